@@ -1,0 +1,27 @@
+# Our own sources compile once, into tiravo_framework. Each top folder of the layout contributes
+# every .cpp below it, so a new class needs no edit here.
+
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(TIRAVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+
+set(TIRAVO_SOURCE_FOLDERS platform definitions core engine services ui dsplib)
+
+set(TIRAVO_FRAMEWORK_SOURCES)
+foreach(folder IN LISTS TIRAVO_SOURCE_FOLDERS)
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
+        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
+        "${CMAKE_SOURCE_DIR}/${folder}/*.h")
+    list(APPEND TIRAVO_FRAMEWORK_SOURCES ${folder_sources})
+endforeach()
+
+add_library(tiravo_framework STATIC ${TIRAVO_FRAMEWORK_SOURCES})
+target_include_directories(tiravo_framework PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(tiravo_framework
+    PUBLIC
+        tiravo_juce
+        tiravo_resources
+        nlohmann_json::nlohmann_json
+        PkgConfig::TIRAVO_SQLITE)
+target_compile_definitions(tiravo_framework PUBLIC
+    TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
+target_compile_options(tiravo_framework PRIVATE -Wall -Wextra -Wno-unused-parameter)

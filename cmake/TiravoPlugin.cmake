@@ -1,0 +1,29 @@
+# The plug-in target stays thin: the entry point, the registration data, and tiravo_framework.
+
+set(TIRAVO_LV2_URI "https://plugins.varnel.audio/tiravo")
+
+juce_add_plugin(Tiravo
+    PRODUCT_NAME "Tiravo"
+    COMPANY_NAME "Varnel"
+    BUNDLE_ID "audio.varnel.tiravo"
+    VERSION ${PROJECT_VERSION}
+    PLUGIN_MANUFACTURER_CODE Kivo
+    PLUGIN_CODE TIRV
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx EQ
+    LV2URI "${TIRAVO_LV2_URI}"
+    LV2_SHARED_LIBRARY_NAME Tiravo)
+
+# Debian's JUCE takes the LV2 URI from the product name unless it is defined here as well.
+target_compile_definitions(Tiravo PUBLIC JucePlugin_LV2URI="${TIRAVO_LV2_URI}")
+target_sources(Tiravo PRIVATE plugin/QRVPluginEntry.cpp)
+target_link_libraries(Tiravo PUBLIC tiravo_framework)
+
+set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
+set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/LV2/Tiravo.lv2")

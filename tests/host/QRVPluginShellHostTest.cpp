@@ -1,0 +1,85 @@
+#include "host/QRVHostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class HostedPlugin : public ::testing::TestWithParam<const char*>
+    {
+    protected:
+        QRVHostedPluginFormat format() const
+        {
+            return juce::String (GetParam()) == "VST3" ? qrvVst3Format() : qrvLv2Format();
+        }
+    };
+
+    juce::AudioProcessor::BusesLayout _layout (const juce::AudioChannelSet& in)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        return layout;
+    }
+}
+
+TEST_P (HostedPlugin, ReportsRegistrationData)
+{
+    juce::PluginDescription description;
+    ASSERT_TRUE (qrvFindPluginDescription (format(), description));
+    EXPECT_EQ (description.name, "Tiravo");
+    EXPECT_EQ (description.manufacturerName, "Varnel");
+    EXPECT_FALSE (description.isInstrument);
+    if (format().formatName == "VST3")
+    {
+        EXPECT_EQ (description.version, "1.4.0");
+        EXPECT_TRUE (description.category.contains ("EQ")) << description.category;
+    }
+}
+
+TEST_P (HostedPlugin, SupportsMonoAndStereoInToStereoOut)
+{
+    auto plugin = qrvCreateHostedPlugin (format(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (_layout (juce::AudioChannelSet::stereo())));
+    // An LV2 plug-in declares fixed ports, so JUCE's wrapper publishes the default stereo layout only.
+    if (format().formatName == "VST3")
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (_layout (juce::AudioChannelSet::mono())));
+    else
+        EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+
+    juce::AudioProcessor::BusesLayout monoOut;
+    monoOut.inputBuses.add (juce::AudioChannelSet::mono());
+    monoOut.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoOut));
+}
+
+TEST_P (HostedPlugin, PassesABlockOfAudioThrough)
+{
+    constexpr int blockSize = 256;
+    auto plugin = qrvCreateHostedPlugin (format(), 44100.0, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->setBusesLayout (_layout (juce::AudioChannelSet::stereo())));
+    plugin->prepareToPlay (44100.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const auto phase = juce::MathConstants<double>::twoPi * 1000.0 * i / 44100.0;
+        buffer.setSample (0, i, (float) (0.5 * std::sin (phase)));
+        buffer.setSample (1, i, (float) (0.25 * std::cos (phase)));
+    }
+    const juce::AudioBuffer<float> input (buffer);
+
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i))
+                << "channel " << channel << " sample " << i;
+
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <juce_core/juce_core.h>
+
+/** Points XDG_DATA_HOME and HOME at a fresh temporary folder for the lifetime of the object, so that
+    every test works on real files without touching the user's own folders. */
+class QRVTemporaryDataHome
+{
+public:
+    QRVTemporaryDataHome();
+    ~QRVTemporaryDataHome();
+
+    const juce::File& getRoot() const { return mRoot; }
+    /** The folder that XDG_DATA_HOME names ("<root>/data"). */
+    juce::File getDataHome() const { return mRoot.getChildFile ("data"); }
+
+private:
+    juce::File mRoot;
+    juce::String mOldDataHome, mOldHome;
+    bool mHadDataHome = false, mHadHome = false;
+};
+
+/** Runs the message loop of this thread until the predicate holds or the timeout passes.
+    Returns whether the predicate held. */
+bool qrvRunMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+/** Runs the message loop of this thread for the given time. */
+void qrvRunMessageLoopFor (int milliseconds);
+
+/** True when the tests run as root, for whom permission bits do not stop file access. */
+bool qrvIsRunningAsRoot();
