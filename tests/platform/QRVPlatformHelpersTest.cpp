@@ -1,0 +1,170 @@
+#include "platform/QRVFileAccessHelpers.h"
+#include "platform/QRVLocaleHelpers.h"
+#include "platform/QRVSupportFolderHelpers.h"
+#include "platform/QRVSystemInfoHelpers.h"
+#include "platform/QRVTimeHelpers.h"
+#include "support/QRVTestEnvironment.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+    /** Sets (or unsets, for nullptr) one environment variable for the lifetime of the object. */
+    class ScopedEnv
+    {
+    public:
+        ScopedEnv (const char* name, const char* value) : mName (name)
+        {
+            if (const char* old = std::getenv (name))
+                mOld = std::string (old), mHadOld = true;
+            if (value != nullptr)
+                setenv (name, value, 1);
+            else
+                unsetenv (name);
+        }
+        ~ScopedEnv()
+        {
+            if (mHadOld)
+                setenv (mName.c_str(), mOld.c_str(), 1);
+            else
+                unsetenv (mName.c_str());
+        }
+
+    private:
+        std::string mName, mOld;
+        bool mHadOld = false;
+    };
+}
+
+TEST (SystemInfoHelpers, ParsesCpuInfoText)
+{
+    const std::string cpuInfo = "processor\t: 0\nvendor_id\t: GenuineIntel\n"
+                                "model name\t: Intel(R) Xeon(R) CPU @ 2.20GHz  \nmodel\t\t: 85\n";
+    EXPECT_EQ (QRVSystemInfoHelpers::findCpuInfoValue (cpuInfo, "vendor_id"), "GenuineIntel");
+    EXPECT_EQ (QRVSystemInfoHelpers::findCpuInfoValue (cpuInfo, "model name"), "Intel(R) Xeon(R) CPU @ 2.20GHz");
+    EXPECT_EQ (QRVSystemInfoHelpers::findCpuInfoValue (cpuInfo, "model"), "85");
+    EXPECT_EQ (QRVSystemInfoHelpers::findCpuInfoValue (cpuInfo, "flags"), "");
+}
+
+TEST (SystemInfoHelpers, ReadsThisMachine)
+{
+    EXPECT_LE (QRVSystemInfoHelpers::getCpuBrandString().size(), 64u);
+    // Every x86-64 Linux reports its vendor; memory agrees with sysconf's own page arithmetic.
+    EXPECT_EQ (QRVSystemInfoHelpers::getCpuVendor().size(), 12u);
+    EXPECT_EQ (QRVSystemInfoHelpers::getPhysicalMemoryBytes(),
+               (std::uint64_t) sysconf (_SC_PHYS_PAGES) * (std::uint64_t) sysconf (_SC_PAGE_SIZE));
+    EXPECT_GT (QRVSystemInfoHelpers::getPhysicalMemoryBytes(), 0u);
+}
+
+TEST (LocaleHelpers, CountryCodeFromLocaleNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "en_US.UTF-8", "US" }, { "de_AT.UTF-8@euro", "AT" }, { "fr_ca", "CA" }, { "pt_BR", "BR" },
+        { "C", "" },             { "POSIX", "" },              { "C.UTF-8", "" }, { "", "" },
+        { "en", "" },            { "en_USA.UTF-8", "" },       { "en_1X", "" },
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (QRVLocaleHelpers::countryCodeFromLocaleName (name), expected) << name;
+}
+
+TEST (LocaleHelpers, FollowsThePosixPrecedence)
+{
+    ScopedEnv lang ("LANG", "en_GB.UTF-8");
+    {
+        ScopedEnv all ("LC_ALL", "de_DE.UTF-8");
+        ScopedEnv messages ("LC_MESSAGES", "fr_FR.UTF-8");
+        EXPECT_EQ (QRVLocaleHelpers::getCountryCode(), "DE");
+    }
+    {
+        ScopedEnv all ("LC_ALL", "");
+        ScopedEnv messages ("LC_MESSAGES", nullptr);
+        EXPECT_EQ (QRVLocaleHelpers::getCountryCode(), "GB");
+    }
+    {
+        ScopedEnv all ("LC_ALL", "C");
+        EXPECT_EQ (QRVLocaleHelpers::getCountryCode(), "");
+    }
+    ScopedEnv all ("LC_ALL", nullptr);
+    ScopedEnv messages ("LC_MESSAGES", nullptr);
+    ScopedEnv unsetLang ("LANG", nullptr);
+    EXPECT_EQ (QRVLocaleHelpers::getCountryCode(), "");
+}
+
+TEST (TimeHelpers, TicksAreMonotonicAndScaled)
+{
+    EXPECT_EQ (QRVTimeHelpers::getHighResolutionTicksPerSecond(), 1000000000);
+    const auto start = QRVTimeHelpers::getHighResolutionTicks();
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const auto elapsed = QRVTimeHelpers::ticksToSeconds (QRVTimeHelpers::getHighResolutionTicks() - start);
+    EXPECT_GE (elapsed, 0.020);
+    EXPECT_LT (elapsed, 5.0);
+}
+
+TEST (SupportFolderHelpers, RootFollowsXdgDataHome)
+{
+    QRVTemporaryDataHome home;
+    EXPECT_EQ (QRVSupportFolderHelpers::getSupportFolderRoot(),
+               home.getDataHome().getChildFile ("Varnel").getFullPathName().toStdString());
+
+    {
+        ScopedEnv dataHome ("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ (QRVSupportFolderHelpers::getSupportFolderRoot(),
+                   home.getRoot().getFullPathName().toStdString() + "/.local/share/Varnel");
+    }
+    {
+        // A relative data home is invalid and falls back to the default.
+        ScopedEnv dataHome ("XDG_DATA_HOME", "relative/path");
+        EXPECT_EQ (QRVSupportFolderHelpers::getDataHome(),
+                   home.getRoot().getFullPathName().toStdString() + "/.local/share");
+    }
+    {
+        ScopedEnv dataHome ("XDG_DATA_HOME", "/tmp/some/where/");
+        EXPECT_EQ (QRVSupportFolderHelpers::getSupportFolderRoot(), "/tmp/some/where/Varnel");
+    }
+}
+
+TEST (FileAccessHelpers, ChecksExistenceAndPermissions)
+{
+    QRVTemporaryDataHome home;
+    const auto folder = home.getRoot().getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("file.txt");
+    ASSERT_TRUE (file.replaceWithText ("text"));
+    const auto folderPath = folder.getFullPathName().toStdString();
+    const auto filePath = file.getFullPathName().toStdString();
+
+    EXPECT_TRUE (QRVFileAccessHelpers::exists (filePath));
+    EXPECT_TRUE (QRVFileAccessHelpers::isDirectory (folderPath));
+    EXPECT_FALSE (QRVFileAccessHelpers::isDirectory (filePath));
+    EXPECT_FALSE (QRVFileAccessHelpers::exists (folderPath + "/missing"));
+    EXPECT_FALSE (QRVFileAccessHelpers::exists (""));
+    EXPECT_TRUE (QRVFileAccessHelpers::canReadAndWrite (filePath));
+
+    ASSERT_EQ (chmod (filePath.c_str(), 0444), 0);
+    ASSERT_EQ (chmod (folderPath.c_str(), 0555), 0);
+    if (qrvIsRunningAsRoot())
+    {
+        // Permission bits do not stop root; what still holds is that chmod keeps the other bits.
+        EXPECT_TRUE (QRVFileAccessHelpers::canWrite (filePath));
+    }
+    else
+    {
+        EXPECT_FALSE (QRVFileAccessHelpers::canWrite (filePath));
+        EXPECT_FALSE (QRVFileAccessHelpers::canWrite (folderPath));
+        EXPECT_TRUE (QRVFileAccessHelpers::canRead (filePath));
+    }
+
+    EXPECT_TRUE (QRVFileAccessHelpers::addOwnerWriteAccess (filePath));
+    EXPECT_TRUE (QRVFileAccessHelpers::addOwnerWriteAccess (folderPath));
+    struct stat info {};
+    ASSERT_EQ (stat (filePath.c_str(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0644u) << "owner write only, group and others unchanged";
+    ASSERT_EQ (stat (folderPath.c_str(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0755u);
+    EXPECT_TRUE (QRVFileAccessHelpers::canReadAndWrite (filePath));
+    EXPECT_FALSE (QRVFileAccessHelpers::addOwnerWriteAccess (folderPath + "/missing"));
+}
