@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <pthread.h>
@@ -98,6 +99,28 @@ TEST_F (BlockOpsFiles, FailuresAreReportedAsMinusOne)
     const auto inMissingFolder = pathOf ("no/such/folder/values.raw");
     EXPECT_EQ (BlockOps::save (d, 4, inMissingFolder.c_str(), false), -1);
     EXPECT_EQ (BlockOps::save (d, 4, inMissingFolder.c_str(), true), -1);
+}
+
+TEST_F (BlockOpsFiles, LargeFilesAreMeasuredInSixtyFourBitsOrRefused)
+{
+    // Sparse files: 3 GiB still counts 805306368 values; 9 GiB holds more values than an int can
+    // count and is refused rather than reported with a wrapped size.
+    const auto large = pathOf ("large.raw");
+    std::ofstream (large, std::ios::binary).put ('x');
+    std::error_code error;
+    std::filesystem::resize_file (large, 3ull << 30, error);
+    if (error)
+        GTEST_SKIP() << "no sparse files here: " << error.message();
+    EXPECT_EQ (BlockOps::getsize (large.c_str()), 805306368);
+
+    std::filesystem::resize_file (large, 9ull << 30, error);
+    ASSERT_FALSE (error) << error.message();
+    EXPECT_EQ (BlockOps::getsize (large.c_str()), -1);
+
+    float tail[2] = { 1.0f, 1.0f };
+    EXPECT_EQ (BlockOps::load (tail, 2, large.c_str(), 805306367), 2); // beyond 2 GiB, within int offsets
+    EXPECT_EQ (tail[0], 0.0f);
+    std::filesystem::remove (large);
 }
 
 //==============================================================================
