@@ -6,8 +6,20 @@ pkg_check_modules(TIRAVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
 set(TIRAVO_SOURCE_FOLDERS platform definitions core engine services ui dsplib)
 
+# The DSP utility library is plain C++ that no other part of the plug-in calls; it is its own
+# library so that the plug-in can carry all of it (linked whole) with its exported API.
+file(GLOB_RECURSE TIRAVO_DSPLIB_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/dsplib/*.cpp"
+    "${CMAKE_SOURCE_DIR}/dsplib/*.h")
+add_library(tiravo_dsplib STATIC ${TIRAVO_DSPLIB_SOURCES})
+target_include_directories(tiravo_dsplib PUBLIC "${CMAKE_SOURCE_DIR}")
+target_compile_options(tiravo_dsplib PRIVATE -Wall -Wextra -Wno-unused-parameter)
+
 set(TIRAVO_FRAMEWORK_SOURCES)
 foreach(folder IN LISTS TIRAVO_SOURCE_FOLDERS)
+    if(folder STREQUAL "dsplib")
+        continue()
+    endif()
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
         "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
         "${CMAKE_SOURCE_DIR}/${folder}/*.h")
