@@ -9,7 +9,9 @@ namespace
 
     // Limits that keep every recipe finite and its poles inside the unit circle.
     constexpr double lowestFrequency = 0.01;
-    constexpr double highestFrequencyRatio = 0.4999;   // of the sample rate
+    // Of the sample rate: just above the equaliser filter's own limit (0.995 x half the rate).
+    // Beyond about 0.498 the cosine approximation reaches -1 and a peak or shelf turns unstable.
+    constexpr double highestFrequencyRatio = 0.4976;
     constexpr double lowestQ = 1.0e-6;
     constexpr double highestQ = 1.0e6;
     constexpr double defaultQ = 0.70710678118654752;

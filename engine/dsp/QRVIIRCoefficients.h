@@ -14,7 +14,8 @@
     The recipes evaluate tangent, sine and cosine with fixed rational approximations rather than
     the maths library. Inputs that a recipe cannot take are clamped, so no argument ever produces a
     non-finite coefficient: Q at or below 0 and gains at or below 0 are raised to a tiny positive
-    floor, frequencies are kept inside (0, fs / 2), and a sample rate that is not a positive
+    floor, frequencies are kept between 0.01 Hz and 0.4976 fs (where the
+    approximations still give poles inside the unit circle), and a sample rate that is not a positive
     number leaves the set unchanged.
 
     A plain value type: copying it is how readers take a consistent snapshot. Never allocates. */
