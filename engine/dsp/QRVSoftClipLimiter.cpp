@@ -1,5 +1,6 @@
 #include "engine/dsp/QRVSoftClipLimiter.h"
 
+#include <algorithm>
 #include <cmath>
 
 void QRVSoftClipLimiter::prepareToPlay (float sampleRate, float blockSize)
@@ -20,8 +21,10 @@ float QRVSoftClipLimiter::softClip (float u) noexcept
     if (std::isnan (u))
         return 0.0f;
 
+    // The curve peaks at exactly 1 for |u| = 3; rounding may land a hair above it, which would
+    // break the output bound.
     const float u2 = u * u;
-    return u * (27.0f + u2) / (27.0f + 9.0f * u2);
+    return std::clamp (u * (27.0f + u2) / (27.0f + 9.0f * u2), -1.0f, 1.0f);
 }
 
 float QRVSoftClipLimiter::drive (float x) noexcept

@@ -32,7 +32,7 @@ public:
     /** Limits n samples of both channels in place by the current option. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
-    /** The clipper: u (27 + u²) / (27 + 9u²) within ±3, ±1 beyond, 0 for NaN. */
+    /** The clipper: u (27 + u²) / (27 + 9u²) within ±3 (never beyond ±1), ±1 outside, 0 for NaN. */
     static float softClip (float u) noexcept;
 
     /** Option 2's drive ahead of the clipper: x (1 + 0.31755 x² + 0.2033 x⁴). */
