@@ -26,18 +26,23 @@ public:
     /** Runs one sample through the section. */
     float processSample (float input) noexcept
     {
+        // Everything is read before anything is written, so the compiler need not assume that
+        // the state stores could change the coefficients it reads through the reference.
+        const double b0 = mCoefficients.getB0(), b1 = mCoefficients.getB1(), b2 = mCoefficients.getB2();
+        const double a1 = mCoefficients.getA1(), a2 = mCoefficients.getA2();
         const double x = input;
-        const double y = mCoefficients.getB0() * x + mS1;
-        mS1 = mCoefficients.getB1() * x + mS2 - mCoefficients.getA1() * y;
-        mS2 = mCoefficients.getB2() * x - mCoefficients.getA2() * y;
+        const double y = b0 * x + mS1;
 
-        // One test covers a bad input and a state that ran away: either makes this sum non-finite.
-        if (__builtin_expect (! std::isfinite (y + mS1 + mS2), 0))
+        // A bad input or a state that ran away shows in y at once (a state at the latest one
+        // sample later), so testing y alone is enough to restart from silence.
+        if (__builtin_expect (! std::isfinite (y), 0))
         {
             mS1 = mS2 = 0.0;
             return 0.0f;
         }
 
+        mS1 = b1 * x + mS2 - a1 * y;
+        mS2 = b2 * x - a2 * y;
         return static_cast<float> (y);
     }
 
