@@ -45,11 +45,9 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
     }
     else
     {
-        auto oversampling = std::make_unique<juce::dsp::Oversampling<float>> (
+        mOversampling = std::make_unique<juce::dsp::Oversampling<float>> (
             static_cast<size_t> (std::max (mNumInputChannels, mNumOutputChannels)),
             static_cast<size_t> (mStageCount), mFilterType, true, false);
-
-        mOversampling = std::move (oversampling);
         mOversampling->initProcessing (static_cast<size_t> (mBlockSize));
         mOversampling->reset();
     }
@@ -59,9 +57,6 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
                   : 1;
     mOversampledSampleRate = static_cast<int> (std::round (mSampleRate)) * mFactor;
     mOversampledBlockSize = static_cast<int> (std::round (mBlockSize)) * mFactor;
-
-    mChannelPointers.assign (static_cast<size_t> (mNumInputChannels), nullptr);
-    mScratchBuffer.setSize (0, 0);
 }
 
 void QRVOversampler::setAutomaticTargetRate (int targetRate)

@@ -5,7 +5,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
-#include <vector>
 
 /** Chooses and owns the JUCE oversampling object that lifts a block to (at least) a target rate.
 
@@ -64,7 +63,5 @@ private:
     int mTargetRate = 0;
     int mNumInputChannels = 2;
     int mNumOutputChannels = 2;
-    juce::AudioBuffer<float> mScratchBuffer;
-    std::vector<float*> mChannelPointers;
     std::unique_ptr<juce::dsp::Oversampling<float>> mOversampling;
 };

@@ -124,6 +124,31 @@ TEST (QRVSoftClipLimiter, SingleLoudSampleAfterSilenceEndsAtTheCeiling)
     }
 }
 
+// The clipper is u (27 + u²) / (27 + 9u²) inside ±3 and ±1 outside: rising, never beyond ±1
+// (rounding near ±3 included), 0 for NaN. Option 2's drive is x (1 + 0.31755 x² + 0.2033 x⁴).
+TEST (QRVSoftClipLimiter, ClipperAndDriveCurves)
+{
+    float previous = -1.0f;
+
+    for (double u = -5.0; u <= 5.0; u += 1.0e-4)
+    {
+        const double expected = u > 3.0 ? 1.0 : u < -3.0 ? -1.0 : u * (27.0 + u * u) / (27.0 + 9.0 * u * u);
+        const float clipped = QRVSoftClipLimiter::softClip ((float) u);
+        ASSERT_NEAR (clipped, expected, 1.0e-6) << u;
+        ASSERT_LE (std::abs (clipped), 1.0f) << u;
+        ASSERT_GE (clipped, previous - 1.0e-6f) << u;  // flat near ±3, where rounding wobbles by a few ulps
+        previous = clipped;
+    }
+
+    EXPECT_EQ (QRVSoftClipLimiter::softClip (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ (QRVSoftClipLimiter::softClip (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_FLOAT_EQ (QRVSoftClipLimiter::softClip (1.0f), 28.0f / 36.0f);
+
+    for (const float x : { -2.0f, -0.5f, 0.0f, 0.25f, 1.0f, 3.0f })
+        EXPECT_FLOAT_EQ (QRVSoftClipLimiter::drive (x),
+                         (float) (x * (1.0 + 0.31755 * x * x + 0.2033 * std::pow (x, 4.0)))) << x;
+}
+
 TEST (QRVSoftClipLimiter, OptionZeroAndUnknownOptionsLeaveTheSignal)
 {
     for (const int option : { 0, 3, -1 })
