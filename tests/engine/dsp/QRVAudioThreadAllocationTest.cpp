@@ -44,6 +44,11 @@ namespace
 
 __attribute__ ((weak)) void* operator new (std::size_t size) { return countedAllocation (size); }
 __attribute__ ((weak)) void* operator new[] (std::size_t size) { return countedAllocation (size); }
+// The matching releases, so that every allocator in the process sees malloc paired with free.
+__attribute__ ((weak)) void operator delete (void* memory) noexcept { std::free (memory); }
+__attribute__ ((weak)) void operator delete[] (void* memory) noexcept { std::free (memory); }
+__attribute__ ((weak)) void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+__attribute__ ((weak)) void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 
 // Every processing call of the blocks, including glides, coefficient updates, order switches and
 // the JUCE oversampling object's up and down passes, runs without allocating.
