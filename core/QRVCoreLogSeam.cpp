@@ -1,12 +1,17 @@
 #include "core/QRVCoreLogSeam.h"
 
-void QRVCoreLogSeam::write (QRVProcessorInterface*, int level, const juce::String& text)
+namespace
 {
-    juce::Logger::writeToLog ("[" + getLevelName (level) + "] " + text);
+    /** The five-character name of a level; ERROR for a level outside 0 to 5. */
+    const char* _getLevelName (int level)
+    {
+        static const char* const names[] { "TRACE", "DEBUG", "INFO ", "WARN ", "ERROR", "FOCUS" };
+        return juce::isPositiveAndBelow (level, 6) ? names[level] : names[4];
+    }
 }
 
-juce::String QRVCoreLogSeam::getLevelName (int level)
+// For now every line goes to JUCE's current logger; the instance logger takes over here.
+void QRVCoreLogSeam::write (QRVProcessorInterface*, int level, const juce::String& text)
 {
-    static const char* const names[] { "TRACE", "DEBUG", "INFO ", "WARN ", "ERROR", "FOCUS" };
-    return juce::isPositiveAndBelow (level, 6) ? names[level] : names[4];
+    juce::Logger::writeToLog ("[" + juce::String (_getLevelName (level)) + "] " + text);
 }

@@ -14,7 +14,4 @@ class QRVCoreLogSeam
 public:
     /** Any thread except the audio thread. */
     static void write (QRVProcessorInterface* processorInterface, int level, const juce::String& text);
-
-    /** The five-character name of a level ("ERROR", "WARN "); "ERROR" for a level outside 0 to 5. */
-    static juce::String getLevelName (int level);
 };

@@ -59,8 +59,6 @@ public:
             pass->listenerRemovedAt (index);
     }
 
-    int size() const noexcept { return mListeners.size(); }
-
     //==============================================================================
     /** Calls `callback (ListenerType&)` with every listener except `listenerToExclude` (null
         excludes nobody), on the message thread. The callback is moved into the pending call, so it
