@@ -117,7 +117,6 @@ private:
     static Complex _load (const Vec* p) { return { p[0], p[1] }; }
     static Complex _loadConj (const Vec* p) { return { p[0], -p[1] }; }
     static void _store (Vec* p, Complex c) { p[0] = c.re; p[1] = c.im; }
-    static void _storeConj (Vec* p, Complex c) { p[0] = c.re; p[1] = -c.im; }
 
     static Complex _timesI (Complex a) { return { -a.im, a.re }; }
     static Complex _timesMinusI (Complex a) { return { a.im, -a.re }; }
@@ -131,7 +130,6 @@ private:
     static Complex _rotateBack (Complex a, const float* w) { return _rotateBack (a, V::splat (w[0]), V::splat (w[1])); }
 
     /** Backward transforms turn by +i and by the twiddles, forward ones by -i and the conjugates. */
-    template <bool Backward> static Complex _quarterTurn (Complex a) { return Backward ? _timesI (a) : _timesMinusI (a); }
     template <bool Backward> static Complex _twiddle (Complex a, const float* w) { return Backward ? _rotate (a, w) : _rotateBack (a, w); }
 
     static size_t _numFloats (const simdfft_setup& setup)
@@ -157,8 +155,10 @@ private:
     static void _run (const simdfft_setup& setup, const float* input, float* output, float* work, bool forward,
                       bool ordered)
     {
-        const bool isReal = setup.kind == SIMDFFT_REAL;
-        const int numSteps = setup.factors[1] + 1 + (ordered ? 1 : 0) + (isReal ? 0 : 1);
+        // One step per radix pass plus the merge (or split) of the lanes, which also does the
+        // reorder of ordered transforms; complex passes read and write interleaved values at the
+        // ends, so no step of its own splits or joins them.
+        const int numSteps = setup.factors[1] + 1;
 
         auto* out = reinterpret_cast<Vec*> (output);
         auto* scratch = reinterpret_cast<Vec*> (work);
@@ -176,31 +176,25 @@ private:
             src = dst;
         };
 
-        if (isReal && forward)
+        if (setup.kind == SIMDFFT_REAL && forward)
         {
             src = _realForwardPasses (setup, src, buffers);
-            step (_realFinalize);
-            if (ordered) step (_reorderRealToCanonical);
+            step (ordered ? _realFinalize<true> : _realFinalize<false>);
         }
-        else if (isReal)
+        else if (setup.kind == SIMDFFT_REAL)
         {
-            if (ordered) step (_reorderRealToInternal);
-            step (_realPreprocess);
+            step (ordered ? _realPreprocess<true> : _realPreprocess<false>);
             src = _realBackwardPasses (setup, src, buffers);
         }
         else if (forward)
         {
-            step (_splitComplex);
             src = _complexPasses<false> (setup, src, buffers);
-            step (_complexFinalize);
-            if (ordered) step (_reorderComplexToCanonical);
+            step (ordered ? _complexFinalize<true> : _complexFinalize<false>);
         }
         else
         {
-            if (ordered) step (_reorderComplexToInternal);
-            step (_complexPreprocess);
+            step (ordered ? _complexPreprocess<true> : _complexPreprocess<false>);
             src = _complexPasses<true> (setup, src, buffers);
-            step (_interleaveComplex);
         }
 
         if (src != out)
@@ -232,7 +226,8 @@ private:
                 const Complex a = _load (y0 + i);
                 const Complex b = _rotateBack (_load (y1 + i), wa1 + i - 1);
                 _store (x0 + i, a + b);
-                _storeConj (x1 + ic, a - b);
+                x1[ic] = a.re - b.re;
+                x1[ic + 1] = b.im - a.im;
             }
 
             if ((ido & 1) == 0)
@@ -270,10 +265,14 @@ private:
                 const Complex z2 = _rotateBack (_load (y2 + i), wa2 + i - 1);
                 const Complex s = z1 + z2;
                 const Complex c = z0 - s * half;
-                const Complex r = _timesMinusI (z1 - z2) * sin60;
+                const Complex d = (z2 - z1) * sin60;
+
+                // X[s + m] = c - i d', X[s + 2m] = c + i d' (d' = z1 - z2 = -d), the latter stored conjugated.
                 _store (x0 + i, z0 + s);
-                _store (x2 + i, c + r);
-                _storeConj (x1 + ic, c - r);
+                x2[i] = c.re - d.im;
+                x2[i + 1] = c.im + d.re;
+                x1[ic] = c.re + d.im;
+                x1[ic + 1] = d.re - c.im;
             }
         }
     }
@@ -308,11 +307,18 @@ private:
                 const Complex z1 = _rotateBack (_load (y1 + i), wa1 + i - 1);
                 const Complex z2 = _rotateBack (_load (y2 + i), wa2 + i - 1);
                 const Complex z3 = _rotateBack (_load (y3 + i), wa3 + i - 1);
-                const Complex t1 = z0 + z2, t2 = z0 - z2, t3 = z1 + z3, t4 = z1 - z3;
+                const Complex t1 = z0 + z2, t2 = z0 - z2, t3 = z1 + z3;
+                const Vec t4im = z1.im - z3.im, minusT4re = z3.re - z1.re;
+
+                // X[s] = t1 + t3, X[s + m] = t2 - i t4, X[s + 2m] = t1 - t3, X[s + 3m] = t2 + i t4,
+                // the last two stored conjugated at the mirrored bins.
                 _store (x0 + i, t1 + t3);
-                _store (x2 + i, t2 + _timesMinusI (t4));
-                _storeConj (x3 + ic, t1 - t3);
-                _storeConj (x1 + ic, t2 + _timesI (t4));
+                x2[i] = t2.re + t4im;
+                x2[i + 1] = t2.im + minusT4re;
+                x3[ic] = t1.re - t3.re;
+                x3[ic + 1] = t3.im - t1.im;
+                x1[ic] = t2.re - t4im;
+                x1[ic + 1] = minusT4re - t2.im;
             }
 
             if ((ido & 1) == 0)
@@ -350,13 +356,12 @@ private:
             Vec* x4 = x3 + ido;
 
             {
-                const Vec sum1 = y1[0] + y4[0], diff1 = y1[0] - y4[0];
-                const Vec sum2 = y2[0] + y3[0], diff2 = y2[0] - y3[0];
+                const Vec sum1 = y1[0] + y4[0], sum2 = y2[0] + y3[0];
                 x0[0] = y0[0] + sum1 + sum2;
                 x1[ido - 1] = y0[0] + c1 * sum1 + c2 * sum2;
-                x2[0] = -(s1 * diff1 + s2 * diff2);
+                x2[0] = s1 * (y4[0] - y1[0]) + s2 * (y3[0] - y2[0]);
                 x3[ido - 1] = y0[0] + c2 * sum1 + c1 * sum2;
-                x4[0] = s1 * diff2 - s2 * diff1;
+                x4[0] = s1 * (y2[0] - y3[0]) + s2 * (y4[0] - y1[0]);
             }
 
             for (int i = 1; i + 1 < ido; i += 2)
@@ -367,16 +372,23 @@ private:
                 const Complex z2 = _rotateBack (_load (y2 + i), wa2 + i - 1);
                 const Complex z3 = _rotateBack (_load (y3 + i), wa3 + i - 1);
                 const Complex z4 = _rotateBack (_load (y4 + i), wa4 + i - 1);
-                const Complex sum1 = z1 + z4, diff1 = z1 - z4, sum2 = z2 + z3, diff2 = z2 - z3;
+                const Complex sum1 = z1 + z4, minusDiff1 = z4 - z1, sum2 = z2 + z3, diff2 = z2 - z3;
                 const Complex ca = z0 + sum1 * c1 + sum2 * c2;
                 const Complex cb = z0 + sum1 * c2 + sum2 * c1;
-                const Complex ra = _timesMinusI (diff1 * s1 + diff2 * s2);
-                const Complex rb = _timesMinusI (diff1 * s2 - diff2 * s1);
+
+                // X[s + m] = ca - i e, X[s + 4m] = ca + i e with e = s1 d1 + s2 d2;
+                // X[s + 2m] = cb - i f, X[s + 3m] = cb + i f with f = s2 d1 - s1 d2. Both kept negated.
+                const Complex minusE = minusDiff1 * s1 - diff2 * s2;
+                const Complex minusF = minusDiff1 * s2 + diff2 * s1;
                 _store (x0 + i, z0 + sum1 + sum2);
-                _store (x2 + i, ca + ra);
-                _store (x4 + i, cb + rb);
-                _storeConj (x3 + ic, cb - rb);
-                _storeConj (x1 + ic, ca - ra);
+                x2[i] = ca.re - minusE.im;
+                x2[i + 1] = ca.im + minusE.re;
+                x4[i] = cb.re - minusF.im;
+                x4[i + 1] = cb.im + minusF.re;
+                x3[ic] = cb.re + minusF.im;
+                x3[ic + 1] = minusF.re - cb.im;
+                x1[ic] = ca.re + minusE.im;
+                x1[ic + 1] = minusE.re - ca.im;
             }
         }
     }
@@ -446,7 +458,7 @@ private:
                 const Complex a2 = _loadConj (x1 + ic);
                 const Complex s = a1 + a2;
                 const Complex c = a0 - s * half;
-                const Complex r = _timesI (a1 - a2) * sin60;
+                const Complex r = _quarterTurnOfDifference<true> (a1, a2) * sin60;
                 _store (v0 + i, a0 + s);
                 _store (v1 + i, _rotate (c + r, wa1 + i - 1));
                 _store (v2 + i, _rotate (c - r, wa2 + i - 1));
@@ -549,11 +561,13 @@ private:
                 const Complex a2 = _load (x4 + i);
                 const Complex a3 = _loadConj (x3 + ic);
                 const Complex a4 = _loadConj (x1 + ic);
-                const Complex sum1 = a1 + a4, diff1 = a1 - a4, sum2 = a2 + a3, diff2 = a2 - a3;
+                const Complex sum1 = a1 + a4, sum2 = a2 + a3;
+                const Complex turned1 = _quarterTurnOfDifference<true> (a1, a4);
+                const Complex turned2 = _quarterTurnOfDifference<true> (a2, a3);
                 const Complex ca = a0 + sum1 * c1 + sum2 * c2;
                 const Complex cb = a0 + sum1 * c2 + sum2 * c1;
-                const Complex ra = _timesI (diff1 * s1 + diff2 * s2);
-                const Complex rb = _timesI (diff1 * s2 - diff2 * s1);
+                const Complex ra = turned1 * s1 + turned2 * s2;
+                const Complex rb = turned1 * s2 - turned2 * s1;
                 _store (v0 + i, a0 + sum1 + sum2);
                 _store (v1 + i, _rotate (ca + ra, wa1 + i - 1));
                 _store (v2 + i, _rotate (cb + rb, wa2 + i - 1));
@@ -569,26 +583,70 @@ private:
     // i + ido (k + l1 m): a length-r DFT over j, then output m turned by the twiddle of m * i.
     // Elements are complex: a vector of real parts followed by a vector of imaginary parts.
 
+    /** Where a complex pass finds its elements: split, as the passes keep them, or interleaved
+        (re, im, re, im), as the caller's data is; the first forward pass reads the caller's input
+        and the last backward pass writes the caller's output directly. */
+    enum class Layout { split, interleaved };
+
+    template <Layout L>
+    static Complex _loadElement (const Vec* p)
+    {
+        if constexpr (L == Layout::split)
+            return { p[0], p[1] };
+
+        Complex c;
+        V::uninterleave2 (p[0], p[1], c.re, c.im);
+        return c;
+    }
+
+    template <Layout L>
+    static void _storeElement (Vec* p, Complex c)
+    {
+        if constexpr (L == Layout::split)
+        {
+            p[0] = c.re;
+            p[1] = c.im;
+        }
+        else
+        {
+            V::interleave2 (c.re, c.im, p[0], p[1]);
+        }
+    }
+
+    /** (a - b) turned a quarter: by +i backward, by -i forward. */
     template <bool Backward>
+    static Complex _quarterTurnOfDifference (Complex a, Complex b)
+    {
+        if constexpr (Backward)
+            return { b.im - a.im, a.re - b.re };
+        else
+            return { a.im - b.im, b.re - a.re };
+    }
+
+    template <bool Backward, Layout In, Layout Out>
     static void _complexRadix2 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1)
     {
         const int stride = 2 * ido * l1;
 
         for (int k = 0; k < l1; ++k)
         {
-            const Vec* a = cc + 2 * ido * 2 * k;
+            const Vec* a = cc + 4 * ido * k;
             Vec* x = ch + 2 * ido * k;
 
-            for (int i = 0; i < ido; ++i)
+            auto butterfly = [&] (int i, bool turn)
             {
-                const Complex a0 = _load (a + 2 * i), a1 = _load (a + 2 * (i + ido));
-                _store (x + 2 * i, a0 + a1);
-                _store (x + 2 * i + stride, i == 0 ? a0 - a1 : _twiddle<Backward> (a0 - a1, wa1 + 2 * i));
-            }
+                const Complex a0 = _loadElement<In> (a + 2 * i), a1 = _loadElement<In> (a + 2 * (i + ido));
+                _storeElement<Out> (x + 2 * i, a0 + a1);
+                _storeElement<Out> (x + 2 * i + stride, turn ? _twiddle<Backward> (a0 - a1, wa1 + 2 * i) : a0 - a1);
+            };
+
+            butterfly (0, false);
+            for (int i = 1; i < ido; ++i)
+                butterfly (i, true);
         }
     }
 
-    template <bool Backward>
+    template <bool Backward, Layout In, Layout Out>
     static void _complexRadix3 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
     {
         const Vec half = V::splat (0.5f), sin60 = V::splat (0.8660254f);
@@ -596,35 +654,30 @@ private:
 
         for (int k = 0; k < l1; ++k)
         {
-            const Vec* a = cc + 2 * ido * 3 * k;
+            const Vec* a = cc + 6 * ido * k;
             Vec* x = ch + 2 * ido * k;
 
-            for (int i = 0; i < ido; ++i)
+            auto butterfly = [&] (int i, bool turn)
             {
-                const Complex a0 = _load (a + 2 * i);
-                const Complex a1 = _load (a + 2 * (i + ido));
-                const Complex a2 = _load (a + 2 * (i + 2 * ido));
+                const Complex a0 = _loadElement<In> (a + 2 * i);
+                const Complex a1 = _loadElement<In> (a + 2 * (i + ido));
+                const Complex a2 = _loadElement<In> (a + 2 * (i + 2 * ido));
                 const Complex s = a1 + a2;
                 const Complex c = a0 - s * half;
-                const Complex r = _quarterTurn<Backward> (a1 - a2) * sin60;
+                const Complex r = _quarterTurnOfDifference<Backward> (a1, a2) * sin60;
                 Vec* xi = x + 2 * i;
-                _store (xi, a0 + s);
+                _storeElement<Out> (xi, a0 + s);
+                _storeElement<Out> (xi + stride, turn ? _twiddle<Backward> (c + r, wa1 + 2 * i) : c + r);
+                _storeElement<Out> (xi + 2 * stride, turn ? _twiddle<Backward> (c - r, wa2 + 2 * i) : c - r);
+            };
 
-                if (i == 0)
-                {
-                    _store (xi + stride, c + r);
-                    _store (xi + 2 * stride, c - r);
-                }
-                else
-                {
-                    _store (xi + stride, _twiddle<Backward> (c + r, wa1 + 2 * i));
-                    _store (xi + 2 * stride, _twiddle<Backward> (c - r, wa2 + 2 * i));
-                }
-            }
+            butterfly (0, false);
+            for (int i = 1; i < ido; ++i)
+                butterfly (i, true);
         }
     }
 
-    template <bool Backward>
+    template <bool Backward, Layout In, Layout Out>
     static void _complexRadix4 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                 const float* wa3)
     {
@@ -632,37 +685,31 @@ private:
 
         for (int k = 0; k < l1; ++k)
         {
-            const Vec* a = cc + 2 * ido * 4 * k;
+            const Vec* a = cc + 8 * ido * k;
             Vec* x = ch + 2 * ido * k;
 
-            for (int i = 0; i < ido; ++i)
+            auto butterfly = [&] (int i, bool turn)
             {
-                const Complex a0 = _load (a + 2 * i);
-                const Complex a1 = _load (a + 2 * (i + ido));
-                const Complex a2 = _load (a + 2 * (i + 2 * ido));
-                const Complex a3 = _load (a + 2 * (i + 3 * ido));
+                const Complex a0 = _loadElement<In> (a + 2 * i);
+                const Complex a1 = _loadElement<In> (a + 2 * (i + ido));
+                const Complex a2 = _loadElement<In> (a + 2 * (i + 2 * ido));
+                const Complex a3 = _loadElement<In> (a + 2 * (i + 3 * ido));
                 const Complex t1 = a0 + a2, t2 = a0 - a2, t3 = a1 + a3;
-                const Complex t4 = _quarterTurn<Backward> (a1 - a3);
+                const Complex t4 = _quarterTurnOfDifference<Backward> (a1, a3);
                 Vec* xi = x + 2 * i;
-                _store (xi, t1 + t3);
+                _storeElement<Out> (xi, t1 + t3);
+                _storeElement<Out> (xi + stride, turn ? _twiddle<Backward> (t2 + t4, wa1 + 2 * i) : t2 + t4);
+                _storeElement<Out> (xi + 2 * stride, turn ? _twiddle<Backward> (t1 - t3, wa2 + 2 * i) : t1 - t3);
+                _storeElement<Out> (xi + 3 * stride, turn ? _twiddle<Backward> (t2 - t4, wa3 + 2 * i) : t2 - t4);
+            };
 
-                if (i == 0)
-                {
-                    _store (xi + stride, t2 + t4);
-                    _store (xi + 2 * stride, t1 - t3);
-                    _store (xi + 3 * stride, t2 - t4);
-                }
-                else
-                {
-                    _store (xi + stride, _twiddle<Backward> (t2 + t4, wa1 + 2 * i));
-                    _store (xi + 2 * stride, _twiddle<Backward> (t1 - t3, wa2 + 2 * i));
-                    _store (xi + 3 * stride, _twiddle<Backward> (t2 - t4, wa3 + 2 * i));
-                }
-            }
+            butterfly (0, false);
+            for (int i = 1; i < ido; ++i)
+                butterfly (i, true);
         }
     }
 
-    template <bool Backward>
+    template <bool Backward, Layout In, Layout Out>
     static void _complexRadix5 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                 const float* wa3, const float* wa4)
     {
@@ -672,39 +719,34 @@ private:
 
         for (int k = 0; k < l1; ++k)
         {
-            const Vec* a = cc + 2 * ido * 5 * k;
+            const Vec* a = cc + 10 * ido * k;
             Vec* x = ch + 2 * ido * k;
 
-            for (int i = 0; i < ido; ++i)
+            auto butterfly = [&] (int i, bool turn)
             {
-                const Complex a0 = _load (a + 2 * i);
-                const Complex a1 = _load (a + 2 * (i + ido));
-                const Complex a2 = _load (a + 2 * (i + 2 * ido));
-                const Complex a3 = _load (a + 2 * (i + 3 * ido));
-                const Complex a4 = _load (a + 2 * (i + 4 * ido));
-                const Complex sum1 = a1 + a4, diff1 = a1 - a4, sum2 = a2 + a3, diff2 = a2 - a3;
+                const Complex a0 = _loadElement<In> (a + 2 * i);
+                const Complex a1 = _loadElement<In> (a + 2 * (i + ido));
+                const Complex a2 = _loadElement<In> (a + 2 * (i + 2 * ido));
+                const Complex a3 = _loadElement<In> (a + 2 * (i + 3 * ido));
+                const Complex a4 = _loadElement<In> (a + 2 * (i + 4 * ido));
+                const Complex sum1 = a1 + a4, sum2 = a2 + a3;
                 const Complex ca = a0 + sum1 * c1 + sum2 * c2;
                 const Complex cb = a0 + sum1 * c2 + sum2 * c1;
-                const Complex ra = _quarterTurn<Backward> (diff1 * s1 + diff2 * s2);
-                const Complex rb = _quarterTurn<Backward> (diff1 * s2 - diff2 * s1);
+                const Complex turned1 = _quarterTurnOfDifference<Backward> (a1, a4);
+                const Complex turned2 = _quarterTurnOfDifference<Backward> (a2, a3);
+                const Complex ra = turned1 * s1 + turned2 * s2;
+                const Complex rb = turned1 * s2 - turned2 * s1;
                 Vec* xi = x + 2 * i;
-                _store (xi, a0 + sum1 + sum2);
+                _storeElement<Out> (xi, a0 + sum1 + sum2);
+                _storeElement<Out> (xi + stride, turn ? _twiddle<Backward> (ca + ra, wa1 + 2 * i) : ca + ra);
+                _storeElement<Out> (xi + 2 * stride, turn ? _twiddle<Backward> (cb + rb, wa2 + 2 * i) : cb + rb);
+                _storeElement<Out> (xi + 3 * stride, turn ? _twiddle<Backward> (cb - rb, wa3 + 2 * i) : cb - rb);
+                _storeElement<Out> (xi + 4 * stride, turn ? _twiddle<Backward> (ca - ra, wa4 + 2 * i) : ca - ra);
+            };
 
-                if (i == 0)
-                {
-                    _store (xi + stride, ca + ra);
-                    _store (xi + 2 * stride, cb + rb);
-                    _store (xi + 3 * stride, cb - rb);
-                    _store (xi + 4 * stride, ca - ra);
-                }
-                else
-                {
-                    _store (xi + stride, _twiddle<Backward> (ca + ra, wa1 + 2 * i));
-                    _store (xi + 2 * stride, _twiddle<Backward> (cb + rb, wa2 + 2 * i));
-                    _store (xi + 3 * stride, _twiddle<Backward> (cb - rb, wa3 + 2 * i));
-                    _store (xi + 4 * stride, _twiddle<Backward> (ca - ra, wa4 + 2 * i));
-                }
-            }
+            butterfly (0, false);
+            for (int i = 1; i < ido; ++i)
+                butterfly (i, true);
         }
     }
 
@@ -782,79 +824,175 @@ private:
 
         for (int stage = 0, l1 = 1; stage < numRadices; ++stage)
         {
-            const int radix = radices[stage], ido = n / (l1 * radix), block = 2 * ido;
+            const int radix = radices[stage], ido = n / (l1 * radix);
             Vec* dst = buffers.take();
 
-            switch (radix)
-            {
-                case 2: _complexRadix2<Backward> (ido, l1, src, dst, wa); break;
-                case 3: _complexRadix3<Backward> (ido, l1, src, dst, wa, wa + block); break;
-                case 4: _complexRadix4<Backward> (ido, l1, src, dst, wa, wa + block, wa + 2 * block); break;
-                default: _complexRadix5<Backward> (ido, l1, src, dst, wa, wa + block, wa + 2 * block, wa + 3 * block); break;
-            }
+            if (! Backward && stage == 0)
+                _complexStage<false, Layout::interleaved, Layout::split> (radix, ido, l1, src, dst, wa);
+            else if (Backward && stage == numRadices - 1)
+                _complexStage<true, Layout::split, Layout::interleaved> (radix, ido, l1, src, dst, wa);
+            else
+                _complexStage<Backward, Layout::split, Layout::split> (radix, ido, l1, src, dst, wa);
 
             src = dst;
-            wa += (radix - 1) * block;
+            wa += (radix - 1) * 2 * ido;
             l1 *= radix;
         }
 
         return src;
     }
 
+    template <bool Backward, Layout In, Layout Out>
+    static void _complexStage (int radix, int ido, int l1, const Vec* src, Vec* dst, const float* wa)
+    {
+        const int block = 2 * ido;
+
+        switch (radix)
+        {
+            case 2: _complexRadix2<Backward, In, Out> (ido, l1, src, dst, wa); break;
+            case 3: _complexRadix3<Backward, In, Out> (ido, l1, src, dst, wa, wa + block); break;
+            case 4: _complexRadix4<Backward, In, Out> (ido, l1, src, dst, wa, wa + block, wa + 2 * block); break;
+            default: _complexRadix5<Backward, In, Out> (ido, l1, src, dst, wa, wa + block, wa + 2 * block, wa + 3 * block); break;
+        }
+    }
+
     //==============================================================================
     // The radix-4 step across lanes. Block b covers the columns u = 4b + l (lane l after a
     // transpose); its six twiddle vectors hold cos and sin of W^(mu), m = 1, 2, 3.
 
-    static void _mergeLanes (Complex z0, Complex z1, Complex z2, Complex z3, const Vec* tw, Complex& x0,
-                             Complex& x1, Complex& x2, Complex& x3)
+    /** Loads column l (lane l after the transpose) of the four lanes: z_j = Y_j[4b + l]. */
+    static void _transposeColumns (Vec (&re)[4], Vec (&im)[4], Complex (&z)[4])
     {
-        z1 = _rotate (z1, tw[0], tw[1]);
-        z2 = _rotate (z2, tw[2], tw[3]);
-        z3 = _rotate (z3, tw[4], tw[5]);
-        const Complex t1 = z0 + z2, t2 = z0 - z2, t3 = z1 + z3, t4 = z1 - z3;
-        x0 = t1 + t3;
-        x1 = t2 + _timesMinusI (t4);
-        x2 = t1 - t3;
-        x3 = t2 + _timesI (t4);
+        V::transpose4 (re[0], re[1], re[2], re[3]);
+        V::transpose4 (im[0], im[1], im[2], im[3]);
+        for (int j = 0; j < 4; ++j)
+            z[j] = { re[j], im[j] };
     }
 
-    /** The inverse of _mergeLanes, four times each lane spectrum. */
-    static void _splitLanes (Complex x0, Complex x1, Complex x2, Complex x3, const Vec* tw, Complex& z0,
-                             Complex& z1, Complex& z2, Complex& z3)
+    /** The twiddled lane values of a block and the sums shared by its four output bins. */
+    struct MergeTerms
     {
-        const Complex t1 = x0 + x2, t2 = x0 - x2, t3 = x1 + x3, t4 = x1 - x3;
-        z0 = t1 + t3;
-        z1 = _rotateBack (t2 + _timesI (t4), tw[0], tw[1]);
-        z2 = _rotateBack (t1 - t3, tw[2], tw[3]);
-        z3 = _rotateBack (t2 + _timesMinusI (t4), tw[4], tw[5]);
+        Complex t1, t2, t3;
+        Vec t4im, minusT4re;
+
+        MergeTerms (const Complex (&z)[4], const Vec* tw)
+        {
+            const Complex z1 = _rotate (z[1], tw[0], tw[1]);
+            const Complex z2 = _rotate (z[2], tw[2], tw[3]);
+            const Complex z3 = _rotate (z[3], tw[4], tw[5]);
+            t1 = z[0] + z2;
+            t2 = z[0] - z2;
+            t3 = z1 + z3;
+            t4im = z1.im - z3.im;
+            minusT4re = z3.re - z1.re;
+        }
+
+        Complex bin0() const { return t1 + t3; }                                      // X[u]
+        Complex bin1() const { return { t2.re + t4im, t2.im + minusT4re }; }          // X[u + N/4]
+        Complex bin2() const { return t1 - t3; }                                      // X[u + N/2]
+        Complex bin3() const { return { t2.re - t4im, t2.im - minusT4re }; }          // X[u + 3N/4]
+        Complex bin2Conj() const { return { t1.re - t3.re, t3.im - t1.im }; }
+        Complex bin3Conj() const { return { t2.re - t4im, minusT4re - t2.im }; }
+    };
+
+    /** The inverse of the merge, four times each lane spectrum, from X[u + t N/4], t = 0 .. 3. */
+    static void _splitColumns (Complex x0, Complex x1, Complex x2, Complex x3, const Vec* tw, Vec (&re)[4], Vec (&im)[4])
+    {
+        const Complex t1 = x0 + x2, t2 = x0 - x2, t3 = x1 + x3;
+        const Vec t4re = x1.re - x3.re, t4im = x1.im - x3.im;
+        const Complex z0 = t1 + t3;
+        const Complex z1 = _rotateBack ({ t2.re - t4im, t2.im + t4re }, tw[0], tw[1]);
+        const Complex z2 = _rotateBack (t1 - t3, tw[2], tw[3]);
+        const Complex z3 = _rotateBack ({ t2.re + t4im, t2.im - t4re }, tw[4], tw[5]);
+        re[0] = z0.re; im[0] = z0.im;
+        re[1] = z1.re; im[1] = z1.im;
+        re[2] = z2.re; im[2] = z2.im;
+        re[3] = z3.re; im[3] = z3.im;
+        V::transpose4 (re[0], re[1], re[2], re[3]);
+        V::transpose4 (im[0], im[1], im[2], im[3]);
+    }
+
+    /** The canonical order keeps the falling bins of pairs 1 and 3 of block b, reversed behind the
+        lowest bin (lane 0 of the next block), in rising order just below quarter - 2b (pair 1)
+        and half - 2b (pair 3), counted in vectors. */
+    static void _storeFallingBins (Vec* out, int end, int b, Complex pair, Complex nextPair)
+    {
+        V::interleave2 (V::reverseBehind (pair.re, nextPair.re), V::reverseBehind (pair.im, nextPair.im),
+                        out[end - 2 * b - 2], out[end - 2 * b - 1]);
+    }
+
+    static Complex _loadFallingBins (const Vec* in, int end, int b)
+    {
+        Complex c;
+        V::uninterleave2 (in[end - 2 * b - 2], in[end - 2 * b - 1], c.re, c.im);
+        return c;
+    }
+
+    /** Float positions of the real-valued column 0 (X[0], X[N/2], then X[N/8], X[N/4] and
+        X[3N/8] as re, im) in either order. */
+    static void _columnZeroPositions (int size, bool ordered, int (&at)[8])
+    {
+        const int internal[8] { 0, 4, 8, 12, 16, 20, 24, 28 };
+        const int canonical[8] { 0, 1, size / 4, size / 4 + 1, size / 2, size / 2 + 1, 3 * size / 4, 3 * size / 4 + 1 };
+        std::memcpy (at, ordered ? canonical : internal, sizeof (at));
     }
 
     /** Real spectra in the internal order: pair t of block b holds, in lane l (u = 4b + l), the
         bins u, N/4 - u, N/4 + u and N/2 - u; column 0 holds X[0] and X[N/2] (as its real and
-        imaginary part), X[N/8], X[N/4] and X[3N/8]. */
+        imaginary part), X[N/8], X[N/4] and X[3N/8]. Ordered writes the canonical order instead. */
+    template <bool Ordered>
     static void _realFinalize (const simdfft_setup& setup, const Vec* in, Vec* out)
     {
-        const int numBlocks = setup.size / 32;
+        const int numBlocks = setup.size / 32, quarter = setup.size / 8, half = setup.size / 4;
         const auto* tw = reinterpret_cast<const Vec*> (setup.finalize_twiddles);
+        Complex firstPair1 {}, firstPair3 {}, previousPair1 {}, previousPair3 {};
 
         for (int b = 0; b < numBlocks; ++b, tw += 6)
         {
             // Column u of lane j: Re Y_j[u] at vector 2u - 1, Im Y_j[u] at 2u. Column 0 is wrong
             // here and redone below.
             const Vec* p = in + 8 * b;
-            Vec r0 = b == 0 ? p[0] : p[-1], i0 = b == 0 ? V::zero() : p[0];
-            Vec r1 = p[1], i1 = p[2], r2 = p[3], i2 = p[4], r3 = p[5], i3 = p[6];
-            V::transpose4 (r0, r1, r2, r3);
-            V::transpose4 (i0, i1, i2, i3);
+            Vec re[4] { b == 0 ? p[0] : p[-1], p[1], p[3], p[5] };
+            Vec im[4] { b == 0 ? V::zero() : p[0], p[2], p[4], p[6] };
+            Complex z[4];
+            _transposeColumns (re, im, z);
 
-            Complex x0, x1, x2, x3;
-            _mergeLanes ({ r0, i0 }, { r1, i1 }, { r2, i2 }, { r3, i3 }, tw, x0, x1, x2, x3);
+            const MergeTerms terms (z, tw);
+            const Complex pair0 = terms.bin0(), pair1 = terms.bin3Conj(), pair2 = terms.bin1(), pair3 = terms.bin2Conj();
 
-            Vec* o = out + 8 * b;
-            _store (o, x0);
-            _storeConj (o + 2, x3);
-            _store (o + 4, x1);
-            _storeConj (o + 6, x2);
+            if constexpr (Ordered)
+            {
+                V::interleave2 (pair0.re, pair0.im, out[2 * b], out[2 * b + 1]);
+                V::interleave2 (pair2.re, pair2.im, out[quarter + 2 * b], out[quarter + 2 * b + 1]);
+
+                if (b == 0)
+                {
+                    firstPair1 = pair1;
+                    firstPair3 = pair3;
+                }
+                else
+                {
+                    _storeFallingBins (out, quarter, b - 1, previousPair1, pair1);
+                    _storeFallingBins (out, half, b - 1, previousPair3, pair3);
+                }
+
+                previousPair1 = pair1;
+                previousPair3 = pair3;
+            }
+            else
+            {
+                Vec* o = out + 8 * b;
+                _store (o, pair0);
+                _store (o + 2, pair1);
+                _store (o + 4, pair2);
+                _store (o + 6, pair3);
+            }
+        }
+
+        if constexpr (Ordered)
+        {
+            _storeFallingBins (out, quarter, numBlocks - 1, previousPair1, firstPair1);
+            _storeFallingBins (out, half, numBlocks - 1, previousPair3, firstPair3);
         }
 
         // Column 0 from the lanes' first and middle bins, all real.
@@ -863,48 +1001,79 @@ private:
         const float* z = reinterpret_cast<const float*> (in + n - 1);
         auto* o = reinterpret_cast<float*> (out);
         const float s = 0.70710677f;
+        int at[8];
+        _columnZeroPositions (setup.size, Ordered, at);
 
-        o[0] = y[0] + y[1] + y[2] + y[3];
-        o[4] = y[0] - y[1] + y[2] - y[3];
-        o[8] = z[0] + s * (z[1] - z[3]);
-        o[12] = -z[2] - s * (z[1] + z[3]);
-        o[16] = y[0] - y[2];
-        o[20] = y[3] - y[1];
-        o[24] = z[0] - s * (z[1] - z[3]);
-        o[28] = z[2] - s * (z[1] + z[3]);
+        o[at[0]] = y[0] + y[1] + y[2] + y[3];
+        o[at[1]] = y[0] - y[1] + y[2] - y[3];
+        o[at[2]] = z[0] + s * (z[1] - z[3]);
+        o[at[3]] = -z[2] - s * (z[1] + z[3]);
+        o[at[4]] = y[0] - y[2];
+        o[at[5]] = y[3] - y[1];
+        o[at[6]] = z[0] - s * (z[1] - z[3]);
+        o[at[7]] = z[2] - s * (z[1] + z[3]);
     }
 
+    template <bool Ordered>
     static void _realPreprocess (const simdfft_setup& setup, const Vec* in, Vec* out)
     {
-        const int numBlocks = setup.size / 32;
+        const int numBlocks = setup.size / 32, quarter = setup.size / 8, half = setup.size / 4;
         const auto* tw = reinterpret_cast<const Vec*> (setup.finalize_twiddles);
+        Complex previousFalling1 {}, previousFalling3 {};
+
+        if constexpr (Ordered)
+        {
+            previousFalling1 = _loadFallingBins (in, quarter, numBlocks - 1);
+            previousFalling3 = _loadFallingBins (in, half, numBlocks - 1);
+        }
 
         for (int b = 0; b < numBlocks; ++b, tw += 6)
         {
-            const Vec* p = in + 8 * b;
-            Complex z0, z1, z2, z3;
-            _splitLanes (_load (p), _load (p + 4), _loadConj (p + 6), _loadConj (p + 2), tw, z0, z1, z2, z3);
-            V::transpose4 (z0.re, z1.re, z2.re, z3.re);
-            V::transpose4 (z0.im, z1.im, z2.im, z3.im);
+            Complex pair0, pair1, pair2, pair3;
+
+            if constexpr (Ordered)
+            {
+                const Complex falling1 = _loadFallingBins (in, quarter, b), falling3 = _loadFallingBins (in, half, b);
+                V::uninterleave2 (in[2 * b], in[2 * b + 1], pair0.re, pair0.im);
+                V::uninterleave2 (in[quarter + 2 * b], in[quarter + 2 * b + 1], pair2.re, pair2.im);
+                pair1 = { V::reverseBehind (falling1.re, previousFalling1.re), V::reverseBehind (falling1.im, previousFalling1.im) };
+                pair3 = { V::reverseBehind (falling3.re, previousFalling3.re), V::reverseBehind (falling3.im, previousFalling3.im) };
+                previousFalling1 = falling1;
+                previousFalling3 = falling3;
+            }
+            else
+            {
+                const Vec* p = in + 8 * b;
+                pair0 = _load (p);
+                pair1 = _load (p + 2);
+                pair2 = _load (p + 4);
+                pair3 = _load (p + 6);
+            }
+
+            // Pairs 1 and 3 hold the mirrors of X[u + 3N/4] and X[u + N/2].
+            Vec re[4], im[4];
+            _splitColumns (pair0, pair2, { pair3.re, -pair3.im }, { pair1.re, -pair1.im }, tw, re, im);
 
             // Column l goes back to vectors 2u - 1 and 2u; column 0 of block 0 is done below.
             Vec* o = out + 8 * b;
             if (b > 0)
             {
-                o[-1] = z0.re;
-                o[0] = z0.im;
+                o[-1] = re[0];
+                o[0] = im[0];
             }
-            o[1] = z1.re; o[2] = z1.im;
-            o[3] = z2.re; o[4] = z2.im;
-            o[5] = z3.re; o[6] = z3.im;
+            o[1] = re[1]; o[2] = im[1];
+            o[3] = re[2]; o[4] = im[2];
+            o[5] = re[3]; o[6] = im[3];
         }
 
         const int n = setup.factors[0];
         const auto* x = reinterpret_cast<const float*> (in);
         auto* y = reinterpret_cast<float*> (out);
         auto* z = reinterpret_cast<float*> (out + n - 1);
-        const float dc = x[0], nyquist = x[4];
-        const float re8 = x[8], im8 = x[12], re4 = x[16], im4 = x[20], re38 = x[24], im38 = x[28];
+        int at[8];
+        _columnZeroPositions (setup.size, Ordered, at);
+        const float dc = x[at[0]], nyquist = x[at[1]];
+        const float re8 = x[at[2]], im8 = x[at[3]], re4 = x[at[4]], im4 = x[at[5]], re38 = x[at[6]], im38 = x[at[7]];
         const float sqrt2 = 1.4142135f;
 
         y[0] = dc + nyquist + 2.0f * re4;
@@ -918,61 +1087,60 @@ private:
     }
 
     /** Complex spectra in the internal order: pair t of block b holds the bins u + t N/4. */
+    template <bool Ordered>
     static void _complexFinalize (const simdfft_setup& setup, const Vec* in, Vec* out)
     {
-        const int numBlocks = setup.size / 16;
+        const int numBlocks = setup.size / 16, quarter = setup.size / 8;
         const auto* tw = reinterpret_cast<const Vec*> (setup.finalize_twiddles);
 
         for (int b = 0; b < numBlocks; ++b, tw += 6)
         {
             const Vec* p = in + 8 * b;
-            Vec r0 = p[0], i0 = p[1], r1 = p[2], i1 = p[3], r2 = p[4], i2 = p[5], r3 = p[6], i3 = p[7];
-            V::transpose4 (r0, r1, r2, r3);
-            V::transpose4 (i0, i1, i2, i3);
+            Vec re[4] { p[0], p[2], p[4], p[6] };
+            Vec im[4] { p[1], p[3], p[5], p[7] };
+            Complex z[4];
+            _transposeColumns (re, im, z);
 
-            Complex x0, x1, x2, x3;
-            _mergeLanes ({ r0, i0 }, { r1, i1 }, { r2, i2 }, { r3, i3 }, tw, x0, x1, x2, x3);
+            const MergeTerms terms (z, tw);
+            const Complex bins[4] { terms.bin0(), terms.bin1(), terms.bin2(), terms.bin3() };
 
-            Vec* o = out + 8 * b;
-            _store (o, x0);
-            _store (o + 2, x1);
-            _store (o + 4, x2);
-            _store (o + 6, x3);
+            for (int t = 0; t < 4; ++t)
+            {
+                if constexpr (Ordered)
+                    V::interleave2 (bins[t].re, bins[t].im, out[t * quarter + 2 * b], out[t * quarter + 2 * b + 1]);
+                else
+                    _store (out + 8 * b + 2 * t, bins[t]);
+            }
         }
     }
 
+    template <bool Ordered>
     static void _complexPreprocess (const simdfft_setup& setup, const Vec* in, Vec* out)
     {
-        const int numBlocks = setup.size / 16;
+        const int numBlocks = setup.size / 16, quarter = setup.size / 8;
         const auto* tw = reinterpret_cast<const Vec*> (setup.finalize_twiddles);
 
         for (int b = 0; b < numBlocks; ++b, tw += 6)
         {
-            const Vec* p = in + 8 * b;
-            Complex z0, z1, z2, z3;
-            _splitLanes (_load (p), _load (p + 2), _load (p + 4), _load (p + 6), tw, z0, z1, z2, z3);
-            V::transpose4 (z0.re, z1.re, z2.re, z3.re);
-            V::transpose4 (z0.im, z1.im, z2.im, z3.im);
+            Complex bins[4];
+            for (int t = 0; t < 4; ++t)
+            {
+                if constexpr (Ordered)
+                    V::uninterleave2 (in[t * quarter + 2 * b], in[t * quarter + 2 * b + 1], bins[t].re, bins[t].im);
+                else
+                    bins[t] = _load (in + 8 * b + 2 * t);
+            }
+
+            Vec re[4], im[4];
+            _splitColumns (bins[0], bins[1], bins[2], bins[3], tw, re, im);
 
             Vec* o = out + 8 * b;
-            _store (o, z0);
-            _store (o + 2, z1);
-            _store (o + 4, z2);
-            _store (o + 6, z3);
+            for (int l = 0; l < 4; ++l)
+            {
+                o[2 * l] = re[l];
+                o[2 * l + 1] = im[l];
+            }
         }
-    }
-
-    /** Interleaved complex values into vectors of four real parts and four imaginary parts. */
-    static void _splitComplex (const simdfft_setup& setup, const Vec* in, Vec* out)
-    {
-        for (int k = 0; k < setup.size / 4; ++k)
-            V::uninterleave2 (in[2 * k], in[2 * k + 1], out[2 * k], out[2 * k + 1]);
-    }
-
-    static void _interleaveComplex (const simdfft_setup& setup, const Vec* in, Vec* out)
-    {
-        for (int k = 0; k < setup.size / 4; ++k)
-            V::interleave2 (in[2 * k], in[2 * k + 1], out[2 * k], out[2 * k + 1]);
     }
 
     //==============================================================================
