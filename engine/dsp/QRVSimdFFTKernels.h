@@ -126,8 +126,19 @@ private:
     static Complex _rotateBack (Complex a, Vec wr, Vec wi) { return { a.re * wr + a.im * wi, a.im * wr - a.re * wi }; }
 
     /** The same with a stage twiddle (cos, sin) read from the table. */
-    static Complex _rotate (Complex a, const float* w) { return _rotate (a, V::splat (w[0]), V::splat (w[1])); }
-    static Complex _rotateBack (Complex a, const float* w) { return _rotateBack (a, V::splat (w[0]), V::splat (w[1])); }
+    static Complex _rotate (Complex a, const float* w)
+    {
+        Vec wr, wi;
+        V::splatPair (w, wr, wi);
+        return _rotate (a, wr, wi);
+    }
+
+    static Complex _rotateBack (Complex a, const float* w)
+    {
+        Vec wr, wi;
+        V::splatPair (w, wr, wi);
+        return _rotateBack (a, wr, wi);
+    }
 
     /** Backward transforms turn by +i and by the twiddles, forward ones by -i and the conjugates. */
     template <bool Backward> static Complex _twiddle (Complex a, const float* w) { return Backward ? _rotate (a, w) : _rotateBack (a, w); }
@@ -208,8 +219,10 @@ private:
     // X[s + ido t] = sum_j e^(-2 pi i jt/r) Z_j[s], Z_j[s] = W_L^(js) Y_j[s], L = r * ido.
     // Bins above L/2 are stored as the conjugates of their mirrors.
 
-    static void _realForwardRadix2 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1)
+    template <bool SingleElement>
+    static void _realForwardRadix2 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         for (int k = 0; k < l1; ++k)
         {
             const Vec* y0 = cc + ido * k;
@@ -238,8 +251,10 @@ private:
         }
     }
 
-    static void _realForwardRadix3 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
+    template <bool SingleElement>
+    static void _realForwardRadix3 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec half = V::splat (0.5f), sin60 = V::splat (0.8660254f);
         const int stride = ido * l1;
 
@@ -277,9 +292,11 @@ private:
         }
     }
 
-    static void _realForwardRadix4 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
+    template <bool SingleElement>
+    static void _realForwardRadix4 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                     const float* wa3)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec halfSqrt2 = V::splat (0.70710677f);
         const int stride = ido * l1;
 
@@ -335,9 +352,11 @@ private:
         }
     }
 
-    static void _realForwardRadix5 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
+    template <bool SingleElement>
+    static void _realForwardRadix5 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                     const float* wa3, const float* wa4)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec c1 = V::splat (0.309017f), s1 = V::splat (0.95105654f);
         const Vec c2 = V::splat (-0.809017f), s2 = V::splat (0.58778524f);
         const int stride = ido * l1;
@@ -399,8 +418,10 @@ private:
     // decimated sequences (output blocks k + l1 j):
     // V_j[s] = conj (W_L^(js)) sum_t e^(2 pi i jt/r) X[s + ido t].
 
-    static void _realBackwardRadix2 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1)
+    template <bool SingleElement>
+    static void _realBackwardRadix2 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec two = V::splat (2.0f), minusTwo = V::splat (-2.0f);
 
         for (int k = 0; k < l1; ++k)
@@ -430,8 +451,10 @@ private:
         }
     }
 
-    static void _realBackwardRadix3 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
+    template <bool SingleElement>
+    static void _realBackwardRadix3 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec half = V::splat (0.5f), two = V::splat (2.0f);
         const Vec sin60 = V::splat (0.8660254f), sqrt3 = V::splat (1.7320508f);
         const int stride = ido * l1;
@@ -466,9 +489,11 @@ private:
         }
     }
 
-    static void _realBackwardRadix4 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
+    template <bool SingleElement>
+    static void _realBackwardRadix4 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                      const float* wa3)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec two = V::splat (2.0f), sqrt2 = V::splat (1.4142135f), minusSqrt2 = V::splat (-1.4142135f);
         const int stride = ido * l1;
 
@@ -519,9 +544,11 @@ private:
         }
     }
 
-    static void _realBackwardRadix5 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
+    template <bool SingleElement>
+    static void _realBackwardRadix5 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                      const float* wa3, const float* wa4)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec c1 = V::splat (0.309017f), s1 = V::splat (0.95105654f);
         const Vec c2 = V::splat (-0.809017f), s2 = V::splat (0.58778524f);
         const Vec two = V::splat (2.0f);
@@ -623,9 +650,10 @@ private:
             return { a.im - b.im, b.re - a.re };
     }
 
-    template <bool Backward, Layout In, Layout Out>
-    static void _complexRadix2 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1)
+    template <bool Backward, Layout In, Layout Out, bool SingleElement>
+    static void _complexRadix2 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const int stride = 2 * ido * l1;
 
         for (int k = 0; k < l1; ++k)
@@ -646,9 +674,10 @@ private:
         }
     }
 
-    template <bool Backward, Layout In, Layout Out>
-    static void _complexRadix3 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
+    template <bool Backward, Layout In, Layout Out, bool SingleElement>
+    static void _complexRadix3 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec half = V::splat (0.5f), sin60 = V::splat (0.8660254f);
         const int stride = 2 * ido * l1;
 
@@ -677,10 +706,11 @@ private:
         }
     }
 
-    template <bool Backward, Layout In, Layout Out>
-    static void _complexRadix4 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
+    template <bool Backward, Layout In, Layout Out, bool SingleElement>
+    static void _complexRadix4 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                 const float* wa3)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const int stride = 2 * ido * l1;
 
         for (int k = 0; k < l1; ++k)
@@ -709,10 +739,11 @@ private:
         }
     }
 
-    template <bool Backward, Layout In, Layout Out>
-    static void _complexRadix5 (int ido, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
+    template <bool Backward, Layout In, Layout Out, bool SingleElement>
+    static void _complexRadix5 (int anyIdo, int l1, const Vec* cc, Vec* ch, const float* wa1, const float* wa2,
                                 const float* wa3, const float* wa4)
     {
+        const int ido = SingleElement ? 1 : anyIdo;
         const Vec c1 = V::splat (0.309017f), s1 = V::splat (0.95105654f);
         const Vec c2 = V::splat (-0.809017f), s2 = V::splat (0.58778524f);
         const int stride = 2 * ido * l1;
@@ -771,21 +802,30 @@ private:
         for (int stage = numRadices - 1; stage >= 0; --stage)
         {
             const int radix = radices[stage], l1 = stageL1[stage], ido = n / (l1 * radix);
-            const float* wa = setup.stage_twiddles + stageTwiddles[stage];
             Vec* dst = buffers.take();
 
-            switch (radix)
-            {
-                case 2: _realForwardRadix2 (ido, l1, src, dst, wa); break;
-                case 3: _realForwardRadix3 (ido, l1, src, dst, wa, wa + ido); break;
-                case 4: _realForwardRadix4 (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido); break;
-                default: _realForwardRadix5 (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido, wa + 3 * ido); break;
-            }
+            if (ido == 1)
+                _realForwardStage<true> (radix, 1, l1, src, dst, nullptr);
+            else
+                _realForwardStage<false> (radix, ido, l1, src, dst, setup.stage_twiddles + stageTwiddles[stage]);
 
             src = dst;
         }
 
         return src;
+    }
+
+    /** The last stage of a lane transform (one element per group, no twiddles) gets code of its own. */
+    template <bool SingleElement>
+    static void _realForwardStage (int radix, int ido, int l1, const Vec* src, Vec* dst, const float* wa)
+    {
+        switch (radix)
+        {
+            case 2: _realForwardRadix2<SingleElement> (ido, l1, src, dst, wa); break;
+            case 3: _realForwardRadix3<SingleElement> (ido, l1, src, dst, wa, wa + ido); break;
+            case 4: _realForwardRadix4<SingleElement> (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido); break;
+            default: _realForwardRadix5<SingleElement> (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido, wa + 3 * ido); break;
+        }
     }
 
     static const Vec* _realBackwardPasses (const simdfft_setup& setup, const Vec* src, PingPong& buffers)
@@ -799,13 +839,10 @@ private:
             const int radix = radices[stage], ido = n / (l1 * radix);
             Vec* dst = buffers.take();
 
-            switch (radix)
-            {
-                case 2: _realBackwardRadix2 (ido, l1, src, dst, wa); break;
-                case 3: _realBackwardRadix3 (ido, l1, src, dst, wa, wa + ido); break;
-                case 4: _realBackwardRadix4 (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido); break;
-                default: _realBackwardRadix5 (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido, wa + 3 * ido); break;
-            }
+            if (ido == 1)
+                _realBackwardStage<true> (radix, 1, l1, src, dst, nullptr);
+            else
+                _realBackwardStage<false> (radix, ido, l1, src, dst, wa);
 
             src = dst;
             wa += (radix - 1) * ido;
@@ -813,6 +850,18 @@ private:
         }
 
         return src;
+    }
+
+    template <bool SingleElement>
+    static void _realBackwardStage (int radix, int ido, int l1, const Vec* src, Vec* dst, const float* wa)
+    {
+        switch (radix)
+        {
+            case 2: _realBackwardRadix2<SingleElement> (ido, l1, src, dst, wa); break;
+            case 3: _realBackwardRadix3<SingleElement> (ido, l1, src, dst, wa, wa + ido); break;
+            case 4: _realBackwardRadix4<SingleElement> (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido); break;
+            default: _realBackwardRadix5<SingleElement> (ido, l1, src, dst, wa, wa + ido, wa + 2 * ido, wa + 3 * ido); break;
+        }
     }
 
     template <bool Backward>
@@ -845,14 +894,24 @@ private:
     template <bool Backward, Layout In, Layout Out>
     static void _complexStage (int radix, int ido, int l1, const Vec* src, Vec* dst, const float* wa)
     {
+        // The last stage (one element per group, no twiddles) gets code of its own.
+        if (ido == 1)
+            _complexStageOf<Backward, In, Out, true> (radix, 1, l1, src, dst, wa);
+        else
+            _complexStageOf<Backward, In, Out, false> (radix, ido, l1, src, dst, wa);
+    }
+
+    template <bool Backward, Layout In, Layout Out, bool SingleElement>
+    static void _complexStageOf (int radix, int ido, int l1, const Vec* src, Vec* dst, const float* wa)
+    {
         const int block = 2 * ido;
 
         switch (radix)
         {
-            case 2: _complexRadix2<Backward, In, Out> (ido, l1, src, dst, wa); break;
-            case 3: _complexRadix3<Backward, In, Out> (ido, l1, src, dst, wa, wa + block); break;
-            case 4: _complexRadix4<Backward, In, Out> (ido, l1, src, dst, wa, wa + block, wa + 2 * block); break;
-            default: _complexRadix5<Backward, In, Out> (ido, l1, src, dst, wa, wa + block, wa + 2 * block, wa + 3 * block); break;
+            case 2: _complexRadix2<Backward, In, Out, SingleElement> (ido, l1, src, dst, wa); break;
+            case 3: _complexRadix3<Backward, In, Out, SingleElement> (ido, l1, src, dst, wa, wa + block); break;
+            case 4: _complexRadix4<Backward, In, Out, SingleElement> (ido, l1, src, dst, wa, wa + block, wa + 2 * block); break;
+            default: _complexRadix5<Backward, In, Out, SingleElement> (ido, l1, src, dst, wa, wa + block, wa + 2 * block, wa + 3 * block); break;
         }
     }
 

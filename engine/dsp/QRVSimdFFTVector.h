@@ -7,9 +7,11 @@
     Each build offers a type Vec with the operators +, - and * (lane by lane, also unary -) and
     static functions for the lane shuffles the transforms need. */
 
+#include <cstring>
+
 #if (defined (__SSE__) || defined (__x86_64__) || defined (_M_X64))
  #define QRV_SIMDFFT_HAS_SSE 1
- #include <xmmintrin.h>
+ #include <emmintrin.h>
 #else
  #define QRV_SIMDFFT_HAS_SSE 0
 #endif
@@ -30,6 +32,13 @@ struct QRVSimdFFTVectorScalar
     static Vec zero() { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
     static Vec splat (float x) { return { { x, x, x, x } }; }
     static float lane (Vec v, int index) { return v.f[index]; }
+
+    /** Broadcasts a (cos, sin) pair of a table: (c c c c), (s s s s). */
+    static void splatPair (const float* pair, Vec& first, Vec& second)
+    {
+        first = splat (pair[0]);
+        second = splat (pair[1]);
+    }
 
     /** (a0 b0 a1 b1), (a2 b2 a3 b3). */
     static void interleave2 (Vec a, Vec b, Vec& low, Vec& high)
@@ -72,6 +81,16 @@ struct QRVSimdFFTVectorSse
     static Vec zero() { return _mm_setzero_ps(); }
     static Vec splat (float x) { return _mm_set1_ps (x); }
     static float lane (Vec v, int index) { return v[index]; }
+
+    static void splatPair (const float* pair, Vec& first, Vec& second)
+    {
+        // One 64-bit load for both values.
+        double bits;
+        std::memcpy (&bits, pair, sizeof (bits));
+        const Vec both = _mm_castpd_ps (_mm_set_sd (bits));
+        first = _mm_shuffle_ps (both, both, _MM_SHUFFLE (0, 0, 0, 0));
+        second = _mm_shuffle_ps (both, both, _MM_SHUFFLE (1, 1, 1, 1));
+    }
 
     static void interleave2 (Vec a, Vec b, Vec& low, Vec& high)
     {
