@@ -919,7 +919,8 @@ private:
     // The radix-4 step across lanes. Block b covers the columns u = 4b + l (lane l after a
     // transpose); its six twiddle vectors hold cos and sin of W^(mu), m = 1, 2, 3.
 
-    /** Loads column l (lane l after the transpose) of the four lanes: z_j = Y_j[4b + l]. */
+    /** Turns four columns (vector l holding column 4b + l of every lane) into four lanes (vector
+        j holding lane j of every column): z_j = Y_j[4b + l] in lane l. */
     static void _transposeColumns (Vec (&re)[4], Vec (&im)[4], Complex (&z)[4])
     {
         V::transpose4 (re[0], re[1], re[2], re[3]);
@@ -954,7 +955,8 @@ private:
         Complex bin3Conj() const { return { t2.re - t4im, minusT4re - t2.im }; }
     };
 
-    /** The inverse of the merge, four times each lane spectrum, from X[u + t N/4], t = 0 .. 3. */
+    /** The inverse of the merge, four times each lane spectrum, from X[u + t N/4], t = 0 .. 3;
+        transposed back so that vector l holds column 4b + l of every lane. */
     static void _splitColumns (Complex x0, Complex x1, Complex x2, Complex x3, const Vec* tw, Vec (&re)[4], Vec (&im)[4])
     {
         const Complex t1 = x0 + x2, t2 = x0 - x2, t3 = x1 + x3;
@@ -1217,10 +1219,8 @@ private:
             const Vec* next = in + 8 * (b + 1 == numBlocks ? 0 : b + 1);
             V::interleave2 (p[0], p[1], out[2 * b], out[2 * b + 1]);
             V::interleave2 (p[4], p[5], out[quarter + 2 * b], out[quarter + 2 * b + 1]);
-            V::interleave2 (V::reverseBehind (p[2], next[2]), V::reverseBehind (p[3], next[3]),
-                            out[quarter - 2 * b - 2], out[quarter - 2 * b - 1]);
-            V::interleave2 (V::reverseBehind (p[6], next[6]), V::reverseBehind (p[7], next[7]),
-                            out[half - 2 * b - 2], out[half - 2 * b - 1]);
+            _storeFallingBins (out, quarter, b, _load (p + 2), _load (next + 2));
+            _storeFallingBins (out, half, b, _load (p + 6), _load (next + 6));
         }
     }
 
@@ -1235,14 +1235,12 @@ private:
             V::uninterleave2 (in[2 * b], in[2 * b + 1], p[0], p[1]);
             V::uninterleave2 (in[quarter + 2 * b], in[quarter + 2 * b + 1], p[4], p[5]);
 
-            for (const int base : { quarter, half })
+            for (const int end : { quarter, half })
             {
-                Vec re, im, previousRe, previousIm;
-                V::uninterleave2 (in[base - 2 * b - 2], in[base - 2 * b - 1], re, im);
-                V::uninterleave2 (in[base - 2 * previous - 2], in[base - 2 * previous - 1], previousRe, previousIm);
-                Vec* pair = base == quarter ? p + 2 : p + 6;
-                pair[0] = V::reverseBehind (re, previousRe);
-                pair[1] = V::reverseBehind (im, previousIm);
+                const Complex falling = _loadFallingBins (in, end, b), previousFalling = _loadFallingBins (in, end, previous);
+                Vec* pair = end == quarter ? p + 2 : p + 6;
+                pair[0] = V::reverseBehind (falling.re, previousFalling.re);
+                pair[1] = V::reverseBehind (falling.im, previousFalling.im);
             }
         }
     }
