@@ -1,0 +1,52 @@
+#pragma once
+
+/** A level detector that follows the absolute value of a signal with separate rise and fall
+    coefficients.
+
+    Modes: 0 and 1 are a one-pole follower (rise coefficient while the input is above the
+    envelope, fall coefficient otherwise); 2 holds peaks that decay by the fall coefficient and
+    smooths them by the rise coefficient; 3 is mode 2 with the hold itself smoothed towards the
+    input. Any other mode leaves the envelope as it is. States are pulled to zero near silence
+    (QRVDSPHelpers::flushTowardsZero); a non-finite input counts as silence, so one bad sample
+    never sticks in the envelope.
+
+    Audio thread only. Never allocates or locks. */
+class QRVPeakFollower
+{
+public:
+    QRVPeakFollower() = default;
+
+    /** Stores the sample rate and returns the states to their reset value. */
+    void prepare (float sampleRate) noexcept;
+
+    /** Sets a coefficient from a time in seconds: exp(decay exponent / samples), or 0 when the
+        time in samples is not above 0. Nothing is computed when the samples did not change. */
+    void setRiseTime (float seconds) noexcept;
+    void setFallTime (float seconds) noexcept;
+
+    void setMode (int mode) noexcept  { mMode = mode; }
+    int getMode() const noexcept      { return mMode; }
+
+    /** Advances the follower by the absolute value of one sample and returns the envelope. */
+    float processSampleAbs (float sample) noexcept;
+
+    float getEnvelope() const noexcept         { return mEnvelope; }
+    float getHold() const noexcept             { return mHold; }
+    float getRiseCoefficient() const noexcept  { return mRiseCoefficient; }
+    float getFallCoefficient() const noexcept  { return mFallCoefficient; }
+    float getSampleRate() const noexcept       { return mSampleRate; }
+
+private:
+    void _setCoefficient (float seconds, float& storedSamples, float& coefficient) const noexcept;
+
+    float mDecayExponent = -2.0f;
+    float mEnvelope = 0.0f;
+    float mResetValue = 0.0f;
+    float mHold = 0.0f;
+    int mMode = 3;
+    float mRiseCoefficient = 0.0f;
+    float mFallCoefficient = 0.0f;
+    float mRiseSamples = -1.0f;
+    float mFallSamples = -1.0f;
+    float mSampleRate = 44100.0f;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+/** A value that glides to its target over a fixed number of samples, either linearly (a step is
+    added per sample) or multiplicatively (the value is multiplied by a step per sample).
+
+    Both ramps are kept with their own step count; only the ramp chosen by the multiplicative flag
+    is advanced and read. The linear ramp starts at 0, the multiplicative one at 1 (it cannot
+    start from 0).
+
+    Non-finite values are refused (the value keeps its last target), so one bad parameter value
+    never leaves a NaN behind that every later ramp would carry on.
+
+    Audio thread only. Never allocates or locks. */
+class QRVSmoothedValue
+{
+public:
+    explicit QRVSmoothedValue (bool multiplicative = false) noexcept;
+
+    /** Chooses the ramp that is advanced and read. */
+    void setMultiplicative (bool shouldBeMultiplicative) noexcept { mMultiplicative = shouldBeMultiplicative; }
+    bool isMultiplicative() const noexcept { return mMultiplicative; }
+
+    /** Sets the glide length in samples of both ramps and stops any glide at its target. */
+    void reset (int numSteps) noexcept;
+
+    /** Starts a glide of the chosen ramp towards the target; nothing happens when the target is
+        approximately the current one. With a step count of 0 the value jumps. */
+    void setTargetValue (float newTarget) noexcept;
+
+    /** Sets value and target of the chosen ramp at once, with no glide. */
+    void setCurrentAndTargetValue (float newValue) noexcept;
+
+    /** Sets value and target of both ramps to their targets, ending any glide. */
+    void jumpBothToTarget() noexcept;
+
+    /** Advances the chosen ramp by one sample and returns its value. */
+    float getNextValue() noexcept
+    {
+        auto& ramp = _chosen();
+
+        if (ramp.countdown <= 0)
+            return ramp.target;
+
+        --ramp.countdown;
+
+        if (ramp.countdown == 0)
+            ramp.value = ramp.target;
+        else if (mMultiplicative)
+            ramp.value *= ramp.step;
+        else
+            ramp.value += ramp.step;
+
+        return ramp.value;
+    }
+
+    float getCurrentValue() const noexcept { return _chosen().value; }
+    float getTargetValue() const noexcept  { return _chosen().target; }
+    int getCountdown() const noexcept      { return _chosen().countdown; }
+    bool isSmoothing() const noexcept      { return _chosen().countdown > 0; }
+    int getNumSteps() const noexcept       { return _chosen().stepsToTarget; }
+
+private:
+    struct Ramp
+    {
+        float value = 0.0f;
+        float target = 0.0f;
+        int countdown = 0;
+        float step = 0.0f;
+        int stepsToTarget = 0;
+    };
+
+    Ramp& _chosen() noexcept             { return mMultiplicative ? mMultiplicativeRamp : mLinearRamp; }
+    const Ramp& _chosen() const noexcept { return mMultiplicative ? mMultiplicativeRamp : mLinearRamp; }
+
+    bool mMultiplicative = false;
+    Ramp mLinearRamp;
+    Ramp mMultiplicativeRamp { 1.0f, 1.0f, 0, 0.0f, 0 };
+};
