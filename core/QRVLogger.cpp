@@ -179,15 +179,15 @@ juce::String QRVLogger::_getFormattedLogMessage (const juce::String& text, QRVLo
     {
         const int end = normalised.indexOfChar (start, '\n');
         const bool isLast = end < 0;
-        const auto piece = isLast ? normalised.substring (start) : normalised.substring (start, end);
+        const auto textLine = isLast ? normalised.substring (start) : normalised.substring (start, end);
 
         // A final line break ends the last line; it starts no empty one.
-        if (isLast && piece.isEmpty() && start > 0)
+        if (isLast && textLine.isEmpty() && start > 0)
             break;
 
         if (start > 0)
             result << "\n";
-        result << prefix << " " << piece;
+        result << prefix << " " << textLine;
 
         if (isLast)
             break;
