@@ -52,7 +52,8 @@ public:
     static float erfcf (float x);
     static double erfc (double x);
 
-    /** ln Gamma(|x|) in single precision (about 5e-8 relative). */
+    /** ln Gamma(|x|) by a short method for float results: about 5e-8 relative before the result's
+        own rounding to float. */
     static float gammalnf (float x);
     /** ln Gamma(|x|), absolute error below 2e-15 max(1, |ln Gamma|); +inf at 0. */
     static double gammaln (double x);

@@ -138,22 +138,24 @@ double SpecialMath::erfc (double x)
 //==============================================================================
 float SpecialMath::gammalnf (float x)
 {
-    const float h = std::fabs (x);
-    if (h >= 6.0f)
+    // The single-precision method (two-term Stirling series from 6 on, the table below 6), evaluated
+    // in double and rounded once: in float arithmetic the cancellation in ln(h)(h - 1/2) - h alone
+    // costs up to 3.4e-7 relative, seven times the method's own accuracy of about 5e-8.
+    const double h = std::fabs (double (x));
+    if (h >= 6.0)
     {
-        // Stirling's series with two terms; the correction (x^2 c1 - c2)/(x^2 h) is formed as
-        // (c1 - c2/x^2)/h, which stays finite where x^2 overflows.
-        const float x2 = x * x;
-        return (0.0833333358f - 0.00277777785f / x2) / h + std::log (h) * (h - 0.5f) - h + 0.918938518f;
+        const double h2 = h * h;
+        return float ((h2 * double (0.0833333358f) - double (0.00277777785f)) / (h2 * h) + std::log (h) * (h - 0.5) - h
+                      + double (0.918938518f));
     }
     if (std::isnan (h))
-        return h;
+        return x;
     const int k = int (h);
-    const float f = float (double (h) - k);
-    float sum = gammalnfTable[8][k];
+    const double f = double (float (h - k));
+    double sum = gammalnfTable[8][k];
     for (int j = 7; j >= 0; --j)
         sum = sum * f + gammalnfTable[j][k];
-    return k == 0 ? sum - std::log (f) : sum;
+    return float (k == 0 ? sum - std::log (f) : sum);
 }
 
 double SpecialMath::gammaln (double x)
