@@ -203,9 +203,10 @@ int findrootImpl (T* a, T* r, int n)
 
         for (;;)
         {
-            // p, p', p''/2 at x and p at x with its real part moved by the relative amount h, in one
-            // Horner pass.
-            const C shifted { (T (1) + h) * x.re, x.im };
+            // p, p', p''/2 at x, and p at x moved along the real axis by h |x|, in one Horner pass.
+            // The move is relative to |x| rather than to Re x, so that roots on or near the
+            // imaginary axis (x^2 + 1 as a factor) can be accepted too.
+            const C shifted { x.re + h * std::sqrt (x.norm()), x.im };
             C p { a[high], T (0) }, d1 { T (0), T (0) }, d2 { T (0), T (0) }, q { a[high], T (0) };
             for (int j = high - 1; j >= low; --j)
             {
