@@ -9,8 +9,8 @@
 #include <cstring>
 #include <mutex>
 
-// Ramps, periodic and swept waveforms, and the noise generators. Waveforms rotate a unit phasor in
-// double precision (one sine and cosine per block) and round each value on store.
+// Ramps, periodic and swept waveforms, and the noise generators. Waveforms rotate unit phasors in
+// double precision (a few sines and cosines per block) and round each value on store.
 namespace sigdsp
 {
 namespace
@@ -144,15 +144,8 @@ float BlockOps::sine (float* d, int n, float periods, float phase, bool centred)
     if (n == 1)
         d[0] = std::sin (6.2831855f * phase);
     else
-    {
-        Phasor z = Phasor::at (twoPi * double (phase));
-        const Phasor step = Phasor::at (twoPi * double (periods) / double (n - 1));
-        for (int i = 0; i < n; ++i)
-        {
-            d[i] = float (z.im);
-            z *= step;
-        }
-    }
+        detail::rotatePhasors (twoPi * double (phase), twoPi * double (periods) / double (n - 1), n,
+                               [d] (int i, const Phasor& z) { d[i] = float (z.im); });
     return reduced (phase + periods);
 }
 
@@ -162,14 +155,11 @@ float BlockOps::cpxphasor (float* d, int n, float periods, float phase, bool cen
         phase -= 0.5f * periods;
     if (n < 1)
         return reduced (phase);
-    Phasor z = Phasor::at (twoPi * double (phase));
-    const Phasor step = Phasor::at (n > 1 ? twoPi * double (periods) / double (n - 1) : 0.0);
-    for (int i = 0; i < n; ++i)
-    {
+    const double step = n > 1 ? twoPi * double (periods) / double (n - 1) : 0.0;
+    detail::rotatePhasors (twoPi * double (phase), step, n, [d] (int i, const Phasor& z) {
         d[2 * i] = float (z.re);
         d[2 * i + 1] = float (z.im);
-        z *= step;
-    }
+    });
     return reduced (phase + periods);
 }
 
