@@ -252,7 +252,7 @@ public:
         d receives n values (nothing is read; n < 1 writes nothing). Phases are in cycles and
         frequencies in periods per block, a block spanning n - 1 sample intervals. The waveforms
         return the phase of their last sample reduced to [0, 1), so blocks can be chained; with
-        n < 1 they return the given phase reduced. */
+        n < 1 they return their start phase reduced. */
     ///@{
 
     /** start to end in n equal steps; n = 1 gives their mean. */

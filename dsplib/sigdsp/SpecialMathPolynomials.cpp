@@ -335,7 +335,7 @@ int SpecialMath::roots (const double* a, float* r, int n)
     if (! holds (n >= 0))
         return -1;
     const std::unique_ptr<double[]> copy (new double[size_t (n) + 1]);
-    const std::unique_ptr<double[]> found (new double[2 * size_t (n) + 1]);
+    const std::unique_ptr<double[]> found (new double[2 * size_t (n) + 1]()); // zeros where nothing is found
     std::copy (a, a + n + 1, copy.get());
     const int result = findrootImpl (copy.get(), found.get(), n);
     // On failure the roots found before it are still valid; they are converted too.
