@@ -135,6 +135,11 @@ namespace resamp
         return (int) std::max<std::int64_t> (0, input + 1 - mPadInputs);
     }
 
+    int BlockConvolver::getMaxOutLen (int inLen) const
+    {
+        return StageHelpers::clampCount (((std::int64_t) inLen * mUpFactor + mDownFactor - 1) / mDownFactor);
+    }
+
     void BlockConvolver::clear()
     {
         mInBuf.clear();

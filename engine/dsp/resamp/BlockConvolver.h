@@ -38,7 +38,7 @@ namespace resamp
         int getInLenBeforeOutPos (int outPos) const override;
         int getLatency() const override { return 0; }
         double getLatencyFrac() const override { return mLatencyFrac; }
-        int getMaxOutLen (int inLen) const override { return (inLen * mUpFactor + mDownFactor - 1) / mDownFactor; }
+        int getMaxOutLen (int inLen) const override;
         int getKeep() const override { return mKeep; }
         void clear() override;
         int process (double* ip, int l, double*& op) override;

@@ -141,7 +141,7 @@ namespace resamp
 
     int FracInterpolator::getMaxOutLen (int inLen) const
     {
-        return (int) std::ceil (inLen / mRatio) + 1 + mLeadOutputs;
+        return StageHelpers::clampCount ((std::int64_t) std::ceil (inLen / mRatio) + 1 + mLeadOutputs);
     }
 
     void FracInterpolator::clear()

@@ -28,7 +28,7 @@ namespace resamp
         int getInLenBeforeOutPos (int outPos) const override;
         int getLatency() const override { return 0; }
         double getLatencyFrac() const override { return mLatencyFrac; }
-        int getMaxOutLen (int inLen) const override { return 2 * inLen + mLeadOutputs; }
+        int getMaxOutLen (int inLen) const override { return StageHelpers::clampCount (2 * (std::int64_t) inLen + mLeadOutputs); }
         int getKeep() const override { return mKeep; }
         void clear() override;
         int process (double* ip, int l, double*& op) override;

@@ -116,12 +116,21 @@ namespace resamp
         : mSrcRate (srcRate),
           mDstRate (dstRate),
           mTransBand (reqTransBand),
-          mMaxInLen (maxInLen),
-          mMaxOutLen (maxInLen)
+          mMaxInLen (std::max (1, maxInLen)),
+          mMaxOutLen (mMaxInLen)
     {
-        _planStages();
-        _buildStages();
-        _allocTmpBufs();
+        // Rates that are not finite and above 0 cannot be planned (the planning loops would not
+        // end, and positions would divide by them): such a resampler passes its input through.
+        const bool ratesUsable = std::isfinite (srcRate) && std::isfinite (dstRate) && srcRate > 0.0 && dstRate > 0.0;
+
+        if (ratesUsable)
+        {
+            _planStages();
+            _buildStages();
+        }
+
+        mBlockLen = std::min (mMaxInLen, BlockLenLimit);
+        _sizeTmpBufs (mBlockLen);
         clear();
     }
 
@@ -156,6 +165,9 @@ namespace resamp
 
     int Resampler::process (double* ip, int l, double*& op)
     {
+        if (l > mBlockLen)
+            _sizeTmpBufs (l);
+
         for (int i = 0; i < mStageCount; ++i)
         {
             double* output = mTmpBufs[i % 2];
@@ -175,23 +187,31 @@ namespace resamp
         mStages[mStageCount++] = stage;
         mLatencyFrac = stage->getLatencyFrac();
         mMaxOutLen = stage->getMaxOutLen (mMaxOutLen);
-        mTmpBufCapacities[mCurTmpBuf] = std::max (mTmpBufCapacities[mCurTmpBuf], mMaxOutLen);
-        mCurTmpBuf ^= 1;
     }
 
-    void Resampler::_allocTmpBufs()
+    void Resampler::_sizeTmpBufs (int blockLen)
     {
-        // Both buffers in one allocation, the second starting on a 64-byte boundary.
-        constexpr int DoublesPerLine = 8;
-        const int first = (mTmpBufCapacities[0] + DoublesPerLine - 1) / DoublesPerLine * DoublesPerLine;
-        const int total = first + mTmpBufCapacities[1];
+        // Stage i writes into buffer i mod 2, each sized to the largest output written into it.
+        int capacities[2] = { 0, 0 };
+        int running = blockLen;
 
-        if (total == 0)
+        for (int i = 0; i < mStageCount; ++i)
+        {
+            running = mStages[i]->getMaxOutLen (running);
+            capacities[i % 2] = std::max (capacities[i % 2], running);
+        }
+
+        if (capacities[0] <= mTmpBufCapacities[0] && capacities[1] <= mTmpBufCapacities[1])
             return;
 
-        mTmpBufStorage.alloc (total, true);
+        // Both buffers in one allocation, the second starting on a 64-byte boundary.
+        constexpr int DoublesPerLine = 8;
+        const int first = (capacities[0] + DoublesPerLine - 1) / DoublesPerLine * DoublesPerLine;
+        mTmpBufStorage.alloc (first + capacities[1], true);
         mTmpBufs[0] = mTmpBufStorage.data();
         mTmpBufs[1] = mTmpBufStorage.data() + first;
+        mTmpBufCapacities[0] = capacities[0];
+        mTmpBufCapacities[1] = capacities[1];
     }
 
     void Resampler::_planStages()

@@ -18,14 +18,21 @@ namespace resamp
         (FracInterpolator) for what no whole factor covers. The filters those stages use are shared
         through process-wide caches, so building a resampler for a pair seen before is cheap.
 
-        An object belongs to one thread; any number of them may run on different threads. No rate
-        or length is checked at run time: rates must be above 0, the maximal input length above 0,
-        and no process() call may pass more samples than the maximal input length. Memory grows
-        with the maximal input length (times the ratio), so long signals are best converted in
-        blocks of a bounded length: oneshot() takes any signal length with any block length. */
+        An object belongs to one thread; any number of them may run on different threads. Rates
+        must be finite and above 0 (a resampler built with any other rate converts nothing: it
+        passes its input through), and no process() call may pass more samples than the maximal
+        input length.
+
+        Memory stays bounded whatever the maximal input length: the working buffers are sized for
+        blocks of at most BlockLenLimit samples, and oneshot() converts in blocks of that length
+        at most, so a whole sample given as one block costs no buffer the size of the sample times
+        the ratio. A process() call with a longer block grows the buffers to fit it. */
     class Resampler : public StageProcessor
     {
     public:
+        /** The longest block the working buffers are sized for when built; oneshot() uses no longer one. */
+        static constexpr int BlockLenLimit = 65536;
+
         /** srcRate, dstRate in Hz; maxInLen: the most samples one process() call passes;
             reqTransBand: transition band of the filters, percent of their cut-off. */
         Resampler (double srcRate, double dstRate, int maxInLen, double reqTransBand);
@@ -43,10 +50,11 @@ namespace resamp
 
         void clear() override;
 
-        /** Runs the stages in order; with no stage (equal rates) the input is the output. */
+        /** Runs the stages in order; with no stage (equal rates) the input is the output. Grows the
+            working buffers when `l` exceeds getBlockLen(). */
         int process (double* ip, int l, double*& op) override;
 
-        /** Converts a whole signal: feeds it in blocks of at most the maximal input length, then
+        /** Converts a whole signal: feeds it in blocks of at most getBlockLen() samples, then
             silence until `oplen` output samples are written, and clears the resampler. */
         template <typename Tin, typename Tout>
         void oneshot (const Tin* ip, int iplen, Tout* op, int oplen);
@@ -54,6 +62,9 @@ namespace resamp
         int getKeep() const override { return 0; }
 
         int getMaxInLen() const noexcept { return mMaxInLen; }
+
+        /** The block length the working buffers hold: the maximal input length, at most BlockLenLimit. */
+        int getBlockLen() const noexcept { return mBlockLen; }
         double getSrcRate() const noexcept { return mSrcRate; }
         double getDstRate() const noexcept { return mDstRate; }
 
@@ -72,8 +83,8 @@ namespace resamp
         AlignedBuffer<double> mTmpBufStorage;
         double* mTmpBufs[2] = { nullptr, nullptr };
         int mTmpBufCapacities[2] = { 0, 0 };
-        int mCurTmpBuf = 0;
         int mMaxOutLen;
+        int mBlockLen = 0;
         double mLatencyFrac = 0.0;
 
         /** One planned stage, before it is built. */
@@ -115,22 +126,22 @@ namespace resamp
         void _planDownsampling();
         void _buildStages();
         void _addStage (StageProcessor* stage);
-        void _allocTmpBufs();
+        void _sizeTmpBufs (int blockLen);
     };
 
     template <typename Tin, typename Tout>
     void Resampler::oneshot (const Tin* ip, int iplen, Tout* op, int oplen)
     {
-        AlignedBuffer<double> scratch (mMaxInLen);
+        AlignedBuffer<double> scratch (mBlockLen);
         bool scratchIsSilent = false;
 
         while (oplen > 0)
         {
-            int count = mMaxInLen;
+            int count = mBlockLen;
 
             if (iplen > 0)
             {
-                count = std::min (iplen, mMaxInLen);
+                count = std::min (iplen, mBlockLen);
 
                 for (int i = 0; i < count; ++i)
                     scratch[i] = (double) ip[i];

@@ -50,6 +50,12 @@ namespace resamp
 
     namespace StageHelpers
     {
+        /** A sample count computed in 64 bits, limited to what an int holds. */
+        inline int clampCount (std::int64_t count) noexcept
+        {
+            return count > 0x7fffffff ? 0x7fffffff : (int) count;
+        }
+
         /** Floor division for any sign of the dividend (positive divisor). */
         inline std::int64_t floorDiv (std::int64_t value, std::int64_t divisor) noexcept
         {

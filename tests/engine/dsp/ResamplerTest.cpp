@@ -301,7 +301,7 @@ TEST (Resampler, ImagesAndAliasesOfATopOctaveToneAreRejected)
 {
     // Measured in double precision: the block convolvers' filters reject images and aliases by
     // more than their design figure of 180.15 dB; where a fractional interpolator follows, its
-    // filter bank bounds the rejection near the top of the pass band at about 179.5 dB, and at
+    // filter bank bounds the rejection near the top of the pass band at about 179.2 to 179.5 dB, and at
     // about 174.4 dB with the bank of the third kind (signals limited to a third of the band).
     struct Case { double src, dst, toneHz, minRejectionDb; };
 
@@ -383,6 +383,48 @@ TEST (Resampler, OutputDoesNotDependOnBlockSizes)
             EXPECT_LT (largestDifference (pieces, reference, 0, std::min (pieces.size(), (size_t) outLen)), 1e-9)
                 << p.src << " -> " << p.dst;
         }
+    }
+}
+
+TEST (Resampler, WholeSampleAsOneBlockNeedsNoBufferOfItsSize)
+{
+    // The in-memory sample hands its whole length as the maximal input length; the working
+    // buffers stay those of a bounded block, and the conversion is the same.
+    Resampler24 wholeSample (44100, 48000, 500000000);
+    EXPECT_EQ (wholeSample.getMaxInLen(), 500000000);
+    EXPECT_EQ (wholeSample.getBlockLen(), Resampler::BlockLenLimit);
+
+    const std::vector<double> input = noise (150000, 8);
+    const int outLen = outLengthFor (44100, 48000, 150000);
+    std::vector<double> bounded ((size_t) outLen), reference ((size_t) outLen);
+    wholeSample.oneshot (input.data(), 150000, bounded.data(), outLen);
+    Resampler24 (44100, 48000, 4096).oneshot (input.data(), 150000, reference.data(), outLen);
+
+    EXPECT_EQ (bounded, reference);
+
+    // process() still takes a block longer than the buffers were built for.
+    Resampler24 direct (44100, 48000, 200000);
+    std::vector<double> copy = input;
+    double* out = nullptr;
+    const int produced = direct.process (copy.data(), 150000, out);
+    ASSERT_LE (produced, direct.getMaxOutLen (150000));
+    ASSERT_GT (produced, 150000);
+    EXPECT_EQ (std::vector<double> (out, out + produced), std::vector<double> (reference.begin(), reference.begin() + produced));
+}
+
+TEST (Resampler, RatesThatCannotBePlannedPassTheInputThrough)
+{
+    // A rate of 0 or a non-finite rate would hang the planner or divide by zero; such a resampler
+    // converts nothing, and its callers refuse these rates before they get here.
+    for (const RatePair p : { RatePair { 0.0, 48000.0 }, RatePair { 44100.0, 0.0 }, RatePair { -44100.0, 48000.0 },
+                              RatePair { std::nan (""), 48000.0 }, RatePair { 44100.0, HUGE_VAL } })
+    {
+        Resampler24 resampler (p.src, p.dst, 256);
+        EXPECT_EQ (resampler.getStageCount(), 0) << p.src << " -> " << p.dst;
+
+        std::vector<float> in (300, 0.25f), out (300);
+        resampler.oneshot (in.data(), 300, out.data(), 300);
+        EXPECT_EQ (out, in);
     }
 }
 
