@@ -1,7 +1,11 @@
 // The offline resampler against libsoxr at its very-high-quality setting, in the same binary:
-// one-shot throughput of a mono signal for three rate pairs, with both converters' stop-band
-// rejection measured on the same tones; and the cost of designing a low-pass with a cold and a
-// warm filter cache.
+// one-shot throughput of a 10 s mono signal for three rate pairs, with both converters' stop-band
+// rejection measured in double precision on the same tones; and the cost of designing a low-pass
+// with a cold and a warm filter cache.
+//
+// Counters: ours_Msps and soxr_Msps (input samples per second, millions), speed_ratio (ours over
+// soxr: above 1, ours is faster), ours_stop_dB and soxr_stop_dB (how far below a full-scale tone
+// the worst image, alias or other spur lies).
 
 #include <benchmark/benchmark.h>
 #include <soxr.h>

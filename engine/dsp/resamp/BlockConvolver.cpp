@@ -1,12 +1,12 @@
 #include "engine/dsp/resamp/BlockConvolver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/dsp/resamp/FIRFilterCache.h"
-
-#include <cassert>
 
 namespace resamp
 {

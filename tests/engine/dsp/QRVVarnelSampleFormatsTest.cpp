@@ -2,6 +2,7 @@
 // format manager sees them, and real files in a temporary folder read back against the plain data.
 
 #include "engine/dsp/QRVCipherStreamInput.h"
+#include "engine/dsp/QRVVarnelFormatHelpers.h"
 #include "engine/dsp/QRVVarnelMP3Format.h"
 #include "engine/dsp/QRVVarnelWavFormat.h"
 #include "support/QRVTestEnvironment.h"
@@ -41,6 +42,46 @@ namespace
         int read (void*, int) override { return -1; }
         juce::int64 getPosition() override { return 0; }
         bool setPosition (juce::int64) override { return true; }
+    };
+
+    /** A decoder that accepts any stream and reports the sample rate it was given, as a damaged
+        header could; its reader owns the stream like every juce::AudioFormatReader. */
+    class FixedRateFormat : public juce::AudioFormat
+    {
+    public:
+        explicit FixedRateFormat (double rate) : juce::AudioFormat ("Fixed rate", ".fixed"), mRate (rate) {}
+
+        juce::Array<int> getPossibleSampleRates() override { return {}; }
+        juce::Array<int> getPossibleBitDepths() override { return {}; }
+        bool canDoStereo() override { return false; }
+        bool canDoMono() override { return true; }
+
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool) override
+        {
+            struct Reader : juce::AudioFormatReader
+            {
+                Reader (juce::InputStream* in, double rate) : juce::AudioFormatReader (in, "Fixed rate")
+                {
+                    sampleRate = rate;
+                    numChannels = 1;
+                    lengthInSamples = 10;
+                    bitsPerSample = 16;
+                }
+
+                bool readSamples (int* const*, int, int, juce::int64, int) override { return false; }
+            };
+
+            return new Reader (stream, mRate);
+        }
+
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override
+        {
+            return nullptr;
+        }
+
+    private:
+        double mRate;
     };
 
     juce::MemoryBlock scrambled (juce::MemoryBlock data)
@@ -429,6 +470,36 @@ TEST (QRVVarnelFormats, ZeroSampleRateIsRefusedAndOwnershipFollowsTheFlag)
     reader.reset();
     EXPECT_FALSE (deleted);
     delete source;
+}
+
+TEST (QRVVarnelFormats, ReadersWithoutAUsableSampleRateAreRefused)
+{
+    // Whatever the decoder reports, a reader whose rate is 0, negative or not finite never
+    // reaches a caller that would divide by it.
+    const juce::MemoryBlock data (64, true);
+
+    for (const double rate : { 0.0, -48000.0, std::nan (""), HUGE_VAL })
+    {
+        FixedRateFormat decoder (rate);
+        bool deleted = false;
+
+        EXPECT_EQ (QRVVarnelFormatHelpers::createUnscrambledReader (decoder, "Test", new TrackedStream (data, deleted), true),
+                   nullptr) << rate;
+        EXPECT_TRUE (deleted) << rate;
+
+        auto* kept = new TrackedStream (data, deleted);
+        EXPECT_EQ (QRVVarnelFormatHelpers::createUnscrambledReader (decoder, "Test", kept, false), nullptr) << rate;
+        EXPECT_FALSE (deleted) << rate;
+        delete kept;
+    }
+
+    FixedRateFormat usable (44100.0);
+    bool deleted = false;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        QRVVarnelFormatHelpers::createUnscrambledReader (usable, "Test", new TrackedStream (data, deleted), true));
+    ASSERT_NE (reader, nullptr);
+    reader.reset();
+    EXPECT_TRUE (deleted);
 }
 
 TEST (QRVVarnelFormats, ScrambledMp3ReadsBackTheSamplesOfThePlainStream)
