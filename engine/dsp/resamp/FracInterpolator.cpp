@@ -15,31 +15,44 @@ namespace resamp
         constexpr int MinFilterLen = 6;
         constexpr int MaxFilterLen = 30;
 
-        /** Dot product of L taps with the window (whole stepping). */
+        /** Dot product of L taps (L even) with the window, in four independent partial sums so that
+            the loop runs on vector lanes rather than one chain of dependent additions. */
+        template <int L>
+        inline double dot (const double* a, const double* b) noexcept
+        {
+            double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+
+            for (int m = 0; m + 4 <= L; m += 4)
+            {
+                s0 += a[m] * b[m];
+                s1 += a[m + 1] * b[m + 1];
+                s2 += a[m + 2] * b[m + 2];
+                s3 += a[m + 3] * b[m + 3];
+            }
+
+            if constexpr (L % 4 == 2)
+            {
+                s0 += a[L - 2] * b[L - 2];
+                s1 += a[L - 1] * b[L - 1];
+            }
+
+            return (s0 + s2) + (s1 + s3);
+        }
+
+        /** The filter of one phase applied to the window (whole stepping). */
         template <int L>
         double convolve0 (const double* filter, const double* window) noexcept
         {
-            double sum = 0.0;
-
-            for (int m = 0; m < L; ++m)
-                sum += filter[m] * window[m];
-
-            return sum;
+            return dot<L> (filter, window);
         }
 
         /** The polynomial filter at position t: three dot products combined as c0 + c1·t + c2·t². */
         template <int L>
         double convolve2 (const double* filter, const double* window, double t) noexcept
         {
-            double s0 = 0.0, s1 = 0.0, s2 = 0.0;
-
-            for (int m = 0; m < L; ++m)
-            {
-                s0 += filter[m] * window[m];
-                s1 += filter[L + m] * window[m];
-                s2 += filter[2 * L + m] * window[m];
-            }
-
+            const double s0 = dot<L> (filter, window);
+            const double s1 = dot<L> (filter + L, window);
+            const double s2 = dot<L> (filter + 2 * L, window);
             return s0 + t * (s1 + t * s2);
         }
 
