@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/dsp/resamp/HalfbandUpsampler.h"
+
 namespace resamp
 {
     namespace
@@ -38,7 +40,7 @@ namespace resamp
     HalfbandDownsampler::HalfbandDownsampler (int steepness, bool isThird, double prevDelay, int keep)
         : mSteepness (steepness),
           mIsThird (isThird),
-          mKernel (isThird ? HalfbandKernels::getThird (steepness) : HalfbandKernels::getPlain (steepness)),
+          mKernel (isThird ? HalfbandUpsampler::getHBFilterThird (steepness) : HalfbandUpsampler::getHBFilter (steepness)),
           mConvolve (Routines[(std::size_t) (mKernel.count - 1)]),
           mKeep (keep)
     {
@@ -56,7 +58,7 @@ namespace resamp
 
     int HalfbandDownsampler::getInputReach (int steepness, bool isThird) noexcept
     {
-        return 2 * (isThird ? HalfbandKernels::getThird (steepness) : HalfbandKernels::getPlain (steepness)).count;
+        return 2 * (isThird ? HalfbandUpsampler::getHBFilterThird (steepness) : HalfbandUpsampler::getHBFilter (steepness)).count;
     }
 
     int HalfbandDownsampler::getInLenBeforeOutPos (int outPos) const
