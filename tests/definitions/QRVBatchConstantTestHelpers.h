@@ -1,6 +1,8 @@
 #pragma once
 
-#include "definitions/batches/QRVBatchConstant.h"
+#include <set>
+#include <gtest/gtest.h>
+#include "definitions/batches/QRVBuildBatch.h"
 
 /** A canonical text of a batch constant's value, whatever its kind: equal texts mean equal values.
     A regex, which cannot be compared, is described by which of a set of probes it matches. */
@@ -71,4 +73,51 @@ inline juce::String qrvDescribe (const QRVBatchConstant::Copy& copy)
     };
 
     return std::visit (Describe {}, copy);
+}
+
+/** The batch's copy of the named constant, which must exist and be of kind Kind. */
+template <typename Kind>
+const Kind& qrvCopyOf (const QRVBuildBatch& batch, const char* name)
+{
+    const auto* constant = batch.find (name);
+
+    if (constant == nullptr || ! std::holds_alternative<const Kind*> (constant->copy))
+    {
+        ADD_FAILURE() << "batch " << batch.getNumber() << " has no " << name << " of the expected kind";
+        static const Kind empty {};
+        return empty;
+    }
+
+    return *std::get<const Kind*> (constant->copy);
+}
+
+/** What every set of batches must show: a namespace-scope constant that several batches hold is a
+    distinct object in each, with equal values; a class-level constant is one object, the one that
+    this translation unit sees at the same address. */
+template <typename Batches>
+void qrvExpectOwnEqualCopies (const Batches& batches)
+{
+    std::map<std::string, std::vector<std::pair<const QRVBuildBatch*, const QRVBatchConstant*>>> byName;
+
+    for (const auto* batch : batches)
+        for (const auto& constant : batch->getConstants())
+            byName[constant.name].push_back ({ batch, &constant });
+
+    for (const auto& [name, holders] : byName)
+    {
+        std::set<const void*> addresses;
+
+        for (const auto& [batch, constant] : holders)
+        {
+            addresses.insert (constant->getAddress());
+            EXPECT_EQ (constant->isClassLevel, holders.front().second->isClassLevel) << name;
+            EXPECT_EQ (qrvDescribe (constant->copy), qrvDescribe (holders.front().second->copy))
+                << name << " in batch " << batch->getNumber();
+        }
+
+        if (holders.front().second->isClassLevel)
+            EXPECT_EQ (addresses.size(), 1u) << name;
+        else
+            EXPECT_EQ (addresses.size(), holders.size()) << name << ": batches share a copy";
+    }
 }
