@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-/** Records of the content catalogue's favourites and tags: one row each. A piece of content (a
+/** Records of the content catalogue's favourites and tags: one row each. An item of content (a
     preset, a sample or a wavetable) is named by its uuid and its type, one of
     QRVBackendContentTypeString. */
 
-/** A piece of content the user marked as a favourite. */
+/** An item of content the user marked as a favourite. */
 struct QRVDBFavorite
 {
     std::int64_t id = 0;
@@ -24,7 +24,7 @@ struct QRVDBTag
     bool is_user_created = false;
 };
 
-/** One tag on one piece of content. */
+/** One tag on one item of content. */
 struct QRVDBTagging
 {
     std::int64_t id = 0;
