@@ -11,7 +11,9 @@
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -282,4 +284,49 @@ TEST_F (TestAudio, EachInstanceKeepsItsOwnPlayPosition)
 
     second.reset();
     first.reset();
+}
+
+// An audio thread plays blocks under the processor's callback lock while the message thread swaps
+// samples: every block comes whole from one sample, and no block ever reads a freed one.
+TEST_F (TestAudio, SamplesAreSwappedOnlyBetweenBlocks)
+{
+    ASSERT_TRUE (Wav::write (file ("low.wav"), { Wav::ramp (1000) }, 44100.0));          // 0 .. 0.25
+    ASSERT_TRUE (Wav::write (file ("high.wav"), { Wav::ramp (1000, 0.5f) }, 44100.0));   // 0.5 .. 0.75
+    setPath (file ("low.wav"));
+    setPlay (true);
+    auto player = makePlayer (true);
+    player->prepareToPlay (44100.0);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, mixedBlocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        while (! stop)
+        {
+            {
+                const juce::ScopedLock lock (mProcessor->getCallbackLock());
+                player->_generateSimpleSample (buffer);
+            }
+
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (0), 64);
+            if ((range.getStart() < 0.4f) != (range.getEnd() < 0.4f))
+                ++mixedBlocks;
+            ++blocks;
+        }
+    });
+
+    for (int swap = 0; swap < 20; ++swap)
+    {
+        const int before = blocks;
+        setPath (file (swap % 2 == 0 ? "high.wav" : "low.wav"));
+        qrvRunMessageLoopUntil ([&] { return blocks > before + 2; }, 2000);
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 40);
+    EXPECT_EQ (mixedBlocks.load(), 0);
 }
