@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -11,7 +12,7 @@
 // noise completes (one per 28.44 ms of input at every rate: windowing, two transforms, peak hold,
 // levels and the published path), run on the benchmark's thread through processPendingWindows
 // as the thread runs it. Audio arrives in blocks of 512, as the node feeds it.
-//   real time          seconds of analysis per second of audio (the table's time column)
+//   Time               analysis time per second of audio (the FIFO writes included, a few us)
 //   windows            windows analysed per second of audio
 //   us_per_window      analysis time of one window
 //   load_percent       share of one core that one analyser takes while the editor shows spectra
@@ -45,23 +46,24 @@ void BM_AnalyserThreadPerSecondOfAudio (benchmark::State& state)
     }
 
     int windows = 0;
+    double seconds = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         windows = 0;
-        for (int start = 0; start < numSamples; start += blockSize)
+        for (int first = 0; first < numSamples; first += blockSize)
         {
-            const int count = std::min (blockSize, numSamples - start);
-            analyzer.getFIFO().processBlock (left.data() + start, right.data() + start, count);
+            const int count = std::min (blockSize, numSamples - first);
+            analyzer.getFIFO().processBlock (left.data() + first, right.data() + first, count);
             windows += analyzer.processPendingWindows();
         }
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
+    const double secondsPerIteration = seconds / static_cast<double> (state.iterations());
     state.counters["windows"] = windows;
-    state.counters["us_per_window"] = benchmark::Counter (static_cast<double> (windows) * 1.0e-6,
-                                                          benchmark::Counter::kIsIterationInvariantRate
-                                                              | benchmark::Counter::kInvert);
-    state.counters["load_percent"] = benchmark::Counter (0.01, benchmark::Counter::kIsIterationInvariantRate
-                                                                    | benchmark::Counter::kInvert);
+    state.counters["us_per_window"] = 1.0e6 * secondsPerIteration / windows;
+    state.counters["load_percent"] = 100.0 * secondsPerIteration;
 }
 } // namespace
 

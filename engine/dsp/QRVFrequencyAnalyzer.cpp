@@ -109,8 +109,10 @@ QRVFrequencyAnalyzer::QRVFrequencyAnalyzer (QRVProcessorInterface* processorInte
 
 QRVFrequencyAnalyzer::~QRVFrequencyAnalyzer()
 {
-    _stopThread();
+    // Views first: a view deleted on the message thread meanwhile could otherwise start the
+    // thread again for the views still asking.
     _releaseRequesters();
+    _stopThread();
 }
 
 void QRVFrequencyAnalyzer::prepareToPlay (double sampleRate)

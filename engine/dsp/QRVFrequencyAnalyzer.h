@@ -108,7 +108,6 @@ public:
         // AudioBuffer, whose write accessors also write its cleared flag.
         float* mRing[2] = {};
         QRVFFTBuffer mFFTBuffer;
-        juce::AudioBuffer<float>* mFFTAudio;
         QRVFrequencyAnalyzer& mOwner;
 
         static_assert (std::atomic<int>::is_always_lock_free, "the audio thread stores the write index");
@@ -118,7 +117,8 @@ public:
     /** Sized for 48000 Hz; the thread is not started. Allocates. */
     explicit QRVFrequencyAnalyzer (QRVProcessorInterface* processorInterface);
 
-    /** Stops the thread (waiting at most 1000 ms) and lets go of the views that asked. */
+    /** Lets go of the views that asked, then stops the thread (waiting at most 1000 ms). Any
+        thread but the audio thread; views that outlive the analyser stay safe to delete. */
     ~QRVFrequencyAnalyzer() override;
 
     /** Sizes the analyser for a sample rate when it differs from the current one, then empties

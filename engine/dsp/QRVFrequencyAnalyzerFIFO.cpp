@@ -14,7 +14,6 @@ FIFO::QRVFrequencyAnalyzerFIFO (QRVFrequencyAnalyzer& owner, int overlap, int wi
       mCapacity (mHopSize * overlap + 2 * fftSize),
       mRingBuffer (2, mCapacity),
       mFFTBuffer (2, mFFTBufferSize),
-      mFFTAudio (&mFFTBuffer.getAudio()),
       mOwner (owner)
 {
     jassert (overlap > 0 && windowLength >= overlap && fftSize >= windowLength);

@@ -89,10 +89,13 @@ namespace
             {
                 {
                     const std::lock_guard<std::mutex> callbackLock (mCallbackLock);
-                    if (mAnalyzer.isActive())
+                    // Faster than real time, so the writer waits while a block would not fit
+                    // (a dropped block would break the tone).
+                    auto& fifo = mAnalyzer.getFIFO();
+                    if (mAnalyzer.isActive() && fifo.getCapacity() - 1 - fifo.getNumReady() >= blockSize)
                     {
                         const auto block = binCentredSine (20, mAnalyzer.getFFTSize(), 0.5, mSamplePosition, blockSize);
-                        mAnalyzer.getFIFO().processBlock (block.data(), block.data(), blockSize);
+                        fifo.processBlock (block.data(), block.data(), blockSize);
                         mSamplePosition += blockSize;
                         ++mBlocksFed;
                     }
@@ -167,6 +170,52 @@ TEST (QRVFrequencyAnalyzerThreads, TheWriteThatCompletesAWindowWakesTheThread)
 
     analyzer.setProcessActive (&view, area, false);
     EXPECT_FALSE (hasPath (analyzer));
+}
+
+// The writer keeps the ring just one window full, in small blocks, so that the reader keeps
+// reading samples that were published a moment before; every window still shows the tone at
+// its level.
+TEST (QRVFrequencyAnalyzerThreads, ReaderKeepsUpWithTheWriterAtTheWindowEdge)
+{
+    QRVFrequencyAnalyzer analyzer (nullptr);
+    analyzer.setDbRange (-96.0f, 6.0f);
+    analyzer.prepareToPlay (48000.0);
+    analyzer.setHzRange (10.0f, 22000.0f, 3.0f);
+    juce::Component view;
+    analyzer.setProcessActive (&view, area, true);
+
+    auto& fifo = analyzer.getFIFO();
+    const int windowLength = fifo.getWindowLength();
+    constexpr int blockSize = 16;
+    const long total = 300L * fifo.getHopSize();
+    const auto sine = binCentredSine (20, analyzer.getFFTSize(), 0.5, 0, (int) total);
+
+    std::thread audio ([&]
+    {
+        for (long position = 0; position + blockSize <= total;)
+        {
+            if (fifo.getNumReady() < windowLength + blockSize)
+            {
+                fifo.processBlock (sine.data() + position, sine.data() + position, blockSize);
+                position += blockSize;
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
+        }
+    });
+    audio.join();
+
+    ASSERT_TRUE (waitUntil ([&] { return fifo.getNumReady() < windowLength; }));
+    const int point = pointStartingAtBin (analyzer.getBinsPerPoint(), 20);
+    ASSERT_GE (point, 0);
+    juce::Rectangle<float> bounds;
+    {
+        const juce::ScopedLock lock (analyzer.getPathLock());
+        bounds = analyzer.getBounds();
+    }
+    EXPECT_NEAR (levelOfY (analyzer.getPointYs()[(size_t) point], bounds, -96.0f, 6.0f), 20.0 * std::log10 (0.25), 0.01);
 }
 
 // A start empties the FIFO: what was written while stopped is not analysed.
