@@ -3,6 +3,7 @@
 #include "core/QRVProcessorTestAudio.h"
 #include "core/TiravoAudioProcessor.h"
 #include "engine/dsp/QRVDryWet.h"
+#include "engine/dsp/QRVFrequencyAnalyzer.h"
 #include "engine/dsp/QRVFunctionalFadeOut.h"
 #include "engine/dsp/QRVGain.h"
 #include "engine/dsp/QRVInMemorySample.h"
@@ -182,4 +183,34 @@ TEST (QRVAudioThreadSafety, TestSamplePlaybackAllocatesNothing)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (buffer.getSample (0, 0), player.getSample()->getLeftReadPointer()[(7 * 512) % player.getSample()->getLength()]);
+}
+
+// The analyser's audio-thread side: FIFO writes that wrap, fill the ring, drop what does not fit
+// and wake the (running) analyser thread, all without allocating.
+TEST (QRVAudioThreadSafety, AnalyserFeedAllocatesNothing)
+{
+    static int* volatile control = nullptr;
+    if (allocationsDuring ([] { control = new int (1); }) != 1)
+        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
+    delete control;
+
+    QRVFrequencyAnalyzer analyzer (nullptr);
+    analyzer.prepareToPlay (44100.0);
+    juce::Component view;
+    analyzer.setProcessActive (&view, { 0, 0, 400, 100 }, true);
+    ASSERT_TRUE (analyzer.isActive());
+
+    std::vector<float> block (4096);
+    for (size_t n = 0; n < block.size(); ++n)
+        block[n] = std::sin (0.05f * (float) n);
+
+    const auto allocations = allocationsDuring ([&]
+    {
+        for (int round = 0; round < 64; ++round)
+            if (analyzer.isActive())
+                analyzer.getFIFO().processBlock (block.data(), block.data(), 1 + (round * 331) % 4096);
+    });
+
+    EXPECT_EQ (allocations, 0);
+    analyzer.setProcessActive (&view, { 0, 0, 400, 100 }, false);
 }
