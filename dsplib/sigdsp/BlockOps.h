@@ -246,5 +246,56 @@ public:
     /** Sorts d[lo..hi] descending, exchanging idx alongside (idx is not initialised here). */
     static void qs (float* d, int* idx, int hi, int lo);
     ///@}
+
+    //==============================================================================
+    /** @name Descriptive statistics
+        Sums of many terms are accumulated in double from float terms; means and final divisions
+        are in float. With n = 0, mean, pdmean, aad, cov, gmean and hmean give NaN (0/0) and var,
+        pdvar, cpears, cspear and ckend give 0; median, mad, quantile and outliers need n >= 1
+        (NaN, or 0 outliers, otherwise). */
+    ///@{
+
+    /** Arithmetic mean: the sum of sum() rounded to float, divided by n. */
+    static float mean (const float* x, int n);
+    /** Weighted mean; weights summing to less than the smallest normal float give mean(x). */
+    static float pdmean (const float* w, const float* x, int n);
+    /** Sample variance, divisor n - 1; 0 for n < 2. */
+    static float var (const float* x, int n);
+    /** Weighted variance with reliability weights, S V1 / (V1^2 - V2); var(x) when V1^2 <= V2.
+        Equals var with all weights 1. */
+    static float pdvar (const float* w, const float* x, int n);
+    /** Mean absolute deviation from the reference value r. */
+    static float aad (const float* x, int n, float r);
+    /** Median by linear-time selection on a scratch copy; even n averages the two middle values. */
+    static float median (const float* x, int n);
+    /** Median absolute deviation from the median, without a scale factor. */
+    static float mad (const float* x, int n);
+    /** p-quantile interpolating between order statistics, the k-th (1-based) placed at
+        p = (k - 1/2)/n; the extremes outside. NaN for a NaN p. */
+    static float quantile (const float* x, float p, int n);
+    /** Geometric mean; 0 when any value is zero or negative. */
+    static float gmean (const float* x, int n);
+    /** Harmonic mean; 0 when any value is below the smallest normal float (or NaN). */
+    static float hmean (const float* x, int n);
+    /** Covariance, divisor n. */
+    static float cov (const float* x, const float* y, int n);
+    /** Pearson correlation; 0 when either series is constant. */
+    static float cpears (const float* x, const float* y, int n);
+    /** Spearman rank correlation; ties get distinct consecutive ranks in the order the sort leaves
+        them. */
+    static float cspear (const float* x, const float* y, int n);
+    /** Kendall rank correlation over all pairs, O(n^2); a pair tied in one variable counts +1 or -1
+        by the sign of its zero product. */
+    static float ckend (const float* x, const float* y, int n);
+    /** Adds the counts of x in nbins equal bins over [lo, hi] to bins (hi itself goes into the top
+        bin) and returns the number of values outside, NaN included. hi != lo, nbins >= 1. */
+    static int histogram (const float* x, int* bins, int n, int nbins, float lo, float hi);
+    /** Quantile-quantile pairs: sorts y ascending and fills x with the normal quantiles at the
+        plotting positions (i + 5/8)/(n + 1/4) when normal is true, or sorts x ascending as well. */
+    static void qqpairs (float* x, float* y, int n, bool normal);
+    /** Robust scores s[i] = |x[i] - median| / (5.18 k MAD) - 1 (s may be x) and the number of
+        positive ones; all -1 and a count of 0 when the MAD is 0. */
+    static int outliers (float* s, const float* x, int n, float k);
+    ///@}
 };
 } // namespace sigdsp
