@@ -2,6 +2,7 @@
 
 #include "dsplib/sigdsp/BlockedSum.h"
 #include "dsplib/sigdsp/SigDspContract.h"
+#include "dsplib/sigdsp/SpecialMath.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -224,7 +225,7 @@ float BlockOps::cspear (const float* x, const float* y, int n)
         return 0.0f;
 
     std::vector<float> values (x, x + n);
-    std::vector<int> order (size_t (n));
+    std::vector<int> order (static_cast<size_t> (n));
     for (int k = 0; k < n; ++k)
         order[size_t (k)] = k;
     qs (values.data(), order.data(), n - 1, 0);
@@ -284,6 +285,26 @@ int BlockOps::histogram (const float* x, int* bins, int n, int nbins, float lo, 
             ++outside;
     }
     return outside;
+}
+
+void BlockOps::qqpairs (float* x, float* y, int n, bool normal)
+{
+    if (n < 1)
+        return;
+    std::sort (y, y + n);
+    if (! normal)
+    {
+        std::sort (x, x + n);
+        return;
+    }
+    // Plotting positions (i + 5/8)/(n + 1/4), stepped by repeated addition of the spacing.
+    const double spacing = 1.0 / (double (n) + 0.25);
+    double position = 0.625 * spacing;
+    for (int i = 0; i < n; ++i)
+    {
+        x[i] = SpecialMath::probit (float (position));
+        position += spacing;
+    }
 }
 
 int BlockOps::outliers (float* s, const float* x, int n, float k)

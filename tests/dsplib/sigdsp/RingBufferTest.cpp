@@ -141,7 +141,7 @@ TEST (RingBuffer, RandomTransfersMatchADequeModel)
             {
                 case 0:
                 {
-                    std::vector<float> block (size_t (n));
+                    std::vector<float> block (static_cast<size_t> (n));
                     for (auto& v : block)
                         v = next++;
                     const bool fits = n <= capacity - int (model.size());
