@@ -64,13 +64,15 @@ inline double lineSpectralSample (double x, const double* cw, double* state, int
     return y;
 }
 
-/** One value of a grid series; outside the stored points the series continues by its symmetry. */
+/** A series sampled at grid points: stored for first..last, continued by its symmetry outside,
+    and even about the grid point evenAbout. */
 struct GridSeries
 {
     const float* values;
     int first; // grid point of values[0]
     int last;  // grid point of the last stored value
     float below, above;
+    int evenAbout;
 
     float at (int point) const
     {
@@ -82,15 +84,35 @@ struct GridSeries
     }
 };
 
-/** Zero of a grid series in the cell (m, m + 1), refined on the squared values around the grid
-    point of smaller magnitude; returns the position in grid points and sets g to that point. */
+/** Zero of a grid series in the cell (m, m + 1], refined on the squared values around the grid
+    point of smaller magnitude; returns the position in grid points and sets g to that point.
+
+    The parabola through the squares assumes one zero near g. In the cell next to the point the
+    series is even about, the mirror image of the zero lies within reach as well; there the series
+    is interpolated linearly in the squared distance from that point instead. A vertex outside the
+    cell falls back to the linear interpolation of the sign change. */
 float refineZero (const GridSeries& series, int m, int& g)
 {
     const float here = series.at (m), next = series.at (m + 1);
     g = next * next >= here * here ? m : m + 1;
-    const float before = series.at (g - 1), centre = series.at (g), after = series.at (g + 1);
-    const cpx vertex = SpecialMath::paraext (before * before, centre * centre, after * after);
-    return float (g) + vertex.re;
+    if (here == 0.0f)
+        return float (m);
+
+    const int centre = series.evenAbout;
+    if (m == centre || m + 1 == centre)
+    {
+        const float d0 = float ((m - centre) * (m - centre)), d1 = float ((m + 1 - centre) * (m + 1 - centre));
+        const float squared = d0 + here * (d1 - d0) / (here - next);
+        const float distance = std::sqrt (std::max (squared, 0.0f));
+        return m == centre ? float (centre) + distance : float (centre) - distance;
+    }
+
+    const float before = series.at (g - 1), centreValue = series.at (g), after = series.at (g + 1);
+    const cpx vertex = SpecialMath::paraext (before * before, centreValue * centreValue, after * after);
+    const float position = float (g) + vertex.re;
+    if (position > float (m) && position <= float (m + 1))
+        return position;
+    return float (m) + here / (here - next);
 }
 } // namespace
 
@@ -221,8 +243,8 @@ bool SignalAnalysis::lpctolsf (float* lsf, const double* a, int p, int grid)
     // Grid point m is the frequency pi m / G. The cosine series holds points 0..G-1 and is even
     // about 0 and zero at G (P has its fixed zero at z = -1); the sine series holds points 1..G,
     // is zero at 0 (Q's fixed zero at z = 1) and even about G.
-    const GridSeries cosine { pf.data(), 0, G - 1, pf[1], 0.0f };
-    const GridSeries sine { qf.data(), 1, G, 0.0f, qf[size_t (G - 2)] };
+    const GridSeries cosine { pf.data(), 0, G - 1, pf[1], 0.0f, 0 };
+    const GridSeries sine { qf.data(), 1, G, 0.0f, qf[size_t (G - 2)], G };
 
     int found = 0;
     int start = 0;
