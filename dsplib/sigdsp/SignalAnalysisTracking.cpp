@@ -56,42 +56,66 @@ inline float vertexValue (float y0, float y1, float y2) noexcept
     return y1 - slope * slope / ((y0 + y2) / 2.0f - y1);
 }
 
-/** Autocorrelation and the energies of the two overlapping parts at each lag, for fundamental. */
+/** Autocorrelation and the energies of the two overlapping parts at each lag, for fundamental.
+
+    The energies are running sums that lose one square per lag. Kept in float, the rounding of the
+    total stays while the parts shrink, so their relative error grows with the lag and favours long
+    lags; they are kept in double. */
 struct LagAnalysis
 {
-    std::vector<float> r;          // lags 0..n-1
-    std::vector<float> head, tail; // E1[k] = sum x[0..n-1-k]^2, E2[k] = sum x[k..n-1]^2
+    std::vector<float> r;           // lags 0..n-1
+    std::vector<double> head, tail; // E1[k] = sum x[0..n-1-k]^2, E2[k] = sum x[k..n-1]^2
 
     LagAnalysis (const float* x, int n, int lags)
         : r (static_cast<size_t> (BlockOps::nexthipow2 (2 * n)), 0.0f),
-          head (static_cast<size_t> (lags), 0.0f),
-          tail (static_cast<size_t> (lags), 0.0f)
+          head (static_cast<size_t> (lags), 0.0),
+          tail (static_cast<size_t> (lags), 0.0)
     {
         std::memcpy (r.data(), x, sizeof (float) * size_t (n));
         BlockOps::facorr (r.data(), n);
 
-        float energy = 0.0f;
+        double energy = 0.0;
         for (int i = 0; i < n; ++i)
-            energy += x[i] * x[i];
+            energy += double (x[i]) * double (x[i]);
         head[0] = tail[0] = energy;
         for (int k = 1; k < lags; ++k)
         {
-            head[size_t (k)] = head[size_t (k) - 1] - x[n - k] * x[n - k];
-            tail[size_t (k)] = tail[size_t (k) - 1] - x[k - 1] * x[k - 1];
+            head[size_t (k)] = head[size_t (k) - 1] - double (x[n - k]) * double (x[n - k]);
+            tail[size_t (k)] = tail[size_t (k) - 1] - double (x[k - 1]) * double (x[k - 1]);
         }
     }
 
-    float energy (int k) const { return head[size_t (k)] + tail[size_t (k)]; }
-    float product (int k) const { return head[size_t (k)] * tail[size_t (k)]; }
+    double energy (int k) const { return head[size_t (k)] + tail[size_t (k)]; }
+    double product (int k) const { return head[size_t (k)] * tail[size_t (k)]; }
     /** Squared-difference function sum (x[i] - x[i + k])^2 over the overlap. */
-    float difference (int k) const { return energy (k) - 2.0f * r[size_t (k)]; }
+    float difference (int k) const { return float (energy (k) - 2.0 * double (r[size_t (k)])); }
     bool isPeak (int d) const
     {
         const float y = r[size_t (d)];
         return y > 0.0f && y > r[size_t (d) - 1] && y >= r[size_t (d) + 1];
     }
-    float peakValue (int d) const { return vertexValue (r[size_t (d) - 1], r[size_t (d)], r[size_t (d) + 1]); }
+    /** Normalised correlation at lag k: r over the mean energy of the overlap (byMean) or over the
+        geometric mean of the two parts' energies. */
+    double normalised (int k, bool byMean) const
+    {
+        const double scale = byMean ? 0.5 * energy (k) : std::sqrt (std::max (product (k), 0.0));
+        return scale > 0.0 ? double (r[size_t (k)]) / scale : 0.0;
+    }
+    /** Height of the peak at lag d, interpolated by a parabola through the normalised correlation
+        of the three lags around it. Interpolating r itself would read the tilt of the biased sums
+        (one term fewer per lag) as height, more the longer the lag, and rank the multiples of a
+        period above the period. */
+    double peakValue (int d, bool byMean) const
+    {
+        return double (vertexValue (float (normalised (d - 1, byMean)), float (normalised (d, byMean)),
+                                    float (normalised (d + 1, byMean))));
+    }
 };
+
+/** A later lag replaces the best one only when its score is higher by more than the rounding of
+    the scores: the multiples of an exact period score the same, and the shortest one is the
+    period. */
+constexpr double scoreMargin = 1.0 + 1.0e-5;
 
 /** Bin of the largest magnitude in a window of +-5 % around the position p (bins 0..half-1).
     Returns false when the window starts at or beyond the last bin. */
@@ -253,20 +277,22 @@ cpx SignalAnalysis::fundamental (const float* x, int n, int method)
         while (start < j && ! (lags.r[size_t (start)] < 0.0f))
             ++start;
         f = start;
-        float best = 0.0f;
+        double best = 0.0;
         int d = start;
         bool stopped = false;
         for (; d < j; ++d)
         {
             if (! lags.isPeak (d))
                 continue;
-            const float v = lags.peakValue (d);
-            const float score = method == 0 ? v / lags.energy (d) : v * v / lags.product (d);
-            if (score > best)
+            // Method 0 scores the correlation against the mean energy, methods 1 and 2 its square
+            // against the product of the two parts' energies.
+            const double v = lags.peakValue (d, method == 0);
+            const double score = method == 0 ? v : v * v;
+            if (score > best * scoreMargin)
             {
                 best = score;
                 f = d;
-                if (method == 2 && v * v > 0.25f * lags.product (d))
+                if (method == 2 && score > 0.25)
                 {
                     stopped = true;
                     break;
@@ -287,9 +313,9 @@ cpx SignalAnalysis::fundamental (const float* x, int n, int method)
                 if (! lags.isPeak (d))
                     continue;
                 weight -= decay;
-                const float v = weight * lags.peakValue (d);
-                const float score = v * v / lags.product (d);
-                if (score > best)
+                const double v = double (weight) * lags.peakValue (d, false);
+                const double score = v * v;
+                if (score > best * scoreMargin)
                 {
                     best = score;
                     f = d;
@@ -300,8 +326,8 @@ cpx SignalAnalysis::fundamental (const float* x, int n, int method)
 
         const cpx vertex = SpecialMath::paraext (lags.difference (f - 1), lags.difference (f), lags.difference (f + 1));
         offset = vertex.re;
-        const float energy = lags.energy (f);
-        periodicity = energy >= smallestNormal ? 1.0f - vertex.im / energy : 0.0f;
+        const double energy = lags.energy (f);
+        periodicity = energy >= double (smallestNormal) ? float (1.0 - double (vertex.im) / energy) : 0.0f;
     }
     else
     {
