@@ -1,6 +1,5 @@
 #include "dsplib/sigdsp/BlockOps.h"
 
-#include "dsplib/sigdsp/SigDspContract.h"
 #include "dsplib/sigdsp/SpecialMath.h"
 
 #include <algorithm>
@@ -16,8 +15,6 @@ namespace sigdsp
 {
 namespace
 {
-using contract::holds;
-
 constexpr float quietNaN = std::numeric_limits<float>::quiet_NaN();
 
 /** Beyond |t| = tailLimit * nu the t tail lies below float resolution (10 / sqrt(FLT_EPSILON)). */
@@ -111,7 +108,7 @@ float BlockOps::ftest (float variance1, int size1, float variance2, int size2, b
 
 cpx BlockOps::levtest (const float* x, int size1, const float* y, int size2, bool onesided, bool bymedian)
 {
-    if (! holds (size1 >= 1 && size2 >= 1))
+    if (size1 < 1 || size2 < 1)
         return { quietNaN, quietNaN };
 
     const auto dx = absoluteDeviations (x, size1, bymedian);
