@@ -203,8 +203,8 @@ void SignalAnalysis::spectomfcc (const float* d, float* mc, int n, int nb, int n
     float edge = low;
     for (int k = 0; k < nb + 2; ++k)
     {
-        const int bin = int ((std::exp (edge) - 1.0f) * binsPerUnit + 0.5f);
-        edges[size_t (k)] = std::clamp (bin, 0, n);
+        const float bin = (std::exp (edge) - 1.0f) * binsPerUnit + 0.5f;
+        edges[size_t (k)] = int (std::fmin (std::fmax (bin, 0.0f), float (n))); // NaN gives 0
         edge += spacing;
     }
 

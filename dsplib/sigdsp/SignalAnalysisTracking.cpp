@@ -117,27 +117,34 @@ struct LagAnalysis
     period. */
 constexpr double scoreMargin = 1.0 + 1.0e-5;
 
-/** Bin of the largest magnitude in a window of +-5 % around the position p (bins 0..half-1).
-    Returns false when the window starts at or beyond the last bin. */
+/** Bin of a frequency position in bins, truncated after rounding and kept in 0..top (NaN gives 0). */
+int boundedBin (float position, int top)
+{
+    return int (std::fmin (std::fmax (position + 0.5f, 0.0f), float (top)));
+}
+
+/** Bin of the largest magnitude in a window of +-5 % around the position p (bins 0..half-1). */
 struct WindowPeak
 {
     int bin = 0;
     float magnitude = 0.0f;
 };
 
+/** Returns false when the window starts at or beyond the last bin; a window starting below bin 1
+    gives bin 0 with magnitude 0. */
 bool peakAround (const float* mag, int half, float p, WindowPeak& peak)
 {
-    const int lo = int (0.95f * p + 0.5f);
-    const int hi = int (1.05f * p + 0.5f);
+    const float start = 0.95f * p + 0.5f;
+    if (! (start < float (half)))
+        return false;
+    const int lo = boundedBin (0.95f * p, half);
     if (lo < 1)
     {
         peak = {};
         return true;
     }
-    if (lo >= half)
-        return false;
-    const int top = std::min (hi, half - 1);
-    peak.bin = lo + BlockOps::maxi (mag + lo, top - lo + 1);
+    const int hi = boundedBin (1.05f * p, half - 1);
+    peak.bin = lo + BlockOps::maxi (mag + lo, std::max (hi - lo + 1, 1));
     peak.magnitude = mag[peak.bin];
     return true;
 }
@@ -455,8 +462,8 @@ void SignalAnalysis::mqtracks (int* idx, int* links, int& np, const float* fr, c
     for (int j = 0; j < np; ++j)
     {
         const float m = st[j];
-        const int lo = std::clamp (int (0.95f * m * float (n) + 0.5f), 0, half - 1);
-        const int hi = std::clamp (int (1.05f * m * float (n) + 0.5f), 0, half - 1);
+        const int lo = boundedBin (0.95f * m * float (n), half - 1);
+        const int hi = boundedBin (1.05f * m * float (n), half - 1);
         int best = -1, second = -1;
         float bestDistance = 0.0f;
         for (int k = lo; k <= hi; ++k)

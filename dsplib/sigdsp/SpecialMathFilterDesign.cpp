@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 // Filter design: first- and second-order analogue and digital sections, the bilinear s-to-z

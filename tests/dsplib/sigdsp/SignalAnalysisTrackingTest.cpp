@@ -344,3 +344,41 @@ TEST (SignalAnalysisTracking, AdditiveResynthesis)
     }
     EXPECT_NEAR (joined[size_t (n)], std::cos (target), 1e-6);
 }
+
+TEST (SignalAnalysisTracking, AbsurdFrequenciesStayInsideTheArrays)
+{
+    const int n = 64, half = n / 2;
+    PeakSpectrum spectrum (n);
+    spectrum.addPeak (0.1, 1.0f);
+    for (float f0 : { std::nanf (""), 1.0e30f, -3.0f })
+    {
+        const int bin = SignalAnalysis::fundverify (spectrum.mag.data(), n, f0);
+        EXPECT_GE (bin, 0) << f0;
+        EXPECT_LT (bin, half) << f0;
+        std::vector<int> idx (4, -7);
+        SignalAnalysis::harmonics (idx.data(), 4, spectrum.mag.data(), spectrum.fr.data(), n, f0);
+        for (int b : idx)
+        {
+            EXPECT_GE (b, 0) << f0;
+            EXPECT_LT (b, half) << f0;
+        }
+    }
+
+    // Previous-track frequencies from a corrupted state: every track ends, the peak starts anew.
+    Values st (static_cast<size_t> (n + 1), 0.0f);
+    st[0] = std::nanf ("");
+    st[1] = 1.0e30f;
+    st[2] = -5.0f;
+    int np = 3;
+    std::vector<int> idx (static_cast<size_t> (half)), links (static_cast<size_t> (half));
+    SignalAnalysis::mqtracks (idx.data(), links.data(), np, spectrum.fr.data(), spectrum.mag.data(), st.data(), n);
+    ASSERT_EQ (np, 1);
+    EXPECT_EQ (links[0], -1);
+
+    // A sampling rate of 0 puts every mel band edge at a bin inside the spectrum.
+    const Values bins (static_cast<size_t> (n + 1), 1.0f);
+    Values mc (4);
+    SignalAnalysis::spectomfcc (bins.data(), mc.data(), n, 6, 4, 0.0f, 4000.0f, 100.0f);
+    for (float c : mc)
+        EXPECT_FALSE (std::isnan (c));
+}
