@@ -148,6 +148,114 @@ bool peakAround (const float* mag, int half, float p, WindowPeak& peak)
     peak.magnitude = mag[peak.bin];
     return true;
 }
+/** The period found in a block: lag, offset of the refined minimum of the difference function
+    from it, and periodicity. */
+struct Period
+{
+    int lag = 1;
+    float offset = 0.0f;
+    float periodicity = 0.0f;
+};
+
+/** Methods 0 to 2: the best-scoring peak of the normalised autocorrelation after its first
+    negative lag, refined on the squared-difference function. */
+Period correlationPeriod (const LagAnalysis& lags, int j, int method)
+{
+    int start = 1;
+    while (start < j && ! (lags.r[size_t (start)] < 0.0f))
+        ++start;
+    int f = start;
+    double best = 0.0;
+    int d = start;
+    bool stopped = false;
+    for (; d < j; ++d)
+    {
+        if (! lags.isPeak (d))
+            continue;
+        // Method 0 scores the correlation against the mean energy, methods 1 and 2 its square
+        // against the product of the two parts' energies.
+        const double v = lags.peakValue (d, method == 0);
+        const double score = method == 0 ? v : v * v;
+        if (score > best * scoreMargin)
+        {
+            best = score;
+            f = d;
+            if (method == 2 && score > 0.25)
+            {
+                stopped = true;
+                break;
+            }
+        }
+        ++d; // the lag after a peak cannot be one
+    }
+
+    if (method == 2 && stopped)
+    {
+        // Later peaks (multiples of the period) compete with a weight that falls with the lag.
+        const float decay = 0.1f / float (f);
+        const int from = f + 2;
+        const int until = std::min (j, from + int (0.5f / decay));
+        float weight = 1.0f;
+        for (d = from; d < until; ++d)
+        {
+            if (! lags.isPeak (d))
+                continue;
+            weight -= decay;
+            const double v = double (weight) * lags.peakValue (d, false);
+            const double score = v * v;
+            if (score > best * scoreMargin)
+            {
+                best = score;
+                f = d;
+            }
+            ++d;
+        }
+    }
+
+    const cpx vertex = SpecialMath::paraext (lags.difference (f - 1), lags.difference (f), lags.difference (f + 1));
+    const double energy = lags.energy (f);
+    return { f, vertex.re, energy >= double (smallestNormal) ? float (1.0 - double (vertex.im) / energy) : 0.0f };
+}
+
+/** Method 3: the first deep dip of the cumulative-mean-normalised difference. */
+Period differencePeriod (const LagAnalysis& lags, int j)
+{
+    // The squared-difference function weighted for the shrinking overlap, then normalised by its
+    // running mean.
+    std::vector<float> weighted (static_cast<size_t> (j), 0.0f), normalised (static_cast<size_t> (j), 1.0f);
+    weighted[0] = lags.r[0];
+    float s = 0.0f, cumulative = 0.0f;
+    const float ds = 1.0f / float (j);
+    for (int l = 1; l < j; ++l)
+    {
+        s += ds;
+        const float value = lags.difference (l) * (1.0f + s * (0.5528f + s * (-0.0152f + s * 0.4624f)));
+        weighted[size_t (l)] = value;
+        cumulative += value;
+        normalised[size_t (l)] = cumulative > 0.0f ? value * float (l) / cumulative : 1.0f;
+    }
+
+    int f = 1;
+    float best = 1.0f;
+    int limit = j - 1;
+    for (int d = 1; d < limit; ++d)
+    {
+        const float y0 = normalised[size_t (d) - 1], y1 = normalised[size_t (d)], y2 = normalised[size_t (d) + 1];
+        if (! (y0 > y1 && y1 <= y2))
+            continue;
+        const float v = vertexValue (y0, y1, y2);
+        if (v < best)
+        {
+            f = d;
+            best = v;
+            if (v < 0.1f)
+                limit = std::min (limit, d + 1 + d / 5);
+        }
+        ++d;
+    }
+    const cpx vertex = SpecialMath::paraext (weighted[size_t (f) - 1], weighted[size_t (f)], weighted[size_t (f) + 1]);
+    return { f, vertex.re, 1.0f - best };
+}
 } // namespace
 
 //==============================================================================
@@ -274,107 +382,8 @@ cpx SignalAnalysis::fundamental (const float* x, int n, int method)
     const int j = n / 2;
     // The interpolation around a lag f reads f + 1, and f can reach j: energies up to lag j + 1.
     const LagAnalysis lags (x, n, j + 2);
-
-    int f = 1;
-    float offset = 0.0f, periodicity = 0.0f;
-
-    if (method >= 0 && method <= 2)
-    {
-        int start = 1;
-        while (start < j && ! (lags.r[size_t (start)] < 0.0f))
-            ++start;
-        f = start;
-        double best = 0.0;
-        int d = start;
-        bool stopped = false;
-        for (; d < j; ++d)
-        {
-            if (! lags.isPeak (d))
-                continue;
-            // Method 0 scores the correlation against the mean energy, methods 1 and 2 its square
-            // against the product of the two parts' energies.
-            const double v = lags.peakValue (d, method == 0);
-            const double score = method == 0 ? v : v * v;
-            if (score > best * scoreMargin)
-            {
-                best = score;
-                f = d;
-                if (method == 2 && score > 0.25)
-                {
-                    stopped = true;
-                    break;
-                }
-            }
-            ++d; // the lag after a peak cannot be one
-        }
-
-        if (method == 2 && stopped)
-        {
-            // Later peaks (multiples of the period) compete with a weight that falls with the lag.
-            const float decay = 0.1f / float (f);
-            const int from = f + 2;
-            const int until = std::min (j, from + int (0.5f / decay));
-            float weight = 1.0f;
-            for (d = from; d < until; ++d)
-            {
-                if (! lags.isPeak (d))
-                    continue;
-                weight -= decay;
-                const double v = double (weight) * lags.peakValue (d, false);
-                const double score = v * v;
-                if (score > best * scoreMargin)
-                {
-                    best = score;
-                    f = d;
-                }
-                ++d;
-            }
-        }
-
-        const cpx vertex = SpecialMath::paraext (lags.difference (f - 1), lags.difference (f), lags.difference (f + 1));
-        offset = vertex.re;
-        const double energy = lags.energy (f);
-        periodicity = energy >= double (smallestNormal) ? float (1.0 - double (vertex.im) / energy) : 0.0f;
-    }
-    else
-    {
-        // Cumulative-mean-normalised difference, weighted for the shrinking overlap.
-        std::vector<float> weighted (static_cast<size_t> (j), 0.0f), normalised (static_cast<size_t> (j), 1.0f);
-        weighted[0] = lags.r[0];
-        float s = 0.0f, cumulative = 0.0f;
-        const float ds = 1.0f / float (j);
-        for (int l = 1; l < j; ++l)
-        {
-            s += ds;
-            const float value = lags.difference (l) * (1.0f + s * (0.5528f + s * (-0.0152f + s * 0.4624f)));
-            weighted[size_t (l)] = value;
-            cumulative += value;
-            normalised[size_t (l)] = cumulative > 0.0f ? value * float (l) / cumulative : 1.0f;
-        }
-
-        float best = 1.0f;
-        int limit = j - 1;
-        for (int d = 1; d < limit; ++d)
-        {
-            const float y0 = normalised[size_t (d) - 1], y1 = normalised[size_t (d)], y2 = normalised[size_t (d) + 1];
-            if (! (y0 > y1 && y1 <= y2))
-                continue;
-            const float v = vertexValue (y0, y1, y2);
-            if (v < best)
-            {
-                f = d;
-                best = v;
-                if (v < 0.1f)
-                    limit = std::min (limit, d + 1 + d / 5);
-            }
-            ++d;
-        }
-        const cpx vertex = SpecialMath::paraext (weighted[size_t (f) - 1], weighted[size_t (f)], weighted[size_t (f) + 1]);
-        offset = vertex.re;
-        periodicity = 1.0f - best;
-    }
-
-    return { 1.0f / (float (f) + offset), std::clamp (periodicity, 0.0f, 1.0f) };
+    const Period period = (method >= 0 && method <= 2) ? correlationPeriod (lags, j, method) : differencePeriod (lags, j);
+    return { 1.0f / (float (period.lag) + period.offset), std::clamp (period.periodicity, 0.0f, 1.0f) };
 }
 
 int SignalAnalysis::fundverify (const float* mag, int n, float f0)
