@@ -41,28 +41,20 @@ void QRVParameterMappingConversion::convertToCurrentMapping()
 
     mLastMappedValue = mappedValue;
 
-    if (mLastMappingName == newName)
-        return;
+    // A conversion needs to know what the value meant: the previous mapping of another kind.
+    std::optional<double> newValue;
+    if (mLastMappingName.isNotEmpty() && mLastMappingName != newName)
+        if (const auto converted = _convertBetweenTimeMappings (mappedValue, newMapping.mMappingType))
+            newValue = newMapping.mRange.snapToLegalValue (*converted);
 
-    if (mLastMappingName.isEmpty())
-    {
-        mLastMappingName = newName;
-        mLastMappedValue = (float) newMapping.mRange.snapToLegalValue (mappedValue);
-        return;
-    }
-
-    double newValue = 0.0;
-    const auto converted = _convertBetweenTimeMappings (mappedValue, newMapping.mMappingType);
-    if (converted.has_value())
-        newValue = newMapping.mRange.snapToLegalValue (*converted);
-
-    // No rule, or one that gives no number (the period of a negative rate, say): keep the position.
-    if (! converted.has_value() || ! std::isfinite (newValue))
+    // Otherwise (or when the rule gives no number, as for the period of a negative rate) the
+    // position stays, and the mapped value follows the new range.
+    if (! newValue.has_value() || ! std::isfinite (*newValue))
         newValue = newMapping.mRange.snapToLegalValue (newMapping.mRange.convertFrom0to1 (mParameter->getValue()));
 
-    mParameter->_setMappedValueDeferringHost ((float) newValue);
+    mParameter->_setMappedValueDeferringHost ((float) *newValue);
     mLastMappingName = newName;
-    mLastMappedValue = (float) newValue;
+    mLastMappedValue = (float) *newValue;
 }
 
 std::optional<double> QRVParameterMappingConversion::_convertBetweenTimeMappings (float mappedValue,
@@ -79,18 +71,19 @@ std::optional<double> QRVParameterMappingConversion::_convertBetweenTimeMappings
     if (newName == "Time")
         return QRVMappingHelpers::time_mapping_to_seconds (mappedValue, previousType, bpm);
 
+    // Before the rule for times below, which would search "Hz" for a division and find none.
+    if (newName == "Hz")
+    {
+        const double seconds = QRVMappingHelpers::time_mapping_to_seconds (mappedValue, previousType, bpm);
+        return seconds != 0.0 ? 1.0 / seconds : 0.0;
+    }
+
     if (mLastMappingName == "Time")
     {
         if (newType == TimeMappingIDs::NoteNameToMidiNote)
             return _midiNoteForFrequency (_reciprocal (mappedValue));
 
         return QRVMappingHelpers::get_closest_time_division_index_for_mapping_type (mappedValue, newType, bpm);
-    }
-
-    if (newName == "Hz")
-    {
-        const double seconds = QRVMappingHelpers::time_mapping_to_seconds (mappedValue, previousType, bpm);
-        return seconds != 0.0 ? 1.0 / seconds : 0.0;
     }
 
     if (mLastMappingName == "Hz")

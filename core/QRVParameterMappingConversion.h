@@ -19,7 +19,8 @@ public:
 
     /** Called by the parameter right after its current mapping changed, while its mapped value
         still reads in the previous mapping's units: sets the value that the new mapping gives the
-        same time, or keeps the normalised position where no rule applies. */
+        same time, or keeps the normalised position where no rule applies (also while the previous
+        kind is unknown or the same as the new one). */
     void convertToCurrentMapping();
 
     QRVParameter* const mParameter;
