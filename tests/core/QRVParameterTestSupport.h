@@ -29,7 +29,8 @@ public:
 };
 
 /** A parameter manager whose instance has the effect's node (id 3) with a state tree of its own,
-    standing in for the processor graph that would otherwise hold the node. */
+    standing in for the processor graph that would otherwise hold the node. Index 8 answers an
+    extra parameter when one is set. */
 class QRVParameterManagerWithNode : public QRVParameterManager
 {
 public:
@@ -40,8 +41,15 @@ public:
         return nodeID == effectNodeID ? mNodeTree : QRVParameterManager::getNodeValueTree (nodeID);
     }
 
+    QRVParameter* getParameterForID (int parameterIndex) override
+    {
+        return parameterIndex == extraParameterIndex ? mExtraParameter.get() : QRVParameterManager::getParameterForID (parameterIndex);
+    }
+
     static constexpr int effectNodeID = 3;
+    static constexpr int extraParameterIndex = 8;
     juce::ValueTree mNodeTree { "QRVTiravoNode_Main" };
+    std::unique_ptr<QRVParameter> mExtraParameter;
 };
 
 /** Counts the host's side of a parameter: JUCE's value-changed calls. */

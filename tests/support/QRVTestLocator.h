@@ -13,6 +13,8 @@ public:
 
     void setMessageManager (QRVMessageManagerInterface* messageManager) noexcept { mMessageManager = messageManager; }
     void setThreadPoolManager (QRVThreadPoolManagerInterface* threadPoolManager) noexcept { mThreadPoolManager = threadPoolManager; }
+    void setParameterManager (QRVParameterManagerInterface* parameterManager) noexcept { mParameterManager = parameterManager; }
+    void setModulationManager (QRVModulationManager* modulationManager) noexcept { mModulationManager = modulationManager; }
 
     //==============================================================================
     juce::AudioProcessor* getProcessor() override { return nullptr; }
@@ -21,8 +23,8 @@ public:
     QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return nullptr; }
     QRVGlobalInfoInterface* getGlobalInfo() override { return nullptr; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
-    QRVModulationManager* getModulationManager() override { return nullptr; }
-    QRVParameterManagerInterface* getParameterManagerInterface() override { return nullptr; }
+    QRVModulationManager* getModulationManager() override { return mModulationManager; }
+    QRVParameterManagerInterface* getParameterManagerInterface() override { return mParameterManager; }
     QRVPresetManagerInterface* getPresetManagerInterface() override { return nullptr; }
     QRVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
     QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
@@ -51,4 +53,6 @@ public:
 private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
     QRVThreadPoolManagerInterface* mThreadPoolManager = nullptr;
+    QRVParameterManagerInterface* mParameterManager = nullptr;
+    QRVModulationManager* mModulationManager = nullptr;
 };
