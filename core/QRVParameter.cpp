@@ -13,11 +13,11 @@ namespace
     /** How often listeners hear of values set off the message thread. */
     constexpr int notificationRateHz = 60;
 
-    QRVParamInfo _withAtLeastOneMapping (QRVParamInfo info)
+    QRVParamInfo _withAtLeastOneMapping (QRVParamInfo info, QRVProcessorInterface* processorInterface)
     {
         if (info.mappings.isEmpty())
         {
-            QRVCoreLogSeam::write (nullptr, 4, "QRVParameter \"" + info.parameterID
+            QRVCoreLogSeam::write (processorInterface, 4, "QRVParameter \"" + info.parameterID
                                                    + "\" has no mapping; it reads as a percentage of 0 to 1.");
             info.mappings.add (Mapping::withConverter<QRVTextToValue_Percent> ("Percent", 0.0f, { 0.0, 1.0 }));
         }
@@ -53,7 +53,7 @@ QRVParameter::QRVParameter (QRVParamInfo paramInfo, int parameterIndex, QRVProce
     : juce::AudioProcessorParameterWithID (juce::ParameterID (paramInfo.parameterID, paramInfo.versionHint), paramInfo.name),
       QRVProcessorAccess (processorInterface),
       mParameterIndex (parameterIndex),
-      mParamInfo (_withAtLeastOneMapping (std::move (paramInfo)))
+      mParamInfo (_withAtLeastOneMapping (std::move (paramInfo), processorInterface))
 {
     mCurrentMappingIndex = mParamInfo.defaultMappingIndex;
 

@@ -4,6 +4,7 @@
 #include "core/QRVParameter.h"
 #include "core/QRVParameterTable.h"
 #include "core/QRVProcessorInterface.h"
+#include "core/QRVSessionInfo.h"
 #include "definitions/PresetSectionStrings.h"
 
 #include <algorithm>
@@ -173,8 +174,8 @@ float QRVParameterManager::_getModulationOffset (const QRVParameter&) const
 
 bool QRVParameterManager::_isParameterLocked (const juce::String& parameterID) const
 {
-    juce::ignoreUnused (parameterID);
-    return false;
+    auto* session = mProcessorInterface != nullptr ? mProcessorInterface->getSessionInfo() : nullptr;
+    return session != nullptr && session->isParameterLocked (parameterID);
 }
 
 juce::ValueTree QRVParameterManager::_makeParameterChild (const juce::Identifier& type, const QRVParameter& parameter)

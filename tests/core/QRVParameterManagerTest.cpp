@@ -1,5 +1,6 @@
 #include "core/QRVParameterTestSupport.h"
 
+#include "core/QRVSessionInfo.h"
 #include "definitions/QRVParameters.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace
     protected:
         ParameterManager()
         {
+            mLocator.setSessionInfo (&mSession);
             mManager.registerParameters (mProcessor);
             for (int i = 0; i < 8; ++i)
                 mManager.getParameterForID (i)->juce::AudioProcessorParameter::addListener (&mHost[i]);
@@ -40,8 +42,16 @@ namespace
             return tree;
         }
 
+        /** Locks a parameter as the parameter options menu does. */
+        void lock (const juce::String& parameterID)
+        {
+            mSession.mSessionValueTree.setProperty ("PARAM_LOCK_" + parameterID, true, nullptr);
+        }
+
+        QRVTestLocator mLocator;
+        QRVSessionInfo mSession { &mLocator };
         QRVBareProcessor mProcessor;
-        QRVParameterManager mManager { nullptr };
+        QRVParameterManager mManager { &mLocator };
         QRVHostListener mHost[8];
     };
 }
@@ -228,4 +238,49 @@ TEST_F (ParameterManager, UnknownNodesHaveNothingAndTakeNothing)
     // caller assigned to the last answer.
     mManager.getNodeValueTree (9) = juce::ValueTree ("Stray");
     EXPECT_FALSE (mManager.getNodeValueTree (3).isValid());
+}
+
+TEST_F (ParameterManager, LockedParametersKeepTheirValuesUnlessTheHostRestoresItsState)
+{
+    lock ("QRVTiravoNode_Main_Morph");
+    parameter (3).setValue (0.2f);
+    const auto tree = treeOf ({ child ("QRVTiravoNode_Main_Morph", 0.9), child ("QRVTiravoNode_Main_Pinch", 0.5) });
+
+    mManager.setParameterValueTree (tree, false);
+    EXPECT_FLOAT_EQ (parameter (3).getValue(), 0.2f);
+    EXPECT_FLOAT_EQ (parameter (5).getValue(), 0.75f);
+    EXPECT_EQ (mHost[3].mCalls, 0);
+
+    mManager.setParameterValueTree (tree, true);
+    EXPECT_FLOAT_EQ (parameter (3).getValue(), 0.9f);
+
+    // A lock stored as text (as a restored session holds it) counts the same; "false" does not lock.
+    mSession.mSessionValueTree.setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Pinch", "false", nullptr);
+    mSession.mSessionValueTree.setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Morph", "1", nullptr);
+    mManager.setParameterValueTree (treeOf ({ child ("QRVTiravoNode_Main_Morph", 0.1), child ("QRVTiravoNode_Main_Pinch", -1.0) }), false);
+    EXPECT_FLOAT_EQ (parameter (3).getValue(), 0.9f);
+    EXPECT_EQ (parameter (5).getValue(), 0.0f);
+}
+
+TEST_F (ParameterManager, NodeTreesAlwaysHonourLocks)
+{
+    lock ("QRVTiravoNode_Main_OutputGain");
+
+    mManager.setParameterSubPresetValueTree (treeOf ({ child ("OutputGain", -30.0), child ("InputGain", -30.0) }), 3);
+    EXPECT_FLOAT_EQ (parameter (1).getMappedValue(), 0.0f);
+    EXPECT_FLOAT_EQ (parameter (0).getMappedValue(), -30.0f);
+    EXPECT_EQ (mHost[1].mCalls, 0);
+}
+
+TEST (ParameterManagerWithoutSession, AppliesEverythingAsUnlocked)
+{
+    QRVTestLocator locator;
+    QRVBareProcessor processor;
+    QRVParameterManager manager (&locator);
+    manager.registerParameters (processor);
+
+    juce::ValueTree tree ("Parameters");
+    tree.appendChild (juce::ValueTree ("QRVTiravoNode_Main_Morph").setProperty ("mapped_value", 0.7, nullptr), nullptr);
+    manager.setParameterValueTree (tree, false);
+    EXPECT_FLOAT_EQ (manager.getParameterForID (3)->getValue(), 0.7f);
 }

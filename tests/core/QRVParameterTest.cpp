@@ -277,6 +277,7 @@ TEST (Parameter, ValueCallbackHearsEveryMappedValueWhileEnabled)
 
 TEST (Parameter, AnEntryWithoutMappingsReadsAsAPercentageAndSaysSo)
 {
+    QRVTemporaryDataHome home;
     QRVTestLogCapture log;
     auto info = QRVParameters::getParameterInfo (morph);
     info.mappings.clear();
