@@ -76,7 +76,7 @@ QRVParameter::~QRVParameter()
 //==============================================================================
 float QRVParameter::getValue() const
 {
-    return mValue.load();
+    return mValue.load (std::memory_order_relaxed);
 }
 
 void QRVParameter::setValue (float newValue)
@@ -129,15 +129,17 @@ void QRVParameter::setValueIgnoringListener (float normalisedValue, Listener*)
     const float value = juce::jlimit (0.0f, 1.0f, normalisedValue);
     const float mappedValue = (float) QRVMathHelpers::mappedFromNormalised (_getCurrentRange(), value);
 
-    mValue = value;
-    mMappedValue = mappedValue;
-    mRampTarget = value;
+    // Any thread, the audio thread included: plain atomic stores; the readers need each value
+    // whole, not an order between them.
+    mValue.store (value, std::memory_order_relaxed);
+    mMappedValue.store (mappedValue, std::memory_order_relaxed);
+    mRampTarget.store (value, std::memory_order_release);
 
-    if (mValueCallbackEnabled.load() && mValueCallback)
+    if (mValueCallbackEnabled.load (std::memory_order_relaxed) && mValueCallback)
         mValueCallback (mappedValue);
 
     _notifyValueChanged();
-    mValueChanged = true;
+    mValueChanged.store (true, std::memory_order_release);
 }
 
 void QRVParameter::setMappedValueIgnoringListenerNotifyingHost (float mappedValue, Listener*)
@@ -237,9 +239,10 @@ float QRVParameter::getNextSmoothNormalisedValue (int numSamples)
 float QRVParameter::_advanceRamp (int numSamples) noexcept
 {
     auto& ramp = mSmoothedValue;
-    const float target = mRampTarget.load();
+    const float target = mRampTarget.load (std::memory_order_acquire);
 
-    if (mRampJumpRequested.exchange (false))
+    // Read before the exchange: a read-modify-write on every call would cost more than the ramp.
+    if (mRampJumpRequested.load (std::memory_order_relaxed) && mRampJumpRequested.exchange (false))
     {
         ramp = Ramp { target, target, target, 0.0f, ramp.mLength, 0, 0 };
     }
@@ -274,7 +277,7 @@ float QRVParameter::_advanceRamp (int numSamples) noexcept
 //==============================================================================
 const Mapping& QRVParameter::getCurrentMapping() const noexcept
 {
-    return mParamInfo.mappings.getReference (mCurrentMappingIndex.load());
+    return mParamInfo.mappings.getReference (mCurrentMappingIndex.load (std::memory_order_relaxed));
 }
 
 const juce::NormalisableRange<double>& QRVParameter::_getCurrentRange() const noexcept
@@ -289,9 +292,9 @@ void QRVParameter::_notifyValueChanged()
         mValueNotificationPending = false;
         mListeners.callExcludingOnMessageThread (nullptr, [this] (Listener& l) { l.parameterChanged (paramID); }, false);
     }
-    else
+    else if (! mValueNotificationPending.load (std::memory_order_relaxed))
     {
-        mValueNotificationPending = true;
+        mValueNotificationPending.store (true, std::memory_order_release);
     }
 }
 

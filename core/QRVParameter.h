@@ -104,12 +104,12 @@ public:
     //==============================================================================
     int getParameterIndex() const noexcept { return mParameterIndex; }
     /** The value in the current mapping's units, as last set. Any thread. */
-    float getMappedValue() const noexcept { return mMappedValue.load(); }
-    int getCurrentMappingIndex() const noexcept { return mCurrentMappingIndex.load(); }
+    float getMappedValue() const noexcept { return mMappedValue.load (std::memory_order_relaxed); }
+    int getCurrentMappingIndex() const noexcept { return mCurrentMappingIndex.load (std::memory_order_relaxed); }
     const QRVParamInfo& getParamInfo() const noexcept { return mParamInfo; }
     const Mapping& getCurrentMapping() const noexcept;
     /** Set at construction and by every value set; the owning node reads and clears it. */
-    bool getAndClearValueChanged() noexcept { return mValueChanged.exchange (false); }
+    bool getAndClearValueChanged() noexcept { return mValueChanged.load (std::memory_order_acquire) && mValueChanged.exchange (false); }
 
     //==============================================================================
     /** Gates mValueCallback. */
