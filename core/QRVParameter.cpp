@@ -40,6 +40,7 @@ QRVParameter::NotificationDrain::~NotificationDrain()
 
 void QRVParameter::NotificationDrain::timerCallback()
 {
+    mOwner.mMessageThreadID.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     mOwner._drainPendingNotifications();
 }
 
@@ -62,6 +63,9 @@ QRVParameter::QRVParameter (QRVParamInfo paramInfo, int parameterIndex, QRVProce
     mValue = (float) QRVMathHelpers::normalisedFromMapped (mapping.mRange, mapping.mDefaultValue);
     // The first read of the ramp finds it at the default rather than at zero.
     mRampTarget = mValue.load();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        mMessageThreadID = juce::Thread::getCurrentThreadId();
 
     mMappingConversion = std::make_unique<QRVParameterMappingConversion> (this);
     mNotificationDrain = std::make_unique<NotificationDrain> (*this);
@@ -285,9 +289,16 @@ const juce::NormalisableRange<double>& QRVParameter::_getCurrentRange() const no
     return getCurrentMapping().mRange;
 }
 
+bool QRVParameter::_isOnMessageThread() const noexcept
+{
+    // JUCE's own test locks a mutex, which the audio thread must not; this compares two ids.
+    const auto messageThreadID = mMessageThreadID.load (std::memory_order_relaxed);
+    return messageThreadID != nullptr && messageThreadID == juce::Thread::getCurrentThreadId();
+}
+
 void QRVParameter::_notifyValueChanged()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (_isOnMessageThread())
     {
         mValueNotificationPending = false;
         mListeners.callExcludingOnMessageThread (nullptr, [this] (Listener& l) { l.parameterChanged (paramID); }, false);

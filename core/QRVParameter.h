@@ -149,6 +149,8 @@ private:
     };
 
     const juce::NormalisableRange<double>& _getCurrentRange() const noexcept;
+    /** Lock-free: whether this is the message thread, once the parameter has seen it. */
+    bool _isOnMessageThread() const noexcept;
     void _notifyValueChanged();
     void _drainPendingNotifications();
     /** As setMappedValueIgnoringListenerNotifyingHost, with the host told from the message loop. */
@@ -168,6 +170,9 @@ private:
     /** Set by a change of mapping: the next read puts the ramp at rest on mRampTarget. */
     std::atomic<bool> mRampJumpRequested { false };
 
+    /** The message thread as the constructor or the drain timer saw it; null until then, when
+        every notice waits for the timer. */
+    std::atomic<juce::Thread::ThreadID> mMessageThreadID { nullptr };
     std::atomic<bool> mValueNotificationPending { false };
     std::atomic<bool> mHostNotificationPending { false };
     std::atomic<float> mPendingHostValue { 0.0f };
@@ -176,7 +181,8 @@ private:
     std::unique_ptr<QRVParameterMappingConversion> mMappingConversion;
     std::unique_ptr<NotificationDrain> mNotificationDrain;
 
-    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+                   && std::atomic<juce::Thread::ThreadID>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVParameter)
 };
