@@ -61,7 +61,8 @@ public:
     /** Removes an assignment with its depth modulation and resets its settings; the record holds
         the settings as they were. */
     QRVModulationConnectionRecord removeModulationConnection (int parameterIndex, int modulatorIndex, bool);
-    /** Turns the assignment's amount into a depth range driven by a modulation link of its own. */
+    /** Turns the assignment's amount into a depth range driven by a modulation link of its own
+        (one per assignment, whichever modulator was dropped on it). */
     void createDepthModulationConnection (int parameterIndex, int modulatorIndex, int depthModulatorIndex, bool, bool);
     /** Folds the depth range back into the amount and removes the depth link; returns the range
         it had. */
