@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -396,13 +397,15 @@ TEST (ParameterListeners, ValuesSetOnAnotherThreadReachListenersOnTheMessageThre
     input.addListener (&listener);
 
     // A host thread automating the parameter, as the audio thread of a VST3 host does.
-    juce::Thread::launch ([&input]
+    std::thread hostThread ([&input]
     {
         for (int i = 0; i <= 100; ++i)
             input.setValue (i / 100.0f);
     });
+    hostThread.join();
+    EXPECT_TRUE (listener.mCalls.isEmpty());
 
-    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return listener.mCalls.size() > 0 && input.getValue() == 1.0f; }));
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return listener.mCalls.size() > 0; }));
     qrvRunMessageLoopFor (50);
 
     EXPECT_TRUE (listener.mAllOnMessageThread);
