@@ -10,7 +10,7 @@ void QRVCoreLogSeam::write (QRVProcessorInterface* processorInterface, int level
                                                                                            : QRVLogLevel::Error;
     if (processorInterface == nullptr)
     {
-        juce::Logger::writeToLog ("[" + QRVLogger::getLevelText (logLevel) + "] " + text);
+        QRVLogger::writeToLogStatic (text, logLevel);
         return;
     }
 

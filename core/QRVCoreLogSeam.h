@@ -10,7 +10,7 @@ class QRVProcessorInterface;
 
     With a locator the line goes to that instance's logger (QRVProcessorInterface::getLogStream,
     which makes the logger when the instance has none yet), tagged and filtered by its level.
-    Without one it goes to JUCE's current logger as "[LEVEL] text". */
+    Without one it goes to the shared log file untagged and unfiltered. */
 class QRVCoreLogSeam
 {
 public:

@@ -116,12 +116,13 @@ TEST_F (LoggerStream, SeamWritesThroughTheLocatorsLoggerWithItsFilter)
     EXPECT_EQ (written(), juce::StringArray ({ "ERROR|bus error", "ERROR|odd level" }));
 }
 
-TEST (CoreLogSeam, WithoutALocatorTheLineGoesToJucesLogger)
+TEST (CoreLogSeam, WithoutALocatorTheLineGoesToTheLogFileUnfiltered)
 {
     QRVTemporaryDataHome dataHome;
     QRVTestLogCapture capture;
-    QRVCoreLogSeam::write (nullptr, 3, "no locator");
+    QRVCoreLogSeam::write (nullptr, 0, "no locator");
 
-    EXPECT_EQ (capture.getLines(), juce::StringArray ({ "[WARN ] no locator" }));
-    EXPECT_FALSE (QRVLogger::getLogFile().exists());
+    ASSERT_EQ (capture.getLines().size(), 1);
+    EXPECT_TRUE (capture.getLines()[0].endsWith ("][TRACE] no locator")) << capture.getLines()[0];
+    EXPECT_TRUE (QRVLogger::getLogFile().existsAsFile());
 }
