@@ -1,9 +1,9 @@
 #include "engine/dsp/QRVTiravo.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -52,16 +52,53 @@ namespace
     }
 
     //==============================================================================
-    /** One sample pair through one path's filter with the routing given at compile time. In
-        difference mode the pair becomes what the filter adds or removes; a routing outside 1..5
-        then adds nothing, so the pair becomes silence. */
-    template <int Routing, bool Difference>
-    inline void _processPair (Filter& filter, float& left, float& right) noexcept
+    using Stage = QRVTiravo_PathSet::Stage;
+    using RestingStage = QRVTiravo_PathSet::RestingStage;
+
+    /** Runs a stage through its filter: coefficients brought up to date when needed, non-finite
+        values flushed. */
+    struct CheckedRun
+    {
+        static void stereo (const Stage& stage, float& left, float& right) noexcept { stage.filter->processSample (left, right); }
+        static float mono (const Stage& stage, float x) noexcept { stage.filter->processSampleMono (x); return x; }
+    };
+
+    /** Runs a stage at rest from its resting copy: the sections' arithmetic without their
+        checks, both channels of a stereo stage at once. */
+    struct RestingRun
+    {
+        static void stereo (RestingStage& s, float& left, float& right) noexcept
+        {
+            const double x0 = left, x1 = right;
+            const double y0 = s.b0[0] * x0 + s.s1[0];
+            const double y1 = s.b0[1] * x1 + s.s1[1];
+            s.s1[0] = s.b1[0] * x0 + s.s2[0] - s.a1[0] * y0;
+            s.s1[1] = s.b1[1] * x1 + s.s2[1] - s.a1[1] * y1;
+            s.s2[0] = s.b2[0] * x0 - s.a2[0] * y0;
+            s.s2[1] = s.b2[1] * x1 - s.a2[1] * y1;
+            left = static_cast<float> (y0);
+            right = static_cast<float> (y1);
+        }
+
+        static float mono (RestingStage& s, float input) noexcept
+        {
+            const double x = input;
+            const double y = s.b0[0] * x + s.s1[0];
+            s.s1[0] = s.b1[0] * x + s.s2[0] - s.a1[0] * y;
+            s.s2[0] = s.b2[0] * x - s.a2[0] * y;
+            return static_cast<float> (y);
+        }
+    };
+
+    /** One sample pair through one path with the routing given at compile time. In difference
+        mode the pair becomes what the filter adds or removes; a routing outside 1..5 then adds
+        nothing, so the pair becomes silence. */
+    template <typename Run, int Routing, bool Difference, typename StageType>
+    inline void _processPair (StageType& stage, float& left, float& right) noexcept
     {
         if constexpr (Routing == Path::leftRouting)
         {
-            float filtered = left;
-            filter.processSampleMono (filtered);
+            const float filtered = Run::mono (stage, left);
 
             if constexpr (Difference)
             {
@@ -75,8 +112,7 @@ namespace
         }
         else if constexpr (Routing == Path::rightRouting)
         {
-            float filtered = right;
-            filter.processSampleMono (filtered);
+            const float filtered = Run::mono (stage, right);
 
             if constexpr (Difference)
             {
@@ -91,7 +127,7 @@ namespace
         else if constexpr (Routing == Path::stereoRouting)
         {
             float filteredLeft = left, filteredRight = right;
-            filter.processSample (filteredLeft, filteredRight);
+            Run::stereo (stage, filteredLeft, filteredRight);
 
             if constexpr (Difference)
             {
@@ -108,8 +144,7 @@ namespace
         {
             const float mid = (left + right) * 0.5f;
             const float side = (left - right) * 0.5f;
-            float filtered = mid;
-            filter.processSampleMono (filtered);
+            const float filtered = Run::mono (stage, mid);
 
             if constexpr (Difference)
             {
@@ -125,8 +160,7 @@ namespace
         {
             const float mid = (left + right) * 0.5f;
             const float side = (left - right) * 0.5f;
-            float filtered = side;
-            filter.processSampleMono (filtered);
+            const float filtered = Run::mono (stage, side);
 
             if constexpr (Difference)
             {
@@ -146,35 +180,180 @@ namespace
         }
     }
 
-    template <int Routing, bool Difference>
-    void _processRun (Filter& filter, float* left, float* right, int numSamples) noexcept
+    template <typename Run, bool Difference, typename StageType>
+    inline void _processStagePair (StageType& stage, float& left, float& right) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            _processPair<Routing, Difference> (filter, left[i], right[i]);
-    }
-
-    /** A block through one path, the routing chosen once for the whole block. */
-    template <bool Difference>
-    void _processPathBlock (Filter& filter, int routing, float* left, float* right, int numSamples) noexcept
-    {
-        switch (routing)
+        // Stereo first, out of the switch: the usual routing costs a predicted branch, not a jump.
+        if (stage.routing == Path::stereoRouting)
         {
-            case Path::leftRouting:   _processRun<Path::leftRouting, Difference> (filter, left, right, numSamples); break;
-            case Path::rightRouting:  _processRun<Path::rightRouting, Difference> (filter, left, right, numSamples); break;
-            case Path::stereoRouting: _processRun<Path::stereoRouting, Difference> (filter, left, right, numSamples); break;
-            case Path::midRouting:    _processRun<Path::midRouting, Difference> (filter, left, right, numSamples); break;
-            case Path::sideRouting:   _processRun<Path::sideRouting, Difference> (filter, left, right, numSamples); break;
-            default:
-                if constexpr (Difference)
-                    _processRun<0, true> (filter, left, right, numSamples);
-                break;
+            _processPair<Run, Path::stereoRouting, Difference> (stage, left, right);
+            return;
+        }
+
+        switch (stage.routing)
+        {
+            case Path::leftRouting:   _processPair<Run, Path::leftRouting, Difference> (stage, left, right); break;
+            case Path::rightRouting:  _processPair<Run, Path::rightRouting, Difference> (stage, left, right); break;
+            case Path::midRouting:    _processPair<Run, Path::midRouting, Difference> (stage, left, right); break;
+            case Path::sideRouting:   _processPair<Run, Path::sideRouting, Difference> (stage, left, right); break;
+            default:                  _processPair<Run, 0, Difference> (stage, left, right); break;
         }
     }
 
-    template <bool Difference>
-    void _processPathPair (Filter& filter, int routing, float& left, float& right) noexcept
+    /** A block through every path, sample by sample, in series or in parallel (the mean over the
+        paths of each path's output). The filters of one sample overlap with those of the next,
+        where a whole block through one filter after another would wait on each filter's own
+        feedback. */
+    template <typename Run, typename StageType>
+    void _processStages (StageType* stages, size_t numStages, bool parallel, float* left, float* right, int numSamples) noexcept
     {
-        _processPathBlock<Difference> (filter, routing, &left, &right, 1);
+        StageType* const end = stages + numStages;
+
+        if (parallel)
+        {
+            const float meanFactor = 1.0f / (float) numStages;
+
+            for (int n = 0; n < numSamples; ++n)
+            {
+                float sumLeft = 0.0f, sumRight = 0.0f;
+
+                for (auto* stage = stages; stage != end; ++stage)
+                {
+                    float pathLeft = left[n], pathRight = right[n];
+                    _processStagePair<Run, false> (*stage, pathLeft, pathRight);
+                    sumLeft += pathLeft;
+                    sumRight += pathRight;
+                }
+
+                left[n] = sumLeft * meanFactor;
+                right[n] = sumRight * meanFactor;
+            }
+
+            return;
+        }
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            float sampleLeft = left[n], sampleRight = right[n];
+
+            for (auto* stage = stages; stage != end; ++stage)
+                _processStagePair<Run, false> (*stage, sampleLeft, sampleRight);
+
+            left[n] = sampleLeft;
+            right[n] = sampleRight;
+        }
+    }
+
+    /** Series at rest, software-pipelined: at step t stage k works on sample t - k, so the
+        stages of one step do not wait on one another and only each stage's own feedback runs
+        from step to step. Every stage sees the same samples in the same order as in the plain
+        series loop, so the output is the same. */
+    void _processSeriesPipelined (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
+    {
+        const int last = (int) numStages - 1;
+
+        for (int t = 0; t < numSamples + last; ++t)
+        {
+            const int highest = std::min (last, t);
+            const int lowest = std::max (0, t - numSamples + 1);
+
+            // From the last stage down, so each stage takes its pending pair before the stage
+            // before it hands on the next one.
+            for (int k = highest; k >= lowest; --k)
+            {
+                auto& stage = stages[k];
+                float sampleLeft = k == 0 ? left[t] : stage.pendingLeft;
+                float sampleRight = k == 0 ? right[t] : stage.pendingRight;
+
+                _processStagePair<RestingRun, false> (stage, sampleLeft, sampleRight);
+
+                if (k == last)
+                {
+                    left[t - last] = sampleLeft;
+                    right[t - last] = sampleRight;
+                }
+                else
+                {
+                    stages[k + 1].pendingLeft = sampleLeft;
+                    stages[k + 1].pendingRight = sampleRight;
+                }
+            }
+        }
+    }
+
+    /** Whether every stage can run from its resting copy: no glide or update pending and its
+        coefficients made for the way its routing uses it. */
+    bool _allStagesAtRest (const std::vector<Stage>& stages) noexcept
+    {
+        for (const auto& stage : stages)
+        {
+            if (stage.routing < Path::leftRouting || stage.routing > Path::sideRouting)
+                continue;
+
+            const int kind = stage.routing == Path::stereoRouting ? Filter::stereoUpdate : Filter::monoUpdate;
+
+            if (stage.filter->isUpdateNeeded() || stage.filter->getLastUpdateKind() != kind)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** Takes every stage's coefficients and memories into its resting copy. */
+    void _loadResting (const std::vector<Stage>& stages, RestingStage* resting) noexcept
+    {
+        auto load = [] (RestingStage& r, int lane, const QRVIIRCoefficients& c, const QRVIIRFilter& section)
+        {
+            r.b0[lane] = c.getB0(); r.b1[lane] = c.getB1(); r.b2[lane] = c.getB2();
+            r.a1[lane] = c.getA1(); r.a2[lane] = c.getA2();
+            r.s1[lane] = section.getState1(); r.s2[lane] = section.getState2();
+        };
+
+        for (const auto& stage : stages)
+        {
+            auto& filter = *stage.filter;
+            load (*resting, 0, filter.getLeftCoefficients(), filter.getLeftSection());
+            load (*resting, 1, filter.getRightCoefficients(), filter.getRightSection());
+            resting->routing = stage.routing;
+            ++resting;
+        }
+    }
+
+    /** Hands the memories of the resting copies back to the sections; false, with the sections
+        untouched, when any memory is not finite. */
+    bool _storeResting (const std::vector<Stage>& stages, const RestingStage* resting) noexcept
+    {
+        double sum = 0.0;
+
+        // Anything times 0 is 0, except infinities and NaN, which give NaN.
+        for (size_t i = 0; i < stages.size(); ++i)
+            sum += (resting[i].s1[0] + resting[i].s2[0] + resting[i].s1[1] + resting[i].s2[1]) * 0.0;
+
+        if (sum != 0.0)
+            return false;
+
+        for (const auto& stage : stages)
+        {
+            stage.filter->getLeftSection().setState (resting->s1[0], resting->s2[0]);
+            stage.filter->getRightSection().setState (resting->s1[1], resting->s2[1]);
+            ++resting;
+        }
+
+        return true;
+    }
+
+    bool _samplesAreFinite (const float* samples, int numSamples) noexcept
+    {
+        std::uint32_t notFinite = 0;
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + n, sizeof (bits));
+            notFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+        }
+
+        return notFinite == 0;
     }
 }
 
@@ -330,23 +509,20 @@ void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pin
 //==============================================================================
 void QRVTiravo::processSingleFilter (int index, float& left, float& right) noexcept
 {
-    const auto& set = *mPathSet;
+    const auto& stages = mPathSet->getStages();
 
-    if (index < 0 || index >= (int) set.size())
+    if (index < 0 || index >= (int) stages.size())
         return;
 
-    auto& filter = set.getFilter ((size_t) index);
-    const int routing = set.getActiveRouting ((size_t) index);
-
     if (mSoloDifferenceIndex != -1)
-        _processPathPair<true> (filter, routing, left, right);
+        _processStagePair<CheckedRun, true> (stages[(size_t) index], left, right);
     else
-        _processPathPair<false> (filter, routing, left, right);
+        _processStagePair<CheckedRun, false> (stages[(size_t) index], left, right);
 }
 
 void QRVTiravo::processSamplePair (float& left, float& right) noexcept
 {
-    const auto numPaths = (int) mPathSet->size();
+    const auto& stages = mPathSet->getStages();
 
     if (mSoloDifferenceIndex != -1)
     {
@@ -354,61 +530,41 @@ void QRVTiravo::processSamplePair (float& left, float& right) noexcept
         return;
     }
 
-    if (mParallel && numPaths >= 2)
-    {
-        float sumLeft = 0.0f, sumRight = 0.0f;
-
-        for (int i = 0; i < numPaths; ++i)
-        {
-            float pathLeft = left, pathRight = right;
-            processSingleFilter (i, pathLeft, pathRight);
-            sumLeft += pathLeft;
-            sumRight += pathRight;
-        }
-
-        const float meanFactor = 1.0f / (float) numPaths;
-        left = sumLeft * meanFactor;
-        right = sumRight * meanFactor;
-        return;
-    }
-
-    // Series (and a single path in parallel, which is that path's output).
-    for (int i = 0; i < numPaths; ++i)
-        processSingleFilter (i, left, right);
+    // Series, and a single path in parallel, which is that path's output unscaled.
+    _processStages<CheckedRun> (stages.data(), stages.size(), mParallel && stages.size() >= 2, &left, &right, 1);
 }
 
 void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcept
 {
     const auto& set = *mPathSet;
-    const auto numPaths = set.size();
+    const auto& stages = set.getStages();
 
-    if (numSamples <= 0 || numPaths == 0)
+    if (numSamples <= 0 || stages.empty())
         return;
 
     if (mSoloDifferenceIndex != -1)
     {
-        const auto solo = (size_t) mSoloDifferenceIndex;
-        _processPathBlock<true> (set.getFilter (solo), set.getActiveRouting (solo), left, right, numSamples);
+        const auto& solo = stages[(size_t) mSoloDifferenceIndex];
+
+        for (int n = 0; n < numSamples; ++n)
+            _processStagePair<CheckedRun, true> (solo, left[n], right[n]);
+
         return;
     }
 
-    if (mParallel && numPaths >= 2)
+    const bool parallel = mParallel && stages.size() >= 2;
+
+    if (! _allStagesAtRest (stages))
     {
-        _processParallel (left, right, numSamples);
+        _processStages<CheckedRun> (stages.data(), stages.size(), parallel, left, right, numSamples);
         return;
     }
 
-    // Each filter depends only on what it is given, so running the whole block through one path
-    // before the next gives the same samples as running each sample through every path in turn.
-    for (size_t i = 0; i < numPaths; ++i)
-        _processPathBlock<false> (set.getFilter (i), set.getActiveRouting (i), left, right, numSamples);
-}
-
-void QRVTiravo::_processParallel (float* left, float* right, int numSamples) noexcept
-{
-    using FVO = juce::FloatVectorOperations;
-    const auto& set = *mPathSet;
-    const float meanFactor = 1.0f / (float) set.size();
+    // At rest the filters run from a copy of their coefficients and memories held side by side,
+    // without per-sample checks. A chunk whose output or memories are not all finite is run
+    // again with the checks from the sections' untouched memories, so the samples are always
+    // those of the checked run.
+    auto* resting = set.getRestingStages();
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -416,21 +572,20 @@ void QRVTiravo::_processParallel (float* left, float* right, int numSamples) noe
         float* chunkLeft = left + start;
         float* chunkRight = right + start;
 
-        FVO::copy (mInputLeft.data(), chunkLeft, count);
-        FVO::copy (mInputRight.data(), chunkRight, count);
-        FVO::clear (mSumLeft.data(), count);
-        FVO::clear (mSumRight.data(), count);
+        _loadResting (stages, resting);
+        std::copy (chunkLeft, chunkLeft + count, mInputLeft.begin());
+        std::copy (chunkRight, chunkRight + count, mInputRight.begin());
 
-        for (size_t i = 0; i < set.size(); ++i)
-        {
-            FVO::copy (mPathLeft.data(), mInputLeft.data(), count);
-            FVO::copy (mPathRight.data(), mInputRight.data(), count);
-            _processPathBlock<false> (set.getFilter (i), set.getActiveRouting (i), mPathLeft.data(), mPathRight.data(), count);
-            FVO::add (mSumLeft.data(), mPathLeft.data(), count);
-            FVO::add (mSumRight.data(), mPathRight.data(), count);
-        }
+        if (parallel)
+            _processStages<RestingRun> (resting, stages.size(), true, chunkLeft, chunkRight, count);
+        else
+            _processSeriesPipelined (resting, stages.size(), chunkLeft, chunkRight, count);
 
-        FVO::multiply (chunkLeft, mSumLeft.data(), meanFactor, count);
-        FVO::multiply (chunkRight, mSumRight.data(), meanFactor, count);
+        if (_samplesAreFinite (chunkLeft, count) && _samplesAreFinite (chunkRight, count) && _storeResting (stages, resting))
+            continue;
+
+        std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
+        std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
+        _processStages<CheckedRun> (stages.data(), stages.size(), parallel, chunkLeft, chunkRight, count);
     }
 }

@@ -110,13 +110,12 @@ public:
     void clearDisplayRefreshRequest() noexcept     { mDisplayRefreshRequested.store (false, std::memory_order_relaxed); }
 
 private:
-    /** Samples handled at a time by the parallel combination. */
+    /** Samples run at a time by the unchecked run of filters at rest. */
     static constexpr int chunkSize = 256;
 
     void _placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale, float spread,
                        bool adaptiveQ, bool immediate) noexcept;
     void _prepareFilters (const QRVTiravo_PathSet& set) noexcept;
-    void _processParallel (float* left, float* right, int numSamples) noexcept;
 
     /** Installed for a null list, so that installing one never allocates. */
     const std::shared_ptr<const QRVTiravo_PathSet> mEmptyPathSet;
@@ -126,7 +125,6 @@ private:
     int mSoloDifferenceIndex = -1;
     DBYScale mYScale = Scale18dB;
 
+    /** A chunk's input, kept to run it again with the checks. */
     std::array<float, chunkSize> mInputLeft {}, mInputRight {};
-    std::array<float, chunkSize> mPathLeft {}, mPathRight {};
-    std::array<float, chunkSize> mSumLeft {}, mSumRight {};
 };

@@ -14,6 +14,12 @@ QRVTiravo_PathSet::QRVTiravo_PathSet (std::vector<QRVTiravo_DSPPath> paths, cons
     }
 
     _takeOverFilters (previous);
+
+    mStages.reserve (mPaths.size());
+    for (size_t i = 0; i < mPaths.size(); ++i)
+        mStages.push_back ({ mFilters[i].get(), mActiveRoutings[i] });
+
+    mRestingStages.resize (mStages.size());
 }
 
 void QRVTiravo_PathSet::_takeOverFilters (const QRVTiravo_PathSet* previous)

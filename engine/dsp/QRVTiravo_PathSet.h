@@ -49,6 +49,29 @@ public:
         mode. */
     int getActiveRouting (size_t index) const noexcept { return mActiveRoutings[index]; }
 
+    /** What the bank's per-sample loop reads of one path, in path order. */
+    struct Stage
+    {
+        Filter* filter;
+        int routing;    ///< the active routing
+    };
+
+    const std::vector<Stage>& getStages() const noexcept { return mStages; }
+
+    /** A stage as the bank's unchecked run of filters at rest holds it: the coefficients and
+        memories of both sections, lane 0 the first (the only one in mono use), lane 1 the
+        second, side by side so that both channels are worked on together. */
+    struct RestingStage
+    {
+        double b0[2], b1[2], b2[2], a1[2], a2[2];
+        double s1[2], s2[2];
+        int routing;
+        float pendingLeft, pendingRight;    ///< the pair waiting for this stage in a series run
+    };
+
+    /** One entry per stage: the audio thread's room for running the filters at rest. */
+    RestingStage* getRestingStages() const noexcept { return mRestingStages.data(); }
+
     /** Whether a filter type names one of the twelve filter modes. */
     static bool isKnownFilterType (int filterType) noexcept { return filterType >= 0 && filterType <= 11; }
 
@@ -59,4 +82,6 @@ private:
     std::vector<QRVTiravo_PathGeometry> mGeometry;
     std::vector<std::shared_ptr<Filter>> mFilters;
     std::vector<int> mActiveRoutings;
+    std::vector<Stage> mStages;
+    mutable std::vector<RestingStage> mRestingStages;
 };

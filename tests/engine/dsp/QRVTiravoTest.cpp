@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -525,8 +526,9 @@ TEST (QRVTiravo, SoloPlaysTheDifferenceOfOnePath)
     EXPECT_TRUE (run (-7) == normal) << "negative index";
 }
 
-// processBlock gives exactly the samples of processSamplePair, in series, in parallel (across the
-// bank's chunks) and solo, while the targets glide.
+// processBlock gives exactly the samples of processSamplePair, in series, in parallel and solo:
+// while the targets glide (each sample checked and brought up to date) and once the filters are at
+// rest (blocks run straight through the sections, series pipelined across the paths, in chunks).
 TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
 {
     const std::vector<Path> paths {
@@ -534,20 +536,23 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
         makePath ({ { 0.5f, 0.25f, 0.0f, 0.0f } }, 1, Path::sideRouting),
         makePath ({ { 0.7f, 0.6f, 0.0f, 0.0f } }, 10, Path::rightRouting),
         makePath ({ { 0.2f, 0.5f, 0.0f, 0.0f } }, 4, 0),
+        makePath ({ { 0.4f, 0.7f, 0.0f, 0.0f } }, 6, Path::midRouting, 0.6f),
+        makePath ({ { 0.6f, 0.1f, 0.0f, 0.0f } }, 8, Path::leftRouting),
     };
 
-    struct Mode { bool parallel; int solo; };
+    struct Mode { size_t numPaths; bool parallel; int solo; };
+    const Mode modes[] = { { 6, false, -1 }, { 6, true, -1 }, { 6, false, 0 }, { 6, true, 1 },
+                           { 1, false, -1 }, { 2, false, -1 }, { 3, true, -1 } };
 
-    for (const auto mode : { Mode { false, -1 }, Mode { true, -1 }, Mode { false, 0 }, Mode { true, 1 } })
+    for (const auto& mode : modes)
     {
         QRVTiravo byBlock, byPair;
-        std::vector<float> blockLeft = noise (700, 3), blockRight = noise (700, 4);
-        auto pairLeft = blockLeft, pairRight = blockRight;
+        const std::vector<Path> used (paths.begin(), paths.begin() + (long) mode.numPaths);
 
         for (auto* bank : { &byBlock, &byPair })
         {
             bank->prepareToPlay (rate, 512.0f);
-            install (*bank, paths);
+            install (*bank, used);
             Macros macros;
             place (*bank, macros, mode.parallel, mode.solo, true);
             macros.morph = 0.8f;
@@ -556,12 +561,66 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
             place (*bank, macros, mode.parallel, mode.solo, false);
         }
 
-        byBlock.processBlock (blockLeft.data(), blockRight.data(), 700);
-        for (size_t n = 0; n < 700; ++n)
+        // 700 samples of glide (511 at this rate), then 1000 at rest.
+        for (const int length : { 700, 1000 })
+        {
+            std::vector<float> blockLeft = noise ((size_t) length, 3), blockRight = noise ((size_t) length, 4);
+            auto pairLeft = blockLeft, pairRight = blockRight;
+
+            byBlock.processBlock (blockLeft.data(), blockRight.data(), length);
+            for (size_t n = 0; n < (size_t) length; ++n)
+                byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+            EXPECT_EQ (blockLeft, pairLeft) << mode.numPaths << " paths, parallel " << mode.parallel << ", solo " << mode.solo << ", block of " << length;
+            EXPECT_EQ (blockRight, pairRight) << mode.numPaths << " paths, parallel " << mode.parallel << ", solo " << mode.solo << ", block of " << length;
+        }
+    }
+}
+
+// Samples that are not finite reaching filters at rest are flushed exactly as by the per-sample
+// checks (that section restarts from silence).
+TEST (QRVTiravo, NonFiniteInputAtRestIsFlushedLikeTheCheckedRun)
+{
+    const std::vector<Path> paths {
+        makePath ({ { 0.3f, 0.2f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.3f),
+        makePath ({ { 0.5f, 0.7f, 0.0f, 0.0f } }, 5, Path::sideRouting),
+        makePath ({ { 0.6f, 0.4f, 0.0f, 0.0f } }, 0, Path::leftRouting),
+    };
+
+    for (const bool parallel : { false, true })
+    {
+        QRVTiravo byBlock, byPair;
+
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, paths);
+            place (*bank, {}, parallel);
+            auto warmLeft = noise (300, 8), warmRight = noise (300, 9);
+            bank->processBlock (warmLeft.data(), warmRight.data(), 300);
+        }
+
+        auto blockLeft = noise (900, 10), blockRight = noise (900, 11);
+        blockLeft[100] = std::numeric_limits<float>::quiet_NaN();
+        blockRight[400] = std::numeric_limits<float>::infinity();
+        blockLeft[700] = -std::numeric_limits<float>::infinity();
+        auto pairLeft = blockLeft, pairRight = blockRight;
+
+        byBlock.processBlock (blockLeft.data(), blockRight.data(), 900);
+        for (size_t n = 0; n < 900; ++n)
             byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-        EXPECT_EQ (blockLeft, pairLeft) << "parallel " << mode.parallel << ", solo " << mode.solo;
-        EXPECT_EQ (blockRight, pairRight) << "parallel " << mode.parallel << ", solo " << mode.solo;
+        // Bit for bit: in parallel a path's copy passes its unrouted channel on as it came, bad
+        // samples included, so the mean is not finite there.
+        EXPECT_EQ (std::memcmp (blockLeft.data(), pairLeft.data(), 900 * sizeof (float)), 0) << "parallel " << parallel;
+        EXPECT_EQ (std::memcmp (blockRight.data(), pairRight.data(), 900 * sizeof (float)), 0) << "parallel " << parallel;
+
+        // In series the first path filters both channels, so nothing bad gets past it.
+        if (! parallel)
+        {
+            EXPECT_TRUE (std::all_of (blockLeft.begin(), blockLeft.end(), [] (float x) { return std::isfinite (x); }));
+            EXPECT_TRUE (std::all_of (blockRight.begin(), blockRight.end(), [] (float x) { return std::isfinite (x); }));
+        }
     }
 }
 
