@@ -24,7 +24,17 @@
       every path): a prepared list takes over the filters of the paths it keeps;
     - values that cannot be used are made harmless: a Y scale outside 0..2 is limited to it, a
       solo index that names no path solos nothing, a path without points or with an unknown
-      filter type passes the signal untouched, non-finite macro values fall back to neutral ones.
+      filter type passes the signal untouched, non-finite macro values fall back to neutral ones;
+    - filters at rest cost about what bare biquads cost: while no target glides, a block runs
+      from packed copies of the sections (series pipelined across the paths) without per-sample
+      checks, and a chunk with anything not finite in it is run again with the checks, so the
+      samples are always those of processSamplePair.
+
+    Hand-over of a new path list by the node (editor edit, state load):
+
+        auto prepared = bank.preparePaths (paths);                 // before taking the lock
+        { const juce::ScopedLock lock (getCallbackLock()); old = bank.exchangePaths (prepared); }
+        old.reset();                                               // after the lock
 
     Threads: preparePaths and exchangePaths on the message thread (exchangePaths under the node's
     callback lock); setParameters and the processing calls on the audio thread under that lock.

@@ -18,7 +18,8 @@
     path disturbs no other); the paths left over keep the filters left over, in list order (an
     edited path keeps the filter it had); only paths beyond those get new, unprepared filters.
 
-    Immutable once built (the filters it refers to are run by the bank). */
+    Its paths, geometry and stages do not change once built; the filters it refers to and its
+    resting room are the bank's to use on the audio thread. */
 class QRVTiravo_PathSet
 {
 public:

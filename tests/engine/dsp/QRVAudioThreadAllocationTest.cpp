@@ -166,17 +166,19 @@ TEST (QRVAudioThreadSafety, FilterBankAllocatesNothing)
 
     const int allocations = allocationsDuring ([&]
     {
-        for (int block = 0; block < 12; ++block)
+        // Settings change every third block; the 511-sample glides end within a block, so the
+        // two blocks after each change run with every filter at rest.
+        for (int block = 0; block < 18; ++block)
         {
-            if (block == 4)
+            if (block == 6)
                 replaced[0] = bank.exchangePaths (std::move (grown));
-            if (block == 8)
+            if (block == 12)
                 replaced[1] = bank.exchangePaths (std::move (shrunk));
 
-            const float morph = (float) block / 11.0f;
-            bank.setParameters (static_cast<QRVTiravo::DBYScale> (block % 3), morph, 0.1f - 0.02f * (float) block,
-                                block % 2 == 0 ? 0.5f : -0.5f, 1.5f - 0.25f * (float) block, 0.3f,
-                                block % 3 == 1, block % 2 == 0, block % 5 == 2 ? 1 : -1, block % 4 == 3);
+            const int phase = block / 3;
+            bank.setParameters (static_cast<QRVTiravo::DBYScale> (phase % 3), (float) phase / 5.0f, 0.1f - 0.02f * (float) phase,
+                                phase % 2 == 0 ? 0.5f : -0.5f, 1.5f - 0.25f * (float) phase, 0.3f,
+                                phase % 3 == 1, phase % 2 == 0, phase == 4 ? 1 : -1, block % 3 == 2);
             bank.processBlock (left.data(), right.data(), (int) left.size());
             bank.processSamplePair (left[0], right[0]);
         }
