@@ -1,10 +1,10 @@
 #include "engine/dsp/QRVVarnelMP3Format.h"
 
+#include "definitions/QRVVarnelFileExtensions.h"
 #include "engine/dsp/QRVVarnelFormatHelpers.h"
 
 QRVVarnelMP3Format::QRVVarnelMP3Format()
-    : juce::AudioFormat ("Varnel Audio Mp3",
-                         juce::StringArray (kVarnelMp3FileExtensions, (int) std::size (kVarnelMp3FileExtensions)))
+    : juce::AudioFormat ("Varnel Audio Mp3", kVarnelMp3FileExtensions)
 {
 }
 

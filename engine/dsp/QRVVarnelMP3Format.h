@@ -27,8 +27,6 @@ public:
     using juce::AudioFormat::createWriterFor;
 
 private:
-    static constexpr const char* kVarnelMp3FileExtensions[] = { ".va_mp3" };
-
     juce::MP3AudioFormat mMp3Format;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVVarnelMP3Format)

@@ -1,10 +1,10 @@
 #include "engine/dsp/QRVVarnelWavFormat.h"
 
+#include "definitions/QRVVarnelFileExtensions.h"
 #include "engine/dsp/QRVVarnelFormatHelpers.h"
 
 QRVVarnelWavFormat::QRVVarnelWavFormat()
-    : juce::AudioFormat ("Varnel Audio Wav",
-                         juce::StringArray (kVarnelWavFileExtensions, (int) std::size (kVarnelWavFileExtensions)))
+    : juce::AudioFormat ("Varnel Audio Wav", kVarnelWavFileExtensions)
 {
 }
 

@@ -27,8 +27,6 @@ public:
     using juce::AudioFormat::createWriterFor;
 
 private:
-    static constexpr const char* kVarnelWavFileExtensions[] = { ".va_wav", ".va_table" };
-
     juce::WavAudioFormat mWavFormat;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVVarnelWavFormat)
