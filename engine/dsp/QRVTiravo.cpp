@@ -447,7 +447,7 @@ void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pin
     const auto position = geometry.getPointAtFraction (morph);
 
     // Horizontal: through the path's range skewed by Pinch, then moved by Shift.
-    float mapped = _convertFrom0to1 (path.range, pinchExponent, _limitedToUnit (position.x)) + offset;
+    const float mapped = _convertFrom0to1 (path.range, pinchExponent, _limitedToUnit (position.x)) + offset;
     const float frequency = (std::pow (1000.0f, _limitedToUnit (mapped)) - 1.0f) / 999.0f
                               * (highestFrequency - lowestFrequency) + lowestFrequency;
 

@@ -220,8 +220,9 @@ namespace
 
 //==============================================================================
 // Morph places every filter at that fraction of its own path's arc length: the ends at morph 0 and
-// 1, the quarter points of a two-segment straight path exactly, and on a strongly bent segment the
-// point at half the arc length (away from both the chord's middle and the curve's t = 0.5).
+// 1, the quarter points of a two-segment straight path exactly, on a strongly bent segment the
+// point at half the arc length (away from both the chord's middle and the curve's t = 0.5), and a
+// path of no length (one point, or points on top of each other) at its first point.
 TEST (QRVTiravo, MorphPlacesTheFilterAtTheArcLengthFraction)
 {
     QRVTiravo bank;
@@ -232,12 +233,15 @@ TEST (QRVTiravo, MorphPlacesTheFilterAtTheArcLengthFraction)
     straight.points.add (straightTo (straight.points[1], 0.6f, 0.1f));
 
     const Path bent = makePath ({ { 0.1f, 0.9f, 0.0f, 0.0f }, { 0.9f, 0.8f, 0.12f, 0.0f } });
+    const Path single = makePath ({ { 0.65f, 0.3f, 0.0f, 0.0f } });
+    const Path repeated = makePath ({ { 0.65f, 0.3f, 0.0f, 0.0f }, { 0.65f, 0.3f, 0.65f, 0.3f } });
 
     struct Case { const Path* path; float morph; LD tolerance; };
     const Case cases[] = {
         { &straight, 0.0f, 1.0e-6L }, { &straight, 0.25f, 1.0e-6L }, { &straight, 0.5f, 1.0e-6L },
         { &straight, 0.75f, 1.0e-6L }, { &straight, 1.0f, 1.0e-6L },
         { &bent, 0.0f, 1.0e-6L }, { &bent, 0.3f, 3.0e-4L }, { &bent, 0.5f, 3.0e-4L }, { &bent, 1.0f, 1.0e-6L },
+        { &single, 0.7f, 1.0e-6L }, { &repeated, 0.4f, 1.0e-6L },   // length 0: the first point
     };
 
     for (const auto& c : cases)
