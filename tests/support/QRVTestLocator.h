@@ -21,6 +21,8 @@ public:
 
     void setMessageManager (QRVMessageManagerInterface* messageManager) noexcept { mMessageManager = messageManager; }
     void setThreadPoolManager (QRVThreadPoolManagerInterface* threadPoolManager) noexcept { mThreadPoolManager = threadPoolManager; }
+    void setParameterManager (QRVParameterManagerInterface* parameterManager) noexcept { mParameterManager = parameterManager; }
+    void setModulationManager (QRVModulationManager* modulationManager) noexcept { mModulationManager = modulationManager; }
     void setGlobalInfo (QRVGlobalInfoInterface* globalInfo) noexcept { mGlobalInfo = globalInfo; }
     void setSessionInfo (QRVSessionInfo* sessionInfo) noexcept { mSessionInfo = sessionInfo; }
     void setProcessorSettings (QRVProcessorSettings* processorSettings) noexcept { mProcessorSettings = processorSettings; }
@@ -36,8 +38,8 @@ public:
     QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return nullptr; }
     QRVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
-    QRVModulationManager* getModulationManager() override { return nullptr; }
-    QRVParameterManagerInterface* getParameterManagerInterface() override { return nullptr; }
+    QRVModulationManager* getModulationManager() override { return mModulationManager; }
+    QRVParameterManagerInterface* getParameterManagerInterface() override { return mParameterManager; }
     QRVPresetManagerInterface* getPresetManagerInterface() override { return nullptr; }
     QRVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
     QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
@@ -63,6 +65,8 @@ public:
 private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
     QRVThreadPoolManagerInterface* mThreadPoolManager = nullptr;
+    QRVParameterManagerInterface* mParameterManager = nullptr;
+    QRVModulationManager* mModulationManager = nullptr;
     QRVGlobalInfoInterface* mGlobalInfo = nullptr;
     QRVSessionInfo* mSessionInfo = nullptr;
     QRVProcessorSettings* mProcessorSettings = nullptr;
