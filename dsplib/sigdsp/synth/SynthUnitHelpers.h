@@ -189,7 +189,11 @@ struct NoiseShaper
 //==============================================================================
 /** The process-wide table of a unit type: built by the first constructor and freed by the last
     destructor, both under the type's lock. Update reads the table without locking, which is safe
-    because every instance holds it alive. */
+    because every instance holds it alive.
+
+    Each type's lock is a std::mutex at namespace scope in the type's source file: constant
+    initialised, so it exists before any code of the library runs, and trivially destroyed, so it
+    outlives every static that might still create or destroy a unit at exit. */
 template <typename T>
 struct SharedTable
 {

@@ -203,6 +203,35 @@ double errorDecibels (const float* y, const float* x, std::size_t n)
 }
 } // namespace
 
+TEST (SampleOsc, KernelPhasesSumToAboutOneAndPeakAtTheirCentre)
+{
+    // Unprepared unit impulses read tap by tap: sample 0 of a block reads phase 0, sample 1 after a
+    // speed of 2047/2048 reads phase 2047. Phase 0 peaks at tap 4, phase 2047 at tap 5.
+    SampleOsc osc;
+    for (const int phase : { 0, 2047 })
+    {
+        double sum = 0.0;
+        int peak = -1;
+        float peakValue = 0.0f;
+        for (int t = 0; t < 10; ++t)
+        {
+            std::vector<float> data (64, 0.0f);
+            data[std::size_t (20 + t)] = 1.0f; // a start of 16 reads from 16 + 4
+            float out[2];
+            osc.Update (out, data.data(), 2, 0.0f, 2047.0f / 2048.0f, 40, 16, 0.0f);
+            const float tap = out[phase == 0 ? 0 : 1];
+            sum += tap;
+            if (tap > peakValue)
+            {
+                peakValue = tap;
+                peak = t;
+            }
+        }
+        EXPECT_NEAR (sum, 0.997, 1e-3) << "phase " << phase;
+        EXPECT_EQ (peak, phase == 0 ? 4 : 5) << "phase " << phase;
+    }
+}
+
 TEST (SampleOsc, SpeedOneReproducesTheInputAndStopsPastTheEnd)
 {
     for (const double rate : { 48000.0, 44100.0 })
