@@ -13,12 +13,13 @@ public:
 
     void setMessageManager (QRVMessageManagerInterface* messageManager) noexcept { mMessageManager = messageManager; }
     void setThreadPoolManager (QRVThreadPoolManagerInterface* threadPoolManager) noexcept { mThreadPoolManager = threadPoolManager; }
+    void setAudioGraphManager (QRVAudioGraphManagerInterface* audioGraphManager) noexcept { mAudioGraphManager = audioGraphManager; }
 
     //==============================================================================
     juce::AudioProcessor* getProcessor() override { return nullptr; }
     QRVProcessorSettings* getProcessorSettings() override { return nullptr; }
     QRVActionableIssueManagerInterface* getActionableIssueManager() override { return nullptr; }
-    QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return nullptr; }
+    QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return mAudioGraphManager; }
     QRVGlobalInfoInterface* getGlobalInfo() override { return nullptr; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
     QRVModulationManager* getModulationManager() override { return nullptr; }
@@ -51,4 +52,5 @@ public:
 private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
     QRVThreadPoolManagerInterface* mThreadPoolManager = nullptr;
+    QRVAudioGraphManagerInterface* mAudioGraphManager = nullptr;
 };

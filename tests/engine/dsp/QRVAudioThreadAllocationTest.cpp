@@ -5,60 +5,27 @@
 #include "engine/dsp/QRVOversampler.h"
 #include "engine/dsp/QRVSoftClipLimiter.h"
 
+#include "support/QRVAllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts the operator-new allocations made on this thread while a flag is up. The replacements
-// are weak so that another test file may bring its own; the test then checks that counting works
-// before it relies on it.
 namespace
 {
-    thread_local bool countAllocations = false;
-    thread_local int allocationCount = 0;
-
-    void* countedAllocation (std::size_t size)
-    {
-        if (countAllocations)
-            ++allocationCount;
-
-        if (void* memory = std::malloc (size == 0 ? 1 : size))
-            return memory;
-
-        throw std::bad_alloc();
-    }
-
-    /** Runs the body with counting on and returns the number of allocations it made. */
+    /** Runs the body while counting and returns the number of allocations it made. */
     template <typename Body>
-    int allocationsDuring (Body&& body)
+    long allocationsDuring (Body&& body)
     {
-        allocationCount = 0;
-        countAllocations = true;
+        const QRVAllocationCounter::Scope counting;
         body();
-        countAllocations = false;
-        return allocationCount;
+        return counting.getCount();
     }
 }
-
-__attribute__ ((weak)) void* operator new (std::size_t size) { return countedAllocation (size); }
-__attribute__ ((weak)) void* operator new[] (std::size_t size) { return countedAllocation (size); }
-// The matching releases, so that every allocator in the process sees malloc paired with free.
-__attribute__ ((weak)) void operator delete (void* memory) noexcept { std::free (memory); }
-__attribute__ ((weak)) void operator delete[] (void* memory) noexcept { std::free (memory); }
-__attribute__ ((weak)) void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-__attribute__ ((weak)) void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 
 // Every processing call of the blocks, including glides, coefficient updates, order switches and
 // the JUCE oversampling object's up and down passes, runs without allocating.
 TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
 {
-    // The volatile pointer keeps the compiler from eliding the control allocation.
-    static int* volatile control = nullptr;
-    if (allocationsDuring ([] { control = new int (1); }) != 1)
-        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
-    delete control;
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
 
     constexpr float sampleRate = 44100.0f;
     constexpr int blockSize = 256;
@@ -84,7 +51,7 @@ TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, n, 2.0f * std::sin (0.03f * (float) (n + 7 * c)));
 
-    const int allocations = allocationsDuring ([&]
+    const long allocations = allocationsDuring ([&]
     {
         for (int block = 0; block < 8; ++block)
         {

@@ -1,0 +1,167 @@
+#include "engine/node/QRVProcessorNodeBase.h"
+
+#include "core/QRVCoreLogSeam.h"
+#include "core/QRVProcessorInterface.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
+#include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVNodeHandler_VoicedMods.h"
+
+QRVProcessorNodeBase::QRVProcessorNodeBase (QRVProcessorInterface* processorInterface,
+                                            const BusesProperties& buses,
+                                            int nodeId,
+                                            int nodeType,
+                                            const juce::String& nodeName,
+                                            int numVoices)
+    : QRVProcessorNodeDeepBase (buses),
+      QRVProcessorAccess (processorInterface),
+      mNodeId (nodeId),
+      mNodeType (nodeType),
+      mStateTree (juce::Identifier (nodeName))
+{
+    mInputChannelDetails.resize ((size_t) getTotalNumInputChannels());
+    mOutputChannelDetails.resize ((size_t) getTotalNumOutputChannels());
+    mVoicedModsHandler = std::make_unique<QRVNodeHandler_VoicedMods> (*this, numVoices);
+}
+
+QRVProcessorNodeBase::~QRVProcessorNodeBase()
+{
+    // The handlers go first: they still hold the state tree and the node.
+    mVoicedModsHandler.reset();
+}
+
+int QRVProcessorNodeBase::getNumParametersForNodeType (int nodeType) noexcept
+{
+    return nodeType == 0 ? QRVParameters::StringID.size() : 0;
+}
+
+//==============================================================================
+void QRVProcessorNodeBase::playbackChanged (QRVPlaybackState state)
+{
+    if (state == QRVPlaybackState::playing)
+        mPlaybackStarted.store (true);
+    else if (state == QRVPlaybackState::stopped)
+        mPlaybackStopped.store (true);
+}
+
+juce::String QRVProcessorNodeBase::getCustomizableDisplayName()
+{
+    for (const auto& [name, id] : QRVNodeDefines::NodeStringToIDMap)
+    {
+        if (id != mNodeId)
+            continue;
+
+        for (const auto& typeName : QRVNodeDefines::NodeTypeString)
+            if (name.startsWith (typeName))
+                return {};
+
+        return name;
+    }
+
+    return "ERROR";
+}
+
+//==============================================================================
+void QRVProcessorNodeBase::prepareToPlay (double sampleRate, int)
+{
+    for (auto& circularBuffer : mCircularBuffers)
+        circularBuffer->prepare (sampleRate);
+}
+
+void QRVProcessorNodeBase::releaseResources()
+{
+    mPrepared.store (false);
+}
+
+void QRVProcessorNodeBase::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    if (! mPrepared.load() || mProcessorInterface == nullptr)
+        return;
+
+    if (auto* graphManager = mProcessorInterface->getAudioGraphManagerInterface())
+        graphManager->releaseNode (mNodeId);
+}
+
+void QRVProcessorNodeBase::reset()
+{
+    mResetRequested.store (true);
+}
+
+void QRVProcessorNodeBase::setBypassState (bool bypassed) noexcept
+{
+    mBypassed.store (bypassed);
+    mResyncAfterUnbypass.store (! bypassed);
+}
+
+//==============================================================================
+void QRVProcessorNodeBase::connectionChanged (QRVInputOutput side, QRVAddOrRemove operation, int channel, QRVNodeAndChannel peer)
+{
+    const bool isInput = side == QRVInputOutput::input;
+    auto& details = isInput ? mInputChannelDetails : mOutputChannelDetails;
+
+    // A corrupt connections tree can name any channel, the MIDI channel 4096 included.
+    if (! juce::isPositiveAndBelow (channel, (int) details.size()))
+    {
+        _writeToLog (3, "Node " + juce::String (mNodeId) + " ignored a connection change on "
+                        + (isInput ? "input" : "output") + " channel " + juce::String (channel)
+                        + ": it has " + juce::String ((int) details.size()) + ".");
+        return;
+    }
+
+    auto& channelDetails = details[(size_t) channel];
+    auto& peers = channelDetails.peers;
+
+    if (operation == QRVAddOrRemove::remove)
+    {
+        if (const auto found = std::find (peers.begin(), peers.end(), peer); found != peers.end())
+            peers.erase (found);
+    }
+    else
+    {
+        peers.push_back (peer);
+    }
+
+    channelDetails.connected = ! peers.empty();
+}
+
+void QRVProcessorNodeBase::copyValueTree (juce::ValueTree source, bool ignoreLocks)
+{
+    // copyPropertiesAndChildrenFrom would wipe the node's tree with an invalid source.
+    if (! source.isValid())
+    {
+        _writeToLog (3, "Node " + juce::String (mNodeId) + " was given an invalid state tree; its state is unchanged.");
+        return;
+    }
+
+    juce::ignoreUnused (ignoreLocks);
+    mStateTree.copyPropertiesAndChildrenFrom (source, nullptr);
+}
+
+//==============================================================================
+float QRVProcessorNodeBase::getLevel (const juce::String& key) const noexcept
+{
+    const auto found = mLevelMap.find (key);
+    return found != mLevelMap.end() ? found->second.load (std::memory_order_relaxed) : 0.0f;
+}
+
+void QRVProcessorNodeBase::setLevel (const juce::String& key, float magnitude) noexcept
+{
+    if (const auto found = mLevelMap.find (key); found != mLevelMap.end())
+        found->second.store (magnitude, std::memory_order_relaxed);
+}
+
+void QRVProcessorNodeBase::addLevelKey (const juce::String& key)
+{
+    mLevelMap.emplace (std::piecewise_construct, std::forward_as_tuple (key), std::forward_as_tuple (0.0f));
+}
+
+QRVCircularBuffer& QRVProcessorNodeBase::addCircularBuffer()
+{
+    mCircularBuffers.push_back (std::make_unique<QRVCircularBuffer>());
+    return *mCircularBuffers.back();
+}
+
+void QRVProcessorNodeBase::_writeToLog (int level, const juce::String& text) const
+{
+    QRVCoreLogSeam::write (mProcessorInterface, level, text);
+}
