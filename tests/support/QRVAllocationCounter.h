@@ -1,11 +1,14 @@
 #pragma once
 
-/** Counts the heap allocations (every form of the global operator new) that the current thread
-    makes while a Scope lives on it, so a test can prove that a piece of code allocates nothing.
+/** Counts the heap allocations that the current thread makes while a Scope lives on it, so a test
+    can prove that a piece of code allocates nothing.
 
-    The replacement operators live in QRVAllocationCounter.cpp, the only place in the test
-    executable that replaces them; they allocate with malloc (posix_memalign for over-aligned
-    types) and release with free, counting or not. */
+    QRVAllocationCounter.cpp is the only place in the test executable that replaces the global
+    operator new and delete (every form, aligned and sized ones included); they allocate with
+    malloc (posix_memalign for over-aligned types) and release with free. Because JUCE's
+    containers and buffers allocate with malloc and realloc directly, the C allocation functions
+    are counted as well (forwarded to glibc's own), except in sanitizer builds, whose runtimes
+    own them. */
 class QRVAllocationCounter
 {
 public:
@@ -26,6 +29,10 @@ public:
         Scope& operator= (const Scope&) = delete;
     };
 
-    /** Whether the replacement operators are the ones in use (a counted allocation is seen). */
+    /** Whether counting works here: a probe allocation with new (and with malloc, where C
+        allocations are counted) is seen exactly once. */
     static bool isCountingAvailable();
+
+    /** Whether malloc, calloc, realloc and the aligned C allocators are counted too. */
+    static bool countsCAllocations() noexcept;
 };
