@@ -570,12 +570,8 @@ void AudioProcessorGraph::AudioGraphIOProcessor::processBlock (juce::AudioBuffer
 
         case audioOutputNode:
             if (! buffer.hasBeenCleared())
-            {
-                const int numChannels = std::min (sequence->getNumOutputChannels(), buffer.getNumChannels());
-
-                for (int channel = 0; channel < numChannels; ++channel)
+                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                     sequence->addToOutputChannel (channel, buffer.getReadPointer (channel), numSamples);
-            }
             break;
 
         case midiInputNode:

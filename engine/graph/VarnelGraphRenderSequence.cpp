@@ -115,7 +115,9 @@ namespace
               mAudioSlots (std::move (audioSlots)),
               mChannelPointers (mAudioSlots.size(), nullptr),
               mMidiSlot (midiSlot),
-              mUsesSilenceSlot (std::find (mAudioSlots.begin(), mAudioSlots.end(), 0) != mAudioSlots.end())
+              // The graph's own I/O processors never write the channels they are given.
+              mMustRestoreSilence (std::find (mAudioSlots.begin(), mAudioSlots.end(), 0) != mAudioSlots.end()
+                                   && dynamic_cast<AudioProcessorGraph::AudioGraphIOProcessor*> (&mProcessor) == nullptr)
         {
         }
 
@@ -148,7 +150,7 @@ namespace
             }
 
             // The silence slot is shared by every reader of an unconnected channel.
-            if (mUsesSilenceSlot)
+            if (mMustRestoreSilence)
                 juce::FloatVectorOperations::clear (context.audioSlots[0], context.numSamples);
         }
 
@@ -159,7 +161,7 @@ namespace
         std::vector<SampleType*> mChannelPointers;
         juce::AudioBuffer<SampleType> mView;
         const int mMidiSlot;
-        const bool mUsesSilenceSlot;
+        const bool mMustRestoreSilence;
         bool mIsSetUp = false;
     };
 }
@@ -249,6 +251,18 @@ void GraphRenderSequence<SampleType>::addDelayMidiBufferOp (int slot, int delayS
 template <typename SampleType>
 void GraphRenderSequence<SampleType>::addProcessOp (AudioProcessorGraph::Node::Ptr node, std::vector<int> audioSlots, int midiSlot)
 {
+    using IOProcessor = AudioProcessorGraph::AudioGraphIOProcessor;
+
+    if (auto* io = dynamic_cast<IOProcessor*> (node->getProcessor()))
+    {
+        const int position = (int) mOps.size();
+
+        if (io->getType() == IOProcessor::audioInputNode)
+            mLastAudioInputOp = position;
+        else if (io->getType() == IOProcessor::audioOutputNode && mFirstAudioOutputOp < 0)
+            mFirstAudioOutputOp = position;
+    }
+
     mOps.push_back (std::make_unique<ProcessOp<SampleType>> (std::move (node), std::move (audioSlots), midiSlot));
 }
 
@@ -290,6 +304,9 @@ void GraphRenderSequence<SampleType>::prepareBuffersForBlockSize (int blockSize)
     mMidiSlots.clear();
     mMidiSlots.resize ((size_t) mNumMidiSlotsNeeded);
     _reserveMidi();
+
+    // Once every read of the host block is done, the output can be mixed straight into it.
+    mOutputDirectToHost = mFirstAudioOutputOp < 0 || mLastAudioInputOp < mFirstAudioOutputOp;
     mBuffersPrepared = true;
 }
 
@@ -371,13 +388,17 @@ void GraphRenderSequence<SampleType>::_performBlock (juce::AudioBuffer<SampleTyp
     mCurrentInputBuffer = &buffer;
 
     // Grows only for a host block with more channels than the graph was built for.
-    if (mOutputBuffer.getNumSamples() < numSamples || mOutputBuffer.getNumChannels() < numChannels)
+    if (! mOutputDirectToHost
+        && (mOutputBuffer.getNumSamples() < numSamples || mOutputBuffer.getNumChannels() < numChannels))
     {
         mOutputBuffer.setSize (std::max ({ 1, numChannels, mOutputBuffer.getNumChannels() }),
                                std::max (numSamples, mOutputBuffer.getNumSamples()));
-        mOutputChannelWritten.resize ((size_t) mOutputBuffer.getNumChannels());
     }
 
+    if ((int) mOutputChannelWritten.size() < numChannels)
+        mOutputChannelWritten.resize ((size_t) numChannels);
+
+    mOutputTarget = mOutputDirectToHost ? &buffer : &mOutputBuffer;
     std::fill (mOutputChannelWritten.begin(), mOutputChannelWritten.end(), 0);
     mCurrentMidiInput = &midi;
     mMidiOutputBuffer.clear();
@@ -389,10 +410,12 @@ void GraphRenderSequence<SampleType>::_performBlock (juce::AudioBuffer<SampleTyp
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        if (mOutputChannelWritten[(size_t) channel] != 0)
-            juce::FloatVectorOperations::copy (buffer.getWritePointer (channel), mOutputBuffer.getReadPointer (channel), numSamples);
-        else
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+        auto* destination = buffer.getWritePointer (channel);
+
+        if (mOutputChannelWritten[(size_t) channel] == 0)
+            juce::FloatVectorOperations::clear (destination, numSamples);
+        else if (! mOutputDirectToHost)
+            juce::FloatVectorOperations::copy (destination, mOutputBuffer.getReadPointer (channel), numSamples);
     }
 
     midi.clear();
@@ -400,15 +423,16 @@ void GraphRenderSequence<SampleType>::_performBlock (juce::AudioBuffer<SampleTyp
 
     mCurrentInputBuffer = nullptr;
     mCurrentMidiInput = nullptr;
+    mOutputTarget = nullptr;
 }
 
 template <typename SampleType>
 void GraphRenderSequence<SampleType>::addToOutputChannel (int channel, const SampleType* source, int numSamples) noexcept
 {
-    if (! juce::isPositiveAndBelow (channel, mOutputBuffer.getNumChannels()))
+    if (mOutputTarget == nullptr || ! juce::isPositiveAndBelow (channel, mOutputTarget->getNumChannels()))
         return;
 
-    auto* destination = mOutputBuffer.getWritePointer (channel);
+    auto* destination = mOutputTarget->getWritePointer (channel);
     auto& written = mOutputChannelWritten[(size_t) channel];
 
     if (written != 0)

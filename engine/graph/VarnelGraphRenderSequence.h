@@ -83,9 +83,9 @@ public:
     /** The audio input node's source: the host block (or chunk) being performed. */
     const juce::AudioBuffer<SampleType>* getCurrentInputBuffer() const noexcept { return mCurrentInputBuffer; }
     const juce::MidiBuffer* getCurrentMidiInput() const noexcept               { return mCurrentMidiInput; }
-    /** Adds a channel into the output (the first writer of a channel in a block copies). */
+    /** Adds a channel into the block's output (the first writer of a channel copies); channels
+        the host block lacks are dropped. */
     void addToOutputChannel (int channel, const SampleType* source, int numSamples) noexcept;
-    int getNumOutputChannels() const noexcept { return mOutputBuffer.getNumChannels(); }
     juce::MidiBuffer& getMidiOutputBuffer() noexcept { return mMidiOutputBuffer; }
 
 private:
@@ -99,10 +99,16 @@ private:
     int mNumMidiSlotsNeeded = 1;
 
     juce::AudioBuffer<SampleType> mRenderingBuffer;
+    /** Collects the output while a later op may still read the host block; otherwise the output
+        goes straight into the host block (mOutputDirectToHost). */
     juce::AudioBuffer<SampleType> mOutputBuffer;
-    /** Per output channel: written in this block. Kept beside the buffer so that an unwritten
-        channel costs no clearing pass. */
+    juce::AudioBuffer<SampleType>* mOutputTarget = nullptr;
+    bool mOutputDirectToHost = false;
+    /** Per output channel: written in this block, so that an unwritten channel costs no
+        clearing pass before the ops run. */
     std::vector<char> mOutputChannelWritten;
+    /** Positions of the I/O ops that read and write the host block; -1 when absent. */
+    int mLastAudioInputOp = -1, mFirstAudioOutputOp = -1;
 
     const juce::AudioBuffer<SampleType>* mCurrentInputBuffer = nullptr;
     const juce::MidiBuffer* mCurrentMidiInput = nullptr;
