@@ -5,10 +5,12 @@
 class QRVProcessorInterface;
 
 /** The one place through which the message bus, the safe listener list and the thread-pool manager
-    write their log lines. Levels: 0 TRACE, 1 DEBUG, 2 INFO, 3 WARN, 4 ERROR, 5 FOCUS.
+    write their log lines. Levels: 0 TRACE, 1 DEBUG, 2 INFO, 3 WARN, 4 ERROR, 5 FOCUS; any other
+    value is written as ERROR.
 
-    A null locator asks for the unfiltered static write that needs no logger instance; with a
-    locator the line belongs to that instance's log. */
+    With a locator the line goes to that instance's logger (QRVProcessorInterface::getLogStream,
+    which makes the logger when the instance has none yet), tagged and filtered by its level.
+    Without one it goes to the shared log file untagged and unfiltered. */
 class QRVCoreLogSeam
 {
 public:

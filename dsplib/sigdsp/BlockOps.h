@@ -246,5 +246,248 @@ public:
     /** Sorts d[lo..hi] descending, exchanging idx alongside (idx is not initialised here). */
     static void qs (float* d, int* idx, int hi, int lo);
     ///@}
+
+    //==============================================================================
+    /** @name Ramps, waveforms and noise
+        d receives n values (nothing is read; n < 1 writes nothing). Phases are in cycles and
+        frequencies in periods per block, a block spanning n - 1 sample intervals. The waveforms
+        return the phase of their last sample reduced to [0, 1), so blocks can be chained; with
+        n < 1 they return their start phase reduced. */
+    ///@{
+
+    /** start to end in n equal steps; n = 1 gives their mean. */
+    static void linear (float* d, int n, float start, float end);
+    /** Exponential approach from start to end, tau the time constant in units of the block; tau <= 0
+        gives start followed by end, a nearly flat curve the linear ramp. */
+    static void exponential (float* d, int n, float start, float end, float tau);
+    /** Geometric sequence from start to end; all zeros unless start and end have the same sign. */
+    static void logspace (float* d, int n, float start, float end);
+    /** sin(2 pi (phase + i periods / (n - 1))); centred moves the start back by half the periods. */
+    static float sine (float* d, int n, float periods, float phase, bool centred);
+    /** Linear sweep from f1 to f2 periods per block. */
+    static float chirp (float* d, int n, float f1, float f2, float phase);
+    /** Exponential sweep from f1 to f2 periods per block (frequencies below the smallest normal
+        float are raised to it). */
+    static float expchirp (float* d, int n, float f1, float f2, float phase);
+    /** The phases of sine as complex values (cos, sin); d holds n complex values. */
+    static float cpxphasor (float* d, int n, float periods, float phase, bool centred);
+    /** Piecewise-linear wave: shape 0 a falling saw, 0.5 a triangle, 1 a rising saw. At most one
+        period per sample interval. */
+    static float saw (float* d, int n, float periods, float shape, float phase, bool centred);
+
+    /** Uniform noise on [-1, 1) in steps of 2^-22 from a process-wide generator (first values after
+        load -0.69098306, 0.96347737). Serialised on a process-wide lock: callers on several threads
+        receive disjoint parts of the one sequence. */
+    static void unoise (float* d, int n);
+    /** Near-Gaussian noise (mean 0, variance 1), each value the sum of q uniform draws from a
+        generator of its own, behind its own lock. q is taken as 1 below 1 and as 255 above 255. */
+    static void gnoise (float* d, int n, int q);
+    /** Exponential noise with mean 1 from unoise: values in (0, 88.03]. */
+    static void enoise (float* d, int n);
+    /** Standard Cauchy noise from unoise (a rational approximation of tan(pi u / 2)); finite. */
+    static void cnoise (float* d, int n);
+    ///@}
+
+    //==============================================================================
+    /** @name Analysis windows
+        Symmetric windows of n values whose two end samples lie on the window's edge (the period is
+        taken over n - 1 intervals); computed in double, stored as float. n < 1 writes nothing. */
+    ///@{
+
+    /** sin(t)/t for t spanning [-pi w, pi w]; w = 0 gives all ones (the limit). */
+    static void sinc (float* d, int n, double w);
+    /** 0 at both ends rising to 1 at the centre (odd n). */
+    static void triangle (float* d, int n);
+    /** a0 - a1 cos(theta), theta from 0 to 2 pi. */
+    static void trigwin2 (float* d, int n, double a0, double a1);
+    /** a0 - a1 cos(theta) + a2 cos(2 theta) - a3 cos(3 theta). */
+    static void trigwin4 (float* d, int n, double a0, double a1, double a2, double a3);
+    static void hann (float* d, int n);
+    /** Coefficients 0.53836 and 0.46164. */
+    static void hamming (float* d, int n);
+    static void blackman (float* d, int n);
+    /** Three-term Blackman-Harris. */
+    static void bhw3 (float* d, int n);
+    /** Four-term Blackman-Harris. */
+    static void bhw4 (float* d, int n);
+    /** Flat-top window: 0.001 at the ends, 1 at the centre. */
+    static void flattop (float* d, int n);
+    /** exp(-2 delta^2 / (n q)^2) at distance delta from the centre: q is the standard deviation
+        relative to half the window length. */
+    static void gauss (float* d, int n, double q);
+    /** Kaiser window I0(alpha sqrt(1 - t^2)) / I0(alpha), t from -1 to 1. */
+    static void kaiser (float* d, int n, double alpha);
+    /** Modified Bessel function I0 (relative error below 1e-14 up to |x| = 700; +inf beyond about
+        709.78). */
+    static double bessi0 (double x);
+    ///@}
+
+    //==============================================================================
+    /** @name Convolution and correlation
+        Real single-precision sequences. d is read and overwritten and must have the capacity given
+        per function; r is the second operand and must not be d. Counts below 1 leave both arrays
+        untouched. The FFT-based functions work inside the two arrays and do not allocate. */
+    ///@{
+
+    /** Full linear convolution of d (dn values) with r (rn values) into d[0 .. dn + rn - 2]; d holds
+        dn + rn - 1 values; r is unchanged. */
+    static void conv (float* d, const float* r, int dn, int rn);
+    /** d[i] = sum_j d[i + j] r[j] over j < rn and i + j < dn, for the lags i < lags (0 from dn on);
+        d holds max(dn, lags). */
+    static void ccorr (float* d, const float* r, int dn, int rn, int lags);
+    /** Unbiased autocorrelation of r into d[0 .. lags - 1]: every lag sums the same rn - lags + 1
+        products (all zero when rn < lags). */
+    static void uacorr (float* d, const float* r, int lags, int rn);
+    /** Biased autocorrelation: d[i] = sum_j r[i + j] r[j] over all valid j, 0 from rn on. */
+    static void bacorr (float* d, const float* r, int lags, int rn);
+    /** conv by FFT; d and r each hold nexthipow2(dn + rn) values, and r is overwritten. */
+    static void fconv (float* d, float* r, int dn, int rn);
+    /** Circular cross-correlation of length h = nexthipow2(dn + rn) of the zero-padded inputs,
+        d[m] = sum_j d[(j + m) mod h] r[j]: lags 0.. at the front, lag -k at h - k. Both hold h
+        values; r is overwritten. */
+    static void fccorr (float* d, float* r, int dn, int rn);
+    /** Circular autocorrelation of length h = nexthipow2(2n) of the zero-padded input; d holds h. */
+    static void facorr (float* d, int n);
+    /** Smallest power of two not below n (1 for n <= 1); 0 when there is none in int (n > 2^30). */
+    static int nexthipow2 (int n);
+    ///@}
+
+    //==============================================================================
+    /** @name Conversions, crossfades, series evaluation and searches */
+    ///@{
+    static void ftod (double* d, const float* r, int n);
+    static void dtof (float* d, const double* r, int n);
+    /** Nearest integer, halves away from zero, saturated to the int range; NaN gives INT_MIN. */
+    static void ftoi (int* d, const float* r, int n);
+    static void itof (float* d, const int* r, int n);
+    /** d[offset + k stride] = r[k]. */
+    static void interleave (float* d, const float* r, int n, int stride, int offset);
+    /** d[k] = r[offset + k stride]. */
+    static void deinterleave (float* d, const float* r, int n, int stride, int offset);
+    /** In place linear map taking x1 to y1 and x2 to y2 (x1 = x2: everything to (y1 + y2)/2). */
+    static void maplin (float* d, int n, float y1, float y2, float x1, float x2);
+    /** Linear crossfade from d (first sample) to r (last sample), result in d. */
+    static void xfade (float* d, const float* r, int n);
+    /** d += (r - d) w. */
+    static void xfade (float* d, const float* r, const float* w, int n);
+    /** Constant-power crossfade (cos/sin gains) from d to r, result in d. */
+    static void pxfade (float* d, const float* r, int n);
+    /** d[i] = sum_k p[k] d[i]^k, deg + 1 coefficients lowest power first, evaluated in the
+        precision of the coefficients. deg >= 0. */
+    static void polyval (float* d, int n, const float* p, int deg);
+    static void polyval (float* d, int n, const double* p, int deg);
+    /** The real-coefficient polynomial at each of the n complex values of d. */
+    static void cpxpolyval (float* d, int n, const float* p, int deg);
+    static void cpxpolyval (float* d, int n, const double* p, int deg);
+    /** d[i] = sum_k p[k] T_k(d[i]) (Clenshaw). */
+    static void chebyval (float* d, int n, const float* p, int deg);
+    static void chebyval (float* d, int n, const double* p, int deg);
+    /** Removes 2 pi jumps from a phase sequence in place: consecutive outputs differ by at most pi. */
+    static void unwrap (float* d, int n);
+    /** Indices of local maxima (the last sample of a plateau) into idx (room for n/2); returns
+        their count. */
+    static int findpeaks (const float* d, int* idx, int n);
+    /** Indices of local minima (the first sample of a flat bottom); returns their count. */
+    static int finddips (const float* d, int* idx, int n);
+    /** Splits src by cond[k] > 0, packed in ascending k, and returns the number of positive
+        elements. pos and ipos both given: values and indices; only pos: values; otherwise indices
+        into ipos (which must then be given). neg / ineg receive the other elements in the same
+        mode when neg is given. */
+    static int select (const float* src, const float* cond, float* pos, float* neg, int* ipos, int* ineg, int n);
+    ///@}
+
+    //==============================================================================
+    /** @name Matrices
+        Row-major float matrices, shape given as rows then columns. Outputs of the products must not
+        overlap their inputs. Functions that need scratch space allocate it per call. */
+    ///@{
+
+    /** LU decomposition with scaled partial pivoting of the n x n matrix a in place (L below the
+        diagonal without its unit diagonal, U on and above it, of the row-exchanged matrix); perm
+        (n entries, may be null) receives for each column j the row exchanged with row j. Returns
+        the determinant, or 0 when a pivot is negligible against its row's scale (singular). A
+        regular matrix whose determinant lies outside the float range returns 0 or +-inf as its
+        determinant, but is still decomposed in full. */
+    static float lu (float* a, int n, int* perm);
+    /** Determinant of the n x n matrix a (unchanged). */
+    static float mdet (const float* a, int n);
+    /** b <- a^-1 b for the n x n matrix a (unchanged) and the n x p matrix b; returns det(a). A
+        singular a leaves b untouched and returns 0. */
+    static float minvmulm (float* b, const float* a, int n, int p);
+    static float mtrace (const float* a, int n);
+    /** Replaces the m x n matrix a by its n x m transpose. */
+    static void mxpose (float* a, int m, int n);
+    static void mident (float* a, int n);
+    static void mmul (float* a, float s, int m, int n);
+    static void madd (float* a, const float* b, int m, int n);
+    static void msub (float* a, const float* b, int m, int n);
+    /** y <- a x for the m x n matrix a. */
+    static void mmulv (float* y, const float* a, const float* x, int m, int n);
+    /** y <- a^T x for the m x n matrix a (x has m values, y receives n). */
+    static void mtmulv (float* y, const float* a, const float* x, int m, int n);
+    /** d <- a b for a m x n and b n x p; d receives m x p. */
+    static void mmulm (float* d, const float* a, const float* b, int m, int n, int p);
+    ///@}
+
+    //==============================================================================
+    /** @name Block filters
+        Each call filters one block of n samples in place and carries the filter's memory in the
+        caller's state array (zeroed by the caller to start from rest), so consecutive blocks give
+        the result of one long call. Denominators come before numerators: a[k] enters 1 + sum a[k] z^-k
+        and a[0] is not read. iir1, viir1 and biquad add offsets of the order of 1e-16 to their
+        state (keeping it out of the subnormal range in silence), drawn from one process-wide
+        generator per function that is advanced atomically once per call, so calls from several
+        threads are safe. Sizes outside a function's rule assert in debug builds and change
+        nothing. */
+    ///@{
+
+    /** y[i] = x[i - len] through a ring buffer buf of len values with its position pos; y and x
+        are different arrays. */
+    static void delay (float* y, const float* x, int n, float* buf, int& pos, int len);
+    /** FIR of order (order + 1 coefficients h); state holds the last order inputs, newest first.
+        Float coefficients sum in float, double coefficients in double. */
+    static void fir (float* x, int n, const float* h, int order, float* state);
+    static void fir (float* x, int n, const double* h, int order, float* state);
+    /** All-pole 1/(1 + sum a[k] z^-k), order >= 1, in double; state holds the last order outputs,
+        newest first. Outputs below 1e-15 in magnitude are flushed to 0. */
+    static void iir (float* x, int n, const double* a, int order, double* state);
+    /** First-order section (b0 + b1 z^-1)/(1 + a1 z^-1) in float, one float of state. */
+    static void iir1 (float* x, int n, const float* a, const float* b, float* state);
+    /** iir1 whose coefficients move linearly from the start set (sample 0) to the end set (sample
+        n - 1). */
+    static void viir1 (float* x, int n, const float* aStart, const float* aEnd, const float* bStart,
+                       const float* bEnd, float* state);
+    /** Second-order section (b0 + b1 z^-1 + b2 z^-2)/(1 + a1 z^-1 + a2 z^-2), transposed direct
+        form II in double, two doubles of state. */
+    static void biquad (float* x, int n, const double* a, const double* b, double* state);
+    /** Running median of three; state holds the two previous inputs, older first. */
+    static void med3 (float* x, int n, float* state);
+    /** Running median of five; state holds the four previous inputs, oldest first. */
+    static void med5 (float* x, int n, float* state);
+    ///@}
+
+    //==============================================================================
+    /** @name Frequency and group-delay responses
+        H = B/A with coefficients lowest power first, a[0] included; an order below 1 is the
+        constant a[0] (or b[0]). Digital functions take f as a fraction of the sampling rate and
+        v = e^(-i 2 pi f); analogue functions take f in cycles per unit time and v = i 2 pi f.
+        Each call allocates its scratch arrays. A zero of A at a listed frequency gives non-finite
+        values there. */
+    ///@{
+
+    /** Magnitude and phase (unwrapped along the list) of a digital filter; f is unchanged. */
+    static void freqz (float* mag, float* phase, const float* f, int n, const double* a, int na,
+                       const double* b, int nb);
+    /** Magnitude and phase of an analogue filter. Callers may rely on this: f is overwritten with
+        the angular frequencies 2 pi f (so a list shared between threads must not be passed by two
+        of them at once). */
+    static void freqs (float* mag, float* phase, float* f, int n, const float* a, int na,
+                       const float* b, int nb);
+    /** Group delay of a digital filter in samples; f is unchanged. */
+    static void gdelz (float* gd, const float* f, int n, const double* a, int na, const double* b, int nb);
+    /** Group delay of an analogue filter in the reciprocal unit of f. Callers may rely on this: f
+        is overwritten with 2 pi f, as by freqs. */
+    static void gdels (float* gd, float* f, int n, const float* a, int na, const float* b, int nb);
+    ///@}
 };
 } // namespace sigdsp

@@ -71,6 +71,8 @@ namespace
             worker.join();
         }
 
+        // Lines logged through the locator go to a log file in here.
+        QRVTemporaryDataHome mDataHome;
         QRVTestLocator mLocator;
         std::unique_ptr<QRVMessageManager> mBus = std::make_unique<QRVMessageManager> (&mLocator);
         std::vector<Delivery> mLog;
@@ -346,5 +348,5 @@ TEST_F (MessageBus, ListeningWithoutABusIsLoggedAndHarmless)
         withoutLocator.listenToMessage ("M");
     }
     EXPECT_EQ (log.countLinesContaining ("cannot listen to M: there is no message bus."), 2);
-    EXPECT_TRUE (log.getLines()[0].startsWith ("[ERROR]"));
+    EXPECT_EQ (log.countLinesContaining ("[ERROR] QRVMessageListener cannot listen to M"), 2);
 }

@@ -169,7 +169,7 @@ TEST_F (SafeListenerList, CallThatArrivesAfterTheListDiedIsDroppedWithOneLogLine
     EXPECT_TRUE (mLog.empty());
     EXPECT_EQ (log.countLinesContaining (deletionLine), 2) << "one line per dropped call";
     EXPECT_EQ (log.getLines().size(), 2);
-    EXPECT_TRUE (log.getLines()[0].startsWith ("[ERROR]"));
+    EXPECT_TRUE (log.getLines()[0].contains ("][ERROR] ")) << log.getLines()[0];
 }
 
 TEST_F (SafeListenerList, ListenerThatDestroysTheOwnerEndsThePass)

@@ -108,6 +108,8 @@ namespace
             return QRVThreadPoolManager::getNumThreadsForPoolType (type, juce::SystemStats::getNumCpus());
         }
 
+        // Lines logged through the locator go to a log file in here.
+        QRVTemporaryDataHome mDataHome;
         QRVTestLocator mLocator;
         QRVMessageManager mBus { &mLocator };
         NotingListener mListener { &mLocator };

@@ -1,5 +1,29 @@
 #include "support/QRVTestLocator.h"
 
+#include "core/QRVLogger.h"
+#include "core/QRVLoggerStream.h"
+
 QRVTestLocator::~QRVTestLocator() = default;
 
-// getLogStream has no definition until QRVLoggerStream exists (see the header).
+void QRVTestLocator::setLogger (QRVLogger* logger)
+{
+    const std::lock_guard<std::mutex> lock (mLoggerLock);
+    mLogger = logger;
+}
+
+QRVLogger* QRVTestLocator::getLogger()
+{
+    const std::lock_guard<std::mutex> lock (mLoggerLock);
+    return mLogger;
+}
+
+QRVLoggerStream QRVTestLocator::getLogStream()
+{
+    const std::lock_guard<std::mutex> lock (mLoggerLock);
+    if (mLogger == nullptr)
+    {
+        mOwnedLogger = std::make_unique<QRVLogger> (this);
+        mLogger = mOwnedLogger.get();
+    }
+    return QRVLoggerStream (mLogger);
+}

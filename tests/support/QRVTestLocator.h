@@ -1,9 +1,17 @@
 #pragma once
 
+#include "core/QRVLogger.h"
 #include "core/QRVProcessorInterface.h"
 
+#include <memory>
+#include <mutex>
+
 /** A service locator for tests: hands out the services a test sets and null for everything else.
-    The audio operations do nothing and answer 0 or false. */
+    The audio operations do nothing and answer 0 or false.
+
+    Like the manager container, getLogStream() makes a logger of its own (owned by the locator)
+    when none was set: tests that log through a locator need a QRVTemporaryDataHome that outlives
+    the locator, so the log file lies in a temporary folder. */
 class QRVTestLocator : public QRVProcessorInterface
 {
 public:
@@ -14,29 +22,31 @@ public:
     void setMessageManager (QRVMessageManagerInterface* messageManager) noexcept { mMessageManager = messageManager; }
     void setThreadPoolManager (QRVThreadPoolManagerInterface* threadPoolManager) noexcept { mThreadPoolManager = threadPoolManager; }
     void setAudioGraphManager (QRVAudioGraphManagerInterface* audioGraphManager) noexcept { mAudioGraphManager = audioGraphManager; }
+    void setGlobalInfo (QRVGlobalInfoInterface* globalInfo) noexcept { mGlobalInfo = globalInfo; }
+    void setSessionInfo (QRVSessionInfo* sessionInfo) noexcept { mSessionInfo = sessionInfo; }
+    void setProcessorSettings (QRVProcessorSettings* processorSettings) noexcept { mProcessorSettings = processorSettings; }
+    /** The logger handed out from now on, in place of one the locator made itself. */
+    void setLogger (QRVLogger* logger);
 
     //==============================================================================
     juce::AudioProcessor* getProcessor() override { return nullptr; }
-    QRVProcessorSettings* getProcessorSettings() override { return nullptr; }
+    QRVProcessorSettings* getProcessorSettings() override { return mProcessorSettings; }
     QRVActionableIssueManagerInterface* getActionableIssueManager() override { return nullptr; }
     QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return mAudioGraphManager; }
-    QRVGlobalInfoInterface* getGlobalInfo() override { return nullptr; }
+    QRVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
     QRVModulationManager* getModulationManager() override { return nullptr; }
     QRVParameterManagerInterface* getParameterManagerInterface() override { return nullptr; }
     QRVPresetManagerInterface* getPresetManagerInterface() override { return nullptr; }
     QRVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
     QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
-    QRVSessionInfo* getSessionInfo() override { return nullptr; }
+    QRVSessionInfo* getSessionInfo() override { return mSessionInfo; }
     QRVThreadPoolManagerInterface* getThreadPoolManagerInterface() override { return mThreadPoolManager; }
     QRVGlobalFormatManager* getGlobalFormatManager() override { return nullptr; }
-    QRVLogger* getLogger() override { return nullptr; }
+    QRVLogger* getLogger() override;
 
-    /** QRVLoggerStream is not a complete type yet, so nothing can define this: the weak declaration
-        lets the vtable link with an empty slot. Once the logger exists, define it in the .cpp
-        (returning a stream on a test logger) and drop the attribute. Until then it must not be
-        called. */
-    [[gnu::weak]] QRVLoggerStream getLogStream() override;
+    /** A stream on the logger; makes the locator's own logger first when there is none. */
+    QRVLoggerStream getLogStream() override;
 
     //==============================================================================
     void fadeIn() override {}
@@ -53,4 +63,11 @@ private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
     QRVThreadPoolManagerInterface* mThreadPoolManager = nullptr;
     QRVAudioGraphManagerInterface* mAudioGraphManager = nullptr;
+    QRVGlobalInfoInterface* mGlobalInfo = nullptr;
+    QRVSessionInfo* mSessionInfo = nullptr;
+    QRVProcessorSettings* mProcessorSettings = nullptr;
+
+    std::mutex mLoggerLock;
+    QRVLogger* mLogger = nullptr;
+    std::unique_ptr<QRVLogger> mOwnedLogger;
 };

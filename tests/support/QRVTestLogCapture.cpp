@@ -1,7 +1,11 @@
 #include "support/QRVTestLogCapture.h"
 
+#include "core/QRVLogger.h"
+
 QRVTestLogCapture::QRVTestLogCapture()
-    : mPreviousLogger (juce::Logger::getCurrentLogger())
+    : mPreviousLogger (juce::Logger::getCurrentLogger()),
+      mLogFile (QRVLogger::getLogFile()),
+      mLogFileStart (mLogFile.getSize())
 {
     juce::Logger::setCurrentLogger (this);
 }
@@ -13,8 +17,17 @@ QRVTestLogCapture::~QRVTestLogCapture()
 
 juce::StringArray QRVTestLogCapture::getLines() const
 {
-    const juce::ScopedLock lock (mLock);
-    return mLines;
+    juce::StringArray lines;
+    {
+        const juce::ScopedLock lock (mLock);
+        lines = mLines;
+    }
+
+    juce::FileInputStream in (mLogFile);
+    if (in.openedOk() && in.setPosition (mLogFileStart))
+        lines.addLines (in.readEntireStreamAsString());
+    lines.removeEmptyStrings();
+    return lines;
 }
 
 int QRVTestLogCapture::countLinesContaining (const juce::String& text) const

@@ -43,6 +43,9 @@ namespace
             mManager.setRebuildGraphOnChange (true);
         }
 
+        // Rebuild notices are posted to the message thread: they arrive while the manager lives.
+        ~GraphManager() override { qrvRunMessageLoopFor (10); }
+
         const Peers& inputPeers (int channel) const  { return mNode->getInputChannelDetails()[(size_t) channel].peers; }
         const Peers& outputPeers (int channel) const { return mNode->getOutputChannelDetails()[(size_t) channel].peers; }
 
@@ -67,6 +70,8 @@ namespace
             return rendered.audio[0][100] / input[0][100];
         }
 
+        // Log lines go to a log file in here; it outlives the locator's logger.
+        QRVTemporaryDataHome mDataHome;
         QRVTestLocator mLocator;
         QRVAudioGraphManager mManager { &mLocator };
         QRVTestNode* mNode = nullptr;

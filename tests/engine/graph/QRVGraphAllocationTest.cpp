@@ -4,6 +4,7 @@
 #include "QRVGraphTestProcessors.h"
 #include "../node/QRVTestNode.h"
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,9 @@ TEST (GraphAllocation, FiveNodeLayoutRendersWithoutAllocating)
 
     HostBlocks blocks (200);
     EXPECT_EQ (renderOnAudioThread (manager, blocks), 0);
+
+    // The manager's rebuild notice arrives while it lives.
+    qrvRunMessageLoopFor (10);
 }
 
 TEST (GraphAllocation, ParallelPathsOfDifferentLatencyRenderWithoutAllocating)

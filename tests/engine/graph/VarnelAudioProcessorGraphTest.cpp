@@ -196,6 +196,8 @@ TEST_P (GraphRender, NodesAddedInReverseOrderStillRunInDependencyOrder)
 //==============================================================================
 TEST (ProcessorGraph, NodeIdsMustFollowTheOrderOfAdding)
 {
+    QRVTemporaryDataHome dataHome;
+    QRVTestLogCapture log;
     ObservedGraph graph;
 
     std::unique_ptr<juce::AudioProcessor> stray = std::make_unique<DelayGainProcessor> (2, 2, 0, 1.0f);
@@ -223,6 +225,7 @@ TEST (ProcessorGraph, NodeIdsMustFollowTheOrderOfAdding)
     EXPECT_EQ (graph.getNodeForId (0), nullptr);
     EXPECT_EQ (graph.getNodeForId (3), nullptr);
     EXPECT_EQ (graph.getNumNodes(), 2);
+    EXPECT_EQ (log.countLinesContaining ("Graph refused node id"), 3);
 }
 
 TEST (ProcessorGraph, IllegalConnectionsAreRefusedAndChangeNothing)
@@ -437,6 +440,7 @@ TEST (ProcessorGraph, PreparingWithUnchangedSettingsWhileSuspendedKeepsProcessin
 
 TEST (ProcessorGraph, UnmatchedResumeDoesNotSuspendRebuilds)
 {
+    QRVTemporaryDataHome dataHome;
     QRVTestLogCapture log;
     ObservedGraph graph;
     graph.prepareToPlay (44100.0, 512);
@@ -530,6 +534,7 @@ TEST (ProcessorGraph, OfflineRenderWaitsForASuspendedBatchToEnd)
 
 TEST (ProcessorGraph, OfflineRenderGivesUpOnABatchThatNeverEndsWithSilenceAndOneLogLine)
 {
+    QRVTemporaryDataHome dataHome;
     QRVTestLogCapture log;
     ObservedGraph graph;
     buildInvertingGraph (graph);

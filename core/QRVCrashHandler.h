@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <csignal>
+#include <juce_core/juce_core.h>
+
+/** The process-wide crash report: when the process receives SIGFPE, SIGILL, SIGSEGV, SIGBUS,
+    SIGABRT or SIGSYS, appends to the log file, in the log's line format at ERROR,
+
+        Crash: 10 Dec 2026 12:38:07pm
+        Exception Type: SIGSEGV (11)
+        <one line per backtrace frame>
+
+    then restores the signal's default action and raises it again, so that the system's own crash
+    handling follows.
+
+    The handler runs inside a signal handler, so it only calls async-signal-safe functions: the
+    file path and the time-zone offset are prepared at installation, the text is built in fixed
+    buffers and written with write(2), and the frames with backtrace_symbols_fd. It takes no lock:
+    each line goes out in one write(2) on a file opened for appending. The local time uses the
+    time-zone offset of the moment of installation.
+*/
+class QRVCrashHandler
+{
+public:
+    QRVCrashHandler() = delete;
+
+    /** The signals handled, in the order of installation. Named by their macros: their numbers
+        differ between systems. */
+    static const std::array<int, 6> handledSignals;
+
+    /** Installs the handler through JUCE's crash hook, with reports going to the log file.
+        Installing again only changes the file. Not the audio thread; allocates. */
+    static void install (const juce::File& logFile);
+
+    /** Restores the default action of the handled signals. */
+    static void uninstall();
+
+    /** "SIGILL", "SIGABRT", "SIGFPE", "SIGBUS", "SIGSEGV", "SIGSYS"; "Unknown" for any other signal.
+        Async-signal-safe. */
+    static const char* getSignalName (int signalNumber) noexcept;
+
+private:
+    static void _handleCrash (void* signalNumber);
+};

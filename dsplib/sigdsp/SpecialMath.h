@@ -1,0 +1,135 @@
+#pragma once
+
+#include "dsplib/sigdsp_export.h"
+
+namespace sigdsp
+{
+/** Special functions and polynomial arithmetic: static functions only.
+
+    Aims:
+    - Special functions as pure functions of their arguments: table-driven piecewise polynomials
+      (one range test, one table lookup, one polynomial) where double precision is asked for, and
+      bounded iterations for the incomplete gamma and beta functions and Bessel functions of higher
+      order.
+    - One polynomial convention for the whole library: a polynomial of degree n is an array of n + 1
+      coefficients in ascending powers, a[0] + a[1] x + ... + a[n] x^n, and functions take the
+      degree n, not the length. Every polynomial function works in place on its first array, which
+      must have room for the result's degree.
+
+    Notes:
+    - Roots are written as interleaved complex values: root k at r[2k] (real) and r[2k + 1]
+      (imaginary).
+    - findroot and roots restart from points drawn with the standard library's rand, which the
+      library never seeds; the order of the roots and their last bits may depend on the draws.
+    - Sizes outside a function's rule assert in debug builds and change nothing.
+    - Every function is reentrant on distinct arrays.
+*/
+class SIGDSP_API SpecialMath
+{
+public:
+    SpecialMath() = delete;
+
+    //==============================================================================
+    /** @name Special functions
+        Failures are reported by value only: -1 from rgamma and rbeta for invalid parameters or no
+        convergence, NaN or infinities outside a function's domain, NaN for a NaN argument. */
+    ///@{
+
+    /** Inverse hyperbolic functions; acosh needs x >= 1 and atanh -1 < x < 1 (NaN or +-inf
+        outside). */
+    static float asinhf (float x);
+    static double asinh (double x);
+    static float acoshf (float x);
+    static double acosh (double x);
+    static float atanhf (float x);
+    static double atanh (double x);
+
+    /** Error function, relative error below 3e-16 over the whole line (erff rounds erf). */
+    static float erff (float x);
+    static double erf (double x);
+    /** Complementary error function, relative error below 1e-13 wherever the result is a normal
+        double (erfcf computes in double). */
+    static float erfcf (float x);
+    static double erfc (double x);
+
+    /** ln Gamma(|x|) by a short method for float results: about 5e-8 relative before the result's
+        own rounding to float. */
+    static float gammalnf (float x);
+    /** ln Gamma(|x|), absolute error below 2e-15 max(1, |ln Gamma|); +inf at 0. */
+    static double gammaln (double x);
+
+    /** Inverse of the standard normal distribution function; -FLT_MAX for p <= 0, +FLT_MAX for
+        p >= 1. */
+    static float probit (float p);
+    /** Regularised lower incomplete gamma function P(a, x); 0 for x <= 0, -1 for a <= 0. */
+    static float rgamma (float a, float x);
+    /** Regularised incomplete beta function I_x(a, b); 0 for x <= 0, 1 for x >= 1, -1 for a <= 0 or
+        b <= 0. */
+    static float rbeta (float x, float a, float b);
+    /** Bessel function of the first kind J_n(x) of any integer order, computed in double. */
+    static float bessj (float x, int n);
+    /** J_0 and J_1 with absolute error below 2e-15. */
+    static double dbesj0 (double x);
+    static double dbesj1 (double x);
+    ///@}
+
+    //==============================================================================
+    /** @name Polynomial arithmetic (float and double behave identically in their precision) */
+    ///@{
+
+    /** a <- a + b, aligned at the constant term; the result has degree max(n, m). b may be a. */
+    static void addpoly (float* a, int n, const float* b, int m);
+    static void addpoly (double* a, int n, const double* b, int m);
+    /** a <- a - b; the result has degree max(n, m). */
+    static void subpoly (float* a, int n, const float* b, int m);
+    static void subpoly (double* a, int n, const double* b, int m);
+    /** a <- c a. */
+    static void mulpoly (float* a, float c, int n);
+    static void mulpoly (double* a, double c, int n);
+    /** a <- a b, degree n + m; b must not overlap a. */
+    static void pmulpoly (float* a, int n, const float* b, int m);
+    static void pmulpoly (double* a, int n, const double* b, int m);
+    /** p(x) <- p(c x). */
+    static void scalepoly (float* a, float c, int n);
+    static void scalepoly (double* a, double c, int n);
+    /** p(x) <- p(q(x)) with q of degree m in b: degree n m. Allocates a temporary. */
+    static void sspoly (float* a, int n, const float* b, int m);
+    static void sspoly (double* a, int n, const double* b, int m);
+    /** p(x) <- x^n p(1/x): the coefficients reversed. */
+    static void revpoly (float* a, int n);
+    static void revpoly (double* a, int n);
+    /** Derivative in place; a[n] becomes 0. */
+    static void diffpoly (float* a, int n);
+    static void diffpoly (double* a, int n);
+    /** Integral with constant 0 in place, keeping n + 1 entries: a[n] of the input is dropped, so
+        the input must have degree at most n - 1 for an exact integral. */
+    static void integratepoly (float* a, int n);
+    static void integratepoly (double* a, int n);
+    ///@}
+
+    //==============================================================================
+    /** @name Roots */
+    ///@{
+
+    /** All roots of the degree-n polynomial a (Laguerre's method with deflation), into r (room for
+        2n values): zero roots first, then the iterated roots in the order found (a complex root
+        followed by its conjugate), then the last one or two in closed form. Top coefficients that
+        are exactly 0 lower the degree. Returns the number of roots, or -1 when the iteration budget
+        ran out (the roots written so far are valid). a is destroyed. */
+    static int findroot (float* a, float* r, int n);
+    static int findroot (double* a, double* r, int n);
+    /** findroot on a private copy of a (the double overload converts the roots to float). */
+    static int roots (const float* a, float* r, int n);
+    static int roots (const double* a, float* r, int n);
+    /** Coefficients of prod (x - z_k) over the n complex roots in r: real parts into a, imaginary
+        parts into b (n + 1 each, leading coefficient 1). */
+    static void roottops (double* a, double* b, const float* r, int n);
+
+    /** A zero of f(x, p, np) on [lo, hi] by bisection. The ends are oriented by the signs of f
+        there (lo and hi may come in either order, and f may rise or fall); the search stops when
+        the bracket is no wider than tol and returns its midpoint. An end where f is 0 is returned
+        as it is; f of one sign at both ends (no bracket) gives NaN. */
+    static float froot (float (*f) (float, float*, int), float* p, int np, float lo, float hi, float tol);
+    ///@}
+};
+} // namespace sigdsp
