@@ -2,6 +2,7 @@
 
 #include "core/QRVCoreLogSeam.h"
 #include "core/QRVProcessorInterface.h"
+#include "core/QRVSessionInfo.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
 #include "engine/graph/QRVAudioGraphManagerInterface.h"
@@ -133,8 +134,36 @@ void QRVProcessorNodeBase::copyValueTree (juce::ValueTree source, bool ignoreLoc
         return;
     }
 
-    juce::ignoreUnused (ignoreLocks);
+    if (! ignoreLocks)
+        _keepLockedProperties (source);
+
     mStateTree.copyPropertiesAndChildrenFrom (source, nullptr);
+}
+
+// Properties that the user locked for this node keep their current values through a load.
+void QRVProcessorNodeBase::_keepLockedProperties (juce::ValueTree& source)
+{
+    auto* sessionInfo = mProcessorInterface != nullptr ? mProcessorInterface->getSessionInfo() : nullptr;
+    if (sessionInfo == nullptr)
+        return;
+
+    auto& sessionTree = sessionInfo->mSessionValueTree;
+    const juce::Identifier lockType ("LOCKED_PROPS_" + juce::String (mNodeId));
+    auto locks = sessionTree.getChildWithName (lockType);
+
+    if (! locks.isValid())
+    {
+        locks = juce::ValueTree (lockType);
+        sessionTree.appendChild (locks, nullptr);
+    }
+
+    for (int i = 0; i < locks.getNumProperties(); ++i)
+    {
+        const auto name = locks.getPropertyName (i);
+
+        if ((bool) locks[name] && mStateTree.hasProperty (name))
+            source.setProperty (name, mStateTree[name], nullptr);
+    }
 }
 
 //==============================================================================

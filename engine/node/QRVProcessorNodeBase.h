@@ -151,6 +151,7 @@ protected:
     QRVCircularBuffer& addCircularBuffer();
 
 private:
+    void _keepLockedProperties (juce::ValueTree& source);
     void _writeToLog (int level, const juce::String& text) const;
 
     std::vector<QRVChannelDetails> mInputChannelDetails;
