@@ -340,6 +340,8 @@ void AudioProcessorGraph::writeToLog (int level, const juce::String& text) const
 //==============================================================================
 void AudioProcessorGraph::prepareToPlay (double sampleRate, int blockSize)
 {
+    // A rebuild running on another thread finishes with the settings it started with first.
+    const juce::ScopedLock topologyLock (mTopologyLock);
     std::unique_ptr<RenderSequenceFloat> retired;
 
     {
