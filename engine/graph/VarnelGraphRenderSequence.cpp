@@ -123,7 +123,13 @@ namespace
 
         void perform (const typename GraphRenderSequence<SampleType>::Context& context) override
         {
-            mProcessor.setPlayHead (context.playHead);
+            // The processor's play head is an atomic with a full fence on every store: set it only
+            // when it changes.
+            if (! mIsSetUp || context.playHead != mPlayHead)
+            {
+                mPlayHead = context.playHead;
+                mProcessor.setPlayHead (mPlayHead);
+            }
 
             if (! mIsSetUp)
             {
@@ -162,6 +168,7 @@ namespace
         juce::AudioBuffer<SampleType> mView;
         const int mMidiSlot;
         const bool mMustRestoreSilence;
+        juce::AudioPlayHead* mPlayHead = nullptr;
         bool mIsSetUp = false;
     };
 }
