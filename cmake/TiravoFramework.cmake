@@ -26,6 +26,8 @@ foreach(folder IN LISTS TIRAVO_SOURCE_FOLDERS)
     list(APPEND TIRAVO_FRAMEWORK_SOURCES ${folder_sources})
 endforeach()
 
+# The build batches are a library of their own (below).
+list(FILTER TIRAVO_FRAMEWORK_SOURCES EXCLUDE REGEX "/definitions/batches/")
 add_library(tiravo_framework STATIC ${TIRAVO_FRAMEWORK_SOURCES})
 target_include_directories(tiravo_framework PUBLIC "${CMAKE_SOURCE_DIR}")
 target_link_libraries(tiravo_framework
@@ -37,3 +39,12 @@ target_link_libraries(tiravo_framework
 target_compile_definitions(tiravo_framework PUBLIC
     TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
 target_compile_options(tiravo_framework PRIVATE -Wall -Wextra -Wno-unused-parameter)
+
+# The build batches (definitions/batches) construct their constant copies when the library loads,
+# and nothing calls into them; they are their own library so that the plug-in can carry all of it.
+file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/definitions/batches/*.cpp"
+    "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
+add_library(tiravo_batches STATIC ${TIRAVO_BATCH_SOURCES})
+target_link_libraries(tiravo_batches PUBLIC tiravo_framework)
+target_compile_options(tiravo_batches PRIVATE -Wall -Wextra -Wno-unused-parameter)

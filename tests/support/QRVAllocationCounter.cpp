@@ -28,6 +28,7 @@ namespace
     // Plain thread-local integers in the executable's static TLS: touching them never allocates.
     thread_local int countingDepth = 0;
     thread_local long allocationCount = 0;
+    thread_local int nothrowAllocationsUntilFailure = -1;
 
     void _noteAllocation() noexcept
     {
@@ -117,6 +118,12 @@ namespace
         return posix_memalign (&memory, bytes, size == 0 ? 1 : size) == 0 ? memory : nullptr;
     }
 
+    /** The nothrow forms fail when a test asked for it. */
+    bool _nothrowAllocationFails() noexcept
+    {
+        return nothrowAllocationsUntilFailure >= 0 && nothrowAllocationsUntilFailure-- == 0;
+    }
+
     void* _allocateOrThrow (std::size_t size)
     {
         for (;;)
@@ -187,14 +194,19 @@ bool QRVAllocationCounter::countsCAllocations() noexcept
     return QRV_COUNT_C_ALLOCATIONS != 0;
 }
 
+void QRVAllocationCounter::setNothrowAllocationsUntilFailure (int count) noexcept
+{
+    nothrowAllocationsUntilFailure = count;
+}
+
 //==============================================================================
 // Every replaceable form, so that each allocation is counted and each release matches its
 // allocation (all memory comes from malloc or posix_memalign, all of it goes back to free).
 
 QRV_EXPORTED void* operator new (std::size_t size) { return _allocateOrThrow (size); }
 QRV_EXPORTED void* operator new[] (std::size_t size) { return _allocateOrThrow (size); }
-QRV_EXPORTED void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return _allocate (size); }
-QRV_EXPORTED void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return _allocate (size); }
+QRV_EXPORTED void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return _nothrowAllocationFails() ? nullptr : _allocate (size); }
+QRV_EXPORTED void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return _nothrowAllocationFails() ? nullptr : _allocate (size); }
 
 QRV_EXPORTED void* operator new (std::size_t size, std::align_val_t alignment) { return _allocateAlignedOrThrow (size, alignment); }
 QRV_EXPORTED void* operator new[] (std::size_t size, std::align_val_t alignment) { return _allocateAlignedOrThrow (size, alignment); }

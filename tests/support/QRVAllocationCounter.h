@@ -35,4 +35,9 @@ public:
 
     /** Whether malloc, calloc, realloc and the aligned C allocators are counted too. */
     static bool countsCAllocations() noexcept;
+
+    /** Makes one nothrow operator new (or new[]) on this thread fail: the one after `count` more
+        have succeeded returns null. A negative count fails none (the start state). For tests of
+        code that must survive a failed allocation. */
+    static void setNothrowAllocationsUntilFailure (int count) noexcept;
 };

@@ -1,6 +1,8 @@
 #include "support/QRVTestEnvironment.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <juce_events/juce_events.h>
 #include <unistd.h>
 
@@ -17,9 +19,15 @@ namespace
 
 QRVTemporaryDataHome::QRVTemporaryDataHome()
 {
-    mRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("tiravo-test", "", false);
-    mRoot.createDirectory();
+    // mkdtemp picks and creates the folder in one step, so test processes running side by side can
+    // never share (and delete) each other's folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("tiravo-test-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary folder for the test");
+    mRoot = juce::File (pattern);
     getDataHome().createDirectory();
 
     if (const char* old = std::getenv ("XDG_DATA_HOME"))

@@ -25,11 +25,13 @@ public:
     void setGlobalInfo (QRVGlobalInfoInterface* globalInfo) noexcept { mGlobalInfo = globalInfo; }
     void setSessionInfo (QRVSessionInfo* sessionInfo) noexcept { mSessionInfo = sessionInfo; }
     void setProcessorSettings (QRVProcessorSettings* processorSettings) noexcept { mProcessorSettings = processorSettings; }
+    void setProcessor (juce::AudioProcessor* processor) noexcept { mProcessor = processor; }
+    void setGlobalFormatManager (QRVGlobalFormatManager* formatManager) noexcept { mGlobalFormatManager = formatManager; }
     /** The logger handed out from now on, in place of one the locator made itself. */
     void setLogger (QRVLogger* logger);
 
     //==============================================================================
-    juce::AudioProcessor* getProcessor() override { return nullptr; }
+    juce::AudioProcessor* getProcessor() override { return mProcessor; }
     QRVProcessorSettings* getProcessorSettings() override { return mProcessorSettings; }
     QRVActionableIssueManagerInterface* getActionableIssueManager() override { return nullptr; }
     QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return mAudioGraphManager; }
@@ -42,7 +44,7 @@ public:
     QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
     QRVSessionInfo* getSessionInfo() override { return mSessionInfo; }
     QRVThreadPoolManagerInterface* getThreadPoolManagerInterface() override { return mThreadPoolManager; }
-    QRVGlobalFormatManager* getGlobalFormatManager() override { return nullptr; }
+    QRVGlobalFormatManager* getGlobalFormatManager() override { return mGlobalFormatManager; }
     QRVLogger* getLogger() override;
 
     /** A stream on the logger; makes the locator's own logger first when there is none. */
@@ -66,6 +68,8 @@ private:
     QRVGlobalInfoInterface* mGlobalInfo = nullptr;
     QRVSessionInfo* mSessionInfo = nullptr;
     QRVProcessorSettings* mProcessorSettings = nullptr;
+    juce::AudioProcessor* mProcessor = nullptr;
+    QRVGlobalFormatManager* mGlobalFormatManager = nullptr;
 
     std::mutex mLoggerLock;
     QRVLogger* mLogger = nullptr;

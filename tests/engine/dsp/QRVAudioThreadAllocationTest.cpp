@@ -1,17 +1,25 @@
+#include "core/QRVGlobalFormatManager.h"
+#include "core/QRVGlobalInfo.h"
+#include "core/QRVProcessorTestAudio.h"
+#include "core/TiravoAudioProcessor.h"
 #include "engine/dsp/QRVDryWet.h"
+#include "engine/dsp/QRVFrequencyAnalyzer.h"
 #include "engine/dsp/QRVFunctionalFadeOut.h"
 #include "engine/dsp/QRVGain.h"
+#include "engine/dsp/QRVInMemorySample.h"
 #include "engine/dsp/QRVMultiFilter.h"
 #include "engine/dsp/QRVOversampler.h"
 #include "engine/dsp/QRVSoftClipLimiter.h"
-
+#include "engine/dsp/QRVWavTestFiles.h"
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLocator.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    /** Runs the body while counting and returns the number of allocations it made. */
+    /** Runs the body while counting this thread's allocations and returns their number. */
     template <typename Body>
     long allocationsDuring (Body&& body)
     {
@@ -89,4 +97,72 @@ TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
     });
 
     EXPECT_EQ (allocations, 0);
+}
+
+// The standalone test-sample player copies its loop into the block, wrapping around the sample's
+// end, without allocating.
+TEST (QRVAudioThreadSafety, TestSamplePlaybackAllocatesNothing)
+{
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
+
+    QRVTemporaryDataHome home;
+    const auto settings = home.getDataHome().getChildFile ("Varnel/Tiravo/global.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<GLOBAL_INFO DEV_FEATURES_MODE=\"1\"/>"));
+
+    QRVTestLocator locator;
+    QRVGlobalInfo globalInfo (&locator);
+    QRVGlobalFormatManager formats;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    TiravoAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    locator.setGlobalInfo (&globalInfo);
+    locator.setGlobalFormatManager (&formats);
+    locator.setProcessor (&processor);
+
+    const auto sampleFile = home.getRoot().getChildFile ("loop.wav");
+    ASSERT_TRUE (QRVWavTestFiles::write (sampleFile, { QRVWavTestFiles::ramp (700), QRVWavTestFiles::ramp (700, -0.5f) }, 44100.0));
+    globalInfo.setSetting (QRVProcessorTestAudio::STANDALONE_TEST_SAMPLE_PATH_ID, sampleFile.getFullPathName());
+    globalInfo.setDevFeatureValue (QRVProcessorTestAudio::PLAY_STANDALONE_TEST_SAMPLE_ID, true);
+
+    QRVProcessorTestAudio player (&locator);
+    player.prepareToPlay (48000.0);
+    ASSERT_TRUE (player.isPlaying());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    const long allocations = allocationsDuring ([&]
+    {
+        for (int block = 0; block < 8; ++block)
+            player._generateSimpleSample (buffer);
+    });
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (buffer.getSample (0, 0), player.getSample()->getLeftReadPointer()[(7 * 512) % player.getSample()->getLength()]);
+}
+
+// The analyser's audio-thread side: FIFO writes that wrap, fill the ring, drop what does not fit
+// and wake the (running) analyser thread, all without allocating.
+TEST (QRVAudioThreadSafety, AnalyserFeedAllocatesNothing)
+{
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
+
+    QRVFrequencyAnalyzer analyzer (nullptr);
+    analyzer.prepareToPlay (44100.0);
+    juce::Component view;
+    analyzer.setProcessActive (&view, { 0, 0, 400, 100 }, true);
+    ASSERT_TRUE (analyzer.isActive());
+
+    std::vector<float> block (4096);
+    for (size_t n = 0; n < block.size(); ++n)
+        block[n] = std::sin (0.05f * (float) n);
+
+    const auto allocations = allocationsDuring ([&]
+    {
+        for (int round = 0; round < 64; ++round)
+            if (analyzer.isActive())
+                analyzer.getFIFO().processBlock (block.data(), block.data(), 1 + (round * 331) % 4096);
+    });
+
+    EXPECT_EQ (allocations, 0);
+    analyzer.setProcessActive (&view, { 0, 0, 400, 100 }, false);
 }
