@@ -5,6 +5,7 @@ TiravoAudioProcessor::TiravoAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    mParameterManager.registerParameters (*this);
 }
 
 const juce::String TiravoAudioProcessor::getName() const
@@ -35,4 +36,21 @@ void TiravoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     for (int channel = juce::jmax (numInputs, 2); channel < numOutputs; ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void TiravoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = mParameterManager.getParameterValueTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TiravoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    if (tree.hasType (mParameterManager.getParameterValueTree().getType()))
+        mParameterManager.setParameterValueTree (tree, true);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/QRVParameterManager.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The plug-in instance as the host sees it: until the processor base stands, a thin shell with
-    the product's registration data and bus layouts that passes audio through unchanged. */
+    the product's registration data, bus layouts and eight host parameters that passes audio
+    through unchanged. Its state is the "Parameters" tree. */
 class TiravoAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -34,9 +37,13 @@ public:
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    /** The parameters' "Parameters" tree as binary XML. */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Applies a saved "Parameters" tree; anything else changes nothing. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
 private:
+    QRVParameterManager mParameterManager { nullptr };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TiravoAudioProcessor)
 };

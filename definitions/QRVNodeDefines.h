@@ -19,6 +19,14 @@ namespace QRVNodeDefines
 
     /** Node type names, indexed by a node's type index. A node's sub-preset tree takes this type. */
     inline const juce::StringArray NodeTypeString { "QRVTiravoNode" };
+
+    /** The graph node id of a node name (exact, case-sensitive), or -1 for a name that names no
+        node. Any thread. */
+    inline int getNodeID (const juce::String& name)
+    {
+        const auto found = NodeStringToIDMap.find (name);
+        return found != NodeStringToIDMap.end() ? found->second : -1;
+    }
 }
 
 /** Properties that every processor node's state tree may carry, in this order: "Bypassed" (bool)

@@ -18,6 +18,7 @@ struct QRVBatchConstant
                               const juce::StringArray*,
                               const juce::Array<float>*,
                               const juce::Array<juce::String>*,
+                              const juce::NormalisableRange<float>*,
                               const std::map<juce::String, juce::String>*,
                               const std::vector<juce::Identifier>*,
                               const std::regex*,

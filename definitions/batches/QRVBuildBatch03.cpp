@@ -12,8 +12,14 @@
 #include "definitions/batches/groups/QRVBatchNodeType.h"
 #include "definitions/batches/groups/QRVBatchDisplayGrid.h"
 #include "definitions/batches/groups/QRVBatchParameterIds.h"
+#include "definitions/batches/groups/QRVBatchPlayheadModes.h"
 #include "definitions/batches/groups/QRVBatchTuningModes.h"
+#include "definitions/batches/groups/QRVBatchGrainOscillatorNames.h"
+#include "definitions/batches/groups/QRVBatchSmartOscillatorNames.h"
 #include "definitions/batches/groups/QRVBatchPoolTypes.h"
+#include "definitions/batches/groups/QRVBatchWaveSlicerNames.h"
+#include "definitions/batches/groups/QRVBatchWaveformShapes.h"
+#include "definitions/batches/groups/QRVBatchWaveshapingModes.h"
 #include "definitions/batches/groups/QRVBatchTagTables.h"
 #include "definitions/batches/groups/QRVBatchContentTables.h"
 
@@ -29,8 +35,14 @@ const QRVBuildBatch& QRVBuildBatches::batch03()
         QRVBatchDefines::addNodeType (inventory);
         QRVBatchDefines::addDisplayGrid (inventory);
         QRVBatchDefines::addParameterIds (inventory);
+        QRVBatchDefines::addPlayheadModes (inventory);
         QRVBatchDefines::addTuningModes (inventory);
+        QRVBatchDefines::addGrainOscillatorNames (inventory);
+        QRVBatchDefines::addSmartOscillatorNames (inventory);
         QRVBatchDefines::addPoolTypes (inventory);
+        QRVBatchDefines::addWaveSlicerNames (inventory);
+        QRVBatchDefines::addWaveformShapes (inventory);
+        QRVBatchDefines::addWaveshapingModes (inventory);
         QRVBatchDefines::addTagTables (inventory);
         QRVBatchDefines::addContentTables (inventory);
         return inventory;

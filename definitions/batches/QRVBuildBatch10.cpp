@@ -25,6 +25,7 @@
 #include "definitions/batches/groups/QRVBatchPresetSections.h"
 #include "definitions/batches/groups/QRVBatchPoolTypes.h"
 #include "definitions/batches/groups/QRVBatchVersion.h"
+#include "definitions/batches/groups/QRVBatchCompressorDisplay.h"
 
 const QRVBuildBatch& QRVBuildBatches::batch10()
 {
@@ -48,6 +49,7 @@ const QRVBuildBatch& QRVBuildBatches::batch10()
         QRVBatchDefines::addPresetSections (inventory);
         QRVBatchDefines::addPoolTypes (inventory);
         QRVBatchDefines::addVersion (inventory);
+        QRVBatchDefines::addCompressorDisplay (inventory);
         return inventory;
     }();
 

@@ -15,6 +15,7 @@
 #include "definitions/batches/groups/QRVBatchNoteNames.h"
 #include "definitions/batches/groups/QRVBatchNotePatterns.h"
 #include "definitions/batches/groups/QRVBatchContentTables.h"
+#include "definitions/batches/groups/QRVBatchModulationMatrix.h"
 #include "definitions/batches/groups/QRVBatchParameterIds.h"
 #include "definitions/batches/groups/QRVBatchNodeType.h"
 #include "definitions/batches/groups/QRVBatchTimeAndOptionNames.h"
@@ -34,6 +35,7 @@ const QRVBuildBatch& QRVBuildBatches::batch12()
         QRVBatchDefines::addNoteNames (inventory);
         QRVBatchDefines::addNotePatterns (inventory);
         QRVBatchDefines::addContentTables (inventory);
+        QRVBatchDefines::addModulationMatrix (inventory);
         QRVBatchDefines::addParameterIds (inventory);
         QRVBatchDefines::addNodeType (inventory);
         QRVBatchDefines::addTimeAndOptionNames (inventory);

@@ -1,6 +1,6 @@
 #include "definitions/batches/QRVBuildBatches.h"
 
-std::array<const QRVBuildBatch*, 7> QRVBuildBatches::all()
+std::array<const QRVBuildBatch*, 8> QRVBuildBatches::all()
 {
-    return { &batch01(), &batch03(), &batch05(), &batch06(), &batch07(), &batch10(), &batch12() };
+    return { &batch01(), &batch03(), &batch05(), &batch06(), &batch07(), &batch09(), &batch10(), &batch12() };
 }

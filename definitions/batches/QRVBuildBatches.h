@@ -19,9 +19,10 @@ namespace QRVBuildBatches
     const QRVBuildBatch& batch05();
     const QRVBuildBatch& batch06();
     const QRVBuildBatch& batch07();
+    const QRVBuildBatch& batch09();
     const QRVBuildBatch& batch10();
     const QRVBuildBatch& batch12();
 
     /** Every batch, by ascending number. */
-    std::array<const QRVBuildBatch*, 7> all();
+    std::array<const QRVBuildBatch*, 8> all();
 }

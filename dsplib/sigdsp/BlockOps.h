@@ -489,5 +489,109 @@ public:
         is overwritten with 2 pi f, as by freqs. */
     static void gdels (float* gd, float* f, int n, const float* a, int na, const float* b, int nb);
     ///@}
+
+    //==============================================================================
+    /** @name Descriptive statistics
+        Sums of many terms are accumulated in double from float terms; means and final divisions
+        are in float. With n = 0, mean, pdmean, aad, cov, gmean and hmean give NaN (0/0) and var,
+        pdvar, cpears, cspear and ckend give 0; median, mad, quantile and outliers need n >= 1
+        (NaN, or 0 outliers, otherwise). */
+    ///@{
+
+    /** Arithmetic mean: the sum of sum() rounded to float, divided by n. */
+    static float mean (const float* x, int n);
+    /** Weighted mean; weights summing to less than the smallest normal float give mean(x). */
+    static float pdmean (const float* w, const float* x, int n);
+    /** Sample variance, divisor n - 1; 0 for n < 2. */
+    static float var (const float* x, int n);
+    /** Weighted variance with reliability weights, S V1 / (V1^2 - V2); var(x) when V1^2 <= V2.
+        Equals var with all weights 1. */
+    static float pdvar (const float* w, const float* x, int n);
+    /** Mean absolute deviation from the reference value r. */
+    static float aad (const float* x, int n, float r);
+    /** Median by linear-time selection on a scratch copy; even n averages the two middle values. */
+    static float median (const float* x, int n);
+    /** Median absolute deviation from the median, without a scale factor. */
+    static float mad (const float* x, int n);
+    /** p-quantile interpolating between order statistics, the k-th (1-based) placed at
+        p = (k - 1/2)/n; the extremes outside. NaN for a NaN p. */
+    static float quantile (const float* x, float p, int n);
+    /** Geometric mean; 0 when any value is zero or negative. */
+    static float gmean (const float* x, int n);
+    /** Harmonic mean; 0 when any value is below the smallest normal float (or NaN). */
+    static float hmean (const float* x, int n);
+    /** Covariance, divisor n. */
+    static float cov (const float* x, const float* y, int n);
+    /** Pearson correlation; 0 when either series is constant. */
+    static float cpears (const float* x, const float* y, int n);
+    /** Spearman rank correlation; ties get distinct consecutive ranks in the order the sort leaves
+        them. */
+    static float cspear (const float* x, const float* y, int n);
+    /** Kendall rank correlation over all pairs, O(n^2); a pair tied in one variable counts +1 or -1
+        by the sign of its zero product. */
+    static float ckend (const float* x, const float* y, int n);
+    /** Adds the counts of x in nbins equal bins over [lo, hi] to bins (hi itself goes into the top
+        bin) and returns the number of values outside, NaN included. hi != lo, nbins >= 1. */
+    static int histogram (const float* x, int* bins, int n, int nbins, float lo, float hi);
+    /** Quantile-quantile pairs: sorts y ascending and fills x with the normal quantiles at the
+        plotting positions (i + 5/8)/(n + 1/4) when normal is true, or sorts x ascending as well. */
+    static void qqpairs (float* x, float* y, int n, bool normal);
+    /** Robust scores s[i] = |x[i] - median| / (5.18 k MAD) - 1 (s may be x) and the number of
+        positive ones; all -1 and a count of 0 when the MAD is 0. */
+    static int outliers (float* s, const float* x, int n, float k);
+    ///@}
+
+    //==============================================================================
+    /** @name Statistical tests and the normal distribution
+        One-sided tests take the upper tail; two-sided tests double the smaller tail. Variances are
+        sample variances (divisor n - 1). Pairs come back as cpx, first value in re. */
+    ///@{
+
+    /** Student's t test, one sample against the mean ref (size2 <= 0) or two samples with pooled
+        variance against the difference ref = mean1 - mean2. Returns (p, d) with d the effect size
+        in standard deviations; the t statistic goes to *t when t is not null. Sizes below 2 count
+        as 2 and variances below the smallest normal float as that value. */
+    static cpx ttest (float ref, int size1, float mean1, float variance1, bool onesided, int size2, float mean2,
+                      float variance2, float* t);
+    /** F test of two variances, or (size2 <= 0) the chi-square test of variance1 against the
+        hypothesised variance2. Returns p. */
+    static float ftest (float variance1, int size1, float variance2, int size2, bool onesided);
+    /** Levene's test of equal spread for two samples, centred on each sample's mean or median:
+        ttest on the absolute deviations. Returns (p, d); NaN for an empty sample. */
+    static cpx levtest (const float* x, int size1, const float* y, int size2, bool onesided, bool bymedian);
+    /** Pearson's chi-square goodness of fit with n - k degrees of freedom (at least 1); e is
+        rescaled in place to the observed total. Returns (p, chi-square). Expected counts > 0. */
+    static cpx chi2test (const float* o, float* e, int n, int k, bool yates);
+    /** Exact binomial test of k successes in n trials with success probability p. */
+    static float binomtest (float p, int k, int n, bool onesided);
+    /** Grubbs' test for one outlier, Bonferroni-adjusted two-sided (not limited to 1). The index of
+        the value farthest from the mean goes to *idx; ms, when given, supplies mean and variance.
+        An extreme value that holds all the variance gives 0, a sample without any deviation 1. */
+    static float grubbs (const float* x, int n, int* idx, const float* ms);
+    /** P(X <= x) and P(X > x) for X normal; sigma <= 0 is a point mass at mu (0.5 at mu). */
+    static float cdfn (float x, float mu, float sigma);
+    static float cdfcn (float x, float mu, float sigma);
+    /** Central interval holding the fraction conf of a normal distribution: (lower, upper). */
+    static cpx civn (float mu, float sigma, float conf);
+    ///@}
+
+    //==============================================================================
+    /** @name Linear regression and polynomial fit
+        Both solve the normal equations with minvmulm and overwrite the response y with the
+        residuals; a singular system gives zero coefficients (and residuals equal to y). */
+    ///@{
+
+    /** Fits y to m predictors (x holds them one after another, n values each) plus an intercept:
+        b[0] the intercept, b[j + 1] for predictor j (k = m + 1 values). Returns (R^2, -ln(1 - R^2)
+        - 2k/n); a constant response gives (1, 87.33655). Optional outputs: stats = (p, F) of the
+        overall F test, (1, 0) when there is no predictor or no residual degree of freedom; se = the
+        k standard errors (0 without residual freedom); cache = k x k normal matrix, reused while
+        cache[0] > 0 (clear it when the predictors change). */
+    static cpx linreg (float* b, const float* x, float* y, int n, int m, float* stats, float* se, float* cache);
+    /** Weighted least-squares polynomial a[0..order] (lowest power first) through (x, y); w may be
+        null for equal weights. The abscissa is scaled into [-1, 1] for the moments (an all-zero
+        abscissa is not scaled). */
+    static void polyfit (float* a, int order, int n, const float* x, float* y, const float* w);
+    ///@}
 };
 } // namespace sigdsp

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dsplib/sigdsp/Cpx.h"
 #include "dsplib/sigdsp_export.h"
 
 namespace sigdsp
 {
-/** Special functions and polynomial arithmetic: static functions only.
+/** Special functions, polynomial arithmetic, Chebyshev series and filter design: static functions
+    only.
 
     Aims:
     - Special functions as pure functions of their arguments: table-driven piecewise polynomials
@@ -130,6 +132,79 @@ public:
         the bracket is no wider than tol and returns its midpoint. An end where f is 0 is returned
         as it is; f of one sign at both ends (no bracket) gives NaN. */
     static float froot (float (*f) (float, float*, int), float* p, int np, float lo, float hi, float tol);
+    ///@}
+
+    //==============================================================================
+    /** @name Chebyshev series, interpolation and integration
+        A Chebyshev series co[0..n] means sum co[k] T_k(x) on [-1, 1] with co[0] at full weight. */
+    ///@{
+
+    /** Power coefficients of T_n into co[0..n]. */
+    static void chebypoly (double* co, int n);
+    /** Chebyshev series to power series, in place. */
+    static void chebytops (double* co, int n);
+    /** Power series to Chebyshev series, in place. */
+    static void pstocheby (double* co, int n);
+    /** Degree-n Chebyshev approximation of m samples taken as equidistant on [-1, 1] (y[0] at -1,
+        y[m-1] at +1); returns the largest deviation at the samples relative to the largest sample
+        magnitude (NaN for m < 1, and for all-zero samples). m >= 2 for a meaningful result. */
+    static float chebyapprox (double* co, int n, const float* y, int m);
+    /** Extremum of the parabola through (-1, p0), (0, p1), (1, p2): (offset, value); (0, p1) when
+        the extremum is not strictly inside (-1, 1) or there is no curvature. */
+    static cpx paraext (float p0, float p1, float p2);
+    /** Cubic co[0..3] (ascending powers of x) through (x0, y0) and (x1, y1) with slopes d0 and d1;
+        coincident abscissae give the constant mean of y0 and y1. */
+    static void fitcubic (double* co, float x0, float y0, float d0, float x1, float y1, float d1);
+    /** Cubic over [x[1], x[2]] of four points, the slopes at the inner points from the chords. */
+    static void fitcubic (double* co, const float* x, const float* y);
+    /** Catmull-Rom segment between y[1] (t = 0) and y[2] (t = 1) of four equidistant samples. */
+    static void fitcubic (float* co, const float* y);
+    /** One classical Runge-Kutta step of y' = f(y; p, np) with step h; returns the increment of y. */
+    static float rk4 (float (*f) (float, float*, int), float* p, int np, float y, float h);
+    ///@}
+
+    //==============================================================================
+    /** @name Filter design
+        Denominator first, lowest power first. Digital sections have a[0] = 1 (the BlockOps filter
+        convention); analogue sections are monic in s. Type codes: 0 lowpass, 1 bandpass (peak gain
+        1), 2 highpass, 3 notch, 4 low shelf, 5 high shelf, 6 peaking, 7 allpass; any other code
+        gives a pass-through (the first-order functions also for 1, 3 and 6). Gains are in dB; a
+        second-order q > 0 is a quality factor, q <= 0 a bandwidth of -q octaves.
+
+        Prototype sections: f[i], q[i] per section, q >= 0.5 a second-order section and q = 0 a
+        first-order one; second-order sections come first in increasing Q, then the first-order
+        section of an odd order. Frequencies are normalised to the -3 dB point (Butterworth,
+        Bessel) or the pass-band edge (Chebyshev). */
+    ///@{
+
+    /** First-order digital section, fc a fraction of the sampling rate (0 < fc < 1/2). */
+    static void dzbilin (float* a, float* b, float fc, int type, float gain);
+    /** Second-order digital section (bilinear with pre-warping; band-shaped types with their
+        bandwidth corrected for the digital frequency scale), fc a fraction of the sampling rate. */
+    static void eqzbiquad (double* a, double* b, float fc, float q, int type, float gain);
+    /** Analogue H(s) of order n (n + 1 coefficients each) to digital by s = 2 fs (z - 1)/(z + 1),
+        without pre-warping; a and b receive n + 1 doubles each. */
+    static void stoz (double* a, double* b, const float* as, const float* bs, int n, float fs);
+    /** First-order analogue section, fc in Hz. */
+    static void dsbilin (float* a, float* b, float fc, int type, float gain);
+    /** Second-order analogue section, fc in Hz. */
+    static void dsbiquad (float* a, float* b, float fc, float q, int type, float gain);
+    /** Butterworth prototype of order N >= 1: (N + 1)/2 sections. */
+    static void fqbutter (float* f, float* q, int N);
+    /** Bessel prototype from its table of orders 1 to 10. Returns the number of sections written:
+        (N + 1)/2, at most 5 (orders above 10 give the order-10 sections), 0 for N < 1. */
+    static int fqbessel (float* f, float* q, int N);
+    /** Chebyshev type I prototype of order N >= 1 with pass-band ripple dev dB. */
+    static void fqcheby (float* f, float* q, float dev, int N);
+    /** Scales ns prototype sections to a lowpass of corner fc Hz, pre-warped for the sampling rate
+        fs (fs <= 0: no pre-warping). */
+    static void fqlowpass (float* f, float fc, int ns, float fs);
+    /** Turns ns prototype sections into a highpass of corner fc Hz. */
+    static void fqhighpass (float* f, float fc, int ns, float fs);
+    /** Turns ns prototype sections into a bandpass of geometric centre fc and bandwidth bw (Hz):
+        2 ns sections (f, q and gs need room for them), with the gains in gs. A first-order
+        prototype section gives one pole pair and a filler entry of q = 0. */
+    static void fqbandpass (float* f, float* q, float* gs, float fc, float bw, int ns, float fs);
     ///@}
 };
 } // namespace sigdsp

@@ -40,6 +40,7 @@ set(TIRAVO_BATCH_ORDER_SOURCES
     "${batches}/QRVBuildBatch05.cpp"
     "${batches}/QRVBuildBatch06.cpp"
     "${batches}/QRVBuildBatch07.cpp"
+    "${batches}/QRVBuildBatch09.cpp"
     "${batches}/QRVBuildBatch10.cpp"
     "${batches}/QRVBuildBatch12.cpp"
     "${batches}/QRVBuildBatches.cpp"

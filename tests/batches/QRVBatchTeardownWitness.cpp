@@ -22,7 +22,7 @@ namespace
     void verifyWitnessRecord()
     {
         const std::vector<std::string> groups { "Named colours", "Tag tables", "Note names", "Note patterns",
-                                                "Content tables", "Parameter ids", "Node type",
+                                                "Content tables", "Modulation matrix", "Parameter ids", "Node type",
                                                 "Time and option names", "Tuning modes", "Node properties",
                                                 "Text-case words" };
         std::vector<std::string> expected;
@@ -117,6 +117,9 @@ namespace
         return QRVBackendContentDefines::AUDIO_PREVIEW_FILE_SLUG == "preview.va_mp3" && sample_table.getNumColumns() == 17;
     });
 }
+
+#include "definitions/batches/groups/QRVBatchModulationMatrix.h"
+namespace { const Witness afterModulationMatrix ("Modulation matrix", [] { return QRVModMatrixHelpers::NO_CONNECTION_STRING == "---"; }); }
 
 #include "definitions/batches/groups/QRVBatchParameterIds.h"
 namespace { const Witness afterParameterIds ("Parameter ids", [] { return QRVParameters::StringID[7] == "QRVTiravoNode_Main_Scale"; }); }

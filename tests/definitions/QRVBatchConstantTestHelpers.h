@@ -34,6 +34,24 @@ inline juce::String qrvDescribe (const QRVBatchConstant::Copy& copy)
             return "string array " + juce::String (array->size()) + " [" + juce::StringArray (*array).joinIntoString ("|") + "]";
         }
 
+        /** The fields, and where the mapping takes a few points each way (a conversion or
+            snapping function of its own would show there). */
+        juce::String operator() (const juce::NormalisableRange<float>* range) const
+        {
+            const auto text = [] (float value) { return juce::String ((double) value, 9); };
+            juce::String description = "range " + text (range->start) + " " + text (range->end) + " "
+                                     + text (range->interval) + " skew " + text (range->skew)
+                                     + (range->symmetricSkew ? " symmetric" : " plain");
+
+            for (auto proportion : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+                description << " " << text (range->convertFrom0to1 (proportion));
+
+            for (auto value : { 1.5f, 4.0f, 32.0f })
+                description << " " << text (range->convertTo0to1 (value)) << " " << text (range->snapToLegalValue (value));
+
+            return description;
+        }
+
         juce::String operator() (const std::map<juce::String, juce::String>* map) const
         {
             juce::String text = "map " + juce::String ((int) map->size());

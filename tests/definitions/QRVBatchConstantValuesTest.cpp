@@ -242,3 +242,230 @@ TEST (QRVBatchConstants, CatalogueTablesHaveTheirColumnCounts)
             EXPECT_EQ (table->getNumColumns(), columns) << constant;
         });
 }
+
+// The tables that only one or two batches hold: the compressor display's grids and ratio range
+// (batch 10), the modulation matrix's text (batch 12), and the synthesis modules' name tables
+// (batch 3; the playhead modes in batch 9 as well).
+
+TEST (QRVBatchConstants, BatchSpecificTablesAreHeldByTheirBatchesInTheirOrder)
+{
+    const std::map<int, std::vector<juce::String>> expected {
+        { 3, { "QRVPlayheadModeString", "QRVGrainOscGrainDirectionStrings", "QRVGrainPerTickLayerModeStrings",
+               "QRVSmartSubConfigStrings", "QRVSmartOscSpectrumModeStrings",
+               "QRVWaveSlicer_Helpers::SHARP_NOTE_STRINGS", "QRVWaveSlicer_Helpers::FLAT_NOTE_STRINGS",
+               "QRVWaveSlicer_Helpers::NOTE_LETTERS", "QRVWaveSlicer_Helpers::NUMBERS",
+               "QRVGeneratorShapes::QRVWaveformStrings", "WaveshapingModeStrings" } },
+        { 9, { "QRVPlayheadModeString" } },
+        { 10, { "DB_TO_DRAW", "HZ_TO_DRAW", "QRVTolvaCompressorDisplayHelpers::RATIO_RANGE" } },
+        { 12, { "QRVModMatrixHelpers::NO_CONNECTION_STRING" } },
+    };
+
+    std::set<juce::String> batchSpecific;
+
+    for (const auto& [number, names] : expected)
+        batchSpecific.insert (names.begin(), names.end());
+
+    for (const auto* batch : QRVBuildBatches::all())
+    {
+        std::vector<juce::String> held;
+
+        for (const auto& constant : batch->getConstants())
+            if (batchSpecific.count (constant.name) == 1)
+                held.push_back (constant.name);
+
+        const auto entry = expected.find (batch->getNumber());
+        EXPECT_EQ (held, entry != expected.end() ? entry->second : std::vector<juce::String>())
+            << "batch " << batch->getNumber();
+
+        // Batch 10 builds its three last, so they are the first of it to go at unload.
+        if (batch->getNumber() == 10)
+        {
+            const auto& constants = batch->getConstants();
+            ASSERT_GE (constants.size(), 3u);
+            EXPECT_EQ (juce::String (constants.back().name), "QRVTolvaCompressorDisplayHelpers::RATIO_RANGE");
+            EXPECT_EQ (juce::String (constants[constants.size() - 3].name), "DB_TO_DRAW");
+        }
+
+        // A table joined from arrows comes after the batch's own arrows.
+        if (const auto* playhead = batch->find ("QRVPlayheadModeString"))
+        {
+            const auto* arrow = batch->find ("QRVSpecialCharacters::LeftArrow");
+            ASSERT_NE (arrow, nullptr) << "batch " << batch->getNumber();
+            EXPECT_LT (arrow, playhead) << "batch " << batch->getNumber();
+        }
+    }
+}
+
+TEST (QRVBatchConstants, CompressorDisplayGridsAndRatioRange)
+{
+    forEachHolder ("DB_TO_DRAW", [] (const QRVBuildBatch& batch)
+    {
+        juce::Array<float> expectedDecibels;
+
+        for (int step = -6; step <= 3; ++step)
+            expectedDecibels.add (12.0f * (float) step);
+
+        const auto& decibels = qrvCopyOf<juce::Array<float>> (batch, "DB_TO_DRAW");
+        EXPECT_EQ (decibels, expectedDecibels);
+        EXPECT_EQ (decibels.size(), 10);
+        EXPECT_TRUE (decibels.contains (0.0f));
+
+        // Multiples 3..9 of 10, 1..9 of 100 and of 1000, then 10 and 20 kHz.
+        juce::Array<float> expectedHertz;
+
+        for (const int decade : { 10, 100, 1000 })
+            for (int multiple = decade == 10 ? 3 : 1; multiple <= 9; ++multiple)
+                expectedHertz.add ((float) (multiple * decade));
+
+        expectedHertz.addArray (juce::Array<float> { 10000.0f, 20000.0f });
+
+        const auto& hertz = qrvCopyOf<juce::Array<float>> (batch, "HZ_TO_DRAW");
+        EXPECT_EQ (hertz, expectedHertz);
+        ASSERT_EQ (hertz.size(), 27);
+        EXPECT_EQ (hertz.getFirst(), 30.0f);
+        EXPECT_EQ (hertz.getLast(), 20000.0f);
+
+        for (int i = 1; i < hertz.size(); ++i)
+            EXPECT_LT (hertz[i - 1], hertz[i]) << i;
+
+        for (const float decade : { 100.0f, 1000.0f, 10000.0f })
+            EXPECT_EQ (std::count (hertz.begin(), hertz.end(), decade), 1) << decade;
+
+        const auto& ratio = qrvCopyOf<juce::NormalisableRange<float>> (batch, "QRVTolvaCompressorDisplayHelpers::RATIO_RANGE");
+        EXPECT_EQ (ratio.start, 1.0f);
+        EXPECT_EQ (ratio.end, 64.0f);
+        EXPECT_EQ (ratio.interval, 0.0f);
+        EXPECT_EQ (ratio.skew, 0.3f);
+        EXPECT_FALSE (ratio.symmetricSkew);
+
+        // A plain skew maps p to 1 + 63 p^(1/skew); no function of its own stands in between.
+        const long double skew = 0.3f;
+        const auto ratioAt = [&] (long double proportion) { return 1.0L + 63.0L * std::pow (proportion, 1.0L / skew); };
+
+        for (const float proportion : { 0.0f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
+        {
+            const auto expected = ratioAt (proportion);
+            EXPECT_NEAR (ratio.convertFrom0to1 (proportion), (double) expected, 2.0e-6 * (double) expected) << proportion;
+            EXPECT_NEAR (ratio.convertTo0to1 ((float) expected), proportion, 2.0e-6) << proportion;
+        }
+
+        EXPECT_EQ (ratio.convertFrom0to1 (0.0f), 1.0f);
+        EXPECT_EQ (ratio.convertFrom0to1 (1.0f), 64.0f);
+        EXPECT_NEAR (ratio.convertFrom0to1 (0.5f), 7.25, 0.01);
+        EXPECT_NEAR (ratio.convertTo0to1 (4.0f), 0.401, 0.001);
+
+        // Equal steps of the control give finer ratio steps near 1 than near 64.
+        float previousStep = 0.0f;
+
+        for (int i = 1; i <= 10; ++i)
+        {
+            const float step = ratio.convertFrom0to1 ((float) i / 10.0f) - ratio.convertFrom0to1 ((float) (i - 1) / 10.0f);
+            EXPECT_GT (step, previousStep) << i;
+            previousStep = step;
+        }
+
+        // Continuous: a ratio between whole numbers is legal as it is.
+        EXPECT_EQ (ratio.snapToLegalValue (3.3f), 3.3f);
+    });
+}
+
+TEST (QRVBatchConstants, NoConnectionTextIsThreeHyphenMinusSigns)
+{
+    forEachHolder ("QRVModMatrixHelpers::NO_CONNECTION_STRING", [] (const QRVBuildBatch& batch)
+    {
+        const auto& text = qrvCopyOf<juce::String> (batch, "QRVModMatrixHelpers::NO_CONNECTION_STRING");
+        EXPECT_EQ (text, "---");
+        EXPECT_EQ (text.length(), 3);
+        EXPECT_STREQ (text.toRawUTF8(), "\x2d\x2d\x2d");
+    });
+}
+
+TEST (QRVBatchConstants, SynthesisModuleTablesHoldTheirExactTexts)
+{
+    // The arrows from their code points, independently of the glyph constants.
+    const auto right = juce::String::charToString (0x2192), left = juce::String::charToString (0x2190);
+
+    const std::pair<const char*, juce::StringArray> tables[] {
+        { "QRVPlayheadModeString", { "One-Shot", "Loop " + right, "Loop " + right + " " + left } },
+        { "QRVGrainOscGrainDirectionStrings", { right, left, "Random" } },
+        { "QRVGrainPerTickLayerModeStrings", { "Even", "Trigger", "Random", "Waves", "Strike" } },
+        { "QRVSmartSubConfigStrings", { "Smooth", "Soft Saw", "Soft Square", "Soft Multi", "Stacked Saw",
+                                        "Stacked Square", "Stacked Multi" } },
+        { "QRVSmartOscSpectrumModeStrings", { "Tilt", "Flat", "Even", "Odd", "Mix" } },
+        { "QRVWaveSlicer_Helpers::SHARP_NOTE_STRINGS", { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" } },
+        { "QRVWaveSlicer_Helpers::FLAT_NOTE_STRINGS", { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" } },
+        { "QRVGeneratorShapes::QRVWaveformStrings",
+          { "SINE", "SAW", "SQUARE", "RAMP SQUARE", "TRIANGLE", "PULSE WIDTH", "PULSE CUT", "PULSE STACK",
+            "SAW STACK", "SAW TRIANGLE SQUARE", "SAW SQUARE SINE", "SAW SINE SQUARE", "SAW PULSE", "BASIC JUMBLE",
+            "POWER SINE", "POWER TRIANGLE", "ASYMMETRIC POWER SINE", "POWER SINE DRIFT", "ROTO SINE", "SKEW SINE",
+            "DUAL SKEW SINE", "LAYERED SAW", "LAYERED SQUARE", "SERIES SINE", "SERIES SINC", "SERIES SAW",
+            "SERIES SQUARE", "SERIES TRIANGLE", "ASYMMETRIC SINE SERIES", "FORMANT SCAN", "FORMANT IMPULSE",
+            "SOFT CLIP SINE", "SOFT CLIP SAW", "FOLDED SINE", "HALF WAVE SINE", "SINE PINCH", "SINC PINCH",
+            "HYPER SAW", "HYPER SQUARE", "HYPER PULSE", "CHAIN SAW", "CHAIN SQUARE" } },
+        { "WaveshapingModeStrings", { "OFF", "GLUE CLIP", "HARD CLIP", "SOFT CLIP", "SINE FOLD" } },
+    };
+
+    const std::pair<const char*, int> sizes[] {
+        { "QRVPlayheadModeString", 3 }, { "QRVGrainOscGrainDirectionStrings", 3 }, { "QRVGrainPerTickLayerModeStrings", 5 },
+        { "QRVSmartSubConfigStrings", 7 }, { "QRVSmartOscSpectrumModeStrings", 5 },
+        { "QRVWaveSlicer_Helpers::SHARP_NOTE_STRINGS", 12 }, { "QRVWaveSlicer_Helpers::FLAT_NOTE_STRINGS", 12 },
+        { "QRVGeneratorShapes::QRVWaveformStrings", 42 }, { "WaveshapingModeStrings", 5 },
+    };
+
+    for (const auto& [name, table] : tables)
+        forEachHolder (name, [&, name = name, table = table] (const QRVBuildBatch& batch)
+        {
+            EXPECT_EQ (toVector (qrvCopyOf<juce::StringArray> (batch, name)), toVector (table)) << name;
+        });
+
+    for (const auto& [name, size] : sizes)
+        forEachHolder (name, [&, name = name, size = size] (const QRVBuildBatch& batch)
+        {
+            EXPECT_EQ (qrvCopyOf<juce::StringArray> (batch, name).size(), size) << name;
+        });
+
+    forEachHolder ("QRVPlayheadModeString", [] (const QRVBuildBatch& batch)
+    {
+        // Exact UTF-8: one blank between the arrows and none after the last.
+        const auto& modes = qrvCopyOf<juce::StringArray> (batch, "QRVPlayheadModeString");
+        EXPECT_EQ (modes[1].length(), 6);
+        EXPECT_EQ (modes[2].length(), 8);
+        EXPECT_STREQ (modes[1].toRawUTF8(), "Loop \xe2\x86\x92");
+        EXPECT_STREQ (modes[2].toRawUTF8(), "Loop \xe2\x86\x92 \xe2\x86\x90");
+    });
+
+    forEachHolder ("QRVGrainOscGrainDirectionStrings", [] (const QRVBuildBatch& batch)
+    {
+        const auto& directions = qrvCopyOf<juce::StringArray> (batch, "QRVGrainOscGrainDirectionStrings");
+        EXPECT_EQ (directions[0], qrvCopyOf<juce::String> (batch, "QRVSpecialCharacters::RightArrow"));
+        EXPECT_EQ (directions[1], qrvCopyOf<juce::String> (batch, "QRVSpecialCharacters::LeftArrow"));
+        EXPECT_EQ (directions[0], QRVSpecialCharacters::RightArrow);
+        EXPECT_EQ (directions[1], QRVSpecialCharacters::LeftArrow);
+    });
+
+    forEachHolder ("QRVWaveSlicer_Helpers::SHARP_NOTE_STRINGS", [] (const QRVBuildBatch& batch)
+    {
+        const auto& sharp = qrvCopyOf<juce::StringArray> (batch, "QRVWaveSlicer_Helpers::SHARP_NOTE_STRINGS");
+        const auto& flat = qrvCopyOf<juce::StringArray> (batch, "QRVWaveSlicer_Helpers::FLAT_NOTE_STRINGS");
+        const std::set<int> naturals { 0, 2, 4, 5, 7, 9, 11 };
+
+        for (int i = 0; i < 12; ++i)
+        {
+            EXPECT_EQ (sharp[i] == flat[i], naturals.count (i) == 1) << i;
+
+            // The ASCII spellings name the notes of the glyph tables, which stand beside them.
+            EXPECT_EQ (sharp[i].replace ("#", QRVSpecialCharacters::SharpSymbol),
+                       qrvCopyOf<juce::StringArray> (batch, "QRVNoteStringsSharp")[i]);
+            EXPECT_EQ (flat[i].substring (0, 1) + flat[i].substring (1).replace ("b", QRVSpecialCharacters::FlatSymbol),
+                       qrvCopyOf<juce::StringArray> (batch, "QRVNoteStringsFlat")[i]);
+        }
+
+        const auto& letters = qrvCopyOf<juce::String> (batch, "QRVWaveSlicer_Helpers::NOTE_LETTERS");
+        const auto& numbers = qrvCopyOf<juce::String> (batch, "QRVWaveSlicer_Helpers::NUMBERS");
+        EXPECT_EQ (letters, "abcdefgABCDEFG");
+        EXPECT_EQ (numbers, "1234567890");
+        EXPECT_EQ (letters.length(), 14);
+        EXPECT_EQ (numbers.length(), 10);
+        EXPECT_FALSE (letters.containsChar (' ') || numbers.containsChar (' '));
+    });
+}

@@ -98,11 +98,12 @@ TEST (QRVBuildBatches, EachBatchConstructsItsGroupsInItsOwnOrder)
 {
     const std::map<int, juce::StringArray> expected {
         { 12, { "Class-level", "Named colours", "Tag tables", "Note names", "Note patterns", "Content tables",
-                "Parameter ids", "Node type", "Time and option names", "Tuning modes", "Node properties",
+                "Modulation matrix", "Parameter ids", "Node type", "Time and option names", "Tuning modes", "Node properties",
                 "Text-case words" } },
         { 10, { "Class-level", "Named colours", "Node type", "Parameter ids", "Time and option names", "Note patterns",
                 "Note names", "Tuning modes", "Node properties", "Tag tables", "Content tables", "Text-case words",
-                "Preset sections", "Pool types", "Version" } },
+                "Preset sections", "Pool types", "Version", "Compressor display" } },
+        { 9, { "Class-level", "Named colours", "Note names", "Playhead modes" } },
         { 7, { "Class-level", "Named colours", "Node type", "Tag tables", "Note names", "Note patterns",
                "Content tables", "Parameter ids", "Time and option names", "Tuning modes", "Node properties",
                "Text-case words" } },
@@ -112,7 +113,9 @@ TEST (QRVBuildBatches, EachBatchConstructsItsGroupsInItsOwnOrder)
         { 5, { "Named colours", "Time and option names", "Note patterns", "Note names", "Tuning modes",
                "Matching modes", "Parameter ids", "Node type", "Node properties", "Display grid" } },
         { 3, { "Named colours", "Time and option names", "Note patterns", "Note names", "Node type", "Display grid",
-               "Parameter ids", "Tuning modes", "Pool types", "Tag tables", "Content tables" } },
+               "Parameter ids", "Playhead modes", "Tuning modes", "Grain oscillator names", "Smart oscillator names",
+               "Pool types", "Wave slicer names", "Waveform shapes", "Waveshaping modes", "Tag tables",
+               "Content tables" } },
         { 1, { "Class-level", "Named colours", "Time and option names", "Note patterns", "Note names",
                "Parameter ids", "Matching modes", "Tuning modes" } },
     };
@@ -128,6 +131,9 @@ TEST (QRVBuildBatches, EachBatchConstructsItsGroupsInItsOwnOrder)
         { "Note patterns", 2 }, { "Content tables", 18 }, { "Parameter ids", 1 }, { "Time and option names", 32 },
         { "Tuning modes", 1 }, { "Node properties", 1 }, { "Text-case words", 1 }, { "Preset sections", 6 },
         { "Version", 1 }, { "Pool types", 1 }, { "Matching modes", 1 }, { "Display grid", 6 },
+        { "Compressor display", 3 }, { "Modulation matrix", 1 }, { "Playhead modes", 1 },
+        { "Grain oscillator names", 2 }, { "Smart oscillator names", 2 }, { "Wave slicer names", 4 },
+        { "Waveform shapes", 1 }, { "Waveshaping modes", 1 },
     };
 
     for (const auto* batch : QRVBuildBatches::all())
@@ -175,7 +181,7 @@ TEST (QRVBuildBatches, ClassLevelConstantsAreOneObjectBuiltOnce)
         { "QRVSessionInfo::mSessionInfoChunkName", &QRVSessionInfo::mSessionInfoChunkName, "SessionInfo", { 1, 6, 7, 10, 12 } },
         { "QRVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY", &QRVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY, "OversamplingFactor", { 6, 10 } },
         { "QRVProcessorSettings::INTERNAL_BLOCK_SIZE", &QRVProcessorSettings::INTERNAL_BLOCK_SIZE, "InternalBlockSize", { 6, 10 } },
-        { "QRVProcessorProfiling::PROCESSOR_PROFILING_ID", &QRVProcessorProfiling::PROCESSOR_PROFILING_ID, "PROCESSOR_PROFILING", { 6 } },
+        { "QRVProcessorProfiling::PROCESSOR_PROFILING_ID", &QRVProcessorProfiling::PROCESSOR_PROFILING_ID, "PROCESSOR_PROFILING", { 6, 9 } },
     };
 
     for (const auto& row : rows)

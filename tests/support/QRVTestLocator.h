@@ -22,6 +22,8 @@ public:
     void setMessageManager (QRVMessageManagerInterface* messageManager) noexcept { mMessageManager = messageManager; }
     void setThreadPoolManager (QRVThreadPoolManagerInterface* threadPoolManager) noexcept { mThreadPoolManager = threadPoolManager; }
     void setAudioGraphManager (QRVAudioGraphManagerInterface* audioGraphManager) noexcept { mAudioGraphManager = audioGraphManager; }
+    void setParameterManager (QRVParameterManagerInterface* parameterManager) noexcept { mParameterManager = parameterManager; }
+    void setModulationManager (QRVModulationManager* modulationManager) noexcept { mModulationManager = modulationManager; }
     void setGlobalInfo (QRVGlobalInfoInterface* globalInfo) noexcept { mGlobalInfo = globalInfo; }
     void setSessionInfo (QRVSessionInfo* sessionInfo) noexcept { mSessionInfo = sessionInfo; }
     void setProcessorSettings (QRVProcessorSettings* processorSettings) noexcept { mProcessorSettings = processorSettings; }
@@ -37,8 +39,8 @@ public:
     QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return mAudioGraphManager; }
     QRVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
-    QRVModulationManager* getModulationManager() override { return nullptr; }
-    QRVParameterManagerInterface* getParameterManagerInterface() override { return nullptr; }
+    QRVModulationManager* getModulationManager() override { return mModulationManager; }
+    QRVParameterManagerInterface* getParameterManagerInterface() override { return mParameterManager; }
     QRVPresetManagerInterface* getPresetManagerInterface() override { return nullptr; }
     QRVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
     QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
@@ -65,6 +67,8 @@ private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
     QRVThreadPoolManagerInterface* mThreadPoolManager = nullptr;
     QRVAudioGraphManagerInterface* mAudioGraphManager = nullptr;
+    QRVParameterManagerInterface* mParameterManager = nullptr;
+    QRVModulationManager* mModulationManager = nullptr;
     QRVGlobalInfoInterface* mGlobalInfo = nullptr;
     QRVSessionInfo* mSessionInfo = nullptr;
     QRVProcessorSettings* mProcessorSettings = nullptr;
