@@ -6,7 +6,10 @@
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
 #include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
+
+#include <cmath>
 
 QRVProcessorNodeBase::QRVProcessorNodeBase (QRVProcessorInterface* processorInterface,
                                             const BusesProperties& buses,
@@ -22,13 +25,15 @@ QRVProcessorNodeBase::QRVProcessorNodeBase (QRVProcessorInterface* processorInte
 {
     mInputChannelDetails.resize ((size_t) getTotalNumInputChannels());
     mOutputChannelDetails.resize ((size_t) getTotalNumOutputChannels());
+    mParameterHandler = std::make_unique<QRVNodeHandler_Parameters> (*this, getNumParametersForNodeType (nodeType));
     mVoicedModsHandler = std::make_unique<QRVNodeHandler_VoicedMods> (*this, numVoices);
 }
 
 QRVProcessorNodeBase::~QRVProcessorNodeBase()
 {
-    // The handlers go first: they still hold the state tree and the node.
+    // The handlers go first: the parameter handler still listens to the state tree.
     mVoicedModsHandler.reset();
+    mParameterHandler.reset();
 }
 
 int QRVProcessorNodeBase::getNumParametersForNodeType (int nodeType) noexcept
@@ -63,8 +68,18 @@ juce::String QRVProcessorNodeBase::getCustomizableDisplayName()
 }
 
 //==============================================================================
-void QRVProcessorNodeBase::prepareToPlay (double sampleRate, int)
+void QRVProcessorNodeBase::prepareToPlay (double sampleRate, int blockSize)
 {
+    // One block of the plug-in processor, counted at this node's rate; the node's own block
+    // without a processor to ask.
+    int rampLength = blockSize;
+    auto* processor = mProcessorInterface != nullptr ? mProcessorInterface->getProcessor() : nullptr;
+
+    if (processor != nullptr && processor->getSampleRate() > 0.0 && processor->getBlockSize() > 0)
+        rampLength = (int) std::floor ((double) processor->getBlockSize() / processor->getSampleRate() * sampleRate);
+
+    mParameterHandler->prepareParameters (rampLength);
+
     for (auto& circularBuffer : mCircularBuffers)
         circularBuffer->prepare (sampleRate);
 }
@@ -123,6 +138,7 @@ void QRVProcessorNodeBase::connectionChanged (QRVInputOutput side, QRVAddOrRemov
     }
 
     channelDetails.connected = ! peers.empty();
+    mParameterHandler->clearModulatedFlags();
 }
 
 void QRVProcessorNodeBase::copyValueTree (juce::ValueTree source, bool ignoreLocks)

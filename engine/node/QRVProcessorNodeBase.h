@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QRVNodeHandler_Parameters;
 class QRVNodeHandler_VoicedMods;
 
 /** Base of every DSP node of the processor graph.
@@ -42,7 +43,8 @@ public:
     using LevelMap = std::map<juce::String, std::atomic<float>>;
 
     /** A node with the given buses, graph id, type (an index of QRVNodeDefines::NodeTypeString)
-        and name (the type of its state tree, e.g. "QRVTiravoNode_Main"). */
+        and name (the type of its state tree, e.g. "QRVTiravoNode_Main"); its parameter handler
+        has room for the type's parameters. */
     QRVProcessorNodeBase (QRVProcessorInterface* processorInterface,
                           const BusesProperties& buses,
                           int nodeId,
@@ -80,8 +82,10 @@ public:
     virtual void assertUserPropertiesNotUsingDefault() = 0;
 
     //==============================================================================
-    /** Resets the parameter smoothers and the circular buffers. A concrete node calls it first
-        from its own prepareToPlay, and sets the prepared flag last. */
+    /** Gives every bound parameter a ramp as long as one block of the plug-in processor (in
+        samples at this node's rate) and brings it to rest on its value, then clears the circular
+        buffers. A concrete node calls it first from its own prepareToPlay, and sets the prepared
+        flag last. */
     void prepareToPlay (double sampleRate, int blockSize) override;
     /** Clears the prepared flag. */
     void releaseResources() override;
@@ -112,7 +116,10 @@ public:
     const std::vector<QRVChannelDetails>& getInputChannelDetails() const noexcept  { return mInputChannelDetails; }
     const std::vector<QRVChannelDetails>& getOutputChannelDetails() const noexcept { return mOutputChannelDetails; }
 
+    QRVNodeHandler_Parameters& getParameterHandler() const noexcept { return *mParameterHandler; }
     QRVNodeHandler_VoicedMods& getVoicedModsHandler() const noexcept { return *mVoicedModsHandler; }
+    /** The instance's locator, for the node's handlers. */
+    QRVProcessorInterface* getProcessorInterface() const noexcept { return mProcessorInterface; }
 
     /** True between a successful preparation of the concrete node and the next release. */
     bool isPrepared() const noexcept { return mPrepared.load(); }
@@ -156,6 +163,7 @@ private:
 
     std::vector<QRVChannelDetails> mInputChannelDetails;
     std::vector<QRVChannelDetails> mOutputChannelDetails;
+    std::unique_ptr<QRVNodeHandler_Parameters> mParameterHandler;
     std::unique_ptr<QRVNodeHandler_VoicedMods> mVoicedModsHandler;
     LevelMap mLevelMap;
     std::vector<std::unique_ptr<QRVCircularBuffer>> mCircularBuffers;
