@@ -15,12 +15,14 @@ namespace VarnelAudio
     by the audio thread.
 
     Audio slot 0 is the silence slot: ops never write it, and a node whose channel list includes
-    it gets it cleared again after its call, so a processor that writes every channel it is given
-    cannot leave noise for later readers. MIDI slot 0 is reserved in the same way.
+    it gets it cleared again after its call (the graph's own I/O processors, which never write
+    their channels, excepted), so a processor that writes every channel it is given cannot leave
+    noise for later readers. MIDI slot 0 is reserved in the same way.
 
     Notes:
     - perform allocates nothing unless the host block has more channels than the prepared output
-      buffer, or a host block longer than the prepared size has 32 or more channels.
+      buffer, a host block longer than the prepared size has 32 or more channels, or a block
+      carries more MIDI than the buffers' reserved room (512 bytes each; they keep what they grew).
     - Delay ops keep their state for the life of the sequence; a rebuild starts them silent. */
 template <typename SampleType>
 class GraphRenderSequence

@@ -1,7 +1,7 @@
 #pragma once
 
 /** Counts the heap allocations that the current thread makes while a Scope lives on it, so a test
-    can prove that a piece of code allocates nothing.
+    can prove that some code allocates nothing.
 
     QRVAllocationCounter.cpp is the only place in the test executable that replaces the global
     operator new and delete (every form, aligned and sized ones included); they allocate with
