@@ -46,6 +46,14 @@ public:
         return static_cast<float> (y);
     }
 
+    /** Sets the memories, for an owner that ran the section's arithmetic itself (from getState1
+        and getState2 on) and hands the result back. */
+    void setState (double state1, double state2) noexcept
+    {
+        mS1 = state1;
+        mS2 = state2;
+    }
+
     /** Clears the memories and takes the order of the current set as the one it runs with. */
     void reset() noexcept
     {

@@ -167,6 +167,11 @@ public:
     int getLastUpdateKind() const noexcept         { return mLastUpdateKind; }
     float getHighestFrequency() const noexcept     { return mHighestFrequency; }
 
+    /** The sections, for an owner that runs a filter at rest itself (no update needed and no
+        change between mono and stereo use): it reads their memories and hands them back. */
+    Section& getLeftSection() noexcept   { return mLeftSection; }
+    Section& getRightSection() noexcept  { return mRightSection; }
+
     const QRVIIRCoefficients& getLeftCoefficients() const noexcept  { return mLeftCoefficients; }
     const QRVIIRCoefficients& getRightCoefficients() const noexcept { return mRightCoefficients; }
 

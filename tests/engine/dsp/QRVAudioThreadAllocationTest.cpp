@@ -10,6 +10,7 @@
 #include "engine/dsp/QRVMultiFilter.h"
 #include "engine/dsp/QRVOversampler.h"
 #include "engine/dsp/QRVSoftClipLimiter.h"
+#include "engine/dsp/QRVTiravo.h"
 #include "engine/dsp/QRVWavTestFiles.h"
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
@@ -165,4 +166,65 @@ TEST (QRVAudioThreadSafety, AnalyserFeedAllocatesNothing)
 
     EXPECT_EQ (allocations, 0);
     analyzer.setProcessActive (&view, { 0, 0, 400, 100 }, false);
+}
+
+// The filter bank's block work allocates nothing: placing the filters (moving targets, every
+// combination and solo), running blocks and sample pairs, and installing a prepared path list
+// under the node's lock. Lists are prepared, and the replaced one released, outside the count.
+TEST (QRVAudioThreadSafety, FilterBankAllocatesNothing)
+{
+    if (! canCountAllocations())
+        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
+
+    auto makePath = [] (int type, int routing, int numPoints)
+    {
+        QRVTiravo_DSPPath path;
+        path.filterType = type;
+        path.routing = routing;
+        for (int j = 0; j < numPoints; ++j)
+            path.points.add ({ 0.1f + 0.2f * (float) j, 0.2f + 0.15f * (float) j, 0.3f * (float) j, 0.9f - 0.2f * (float) j });
+        return path;
+    };
+
+    std::vector<QRVTiravo_DSPPath> paths { makePath (4, 3, 3), makePath (0, 4, 2), makePath (5, 5, 1), makePath (9, 1, 4) };
+
+    QRVTiravo bank;
+    bank.prepareToPlay (88200.0f, 512.0f);
+    bank.exchangePaths (bank.preparePaths (paths));
+
+    paths.push_back (makePath (1, 2, 5));
+    auto grown = bank.preparePaths (paths);
+    paths.erase (paths.begin() + 1);
+    auto shrunk = bank.preparePaths (paths);
+    std::shared_ptr<const QRVTiravo_PathSet> replaced[2];
+
+    std::vector<float> left (512), right (512);
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        left[n] = std::sin (0.01f * (float) n);
+        right[n] = std::cos (0.013f * (float) n);
+    }
+
+    const int allocations = allocationsDuring ([&]
+    {
+        // Settings change every third block; the 511-sample glides end within a block, so the
+        // two blocks after each change run with every filter at rest.
+        for (int block = 0; block < 18; ++block)
+        {
+            if (block == 6)
+                replaced[0] = bank.exchangePaths (std::move (grown));
+            if (block == 12)
+                replaced[1] = bank.exchangePaths (std::move (shrunk));
+
+            const int phase = block / 3;
+            bank.setParameters (static_cast<QRVTiravo::DBYScale> (phase % 3), (float) phase / 5.0f, 0.1f - 0.02f * (float) phase,
+                                phase % 2 == 0 ? 0.5f : -0.5f, 1.5f - 0.25f * (float) phase, 0.3f,
+                                phase % 3 == 1, phase % 2 == 0, phase == 4 ? 1 : -1, block % 3 == 2);
+            bank.processBlock (left.data(), right.data(), (int) left.size());
+            bank.processSamplePair (left[0], right[0]);
+        }
+    });
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (bank.getNumPaths(), 4u);
 }

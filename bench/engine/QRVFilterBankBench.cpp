@@ -1,0 +1,157 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/dsp/QRVTiravo.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+// The morphing filter bank on stereo audio at 88.2 kHz (the node's oversampled rate) with 1, 4, 8
+// and 16 stereo paths, in series and in parallel, with targets at rest and with Morph moving every
+// block (so every filter glides and remakes its coefficients every sample). Each block times what
+// the node runs: setParameters, then processBlock. Beside it, in the same binary, a bare cascade of
+// the same number of transposed-direct-form-II double biquads per channel with fixed coefficients.
+// Counters: ns per stereo sample of each and their ratio (bank / bare).
+
+namespace
+{
+    constexpr float sampleRate = 88200.0f;
+    constexpr int blockSize = 512;
+
+    /** The baseline: one coefficient set and one state pair per channel, nothing else. */
+    struct BareBiquad
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double s1[2] = { 0.0, 0.0 }, s2[2] = { 0.0, 0.0 };
+
+        float process (int channel, float input) noexcept
+        {
+            const double x = input;
+            const double y = b0 * x + s1[channel];
+            s1[channel] = b1 * x + s2[channel] - a1 * y;
+            s2[channel] = b2 * x - a2 * y;
+            return static_cast<float> (y);
+        }
+    };
+
+    /** Stereo peaks spread over the spectrum, each with a morph point elsewhere. */
+    std::vector<QRVTiravo_DSPPath> makePaths (int count)
+    {
+        std::vector<QRVTiravo_DSPPath> paths;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = 0.15f + 0.7f * (float) i / (float) std::max (count - 1, 1);
+            QRVTiravo_DSPPath path;
+            path.filterType = 4;
+            path.routing = QRVTiravo_DSPPath::stereoRouting;
+            path.q = 1.2f;
+            path.points.add ({ x, i % 2 == 0 ? 0.35f : 0.65f, 0.0f, 0.0f });
+            path.points.add ({ 1.0f - x, 0.5f, 0.5f, i % 2 == 0 ? 0.9f : 0.1f });
+            paths.push_back (path);
+        }
+
+        return paths;
+    }
+
+    void BM_QRVFilterBank (benchmark::State& state)
+    {
+        const int numPaths = static_cast<int> (state.range (0));
+        const bool parallel = state.range (1) != 0;
+        const bool moving = state.range (2) != 0;
+
+        QRVTiravo bank;
+        bank.prepareToPlay (sampleRate, (float) blockSize);
+        bank.exchangePaths (bank.preparePaths (makePaths (numPaths)));
+
+        auto placeAt = [&] (float morph, bool immediate)
+        {
+            bank.setParameters (QRVTiravo::Scale18dB, morph, 0.0f, 0.0f, 1.0f, 0.0f, parallel, false, -1, immediate);
+        };
+
+        placeAt (0.3f, true);
+
+        // The bare cascade takes the coefficients the bank's filters stand at.
+        std::vector<BareBiquad> bare;
+        {
+            float left = 0.0f, right = 0.0f;
+            bank.processSamplePair (left, right);
+
+            for (const auto& filter : bank.getPathSet()->getFilters())
+            {
+                const auto& c = filter->getLeftCoefficients();
+                bare.push_back ({ c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() });
+            }
+        }
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        std::vector<float> inputLeft (blockSize), inputRight (blockSize);
+        for (int n = 0; n < blockSize; ++n)
+        {
+            inputLeft[(size_t) n] = noise (random);
+            inputRight[(size_t) n] = noise (random);
+        }
+
+        std::vector<float> left (blockSize), right (blockSize), baseline (2 * blockSize);
+        juce::ScopedNoDenormals noDenormals;
+
+        double bankSeconds = 0.0, bareSeconds = 0.0;
+        int64_t block = 0;
+
+        for (auto _ : state)
+        {
+            // Moving: Morph sweeps back and forth, a new target every block before the 511-sample
+            // glide of the last one ends.
+            const float morph = moving ? 0.3f + 0.4f * (float) (block % 16) / 15.0f : 0.3f;
+            ++block;
+            std::copy (inputLeft.begin(), inputLeft.end(), left.begin());
+            std::copy (inputRight.begin(), inputRight.end(), right.begin());
+
+            const auto start = std::chrono::steady_clock::now();
+
+            placeAt (morph, false);
+            bank.processBlock (left.data(), right.data(), blockSize);
+
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+            benchmark::ClobberMemory();
+            const auto middle = std::chrono::steady_clock::now();
+
+            for (int n = 0; n < blockSize; ++n)
+            {
+                float l = inputLeft[(size_t) n], r = inputRight[(size_t) n];
+                for (auto& biquad : bare)
+                {
+                    l = biquad.process (0, l);
+                    r = biquad.process (1, r);
+                }
+                baseline[(size_t) (2 * n)] = l;
+                baseline[(size_t) (2 * n + 1)] = r;
+            }
+
+            benchmark::DoNotOptimize (baseline.data());
+            benchmark::ClobberMemory();
+            const auto end = std::chrono::steady_clock::now();
+
+            const double bankBlock = std::chrono::duration<double> (middle - start).count();
+            bankSeconds += bankBlock;
+            bareSeconds += std::chrono::duration<double> (end - middle).count();
+            state.SetIterationTime (bankBlock);
+        }
+
+        const double stereoSamples = (double) state.iterations() * blockSize;
+        state.counters["ns_per_stereo_sample"] = bankSeconds * 1.0e9 / stereoSamples;
+        state.counters["bare_ns_per_stereo_sample"] = bareSeconds * 1.0e9 / stereoSamples;
+        state.counters["ratio"] = bareSeconds > 0.0 ? bankSeconds / bareSeconds : 0.0;
+        state.SetItemsProcessed (state.iterations() * blockSize);
+    }
+}
+
+BENCHMARK (BM_QRVFilterBank)
+    ->ArgNames ({ "paths", "parallel", "moving" })
+    ->ArgsProduct ({ { 1, 4, 8, 16 }, { 0, 1 }, { 0, 1 } })
+    ->UseManualTime();
