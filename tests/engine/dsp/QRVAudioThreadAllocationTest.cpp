@@ -173,8 +173,7 @@ TEST (QRVAudioThreadSafety, AnalyserFeedAllocatesNothing)
 // under the node's lock. Lists are prepared, and the replaced one released, outside the count.
 TEST (QRVAudioThreadSafety, FilterBankAllocatesNothing)
 {
-    if (! canCountAllocations())
-        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
 
     auto makePath = [] (int type, int routing, int numPoints)
     {
