@@ -21,6 +21,7 @@ public:
 
     void setMessageManager (QRVMessageManagerInterface* messageManager) noexcept { mMessageManager = messageManager; }
     void setThreadPoolManager (QRVThreadPoolManagerInterface* threadPoolManager) noexcept { mThreadPoolManager = threadPoolManager; }
+    void setAudioGraphManager (QRVAudioGraphManagerInterface* audioGraphManager) noexcept { mAudioGraphManager = audioGraphManager; }
     void setParameterManager (QRVParameterManagerInterface* parameterManager) noexcept { mParameterManager = parameterManager; }
     void setModulationManager (QRVModulationManager* modulationManager) noexcept { mModulationManager = modulationManager; }
     void setGlobalInfo (QRVGlobalInfoInterface* globalInfo) noexcept { mGlobalInfo = globalInfo; }
@@ -35,7 +36,7 @@ public:
     juce::AudioProcessor* getProcessor() override { return mProcessor; }
     QRVProcessorSettings* getProcessorSettings() override { return mProcessorSettings; }
     QRVActionableIssueManagerInterface* getActionableIssueManager() override { return nullptr; }
-    QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return nullptr; }
+    QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return mAudioGraphManager; }
     QRVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
     QRVModulationManager* getModulationManager() override { return mModulationManager; }
@@ -65,6 +66,7 @@ public:
 private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
     QRVThreadPoolManagerInterface* mThreadPoolManager = nullptr;
+    QRVAudioGraphManagerInterface* mAudioGraphManager = nullptr;
     QRVParameterManagerInterface* mParameterManager = nullptr;
     QRVModulationManager* mModulationManager = nullptr;
     QRVGlobalInfoInterface* mGlobalInfo = nullptr;

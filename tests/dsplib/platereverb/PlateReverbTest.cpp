@@ -1,4 +1,5 @@
 #include "dsplib/platereverb/PlateReverb.h"
+#include "support/QRVAllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,8 @@
 
 using namespace platereverb;
 
-// Lets a chosen nothrow allocation on this thread fail, so that every allocation of a reverb can
-// be made to fail in turn. The replacements are weak so that another test file may bring its
-// own; the test then checks that the hook works before it relies on it.
-namespace
-{
-thread_local int allocationsUntilFailure = -1;
-
-bool allocationFails() noexcept
-{
-    return allocationsUntilFailure >= 0 && allocationsUntilFailure-- == 0;
-}
-
-/** The throwing form of the same allocation, so that every release still meets its own kind. */
-template <typename Allocate>
-void* failableAllocation (Allocate&& allocate) noexcept
-{
-    if (allocationFails())
-        return nullptr;
-    try
-    {
-        return allocate();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-} // namespace
-
-__attribute__ ((weak)) void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    return failableAllocation ([size] { return ::operator new (size); });
-}
-__attribute__ ((weak)) void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    return failableAllocation ([size] { return ::operator new[] (size); });
-}
-
+// Every allocation of a reverb is made to fail in turn through the test executable's allocation
+// hooks (QRVAllocationCounter).
 namespace
 {
 struct ReverbDeleter
@@ -417,26 +382,25 @@ TEST (PlateReverb, ImpulseResponseDecays)
 // and releases what it had (the sanitiser build checks for leaks).
 TEST (PlateReverb, CreateFailsCleanlyWhenAnyAllocationFails)
 {
-    allocationsUntilFailure = 0;
+    QRVAllocationCounter::setNothrowAllocationsUntilFailure (0);
     double* volatile control = new (std::nothrow) double[4];
     const bool hookWorks = control == nullptr;
-    allocationsUntilFailure = -1;
+    QRVAllocationCounter::setNothrowAllocationsUntilFailure (-1);
     delete[] control;
-    if (! hookWorks)
-        GTEST_SKIP() << "another nothrow operator new replacement is in use";
+    ASSERT_TRUE (hookWorks);
 
     for (int failing = 0; failing <= 12; ++failing)
     {
-        allocationsUntilFailure = failing;
+        QRVAllocationCounter::setNothrowAllocationsUntilFailure (failing);
         PlateVerb* reverb = PlateVerb_create (48000.0);
-        allocationsUntilFailure = -1;
+        QRVAllocationCounter::setNothrowAllocationsUntilFailure (-1);
         EXPECT_EQ (reverb, nullptr) << "allocation " << failing;
         PlateVerb_delete (reverb);
     }
 
-    allocationsUntilFailure = 13;
+    QRVAllocationCounter::setNothrowAllocationsUntilFailure (13);
     const Reverb reverb { PlateVerb_create (48000.0) };
-    allocationsUntilFailure = -1;
+    QRVAllocationCounter::setNothrowAllocationsUntilFailure (-1);
     ASSERT_NE (reverb, nullptr);
     PlateVerb_process (reverb.get(), 1.0);
     EXPECT_TRUE (std::isfinite (PlateVerb_getLeft (reverb.get())));

@@ -12,73 +12,29 @@
 #include "engine/dsp/QRVSoftClipLimiter.h"
 #include "engine/dsp/QRVTiravo.h"
 #include "engine/dsp/QRVWavTestFiles.h"
+#include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts the operator-new allocations made on this thread while a flag is up. The replacements
-// are weak so that another test file may bring its own; the test then checks that counting works
-// before it relies on it.
 namespace
 {
-    thread_local bool countAllocations = false;
-    thread_local int allocationCount = 0;
-
-    void* countedAllocation (std::size_t size)
-    {
-        if (countAllocations)
-            ++allocationCount;
-
-        if (void* memory = std::malloc (size == 0 ? 1 : size))
-            return memory;
-
-        throw std::bad_alloc();
-    }
-
-    /** Whether this file's operator new is the one in use, so that counting works. */
-    bool canCountAllocations()
-    {
-        // The volatile pointer keeps the compiler from eliding the control allocation.
-        static int* volatile control = nullptr;
-        allocationCount = 0;
-        countAllocations = true;
-        control = new int (1);
-        countAllocations = false;
-        delete control;
-        return allocationCount == 1;
-    }
-
-    /** Runs the body with counting on and returns the number of allocations it made. */
+    /** Runs the body while counting this thread's allocations and returns their number. */
     template <typename Body>
-    int allocationsDuring (Body&& body)
+    long allocationsDuring (Body&& body)
     {
-        allocationCount = 0;
-        countAllocations = true;
+        const QRVAllocationCounter::Scope counting;
         body();
-        countAllocations = false;
-        return allocationCount;
+        return counting.getCount();
     }
 }
-
-__attribute__ ((weak)) void* operator new (std::size_t size) { return countedAllocation (size); }
-__attribute__ ((weak)) void* operator new[] (std::size_t size) { return countedAllocation (size); }
-// The matching releases, so that every allocator in the process sees malloc paired with free.
-__attribute__ ((weak)) void operator delete (void* memory) noexcept { std::free (memory); }
-__attribute__ ((weak)) void operator delete[] (void* memory) noexcept { std::free (memory); }
-__attribute__ ((weak)) void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-__attribute__ ((weak)) void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 
 // Every processing call of the blocks, including glides, coefficient updates, order switches and
 // the JUCE oversampling object's up and down passes, runs without allocating.
 TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
 {
-    if (! canCountAllocations())
-        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
 
     constexpr float sampleRate = 44100.0f;
     constexpr int blockSize = 256;
@@ -104,7 +60,7 @@ TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, n, 2.0f * std::sin (0.03f * (float) (n + 7 * c)));
 
-    const int allocations = allocationsDuring ([&]
+    const long allocations = allocationsDuring ([&]
     {
         for (int block = 0; block < 8; ++block)
         {
@@ -148,8 +104,7 @@ TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
 // end, without allocating.
 TEST (QRVAudioThreadSafety, TestSamplePlaybackAllocatesNothing)
 {
-    if (! canCountAllocations())
-        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
 
     QRVTemporaryDataHome home;
     const auto settings = home.getDataHome().getChildFile ("Varnel/Tiravo/global.settings");
@@ -176,7 +131,7 @@ TEST (QRVAudioThreadSafety, TestSamplePlaybackAllocatesNothing)
     ASSERT_TRUE (player.isPlaying());
 
     juce::AudioBuffer<float> buffer (2, 512);
-    const int allocations = allocationsDuring ([&]
+    const long allocations = allocationsDuring ([&]
     {
         for (int block = 0; block < 8; ++block)
             player._generateSimpleSample (buffer);
@@ -190,10 +145,7 @@ TEST (QRVAudioThreadSafety, TestSamplePlaybackAllocatesNothing)
 // and wake the (running) analyser thread, all without allocating.
 TEST (QRVAudioThreadSafety, AnalyserFeedAllocatesNothing)
 {
-    static int* volatile control = nullptr;
-    if (allocationsDuring ([] { control = new int (1); }) != 1)
-        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
-    delete control;
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
 
     QRVFrequencyAnalyzer analyzer (nullptr);
     analyzer.prepareToPlay (44100.0);
@@ -221,8 +173,7 @@ TEST (QRVAudioThreadSafety, AnalyserFeedAllocatesNothing)
 // under the node's lock. Lists are prepared, and the replaced one released, outside the count.
 TEST (QRVAudioThreadSafety, FilterBankAllocatesNothing)
 {
-    if (! canCountAllocations())
-        GTEST_SKIP() << "another operator new replacement is in use; allocations cannot be counted here";
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
 
     auto makePath = [] (int type, int routing, int numPoints)
     {

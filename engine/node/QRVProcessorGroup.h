@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+class QRVProcessorNodeBase;
+
+/** A group of processor slots, one of which is active: the tree property named by the group says
+    which. Nothing in this product makes one. */
+class QRVProcessorGroup
+{
+public:
+    QRVProcessorGroup (juce::String activeSlotPropertyName, juce::ValueTree valueTree,
+                       juce::Array<QRVProcessorNodeBase*> slotProcessors);
+
+    /** The node id of the active slot's processor; -1 when the property names no slot. */
+    int getActiveProcessorSlotNodeID() const;
+
+    const juce::Array<QRVProcessorNodeBase*>& getSlotProcessors() const noexcept { return mSlotProcessors; }
+
+private:
+    const juce::String mActiveSlotPropertyName;
+    juce::ValueTree mValueTree;
+    juce::Array<QRVProcessorNodeBase*> mSlotProcessors;
+};
