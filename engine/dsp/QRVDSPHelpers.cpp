@@ -1,5 +1,7 @@
 #include "engine/dsp/QRVDSPHelpers.h"
 
+#include "core/QRVCoreLogSeam.h"
+
 #include <juce_core/juce_core.h>
 
 namespace QRVDSPHelpers
@@ -8,7 +10,7 @@ namespace QRVDSPHelpers
     // receives the line.
     void writeLogLine (const juce::String& text)
     {
-        juce::Logger::writeToLog ("[DSP] " + text);
+        QRVCoreLogSeam::write (nullptr, 3, text);
     }
 
     void logRefusedSampleRate (double refusedRate, double keptRate)

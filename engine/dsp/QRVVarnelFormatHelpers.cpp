@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/QRVCoreLogSeam.h"
 #include "engine/dsp/QRVCipherStreamInput.h"
 
 namespace QRVVarnelFormatHelpers
@@ -11,7 +12,7 @@ namespace QRVVarnelFormatHelpers
     {
         void _log (const juce::String& message)
         {
-            juce::Logger::writeToLog (message);
+            QRVCoreLogSeam::write (nullptr, 3, message);
         }
     }
 

@@ -1,19 +1,14 @@
 #include "engine/dsp/QRVOversampler.h"
 
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace
 {
-    /** Collects the lines written to JUCE's current logger while it lives. */
-    struct CapturedLog : juce::Logger
-    {
-        CapturedLog()  { juce::Logger::setCurrentLogger (this); }
-        ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& message) override { lines.add (message); }
-        juce::StringArray lines;
-    };
 }
 
 // Automatic mode reaches 88.2 kHz with the fewest factor-2 stages; the factor is the JUCE
@@ -46,7 +41,8 @@ TEST (QRVOversampler, AutomaticStageCountAndFactor)
 // says so in the log.
 TEST (QRVOversampler, RatesBeyondTheStageLimitAreRefusedWithALogLine)
 {
-    CapturedLog log;
+    QRVTemporaryDataHome dataHome;
+    QRVTestLogCapture log;
     QRVOversampler oversampler;
     oversampler.setAutomaticTargetRate (88200);
     oversampler.prepareToPlay (5000.0f, 128.0f);
@@ -55,8 +51,8 @@ TEST (QRVOversampler, RatesBeyondTheStageLimitAreRefusedWithALogLine)
     EXPECT_EQ (oversampler.getFactor(), 1);
     EXPECT_EQ (oversampler.getOversampling(), nullptr);
     EXPECT_EQ (oversampler.getOversampledSampleRate(), 5000);
-    ASSERT_EQ (log.lines.size(), 1);
-    EXPECT_TRUE (log.lines[0].contains ("would need 5 stages")) << log.lines[0];
+    ASSERT_EQ (log.getLines().size(), 1);
+    EXPECT_TRUE (log.getLines()[0].contains ("would need 5 stages")) << log.getLines()[0];
 
     EXPECT_EQ (QRVOversampler::stagesToReach (1.0, 88200), 8);
     EXPECT_EQ (QRVOversampler::stagesToReach (0.0, 88200), 8);

@@ -1,6 +1,9 @@
 #include "engine/dsp/QRVDSPBase.h"
 #include "engine/dsp/QRVSmoothedValue.h"
 
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLogCapture.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -129,13 +132,8 @@ TEST (QRVDSPBase, PreparationSetsRatesGlideLengthAndRestingValue)
 // one.
 TEST (QRVDSPBase, UnusableSampleRatesKeepThePreviousRate)
 {
-    struct CapturedLog : juce::Logger
-    {
-        CapturedLog()  { juce::Logger::setCurrentLogger (this); }
-        ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& message) override { lines.add (message); }
-        juce::StringArray lines;
-    } log;
+    QRVTemporaryDataHome dataHome;
+    QRVTestLogCapture log;
 
     QRVDSPBase<0> block;
     block.prepareToPlay (48000.0f, 64.0f);
@@ -148,6 +146,6 @@ TEST (QRVDSPBase, UnusableSampleRatesKeepThePreviousRate)
         EXPECT_EQ (block.getBlockSize(), 0.0f);
     }
 
-    ASSERT_EQ (log.lines.size(), 4);
-    EXPECT_TRUE (log.lines[0].contains ("Refused sample rate 0 Hz; keeping 48000 Hz")) << log.lines[0];
+    ASSERT_EQ (log.getLines().size(), 4);
+    EXPECT_TRUE (log.getLines()[0].contains ("Refused sample rate 0 Hz; keeping 48000 Hz")) << log.getLines()[0];
 }
