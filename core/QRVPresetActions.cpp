@@ -267,11 +267,11 @@ void QRVPresetActions::_queueUpdateRequiredIssue (const juce::String& documentVe
     const auto majorVersion = documentVersion.upToFirstOccurrenceOf (".", false, false);
     issues->addActionableIssue (std::make_shared<QRVIssues::Notification> (
                                     mProcessorInterface,
+                                    QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_bell_icon_svg,
+                                                                     BinaryData::actionable_issue_panel_bell_icon_svgSize },
                                     "Update required",
                                     "This preset requires " + QRVVersion::PRODUCT_NAME + " v" + majorVersion + " or later to load.",
-                                    "Please update and try again.",
-                                    BinaryData::actionable_issue_panel_bell_icon_svg,
-                                    BinaryData::actionable_issue_panel_bell_icon_svgSize),
+                                    "Please update and try again."),
                                 true,
                                 true);
 }

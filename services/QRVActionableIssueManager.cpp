@@ -5,6 +5,8 @@
 #include "services/QRVIssueBase.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 QRVActionableIssueManager::QRVActionableIssueManager (QRVProcessorInterface* processorInterface)
     : mProcessorInterface (processorInterface)
@@ -22,12 +24,15 @@ void QRVActionableIssueManager::addActionableIssue (std::shared_ptr<QRVIssues::I
 
     {
         const std::lock_guard<std::mutex> lock (mQueueLock);
-        const auto text = issue->getDeduplicationText();
+        // The strings themselves decide, not only their hashes: two different issues whose
+        // strings happen to hash alike are both queued.
+        const auto text = issue->getUniqueHashableString();
         const auto alreadyQueued = std::any_of (mQueue.begin(), mQueue.end(), [&text] (const auto& queued)
-                                                { return queued->getDeduplicationText() == text; });
+                                                { return queued->getUniqueHashableString() == text; });
         if (alreadyQueued)
             return;
 
+        issue->mHash = std::hash<std::string>() (text);
         mQueue.push_back (std::move (issue));
     }
 

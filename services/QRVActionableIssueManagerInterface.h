@@ -14,7 +14,7 @@ class QRVActionableIssueManagerInterface
 public:
     virtual ~QRVActionableIssueManagerInterface() = default;
 
-    /** Queues the issue unless one with the same de-duplication text is already queued.
+    /** Queues the issue unless one with the same unique hashable string is already queued.
         `announceQueueChange` posts "ACTIONABLE_ISSUE_QUEUE_CHANGED" and `showPopup`
         "SHOW_ACTIONABLE_ISSUE_POPUP" on the bus when the issue was queued. Any thread but the
         audio thread (it locks and allocates). */

@@ -1,27 +1,30 @@
 #include "services/QRVIssueBase.h"
 
+#include "BinaryData.h"
+
 namespace QRVIssues
 {
-    IssueBase::IssueBase (QRVProcessorInterface* processorInterface,
-                          juce::String message,
-                          juce::String subMessage,
-                          juce::String prompt,
-                          const char* iconData,
-                          int iconDataSize)
-        : mProcessorInterface (processorInterface),
-          mMessage (std::move (message)),
-          mSubMessage (std::move (subMessage)),
-          mPrompt (std::move (prompt)),
-          mIconData (iconData),
-          mIconDataSize (iconData != nullptr ? juce::jmax (0, iconDataSize) : 0)
+    IssueBase::IssueBase (QRVProcessorInterface* processorInterface)
+        : QRVProcessorAccess (processorInterface)
     {
     }
 
     IssueBase::~IssueBase() = default;
 
-    juce::String IssueBase::getDeduplicationText() const
+    juce::String IssueBase::getSubMessageToUser() const { return {}; }
+    juce::String IssueBase::getPromptToUser() const { return "What would you like to do?"; }
+
+    std::string IssueBase::getUniqueHashableString() const
     {
-        // A separator that no text of ours contains, so "ab" + "c" and "a" + "bc" stay apart.
-        return mMessage + juce::String::charToString (0x1f) + mSubMessage;
+        return (getMessageToUser() + getSubMessageToUser()).toStdString();
     }
+
+    IssueBase::IconData IssueBase::getPanelIconData() const
+    {
+        return { BinaryData::actionable_issue_panel_urgent_icon_svg, BinaryData::actionable_issue_panel_urgent_icon_svgSize };
+    }
+
+    bool IssueBase::isUnskippable() const { return false; }
+    bool IssueBase::shouldShowOnEditorConstruction() const { return true; }
+    bool IssueBase::hasChangelog() const { return false; }
 }

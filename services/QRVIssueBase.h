@@ -1,51 +1,58 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "core/QRVProcessorAccess.h"
 
-class QRVProcessorInterface;
+#include <functional>
+#include <juce_core/juce_core.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace QRVIssues
 {
-    /** One user-facing issue waiting in the instance's issue queue for the editor's issue popup:
-        texts, a panel icon and the buttons the popup offers.
+    /** One user-facing issue for the editor's issue popup: texts, a panel icon, buttons and flags.
 
-        Immutable once built, so the queue may hand the same issue to any thread. */
-    class IssueBase
+        Issues are created as shared objects and handled through std::shared_ptr<IssueBase>: the
+        queue, the popup and the creator may hold one at the same time. The queries have no side
+        effects, so any thread may ask them. */
+    class IssueBase : public QRVProcessorAccess
     {
     public:
-        IssueBase (QRVProcessorInterface* processorInterface,
-                   juce::String message,
-                   juce::String subMessage,
-                   juce::String prompt,
-                   const char* iconData,
-                   int iconDataSize);
+        /** One button of the popup: its label, and the action that runs when it is clicked. The
+            action returns true when the issue is dealt with and may leave the queue. */
+        struct ButtonDescription
+        {
+            juce::String label;
+            std::function<bool()> action;
+        };
+
+        /** SVG text (not owned) and its size in bytes. */
+        using IconData = std::pair<const char*, int>;
+
+        explicit IssueBase (QRVProcessorInterface* processorInterface);
         virtual ~IssueBase();
 
-        const juce::String& getMessage() const noexcept { return mMessage; }
-        const juce::String& getSubMessage() const noexcept { return mSubMessage; }
-        const juce::String& getPrompt() const noexcept { return mPrompt; }
-        /** Embedded SVG data of the panel icon (not owned) and its size in bytes. */
-        const char* getIconData() const noexcept { return mIconData; }
-        int getIconDataSize() const noexcept { return mIconDataSize; }
+        virtual std::vector<ButtonDescription> getButtonDescriptions() const = 0;
+        /** The headline. */
+        virtual juce::String getMessageToUser() const = 0;
+        /** Empty unless overridden. */
+        virtual juce::String getSubMessageToUser() const;
+        /** "What would you like to do?" unless overridden. */
+        virtual juce::String getPromptToUser() const;
+        /** Two issues with equal strings are the same issue: the queue keeps only the first.
+            The headline followed by the sub-message, as UTF-8. */
+        virtual std::string getUniqueHashableString() const;
+        /** The urgent icon unless overridden. */
+        virtual IconData getPanelIconData() const;
+        /** An unskippable issue demands an answer before the popup closes. */
+        virtual bool isUnskippable() const;
+        virtual bool shouldShowOnEditorConstruction() const;
+        virtual bool hasChangelog() const;
 
-        /** Two issues with the same text are the same issue: the queue keeps only the first. */
-        juce::String getDeduplicationText() const;
-
-        /** Labels of the popup's buttons, left to right. */
-        virtual juce::StringArray getButtonNames() const = 0;
-        /** Runs the action of the button at that index of getButtonNames(). Message thread. */
-        virtual void buttonClicked (int buttonIndex) = 0;
-        /** An unskippable issue stays in the popup until one of its buttons is pressed. */
-        virtual bool isUnskippable() const = 0;
-
-    protected:
-        QRVProcessorInterface* const mProcessorInterface;
+        /** Written by the queue when it accepts the issue; 0 before. */
+        size_t mHash = 0;
 
     private:
-        const juce::String mMessage, mSubMessage, mPrompt;
-        const char* const mIconData;
-        const int mIconDataSize;
-
         JUCE_DECLARE_NON_COPYABLE (IssueBase)
     };
 }

@@ -3,19 +3,20 @@
 namespace QRVIssues
 {
     Notification::Notification (QRVProcessorInterface* processorInterface,
+                                IconData icon,
                                 juce::String message,
                                 juce::String subMessage,
-                                juce::String prompt,
-                                const char* iconData,
-                                int iconDataSize)
-        : IssueBase (processorInterface, std::move (message), std::move (subMessage), std::move (prompt), iconData, iconDataSize)
+                                juce::String prompt)
+        : IssueBase (processorInterface),
+          mIcon (icon),
+          mMessage (std::move (message)),
+          mSubMessage (std::move (subMessage)),
+          mPrompt (std::move (prompt))
     {
     }
 
-    juce::StringArray Notification::getButtonNames() const
+    std::vector<IssueBase::ButtonDescription> Notification::getButtonDescriptions() const
     {
-        return { "Dismiss" };
+        return { { "Dismiss", [] { return true; } } };
     }
-
-    void Notification::buttonClicked (int) {}
 }

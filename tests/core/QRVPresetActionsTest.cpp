@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "core/QRVCurrentPresetInfo.h"
 #include "core/QRVFolderManager.h"
 #include "core/QRVMessageListener.h"
@@ -223,10 +224,11 @@ TEST_F (PresetActions, NewerMajorVersionsAreRefusedWithoutTouchingAnything)
 
             const auto queued = mIssues.getQueuedIssues();
             ASSERT_EQ (queued.size(), issuesBefore + 1) << c.version;
-            EXPECT_EQ (queued.back()->getMessage(), "Update required");
-            EXPECT_EQ (queued.back()->getSubMessage(), "This preset requires Tiravo v" + juce::String (c.major) + " or later to load.");
-            EXPECT_EQ (queued.back()->getPrompt(), "Please update and try again.");
-            EXPECT_GT (queued.back()->getIconDataSize(), 0);
+            EXPECT_EQ (queued.back()->getMessageToUser(), "Update required");
+            EXPECT_EQ (queued.back()->getSubMessageToUser(), "This preset requires Tiravo v" + juce::String (c.major) + " or later to load.");
+            EXPECT_EQ (queued.back()->getPromptToUser(), "Please update and try again.");
+            EXPECT_EQ (queued.back()->getPanelIconData().first, BinaryData::actionable_issue_panel_bell_icon_svg);
+            EXPECT_TRUE (queued.back()->isUnskippable());
         }
         else
         {

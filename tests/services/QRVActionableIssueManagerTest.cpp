@@ -6,6 +6,8 @@
 #include "support/QRVTestLocator.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,7 +26,8 @@ namespace
 
         std::shared_ptr<QRVIssues::IssueBase> issue (const juce::String& message, const juce::String& subMessage)
         {
-            return std::make_shared<QRVIssues::Notification> (&mLocator, message, subMessage, "Prompt", nullptr, 0);
+            return std::make_shared<QRVIssues::Notification> (&mLocator, QRVIssues::IssueBase::IconData { nullptr, 0 },
+                                                              message, subMessage, "Prompt");
         }
 
         QRVTemporaryDataHome mDataHome;
@@ -41,19 +44,19 @@ TEST_F (ActionableIssueManager, QueuesAnIssueOnceByMessageAndSubMessage)
     mIssues.addActionableIssue (issue ("Update required", "v2"), true, true);
     mIssues.addActionableIssue (issue ("Update required", "v2"), true, true);   // same texts: dropped
     mIssues.addActionableIssue (issue ("Update required", "v3"), true, true);   // other sub-message
-    mIssues.addActionableIssue (issue ("Update requiredv", "3"), true, true);   // same concatenation
+    mIssues.addActionableIssue (issue ("Update requiredv", "2"), true, true);   // same headline + sub-message
     mIssues.addActionableIssue (nullptr, true, true);
 
     const auto queued = mIssues.getQueuedIssues();
-    ASSERT_EQ (queued.size(), 3u);
-    EXPECT_EQ (queued[0]->getSubMessage(), "v2");
-    EXPECT_EQ (queued[1]->getSubMessage(), "v3");
-    EXPECT_EQ (queued[2]->getMessage(), "Update requiredv");
+    ASSERT_EQ (queued.size(), 2u);
+    EXPECT_EQ (queued[0]->getSubMessageToUser(), "v2");
+    EXPECT_EQ (queued[1]->getSubMessageToUser(), "v3");
+    EXPECT_EQ (queued[0]->mHash, std::hash<std::string>() ("Update requiredv2"));
 
     // Only issues that were queued are announced, each with both messages.
     const juce::StringArray once { "ACTIONABLE_ISSUE_QUEUE_CHANGED", "SHOW_ACTIONABLE_ISSUE_POPUP" };
     juce::StringArray expected;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         expected.addArray (once);
     EXPECT_EQ (mMessages, expected);
 }
@@ -94,13 +97,20 @@ TEST_F (ActionableIssueManager, ThreadsRacingWithTheSameIssueQueueItOnce)
     EXPECT_EQ (mMessages.size(), 20);
 }
 
-TEST (IssueNotification, OffersDismissAndKeepsItsTexts)
+TEST (IssueNotification, OffersOneDismissThatDealsWithIt)
 {
     const char icon[] = "<svg/>";
-    QRVIssues::Notification notification (nullptr, "M", "S", "P", icon, 6);
-    EXPECT_EQ (notification.getButtonNames(), juce::StringArray ({ "Dismiss" }));
+    QRVIssues::Notification notification (nullptr, { icon, 6 }, "M", "S", "P");
+
+    const auto buttons = notification.getButtonDescriptions();
+    ASSERT_EQ (buttons.size(), 1u);
+    EXPECT_EQ (buttons[0].label, "Dismiss");
+    EXPECT_TRUE (buttons[0].action());
+
     EXPECT_TRUE (notification.isUnskippable());
-    EXPECT_EQ (notification.getPrompt(), "P");
-    EXPECT_EQ (notification.getIconData(), icon);
-    EXPECT_EQ (notification.getIconDataSize(), 6);
+    EXPECT_TRUE (notification.shouldShowOnEditorConstruction());
+    EXPECT_FALSE (notification.hasChangelog());
+    EXPECT_EQ (notification.getPromptToUser(), "P");
+    EXPECT_EQ (notification.getUniqueHashableString(), "MS");
+    EXPECT_EQ (notification.getPanelIconData(), QRVIssues::IssueBase::IconData (icon, 6));
 }
