@@ -18,6 +18,7 @@
 #include "support/QRVTestLocator.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -412,4 +413,28 @@ TEST_F (PresetActions, LoadsARealPresetFile)
     EXPECT_EQ (mNode->getStateTree()[colourProperty].toString(), "red");
     EXPECT_EQ (mVersionDuringValidations, "1.2.3");
     EXPECT_EQ (record().mPresetFile, file);
+}
+
+TEST_F (PresetActions, LoadFromAnotherThreadPostsItsMessagesToTheMessageThreadInOrder)
+{
+    const auto savedValue = parameter (5).getValue();
+    auto state = document ("1.1.0");
+    parameter (5).setValue (savedValue > 0.5f ? 0.1f : 0.9f);
+    // The node's steps are left out of the log here: it is written from both threads.
+    mNode->getStateTree().setProperty (colourProperty, "blue", nullptr);
+    auto appState = state.getChildWithName ("App_State");
+    appState.removeChild (appState.getChildWithName ("Node_Properties"), nullptr);
+
+    std::thread worker ([&] { load (state); });
+    worker.join();
+
+    // Everything but the bus messages already happened on the worker.
+    EXPECT_EQ (mLog, juce::StringArray ({ "waitForFadeout", "fadeIn" }));
+    EXPECT_NEAR (parameter (5).getValue(), savedValue, 1.0e-5f);
+
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return mLog.size() == 5; }));
+    EXPECT_EQ (mLog, juce::StringArray ({ "waitForFadeout", "fadeIn", "PRESET_LOAD_STARTED ",
+                                          "PERFORM_PRESET_LOAD_STATE_VALIDATIONS 0", "PRESET_LOAD_FINISHED 0" }));
+    // Delivered after the load ended: the record already holds this build's version.
+    EXPECT_EQ (mVersionDuringValidations, "1.4.0");
 }

@@ -4,6 +4,7 @@
 #include "core/QRVSessionInfo.h"
 #include "definitions/QRVSessionInfoDefines.h"
 #include "services/QRVAnalyticsManager.h"
+#include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
@@ -104,6 +105,23 @@ TEST_F (AnalyticsManager, AudioFromConcurrentThreadsAddsUpExactlyPerPlace)
     EXPECT_EQ (mAnalytics->getAudioGeneratedSeconds (Total::editorClosed), 32.0);
     EXPECT_EQ (mAnalytics->getAudioGeneratedSeconds (Total::editorOpen), 1.0);
     EXPECT_EQ (mAnalytics->getAudioGeneratedSeconds (Total::previewing), 2.0);
+}
+
+TEST_F (AnalyticsManager, AudioCallAllocatesNothing)
+{
+    if (! QRVAllocationCounter::isCountingAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    mAnalytics->startSessionFunnel();
+    mAnalytics->setPreviewing (true);
+
+    const QRVAllocationCounter::Scope scope;
+    for (int i = 0; i < 1000; ++i)
+        mAnalytics->pushActiveAudioGenerated (0.01f);
+    mAnalytics->endSessionFunnel();
+    mAnalytics->pushActiveAudioGenerated (0.01f);
+
+    EXPECT_EQ (scope.getCount(), 0);
 }
 
 TEST_F (AnalyticsManager, HostStateFromAnOlderBuildIsNotANewSession)
