@@ -27,3 +27,17 @@ QRVLoggerStream QRVTestLocator::getLogStream()
     }
     return QRVLoggerStream (mLogger);
 }
+
+void QRVTestLocator::fadeIn()
+{
+    ++mFadeInCalls;
+    if (mOnAudioOperation)
+        mOnAudioOperation ("fadeIn");
+}
+
+void QRVTestLocator::waitForFadeout()
+{
+    ++mWaitForFadeoutCalls;
+    if (mOnAudioOperation)
+        mOnAudioOperation ("waitForFadeout");
+}

@@ -3,6 +3,8 @@
 #include "core/QRVLogger.h"
 #include "core/QRVProcessorInterface.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -29,21 +31,24 @@ public:
     void setProcessorSettings (QRVProcessorSettings* processorSettings) noexcept { mProcessorSettings = processorSettings; }
     void setProcessor (juce::AudioProcessor* processor) noexcept { mProcessor = processor; }
     void setGlobalFormatManager (QRVGlobalFormatManager* formatManager) noexcept { mGlobalFormatManager = formatManager; }
+    void setActionableIssueManager (QRVActionableIssueManagerInterface* issueManager) noexcept { mIssueManager = issueManager; }
+    void setPresetManager (QRVPresetManagerInterface* presetManager) noexcept { mPresetManager = presetManager; }
+    void setAnalyticsManager (QRVAnalyticsManagerInterface* analyticsManager) noexcept { mAnalyticsManager = analyticsManager; }
     /** The logger handed out from now on, in place of one the locator made itself. */
     void setLogger (QRVLogger* logger);
 
     //==============================================================================
     juce::AudioProcessor* getProcessor() override { return mProcessor; }
     QRVProcessorSettings* getProcessorSettings() override { return mProcessorSettings; }
-    QRVActionableIssueManagerInterface* getActionableIssueManager() override { return nullptr; }
+    QRVActionableIssueManagerInterface* getActionableIssueManager() override { return mIssueManager; }
     QRVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return mAudioGraphManager; }
     QRVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo; }
     QRVMessageManagerInterface* getMessageManagerInterface() override { return mMessageManager; }
     QRVModulationManager* getModulationManager() override { return mModulationManager; }
     QRVParameterManagerInterface* getParameterManagerInterface() override { return mParameterManager; }
-    QRVPresetManagerInterface* getPresetManagerInterface() override { return nullptr; }
+    QRVPresetManagerInterface* getPresetManagerInterface() override { return mPresetManager; }
     QRVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
-    QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
+    QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return mAnalyticsManager; }
     QRVSessionInfo* getSessionInfo() override { return mSessionInfo; }
     QRVThreadPoolManagerInterface* getThreadPoolManagerInterface() override { return mThreadPoolManager; }
     QRVGlobalFormatManager* getGlobalFormatManager() override { return mGlobalFormatManager; }
@@ -53,8 +58,9 @@ public:
     QRVLoggerStream getLogStream() override;
 
     //==============================================================================
-    void fadeIn() override {}
-    void waitForFadeout() override {}
+    /** Count their calls and tell mOnAudioOperation ("fadeIn", "waitForFadeout") when it is set. */
+    void fadeIn() override;
+    void waitForFadeout() override;
     float getCurrentCPUUsage() override { return 0.0f; }
     void setCPUProfilingActive (bool) override {}
     float getLastBPM() override { return 120.0f; }
@@ -62,6 +68,11 @@ public:
     void performGlobalSessionStartActions() override {}
     void setIsLimiterOn (bool) override {}
     void setShouldOutputMidiFromGraph (bool) override {}
+
+    std::atomic<int> mFadeInCalls { 0 };
+    std::atomic<int> mWaitForFadeoutCalls { 0 };
+    /** Told the name of each fade operation as it is called; lets a test order them among other events. */
+    std::function<void (const juce::String&)> mOnAudioOperation;
 
 private:
     QRVMessageManagerInterface* mMessageManager = nullptr;
@@ -74,6 +85,9 @@ private:
     QRVProcessorSettings* mProcessorSettings = nullptr;
     juce::AudioProcessor* mProcessor = nullptr;
     QRVGlobalFormatManager* mGlobalFormatManager = nullptr;
+    QRVActionableIssueManagerInterface* mIssueManager = nullptr;
+    QRVPresetManagerInterface* mPresetManager = nullptr;
+    QRVAnalyticsManagerInterface* mAnalyticsManager = nullptr;
 
     std::mutex mLoggerLock;
     QRVLogger* mLogger = nullptr;

@@ -1,0 +1,9 @@
+#include "core/QRVCurrentPresetInfo.h"
+
+#include "core/QRVVersion.h"
+
+QRVCurrentPresetInfo::QRVCurrentPresetInfo (QRVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface),
+      mPresetVersion (QRVVersion::VERSION)
+{
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class QRVProcessorInterface;
+
+/** The user's favourite preset files, read once from the file "Favorites" of the application
+    folder: absolute paths separated by ";". Nothing in this system writes that file. */
+class QRVDiskPresetFavorites
+{
+public:
+    /** Reads "Favorites" of the application folder. */
+    explicit QRVDiskPresetFavorites (QRVProcessorInterface* processorInterface);
+    /** Reads the given favourites file; a missing file gives no favourites. */
+    QRVDiskPresetFavorites (QRVProcessorInterface* processorInterface, const juce::File& favoritesFile);
+
+    const juce::Array<juce::File>& getFavoriteFiles() const noexcept { return mFavoriteFiles; }
+
+    /** The files named in the text. Pieces that are not absolute paths are dropped: they name no
+        file (and juce::File refuses them). */
+    static juce::Array<juce::File> parseFavorites (const juce::String& text);
+
+    inline static const juce::String favoritesFileName { "Favorites" };
+
+private:
+    QRVProcessorInterface* const mProcessorInterface;
+    juce::Array<juce::File> mFavoriteFiles;
+
+    JUCE_DECLARE_NON_COPYABLE (QRVDiskPresetFavorites)
+};

@@ -1,0 +1,6 @@
+#include "core/QRVSubPresetActions.h"
+
+QRVSubPresetActions::QRVSubPresetActions (QRVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface)
+{
+}
