@@ -1,6 +1,9 @@
 #include "core/QRVModulationConnection.h"
 
 #include "core/QRVParamInfo.h"
+#include "core/QRVProcessorInterface.h"
+#include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVProcessorGroup.h"
 
 QRVModulationConnection QRVModulationConnection::forAssignment (const QRVParamInfo& paramInfo, int modulatorIndex)
 {
@@ -15,36 +18,62 @@ QRVModulationConnection QRVModulationConnection::forDepthModulation (const QRVPa
 }
 
 //==============================================================================
-// The links live in the processor graph, reached through the locator's graph manager. This build
-// has no graph manager yet, so no instance holds a link: nothing is added or removed, and every
-// query answers that there is no such link and no modulator node. The graph manager's calls of the
-// same names go here (createAndAddConnection and findAndRemoveConnection with the second pair off,
-// connectionExists, sourceHasConnectionToDestination, getNodeProcessor and getProcessorGroup).
-
-void QRVModulationConnection::addTo (QRVProcessorInterface*) const
+namespace
 {
+    QRVAudioGraphManagerInterface* _getGraph (QRVProcessorInterface* processorInterface)
+    {
+        return processorInterface != nullptr ? processorInterface->getAudioGraphManagerInterface() : nullptr;
+    }
+
+    /** The group whose slots hold the processor; null when it belongs to none. */
+    QRVProcessorGroup* _findGroupOf (QRVAudioGraphManagerInterface& graph, QRVProcessorNodeBase* processor)
+    {
+        for (int index = 0; auto* group = graph.getProcessorGroup (index); ++index)
+            if (group->getSlotProcessors().contains (processor))
+                return group;
+
+        return nullptr;
+    }
 }
 
-void QRVModulationConnection::removeFrom (QRVProcessorInterface*) const
+void QRVModulationConnection::addTo (QRVProcessorInterface* processorInterface) const
 {
+    if (auto* graph = _getGraph (processorInterface))
+        graph->createAndAddConnection (sourceNode, sourceChannel, destinationNode, destinationChannel, false);
 }
 
-bool QRVModulationConnection::existsIn (QRVProcessorInterface*) const
+void QRVModulationConnection::removeFrom (QRVProcessorInterface* processorInterface) const
 {
-    return false;
+    if (auto* graph = _getGraph (processorInterface))
+        graph->findAndRemoveConnection (sourceNode, sourceChannel, destinationNode, destinationChannel, false);
 }
 
-bool QRVModulationConnection::nodeFeedsModulatorNode (QRVProcessorInterface*, int)
+bool QRVModulationConnection::existsIn (QRVProcessorInterface* processorInterface) const
 {
-    return false;
+    auto* graph = _getGraph (processorInterface);
+    return graph != nullptr && graph->connectionExists (sourceNode, sourceChannel, destinationNode, destinationChannel);
 }
 
-bool QRVModulationConnection::modulatorNodeExists (QRVProcessorInterface*)
+bool QRVModulationConnection::nodeFeedsModulatorNode (QRVProcessorInterface* processorInterface, int nodeID)
 {
-    return false;
+    auto* graph = _getGraph (processorInterface);
+    return graph != nullptr && graph->sourceHasConnectionToDestination (nodeID, MODULATOR_NODE_ID);
 }
 
-bool QRVModulationConnection::modulatorNodeTakesAssignments (QRVProcessorInterface*)
+bool QRVModulationConnection::modulatorNodeExists (QRVProcessorInterface* processorInterface)
 {
-    return false;
+    auto* graph = _getGraph (processorInterface);
+    return graph != nullptr && graph->getNodeProcessor (MODULATOR_NODE_ID) != nullptr;
+}
+
+bool QRVModulationConnection::modulatorNodeTakesAssignments (QRVProcessorInterface* processorInterface)
+{
+    auto* graph = _getGraph (processorInterface);
+    auto* modulator = graph != nullptr ? graph->getNodeProcessor (MODULATOR_NODE_ID) : nullptr;
+    if (modulator == nullptr)
+        return false;
+
+    // A modulator in a group takes assignments only while its slot is the active one.
+    auto* group = _findGroupOf (*graph, modulator);
+    return group == nullptr || group->getActiveProcessorSlotNodeID() == MODULATOR_NODE_ID;
 }

@@ -6,6 +6,9 @@
 #include "core/QRVProcessorInterface.h"
 #include "core/QRVSessionInfo.h"
 #include "definitions/PresetSectionStrings.h"
+#include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
+#include "engine/node/QRVProcessorNodeBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,10 +142,12 @@ void QRVParameterManager::setParameterSubPresetValueTree (juce::ValueTree tree, 
     }
 }
 
-juce::ValueTree& QRVParameterManager::getNodeValueTree (int)
+juce::ValueTree& QRVParameterManager::getNodeValueTree (int nodeID)
 {
-    // Node state trees belong to the nodes of the processor graph; an instance without a graph
-    // has none. Handed out afresh, in case a caller assigned to the last one.
+    if (auto* node = _getNodeProcessor (nodeID))
+        return node->getStateTree();
+
+    // No such node: an invalid tree, handed out afresh in case a caller assigned to the last one.
     mNoNodeTree = juce::ValueTree();
     return mNoNodeTree;
 }
@@ -165,11 +170,17 @@ std::vector<QRVParameter*> QRVParameterManager::_getNodeParameters (int nodeID) 
     return nodeParameters;
 }
 
-float QRVParameterManager::_getModulationOffset (const QRVParameter&) const
+float QRVParameterManager::_getModulationOffset (const QRVParameter& parameter) const
 {
-    // The offset is kept by the parameter handler of the parameter's node. No modulation source of
-    // this product sets one, so it is 0 for every parameter.
-    return 0.0f;
+    const auto& info = parameter.getParamInfo();
+    auto* node = _getNodeProcessor (info.nodeID);
+    return node != nullptr ? node->getParameterHandler().getModulationValue (info.nodeParameterIndex) : 0.0f;
+}
+
+QRVProcessorNodeBase* QRVParameterManager::_getNodeProcessor (int nodeID) const
+{
+    auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
+    return graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
 }
 
 bool QRVParameterManager::_isParameterLocked (const juce::String& parameterID) const

@@ -8,6 +8,8 @@
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class QRVProcessorNodeBase;
+
 /** The parameter registry of one plug-in instance and the "Parameters" trees.
 
     A tree child carries "unmapped_value" (the normalised value, written and never read) and
@@ -52,6 +54,8 @@ private:
     std::vector<QRVParameter*> _getNodeParameters (int nodeID) const;
     /** The normalised offset that the parameter's node applies for it. */
     float _getModulationOffset (const QRVParameter& parameter) const;
+    /** The node's processor through the graph manager; null without a graph or such a node. */
+    QRVProcessorNodeBase* _getNodeProcessor (int nodeID) const;
     bool _isParameterLocked (const juce::String& parameterID) const;
     /** A child with the parameter's two values, of the given type. */
     static juce::ValueTree _makeParameterChild (const juce::Identifier& type, const QRVParameter& parameter);
