@@ -48,6 +48,9 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
         mOversampling = std::make_unique<juce::dsp::Oversampling<float>> (
             static_cast<size_t> (std::max (mNumInputChannels, mNumOutputChannels)),
             static_cast<size_t> (mStageCount), mFilterType, true, false);
+        // A whole-sample latency lets a dry signal delayed by it line up with the wet one at
+        // every stage count (two stages alone leave a fraction of a sample).
+        mOversampling->setUsingIntegerLatency (true);
         mOversampling->initProcessing (static_cast<size_t> (mBlockSize));
         mOversampling->reset();
     }

@@ -1,0 +1,470 @@
+#include "engine/node/QRVTiravoNode.h"
+
+#include "core/QRVCoreLogSeam.h"
+#include "core/QRVGlobalInfoInterface.h"
+#include "core/QRVParameter.h"
+#include "core/QRVProcessorInterface.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVTiravoNodeInfo.h"
+#include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
+#include "engine/node/QRVNodeHandler_VoicedMods.h"
+#include "engine/node/QRVTiravo_StateTree.h"
+
+#include <cmath>
+
+namespace QRVTiravoNodeHelpers
+{
+    constexpr int nodeId = 3;
+    constexpr int nodeType = 0;
+    const juce::String nodeName { "QRVTiravoNode_Main" };
+
+    /** Keeps the oversampler's rounding of a latency that lands a hair below a whole sample. */
+    constexpr double latencyRoundingBias = 1.5e-8;
+
+    float peakOf (const float* samples, int numSamples) noexcept
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+        return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+    }
+}
+
+//==============================================================================
+QRVTiravoNode::LivePropertyCache::~LivePropertyCache()
+{
+    mTree.removeListener (this);
+}
+
+void QRVTiravoNode::LivePropertyCache::bind (juce::ValueTree tree)
+{
+    mTree.removeListener (this);
+    mTree = tree;
+    mTree.addListener (this);
+    _readAll();
+}
+
+void QRVTiravoNode::LivePropertyCache::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (tree == mTree)
+        _readAll();
+}
+
+void QRVTiravoNode::LivePropertyCache::_readAll()
+{
+    using namespace QRVTiravoNodeInfo;
+    constexpr auto order = std::memory_order_relaxed;
+
+    mParallelMode.store ((bool) mTree.getProperty (ParallelModePropertyIdentifier, parallelModeDefault), order);
+    mSoloFilterDifference.store ((bool) mTree.getProperty (SoloFilterDifferencePropertyIdentifier, soloFilterDifferenceDefault), order);
+    mAdaptiveQMode.store ((bool) mTree.getProperty (AdaptiveQModePropertyIdentifier, adaptiveQModeDefault), order);
+    mInputSendMode.store ((bool) mTree.getProperty (InputSendModePropertyIdentifier, inputSendModeDefault), order);
+    mLimitingOption.store ((int) mTree.getProperty (LimitingOptionPropertyIdentifier, limitingOptionDefault), order);
+}
+
+//==============================================================================
+void QRVTiravoNode::PrepareRequest::handleAsyncUpdate()
+{
+    if (mOwner.isPrepared())
+        return;
+
+    auto* locator = mOwner.getProcessorInterface();
+    auto* graphManager = locator != nullptr ? locator->getAudioGraphManagerInterface() : nullptr;
+
+    if (graphManager != nullptr)
+        graphManager->prepareNode (mOwner.getNodeID());
+    else if (mOwner.getSampleRate() > 0.0 && mOwner.getBlockSize() > 0)
+        mOwner.prepareToPlay (mOwner.getSampleRate(), mOwner.getBlockSize());
+}
+
+//==============================================================================
+QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
+    : QRVProcessorNodeBase (processorInterface,
+                            BusesProperties().withInput ("Inputs", juce::AudioChannelSet::discreteChannels (2), true)
+                                             .withOutput ("Outputs", juce::AudioChannelSet::discreteChannels (2), true),
+                            QRVTiravoNodeHelpers::nodeId, QRVTiravoNodeHelpers::nodeType, QRVTiravoNodeHelpers::nodeName)
+{
+    getStateTree().setProperty (QRVNodeBasePropertyIdentifiers[1], "DEFAULT", nullptr);
+    mDryWet.setMixLaw (QRVDryWet::linearLaw);
+
+    initUserDefinedProperties();
+
+    for (const auto& key : { INPUT_AMP_LEFT, INPUT_AMP_RIGHT, OUTPUT_AMP_LEFT, OUTPUT_AMP_RIGHT })
+        addLevelKey (key);
+
+    mAnalyzers = std::make_unique<QRVNodeFrequencyAnalyzer> (processorInterface);
+    mResetHelper = std::make_unique<QRVProcessorNodePlaybackResetHelper> (processorInterface, *this,
+                                                                          [this] { _resetOversampler(); });
+    mOversampler.setAutomaticTargetRate (oversamplingTargetRate);
+}
+
+QRVTiravoNode::~QRVTiravoNode()
+{
+    mPrepareRequest.cancelPendingUpdate();
+}
+
+//==============================================================================
+void QRVTiravoNode::prepareToPlay (double sampleRate, int blockSize)
+{
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0) || blockSize <= 0)
+    {
+        _writeToLog (3, "The effect node was asked to prepare for " + juce::String (sampleRate) + " Hz and blocks of "
+                        + juce::String (blockSize) + "; it stays unprepared.");
+        return;
+    }
+
+    const juce::ScopedLock lock (getCallbackLock());
+    setPrepared (false);
+
+    QRVProcessorNodeBase::prepareToPlay (sampleRate, blockSize);
+
+    mParameterRampLength = blockSize;
+    auto* processor = mProcessorInterface != nullptr ? mProcessorInterface->getProcessor() : nullptr;
+    if (processor != nullptr && processor->getSampleRate() > 0.0 && processor->getBlockSize() > 0)
+        mParameterRampLength = (int) std::floor ((double) processor->getBlockSize() / processor->getSampleRate() * sampleRate);
+
+    mAnalyzers->prepareToPlay (sampleRate);
+
+    const auto rate = (float) sampleRate;
+    const auto size = (float) blockSize;
+    mInputGain.prepareToPlay (rate, size);
+    mOutputGain.prepareToPlay (rate, size);
+    mDryWet.prepareToPlay (rate, size);
+    mLimiter.prepareToPlay (rate, size);
+    mOversampler.prepareToPlay (rate, size);
+
+    auto* oversampling = mOversampler.getOversampling();
+    const bool oversampled = oversampling != nullptr && mOversampler.getStageCount() > 0;
+    mFilterBank.prepareToPlay (oversampled ? (float) mOversampler.getOversampledSampleRate() : rate,
+                               oversampled ? (float) mOversampler.getOversampledBlockSize() : size);
+
+    const int latency = oversampled
+                          ? (int) std::lround ((double) oversampling->getLatencyInSamples() + QRVTiravoNodeHelpers::latencyRoundingBias)
+                          : 0;
+
+    if (latency != getLatencySamples())
+    {
+        setLatencySamples (latency);
+
+        if (auto* graphManager = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr)
+            graphManager->notifyLatencyChangeInGraphNode();
+    }
+
+    mDryDelay = juce::jmax (latency, 0);
+    if (mDryDelayLine.getNumChannels() != 2 || mDryDelayLine.getNumSamples() != mDryDelay + 1)
+        mDryDelayLine.setSize (2, mDryDelay + 1);
+    mDryDelayLine.clear();
+    mDryWritePosition = 0;
+
+    if (mDryPiece.getNumChannels() != 2 || mDryPiece.getNumSamples() != blockSize)
+        mDryPiece.setSize (2, blockSize);
+    mDryPiece.clear();
+    mPreparedBlockSize = blockSize;
+
+    mResetHelper->prepareToPlay (sampleRate, blockSize);
+
+    if (auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr)
+    {
+        mStartReset = (bool) globalInfo->getSetting (QRVProcessorNodePlaybackResetHelper::NODE_START_RESET_IDENTIFIER, false);
+        mStopReset = (bool) globalInfo->getSetting (QRVProcessorNodePlaybackResetHelper::NODE_STOP_RESET_IDENTIFIER, true);
+    }
+
+    if (getVoicedModsHandler().getNumVoices() > 0)
+        getVoicedModsHandler().resetVoices();
+
+    setPrepared (true);
+}
+
+void QRVTiravoNode::releaseResources()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    QRVProcessorNodeBase::releaseResources();
+}
+
+//==============================================================================
+void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (! isPrepared() || buffer.getNumChannels() < 2)
+    {
+        buffer.clear();
+        for (const auto& key : { INPUT_AMP_LEFT, INPUT_AMP_RIGHT, OUTPUT_AMP_LEFT, OUTPUT_AMP_RIGHT })
+            setLevel (key, 0.0f);
+
+        if (! isPrepared())
+            mPrepareRequest.triggerAsyncUpdate();
+        return;
+    }
+
+    assertUserPropertiesNotUsingDefault();
+
+    const bool playbackStarted = consumePlaybackStarted();
+    mTempoScaleChangedThisBlock = consumeTempoScaleChanged();
+    if (playbackStarted || mTempoScaleChangedThisBlock)
+    {
+        initMappedParameters();
+        playbackStartSync();
+    }
+
+    const bool resetRequested = consumeResetRequested();
+    if (consumeResyncAfterUnbypass() || resetRequested)
+        flushAndResync (mProcessorInterface != nullptr && mProcessorInterface->didTimelineJustSkip());
+
+    processMappedParameters (buffer);
+
+    if (consumePlaybackStopped())
+        playbackEnded();
+
+    mInputGain.setTargetDecibels (mMappedValues[inputGainParameter]);
+    mDryWet.setTargetWetAmount (mMappedValues[wetDryParameter]);
+    mOutputGain.setTargetDecibels (mMappedValues[outputGainParameter]);
+    _setFilterTargets (false);
+
+    float inputPeaks[2] { 0.0f, 0.0f };
+    float outputPeaks[2] { 0.0f, 0.0f };
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int start = 0; start < buffer.getNumSamples(); start += mPreparedBlockSize)
+    {
+        const int numSamples = juce::jmin (mPreparedBlockSize, buffer.getNumSamples() - start);
+        _processPiece (left + start, right + start, numSamples, inputPeaks, outputPeaks);
+    }
+
+    setLevel (INPUT_AMP_LEFT, inputPeaks[0]);
+    setLevel (INPUT_AMP_RIGHT, inputPeaks[1]);
+    setLevel (OUTPUT_AMP_LEFT, outputPeaks[0]);
+    setLevel (OUTPUT_AMP_RIGHT, outputPeaks[1]);
+}
+
+void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept
+{
+    using QRVTiravoNodeHelpers::peakOf;
+
+    float* channels[2] { left, right };
+    juce::AudioBuffer<float> piece (channels, 2, numSamples);
+    juce::AudioBuffer<float> dry (mDryPiece.getArrayOfWritePointers(), 2, numSamples);
+
+    mAnalyzers->feedInput (left, right, numSamples);
+
+    if (mLiveProperties.isInputSendMode())
+    {
+        dry.copyFrom (0, 0, left, numSamples);
+        dry.copyFrom (1, 0, right, numSamples);
+        mInputGain.processBlock (piece);
+    }
+    else
+    {
+        mInputGain.processBlock (piece);
+        dry.copyFrom (0, 0, left, numSamples);
+        dry.copyFrom (1, 0, right, numSamples);
+    }
+
+    inputPeaks[0] = juce::jmax (inputPeaks[0], peakOf (left, numSamples));
+    inputPeaks[1] = juce::jmax (inputPeaks[1], peakOf (right, numSamples));
+
+    mResetHelper->processInputFade (left, right, numSamples);
+
+    _runFilterBank (left, right, numSamples);
+
+    _delayDry (numSamples);
+    mDryWet.storeDry (dry);
+
+    mOutputGain.processBlock (piece);
+
+    mLimiter.setLimitingOption (mLiveProperties.getLimitingOption());
+    mLimiter.processBlock (left, right, numSamples);
+
+    mDryWet.mix (piece);
+
+    mAnalyzers->feedOutput (left, right, numSamples);
+    mResetHelper->processOutputFade (left, right, numSamples);
+
+    outputPeaks[0] = juce::jmax (outputPeaks[0], peakOf (left, numSamples));
+    outputPeaks[1] = juce::jmax (outputPeaks[1], peakOf (right, numSamples));
+}
+
+void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) noexcept
+{
+    auto* oversampling = mOversampler.getOversampling();
+
+    if (oversampling == nullptr || mOversampler.getStageCount() <= 0)
+    {
+        mFilterBank.processBlock (left, right, numSamples);
+        return;
+    }
+
+    float* channels[2] { left, right };
+    juce::dsp::AudioBlock<float> hostBlock (channels, 2, (size_t) numSamples);
+    auto oversampledView = oversampling->processSamplesUp (hostBlock);
+
+    mFilterBank.processBlock (oversampledView.getChannelPointer (0), oversampledView.getChannelPointer (1),
+                              (int) oversampledView.getNumSamples());
+
+    oversampling->processSamplesDown (hostBlock);
+}
+
+void QRVTiravoNode::_delayDry (int numSamples) noexcept
+{
+    if (mDryDelay <= 0)
+        return;
+
+    const int lineLength = mDryDelay + 1;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* line = mDryDelayLine.getWritePointer (channel);
+        auto* dry = mDryPiece.getWritePointer (channel);
+        int writePosition = mDryWritePosition;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            line[writePosition] = dry[i];
+            const int readPosition = writePosition + 1 == lineLength ? 0 : writePosition + 1;
+            dry[i] = line[readPosition];
+            writePosition = readPosition;
+        }
+    }
+
+    mDryWritePosition = (mDryWritePosition + numSamples) % lineLength;
+}
+
+void QRVTiravoNode::_setFilterTargets (bool immediate) noexcept
+{
+    const int soloIndex = mLiveProperties.isSoloFilterDifference() ? mSelectedPathIndex : -1;
+
+    mFilterBank.setParameters (mYScale, mMappedValues[morphParameter], mMappedValues[offsetParameter],
+                               mMappedValues[pinchParameter], mMappedValues[scaleParameter], mMappedValues[spreadParameter],
+                               mLiveProperties.isParallelMode(), mLiveProperties.isAdaptiveQMode(), soloIndex, immediate);
+}
+
+void QRVTiravoNode::_resetOversampler() noexcept
+{
+    if (auto* oversampling = mOversampler.getOversampling())
+        oversampling->reset();
+}
+
+//==============================================================================
+void QRVTiravoNode::setDSPPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int selectedPathIndex)
+{
+    auto prepared = mFilterBank.preparePaths (paths);
+    std::shared_ptr<const QRVTiravo_PathSet> previous;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        previous = mFilterBank.exchangePaths (std::move (prepared));
+        mDSPPaths.swap (paths);
+        mYScale = yScale;
+        mSelectedPathIndex = selectedPathIndex;
+    }
+    // previous and the old list in paths are released here, after the lock.
+}
+
+void QRVTiravoNode::prepareStateInformation()
+{
+    QRVTiravo_StateTree::write (getStateTree(), mDSPPaths, mYScale);
+}
+
+void QRVTiravoNode::stateInformationUpdated (bool)
+{
+    if (! getStateTree().hasProperty (QRVTiravoNodeInfo::InputSendModePropertyIdentifier))
+        getStateTree().setProperty (QRVTiravoNodeInfo::InputSendModePropertyIdentifier, false, nullptr);
+
+    auto contents = QRVTiravo_StateTree::read (getStateTree(), mProcessorInterface);
+    setDSPPaths (std::move (contents.paths), contents.yScale, mSelectedPathIndex);
+
+    if (isPrepared())
+        getParameterHandler().prepareParameters (mParameterRampLength);
+}
+
+//==============================================================================
+void QRVTiravoNode::playbackStartSync()
+{
+    if (mStartReset.load() || mTempoScaleChangedThisBlock)
+        mResetHelper->performReset();
+}
+
+void QRVTiravoNode::playbackEnded()
+{
+    if (mStopReset.load())
+        mResetHelper->beginFadeOuts();
+}
+
+void QRVTiravoNode::flushAndResync (bool)
+{
+    _setFilterTargets (true);
+}
+
+void QRVTiravoNode::initMappedParameters()
+{
+    auto& handler = getParameterHandler();
+
+    for (int i = 0; i < numMappedParameters; ++i)
+        if (auto* parameter = handler.getParameter (i))
+            parameter->prepareSmoothing (mParameterRampLength);
+
+    processMappedParameters (juce::AudioBuffer<float>());
+}
+
+void QRVTiravoNode::processMappedParameters (const juce::AudioBuffer<float>& buffer)
+{
+    auto& handler = getParameterHandler();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int i = 0; i < numMappedParameters; ++i)
+    {
+        auto* parameter = handler.getParameter (i);
+        if (parameter == nullptr)
+            continue;
+
+        if (parameter->getParamInfo().isModulatable && handler.isModulated (i))
+        {
+            mMappedValues[(size_t) i] = handler._calcParamReturnMapped (i, parameter, true, numSamples);
+            continue;
+        }
+
+        if (parameter->getAndClearValueChanged())
+        {
+            handler.setModulationValue (i, 0.0f);
+            handler.setNormalisedValue (i, parameter->getValue());
+        }
+
+        mMappedValues[(size_t) i] = parameter->getNextSmoothMappedValue (numSamples);
+    }
+}
+
+void QRVTiravoNode::initVoicedParameters (int voice)
+{
+    processVoicedParameters (voice);
+}
+
+void QRVTiravoNode::processVoicedParameters (int)
+{
+    auto& handler = getParameterHandler();
+
+    for (int i = 0; i < numMappedParameters; ++i)
+        if (auto* parameter = handler.getParameter (i))
+            mMappedValues[(size_t) i] = parameter->getParamInfo().isModulatable && handler.isModulated (i)
+                                          ? handler._calcParamReturnMapped (i, parameter, false, 0)
+                                          : parameter->getNextSmoothMappedValue (0);
+}
+
+void QRVTiravoNode::initUserDefinedProperties()
+{
+    using namespace QRVTiravoNodeInfo;
+    auto tree = getStateTree();
+
+    tree.setProperty (ParallelModePropertyIdentifier, LivePropertyCache::parallelModeDefault, nullptr);
+    tree.setProperty (SoloFilterDifferencePropertyIdentifier, LivePropertyCache::soloFilterDifferenceDefault, nullptr);
+    tree.setProperty (AdaptiveQModePropertyIdentifier, LivePropertyCache::adaptiveQModeDefault, nullptr);
+    tree.setProperty (InputSendModePropertyIdentifier, LivePropertyCache::inputSendModeDefault, nullptr);
+    tree.setProperty (LimitingOptionPropertyIdentifier, LivePropertyCache::limitingOptionDefault, nullptr);
+
+    mLiveProperties.bind (tree);
+    assertUserPropertiesNotUsingDefault();
+}
+
+void QRVTiravoNode::_writeToLog (int level, const juce::String& text) const
+{
+    QRVCoreLogSeam::write (mProcessorInterface, level, text);
+}

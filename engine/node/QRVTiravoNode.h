@@ -1,0 +1,186 @@
+#pragma once
+
+#include "engine/dsp/QRVDryWet.h"
+#include "engine/dsp/QRVGain.h"
+#include "engine/dsp/QRVOversampler.h"
+#include "engine/dsp/QRVSoftClipLimiter.h"
+#include "engine/dsp/QRVTiravo.h"
+#include "engine/dsp/QRVTiravo_DSPPath.h"
+#include "engine/node/QRVNodeFrequencyAnalyzer.h"
+#include "engine/node/QRVProcessorNodeBase.h"
+#include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** The effect's node: input gain, a dry copy, the morphing filter bank run oversampled, output
+    gain, limiter and dry/wet, with both spectrum analysers fed and the levels metered.
+
+    Real-time rules:
+    - preparation (which sizes every buffer) runs on the message thread only. A block that finds
+      the node unprepared renders silence and asks the message thread to prepare the node;
+    - a new path list is built off the audio thread and swapped in under the callback lock
+      (setDSPPaths), so the block never copies or frees paths;
+    - the analysers live as long as the node; preparation only resizes them under the lock;
+    - blocks longer than the prepared size are run in pieces of the prepared size.
+
+    Threads: construction, preparation, the state operations and setDSPPaths on the message
+    thread; processBlock on the audio thread, holding the node's callback lock for the whole
+    block. */
+class QRVTiravoNode : public QRVProcessorNodeBase
+{
+public:
+    /** Indexes of the mapped parameter values, in host-parameter order. */
+    enum MappedParameter : int
+    {
+        inputGainParameter = 0,
+        outputGainParameter,
+        wetDryParameter,
+        morphParameter,
+        offsetParameter,
+        pinchParameter,
+        spreadParameter,
+        scaleParameter,
+        numMappedParameters
+    };
+
+    /** The oversampler aims at this rate. */
+    static constexpr int oversamplingTargetRate = 88200;
+
+    /** The five user properties of the node's state tree, held atomically for the audio thread.
+        Each value follows its property (the default when the tree lacks it); the cache never
+        writes to the tree. */
+    class LivePropertyCache : private juce::ValueTree::Listener
+    {
+    public:
+        LivePropertyCache() = default;
+        ~LivePropertyCache() override;
+
+        /** Follows the given tree from now on and reads its values. Message thread. */
+        void bind (juce::ValueTree tree);
+
+        bool isParallelMode() const noexcept          { return mParallelMode.load (std::memory_order_relaxed); }
+        bool isSoloFilterDifference() const noexcept  { return mSoloFilterDifference.load (std::memory_order_relaxed); }
+        bool isAdaptiveQMode() const noexcept         { return mAdaptiveQMode.load (std::memory_order_relaxed); }
+        bool isInputSendMode() const noexcept         { return mInputSendMode.load (std::memory_order_relaxed); }
+        int getLimitingOption() const noexcept        { return mLimitingOption.load (std::memory_order_relaxed); }
+
+        static constexpr bool parallelModeDefault = false;
+        static constexpr bool soloFilterDifferenceDefault = false;
+        static constexpr bool adaptiveQModeDefault = true;
+        static constexpr bool inputSendModeDefault = false;
+        static constexpr int limitingOptionDefault = 0;
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+        void _readAll();
+
+        juce::ValueTree mTree;
+        std::atomic<bool> mParallelMode { parallelModeDefault };
+        std::atomic<bool> mSoloFilterDifference { soloFilterDifferenceDefault };
+        std::atomic<bool> mAdaptiveQMode { adaptiveQModeDefault };
+        std::atomic<bool> mInputSendMode { inputSendModeDefault };
+        std::atomic<int> mLimitingOption { limitingOptionDefault };
+    };
+
+    explicit QRVTiravoNode (QRVProcessorInterface* processorInterface);
+    ~QRVTiravoNode() override;
+
+    //==============================================================================
+    /** Message thread only (it allocates); takes the callback lock, so a running block finishes
+        first. Invalid rates or block sizes are logged and leave the node unprepared. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using QRVProcessorNodeBase::processBlock;
+
+    //==============================================================================
+    /** The equaliser's hand-over: prepares the filters of the new list here, then swaps list,
+        Y scale and selected path under the callback lock; the old list is released after it.
+        Message thread. */
+    void setDSPPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int selectedPathIndex);
+
+    const std::vector<QRVTiravo_DSPPath>& getDSPPaths() const noexcept { return mDSPPaths; }
+    QRVTiravo::DBYScale getYScale() const noexcept { return mYScale; }
+    int getSelectedPathIndex() const noexcept      { return mSelectedPathIndex; }
+
+    //==============================================================================
+    void prepareStateInformation() override;
+    void stateInformationUpdated (bool fromHostState) override;
+    void playbackStartSync() override;
+    void playbackEnded() override;
+    void flushAndResync (bool timelineJustSkipped) override;
+    void initMappedParameters() override;
+    void processMappedParameters (const juce::AudioBuffer<float>& buffer) override;
+    void initVoicedParameters (int voice) override;
+    void processVoicedParameters (int voice) override;
+    void initUserDefinedProperties() override;
+    void assertUserPropertiesNotUsingDefault() override {}
+
+    //==============================================================================
+    float getMappedValue (int index) const noexcept { return mMappedValues[(size_t) index]; }
+    int getDryDelaySamples() const noexcept         { return mDryDelay; }
+    int getPreparedBlockSize() const noexcept       { return mPreparedBlockSize; }
+
+    QRVTiravo& getFilterBank() noexcept                          { return mFilterBank; }
+    const QRVOversampler& getOversampler() const noexcept        { return mOversampler; }
+    QRVNodeFrequencyAnalyzer& getAnalyzers() const noexcept      { return *mAnalyzers; }
+    QRVProcessorNodePlaybackResetHelper& getResetHelper() const noexcept { return *mResetHelper; }
+    const LivePropertyCache& getLivePropertyCache() const noexcept { return mLiveProperties; }
+
+private:
+    /** Asks the message thread to prepare a node whose block found it unprepared. */
+    class PrepareRequest : public juce::AsyncUpdater
+    {
+    public:
+        explicit PrepareRequest (QRVTiravoNode& owner) : mOwner (owner) {}
+        ~PrepareRequest() override { cancelPendingUpdate(); }
+
+    private:
+        void handleAsyncUpdate() override;
+        QRVTiravoNode& mOwner;
+    };
+
+    void _processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept;
+    void _runFilterBank (float* left, float* right, int numSamples) noexcept;
+    void _delayDry (int numSamples) noexcept;
+    void _setFilterTargets (bool immediate) noexcept;
+    void _resetOversampler() noexcept;
+    void _writeToLog (int level, const juce::String& text) const;
+
+    // The equaliser, replaced by setDSPPaths and by stateInformationUpdated.
+    int mSelectedPathIndex = -1;
+    std::vector<QRVTiravo_DSPPath> mDSPPaths;
+    QRVTiravo::DBYScale mYScale = QRVTiravo::Scale18dB;
+
+    QRVTiravo mFilterBank;
+    QRVGain mInputGain, mOutputGain;
+    QRVDryWet mDryWet;
+    std::unique_ptr<QRVNodeFrequencyAnalyzer> mAnalyzers;
+    QRVSoftClipLimiter mLimiter;
+    std::unique_ptr<QRVProcessorNodePlaybackResetHelper> mResetHelper;
+    QRVOversampler mOversampler { 2, 2 };
+
+    // The dry copy of the current piece, delayed by the oversampler's latency before the mix.
+    juce::AudioBuffer<float> mDryPiece;
+    juce::AudioBuffer<float> mDryDelayLine;
+    int mDryDelay = 0;
+    int mDryWritePosition = 0;
+    int mPreparedBlockSize = 0;
+    int mParameterRampLength = 0;
+
+    std::array<float, numMappedParameters> mMappedValues { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+    LivePropertyCache mLiveProperties;
+
+    // The machine-wide reset settings, read when the node is prepared: the audio thread does not
+    // call into the settings.
+    std::atomic<bool> mStartReset { false };
+    std::atomic<bool> mStopReset { true };
+    bool mTempoScaleChangedThisBlock = false;
+
+    PrepareRequest mPrepareRequest { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoNode)
+};

@@ -1,0 +1,347 @@
+#include "engine/node/QRVTiravoNode.h"
+
+#include "core/QRVParameter.h"
+#include "definitions/QRVTiravoNodeInfo.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
+
+#include "support/QRVAllocationCounter.h"
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    /** Two sines well inside the passband of every oversampling stage. */
+    std::vector<float> makeTestSignal (double sampleRate, int numSamples, float amplitude = 0.25f)
+    {
+        std::vector<float> signal ((size_t) numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            signal[(size_t) n] = amplitude * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * n / sampleRate)
+                                                      + std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * n / sampleRate + 0.3));
+        return signal;
+    }
+
+    /** Runs a stereo signal (left = signal, right = -signal) through the node in blocks of the
+        given size and returns both output channels. */
+    std::pair<std::vector<float>, std::vector<float>> runNode (QRVTiravoNode& node, const std::vector<float>& signal, int blockSize)
+    {
+        std::vector<float> left (signal), right (signal.size());
+        for (size_t i = 0; i < signal.size(); ++i)
+            right[i] = -signal[i];
+
+        juce::MidiBuffer midi;
+        for (size_t start = 0; start < signal.size(); start += (size_t) blockSize)
+        {
+            const int numSamples = (int) std::min ((size_t) blockSize, signal.size() - start);
+            float* channels[2] { left.data() + start, right.data() + start };
+            juce::AudioBuffer<float> buffer (channels, 2, numSamples);
+            node.processBlock (buffer, midi);
+        }
+        return { left, right };
+    }
+
+    /** The largest difference between output[n] and the input delayed by `delay`, after the
+        filters have settled. */
+    double maxErrorAgainstDelayed (const std::vector<float>& output, const std::vector<float>& input, int delay, float sign = 1.0f)
+    {
+        double worst = 0.0;
+        for (size_t n = 4096; n < output.size(); ++n)
+            worst = std::max (worst, std::abs ((double) output[n] - sign * (double) input[n - (size_t) delay]));
+        return worst;
+    }
+
+    class QRVTiravoNodeTest : public ::testing::Test
+    {
+    protected:
+        QRVTemporaryDataHome mDataHome;
+        QRVTestLocator mLocator;
+        QRVTiravoNode mNode { &mLocator };
+    };
+
+    /** A peak path: +9 dB around 1.3 kHz under the 18 dB scale. */
+    QRVTiravo_DSPPath makePeakPath()
+    {
+        QRVTiravo_DSPPath path;
+        path.points.add ({ 0.4f, 0.25f, 0.4f, 0.25f });
+        return path;
+    }
+
+    /** The node with its eight host parameters bound, set before the first block. */
+    class QRVTiravoNodeWithParametersTest : public QRVTiravoNodeTest
+    {
+    protected:
+        void SetUp() override
+        {
+            for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
+            {
+                mParameters.push_back (std::make_unique<QRVParameter> (i, nullptr));
+                mNode.getParameterHandler().setParameterPointer (i, mParameters.back().get(), mCache);
+            }
+        }
+
+        void setMapped (int index, float value)
+        {
+            mParameters[(size_t) index]->setMappedValueIgnoringListenerNotifyingHost (value, nullptr);
+        }
+
+        std::map<juce::String, QRVNodeHandler_Parameters::QRVModIdentifierCache> mCache;
+        std::vector<std::unique_ptr<QRVParameter>> mParameters;
+    };
+}
+
+//==============================================================================
+// Rate, host block size, prepared block size.
+struct QRVTiravoNodeIdentityCase
+{
+    double sampleRate;
+    int blockSize;
+    int preparedBlockSize;
+};
+
+class QRVTiravoNodeIdentityTest : public QRVTiravoNodeTest,
+                                  public ::testing::WithParamInterface<QRVTiravoNodeIdentityCase>
+{
+};
+
+TEST_P (QRVTiravoNodeIdentityTest, WithoutPathsTheOutputIsTheInputDelayedByTheReportedLatency)
+{
+    const auto testCase = GetParam();
+    mNode.prepareToPlay (testCase.sampleRate, testCase.preparedBlockSize);
+    ASSERT_TRUE (mNode.isPrepared());
+
+    const int stages = QRVOversampler::stagesToReach (testCase.sampleRate, QRVTiravoNode::oversamplingTargetRate);
+    EXPECT_EQ (mNode.getOversampler().getStageCount(), stages);
+    if (stages == 0)
+        EXPECT_EQ (mNode.getLatencySamples(), 0);
+    else
+        EXPECT_EQ (mNode.getLatencySamples(),
+                   (int) std::lround (mNode.getOversampler().getOversampling()->getLatencyInSamples() + 1.5e-8));
+    EXPECT_EQ (mNode.getDryDelaySamples(), mNode.getLatencySamples());
+
+    const auto input = makeTestSignal (testCase.sampleRate, 16384);
+    const auto [left, right] = runNode (mNode, input, testCase.blockSize);
+
+    // One stage: the half-band filters' passband ripple stays well below 0.1 dB (1.2 % of the 0.5
+    // peak). Two stages (22.05 kHz) add the fractional-delay filter that makes the latency whole,
+    // whose phase drifts at 3 kHz (a quarter of the band): within 6 %. Without oversampling the
+    // path is exact.
+    const double bound = stages == 0 ? 1.0e-6 : (stages == 1 ? 0.5 * 0.012 : 0.5 * 0.06);
+    EXPECT_LT (maxErrorAgainstDelayed (left, input, mNode.getLatencySamples()), bound);
+    EXPECT_LT (maxErrorAgainstDelayed (right, input, mNode.getLatencySamples(), -1.0f), bound);
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndBlockSizes, QRVTiravoNodeIdentityTest,
+                          ::testing::Values (QRVTiravoNodeIdentityCase { 44100.0, 512, 512 },
+                                             QRVTiravoNodeIdentityCase { 44100.0, 1, 512 },
+                                             QRVTiravoNodeIdentityCase { 44100.0, 13, 512 },
+                                             QRVTiravoNodeIdentityCase { 44100.0, 1000, 256 },
+                                             QRVTiravoNodeIdentityCase { 22050.0, 13, 64 },
+                                             QRVTiravoNodeIdentityCase { 48000.0, 333, 128 },
+                                             QRVTiravoNodeIdentityCase { 88200.0, 13, 512 },
+                                             QRVTiravoNodeIdentityCase { 96000.0, 512, 512 },
+                                             QRVTiravoNodeIdentityCase { 192000.0, 700, 100 }));
+
+//==============================================================================
+TEST_F (QRVTiravoNodeTest, AnUnpreparedBlockRendersSilenceAndTheMessageThreadPreparesTheNode)
+{
+    mNode.setRateAndBufferSizeDetails (48000.0, 256);
+    ASSERT_FALSE (mNode.isPrepared());
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 256);
+    juce::MidiBuffer midi;
+
+    mNode.processBlock (buffer, midi);
+
+    EXPECT_FALSE (mNode.isPrepared()) << "preparing belongs to the message thread";
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return mNode.isPrepared(); }));
+    EXPECT_EQ (mNode.getPreparedBlockSize(), 256);
+}
+
+TEST_F (QRVTiravoNodeTest, AnalysersLiveAsLongAsTheNodeAndFollowTheRate)
+{
+    auto* input = &mNode.getAnalyzers().getInputAnalyzer();
+    auto* output = &mNode.getAnalyzers().getOutputAnalyzer();
+
+    mNode.prepareToPlay (44100.0, 512);
+    mNode.releaseResources();
+    EXPECT_FALSE (mNode.isPrepared());
+    mNode.prepareToPlay (96000.0, 128);
+
+    EXPECT_EQ (&mNode.getAnalyzers().getInputAnalyzer(), input);
+    EXPECT_EQ (&mNode.getAnalyzers().getOutputAnalyzer(), output);
+    EXPECT_EQ (input->getSampleRate(), 96000.0);
+    EXPECT_EQ (output->getSampleRate(), 96000.0);
+}
+
+TEST_F (QRVTiravoNodeTest, InvalidPreparationLeavesTheNodeUnprepared)
+{
+    mNode.prepareToPlay (0.0, 512);
+    EXPECT_FALSE (mNode.isPrepared());
+    mNode.prepareToPlay (44100.0, 0);
+    EXPECT_FALSE (mNode.isPrepared());
+}
+
+//==============================================================================
+TEST_F (QRVTiravoNodeTest, OnePathInParallelEqualsThatPathInSeriesUnscaled)
+{
+    const auto input = makeTestSignal (44100.0, 16384);
+    std::vector<float> outputs[2];
+
+    for (bool parallel : { false, true })
+    {
+        QRVTiravoNode node (&mLocator);
+        node.getStateTree().setProperty (QRVTiravoNodeInfo::ParallelModePropertyIdentifier, parallel, nullptr);
+        node.setDSPPaths ({ makePeakPath() }, QRVTiravo::Scale18dB, 0);
+        node.prepareToPlay (44100.0, 512);
+        outputs[parallel ? 1 : 0] = runNode (node, input, 512).first;
+    }
+
+    EXPECT_GT (maxErrorAgainstDelayed (outputs[0], input, mNode.getLatencySamples()), 0.05) << "the path filters";
+    for (size_t n = 0; n < input.size(); ++n)
+        ASSERT_FLOAT_EQ (outputs[1][n], outputs[0][n]) << n;
+}
+
+TEST_F (QRVTiravoNodeTest, PathsHandedOverWhilePreparedTakeEffectAtTheNextBlock)
+{
+    mNode.prepareToPlay (44100.0, 512);
+    const auto input = makeTestSignal (44100.0, 8192);
+    const int latency = mNode.getLatencySamples();
+
+    EXPECT_LT (maxErrorAgainstDelayed (runNode (mNode, input, 512).first, input, latency), 0.006);
+
+    mNode.setDSPPaths ({ makePeakPath() }, QRVTiravo::Scale18dB, -1);
+    EXPECT_EQ (mNode.getFilterBank().getNumPaths(), 1u);
+    EXPECT_GT (maxErrorAgainstDelayed (runNode (mNode, input, 512).first, input, latency), 0.05);
+
+    mNode.setDSPPaths ({}, QRVTiravo::Scale18dB, -1);
+    EXPECT_LT (maxErrorAgainstDelayed (runNode (mNode, input, 512).first, input, latency), 0.006);
+}
+
+//==============================================================================
+TEST_F (QRVTiravoNodeWithParametersTest, LimitingOptionsHoldTheCeilingAndOptionZeroLeavesTheSignal)
+{
+    for (int option : { 0, 1, 2 })
+    {
+        QRVTiravoNode node (&mLocator);
+        for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
+            node.getParameterHandler().setParameterPointer (i, mParameters[(size_t) i].get(), mCache);
+        setMapped (QRVTiravoNode::inputGainParameter, 12.0f);
+        node.getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, option, nullptr);
+        node.prepareToPlay (44100.0, 256);
+
+        const auto input = makeTestSignal (44100.0, 8192, 0.45f);
+        const auto output = runNode (node, input, 256).first;
+        float peak = 0.0f;
+        for (size_t n = 4096; n < output.size(); ++n)
+            peak = std::max (peak, std::abs (output[n]));
+
+        if (option == 0)
+            EXPECT_GT (peak, 2.5f) << "+12 dB reaches the output untouched";
+        else
+            EXPECT_LE (peak, 0.9440609f) << "option " << option;
+    }
+}
+
+TEST_F (QRVTiravoNodeWithParametersTest, InputSendModeKeepsTheInputGainOutOfTheDrySignal)
+{
+    const auto input = makeTestSignal (44100.0, 8192);
+
+    for (bool inputSend : { false, true })
+    {
+        QRVTiravoNode node (&mLocator);
+        for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
+            node.getParameterHandler().setParameterPointer (i, mParameters[(size_t) i].get(), mCache);
+        setMapped (QRVTiravoNode::inputGainParameter, -12.0f);
+        setMapped (QRVTiravoNode::wetDryParameter, 0.0f);
+        node.getStateTree().setProperty (QRVTiravoNodeInfo::InputSendModePropertyIdentifier, inputSend, nullptr);
+        node.prepareToPlay (44100.0, 512);
+
+        const auto output = runNode (node, input, 512).first;
+        const float gain = inputSend ? 1.0f : juce::Decibels::decibelsToGain (-12.0f);
+        const int latency = node.getLatencySamples();
+
+        // Fully dry: the dry signal, delayed by the latency, sample for sample.
+        double worst = 0.0;
+        for (size_t n = 2048; n < output.size(); ++n)
+            worst = std::max (worst, std::abs ((double) output[n] - gain * (double) input[n - (size_t) latency]));
+        EXPECT_LT (worst, 1.0e-6) << (inputSend ? "input send" : "insert");
+    }
+}
+
+TEST_F (QRVTiravoNodeTest, ATransportStopFadesOutResetsAndFadesBackIn)
+{
+    mNode.prepareToPlay (44100.0, 441);
+    // Constant input: the fade shows as the output's envelope.
+    std::vector<float> ones (8820, 0.5f);
+    runNode (mNode, ones, 441);
+
+    mNode.playbackChanged (QRVPlaybackState::stopped);
+    const auto output = runNode (mNode, ones, 441).first;
+    const int fadeLength = mNode.getResetHelper().getInputFade().getFadeLengthSamples();
+    EXPECT_EQ (fadeLength, 1764);
+
+    EXPECT_NEAR (output[0], 0.5f, 0.01f) << "the fade starts from the steady signal";
+    EXPECT_LT (std::abs (output[(size_t) fadeLength + 8]), 1.0e-3f) << "silent after 0.04 s";
+    EXPECT_NEAR (output.back(), 0.5f, 1.0e-3f) << "back in after the fade-in";
+    EXPECT_FALSE (mNode.getResetHelper().getInputFade().isFadingOut());
+}
+
+//==============================================================================
+TEST_F (QRVTiravoNodeWithParametersTest, BlocksAllocateNothingWhateverTheyMeet)
+{
+    if (! QRVAllocationCounter::isCountingAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    mNode.getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, 2, nullptr);
+    mNode.getStateTree().setProperty (QRVTiravoNodeInfo::SoloFilterDifferencePropertyIdentifier, true, nullptr);
+    auto secondPath = makePeakPath();
+    secondPath.points.add ({ 0.8f, 0.7f, 0.6f, 0.5f });
+    mNode.setDSPPaths ({ makePeakPath(), secondPath }, QRVTiravo::Scale18dB, 1);
+    mNode.prepareToPlay (44100.0, 512);
+
+    juce::Component view;
+    mNode.getAnalyzers().getInputAnalyzer().setProcessActive (&view, { 0, 0, 300, 200 }, true);
+    mNode.getAnalyzers().getOutputAnalyzer().setProcessActive (&view, { 0, 0, 300, 200 }, true);
+
+    juce::AudioBuffer<float> buffer (2, 1000);
+    juce::MidiBuffer midi;
+    const auto signal = makeTestSignal (44100.0, 1000);
+    const auto runBlock = [&] (int numSamples)
+    {
+        float* channels[2] { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+        juce::FloatVectorOperations::copy (channels[0], signal.data(), numSamples);
+        juce::FloatVectorOperations::copy (channels[1], signal.data(), numSamples);
+        juce::AudioBuffer<float> block (channels, 2, numSamples);
+        mNode.processBlock (block, midi);
+    };
+    runBlock (512); // the start synchronisation of the first block
+
+    long allocations = 0;
+    {
+        QRVAllocationCounter::Scope scope;
+        for (int numSamples : { 1, 13, 512, 1000, 64 })
+            runBlock (numSamples);
+
+        setMapped (QRVTiravoNode::morphParameter, 0.7f);
+        mNode.playbackChanged (QRVPlaybackState::stopped);
+        for (int i = 0; i < 20; ++i)
+            runBlock (441);
+
+        mNode.reset();
+        mNode.setTempoScaleChanged();
+        mNode.playbackChanged (QRVPlaybackState::playing);
+        runBlock (300);
+        allocations = scope.getCount();
+    }
+    EXPECT_EQ (allocations, 0);
+
+    mNode.getAnalyzers().getInputAnalyzer().setProcessActive (&view, {}, false);
+    mNode.getAnalyzers().getOutputAnalyzer().setProcessActive (&view, {}, false);
+}
