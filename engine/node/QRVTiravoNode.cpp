@@ -375,6 +375,24 @@ void QRVTiravoNode::stateInformationUpdated (bool)
 
     if (isPrepared())
         getParameterHandler().prepareParameters (mParameterRampLength);
+
+    _restoreParameterMappings();
+}
+
+void QRVTiravoNode::_restoreParameterMappings()
+{
+    auto& handler = getParameterHandler();
+
+    for (int i = 0; i < handler.getNumParameters(); ++i)
+    {
+        auto* parameter = handler.getParameter (i);
+        if (parameter == nullptr || parameter->getParamInfo().mappings.size() < 2
+            || parameter->getParamInfo().mappingSelectorProperty.isEmpty())
+            continue;
+
+        const juce::Identifier selector (parameter->getParamInfo().mappingSelectorProperty);
+        parameter->setCurrentMappingSkipModel ((int) getStateTree().getProperty (selector, 0));
+    }
 }
 
 //==============================================================================

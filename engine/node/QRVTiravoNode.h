@@ -131,6 +131,9 @@ public:
     const LivePropertyCache& getLivePropertyCache() const noexcept { return mLiveProperties; }
 
 private:
+    /** Gives every parameter with several mappings the mapping its selector property names. */
+    void _restoreParameterMappings();
+
     /** Asks the message thread to prepare a node whose block found it unprepared. */
     class PrepareRequest : public juce::AsyncUpdater
     {
