@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "QRVBareBiquadCascade.h"
+
 #include "engine/dsp/QRVTiravo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,22 +22,6 @@ namespace
 {
     constexpr float sampleRate = 88200.0f;
     constexpr int blockSize = 512;
-
-    /** The baseline: one coefficient set and one state pair per channel, nothing else. */
-    struct BareBiquad
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double s1[2] = { 0.0, 0.0 }, s2[2] = { 0.0, 0.0 };
-
-        float process (int channel, float input) noexcept
-        {
-            const double x = input;
-            const double y = b0 * x + s1[channel];
-            s1[channel] = b1 * x + s2[channel] - a1 * y;
-            s2[channel] = b2 * x - a2 * y;
-            return static_cast<float> (y);
-        }
-    };
 
     /** Stereo peaks spread over the spectrum, each with a morph point elsewhere. */
     std::vector<QRVTiravo_DSPPath> makePaths (int count)
@@ -75,7 +61,7 @@ namespace
         placeAt (0.3f, true);
 
         // The bare cascade takes the coefficients the bank's filters stand at.
-        std::vector<BareBiquad> bare;
+        std::vector<QRVBareBiquad> bare;
         {
             float left = 0.0f, right = 0.0f;
             bank.processSamplePair (left, right);
@@ -124,11 +110,7 @@ namespace
             for (int n = 0; n < blockSize; ++n)
             {
                 float l = inputLeft[(size_t) n], r = inputRight[(size_t) n];
-                for (auto& biquad : bare)
-                {
-                    l = biquad.process (0, l);
-                    r = biquad.process (1, r);
-                }
+                qrvProcessBareCascade (bare, l, r);
                 baseline[(size_t) (2 * n)] = l;
                 baseline[(size_t) (2 * n + 1)] = r;
             }

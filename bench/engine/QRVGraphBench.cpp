@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/graph/VarnelAudioProcessorGraph.h"
+#include "tests/support/QRVTestProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,17 +20,16 @@ namespace
     using Graph = VarnelAudio::AudioProcessorGraph;
 
     /** Copies each input channel into its scratch buffer and back out. */
-    class CopyNode : public juce::AudioProcessor
+    class CopyNode : public QRVTestProcessorBase
     {
     public:
         CopyNode()
-            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo(), true)
-                                                     .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
+            : QRVTestProcessorBase (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo(), true)
+                                                      .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
         {
         }
 
         void prepareToPlay (double, int blockSize) override { mScratch.setSize (2, blockSize); }
-        void releaseResources() override {}
 
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
@@ -44,18 +44,8 @@ namespace
         using juce::AudioProcessor::processBlock;
 
         const juce::String getName() const override { return "Copy"; }
-        double getTailLengthSeconds() const override { return 0.0; }
         bool acceptsMidi() const override { return true; }
         bool producesMidi() const override { return true; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         juce::AudioBuffer<float> mScratch;

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "QRVBareBiquadCascade.h"
+
 #include "engine/dsp/QRVMultiFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,22 +23,6 @@ namespace
     constexpr float sampleRate = 88200.0f;
     constexpr int blockSize = 256;
 
-    /** The baseline: one coefficient set and one state pair per channel, nothing else. */
-    struct BareBiquad
-    {
-        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double s1[2] = { 0.0, 0.0 }, s2[2] = { 0.0, 0.0 };
-
-        float process (int channel, float input) noexcept
-        {
-            const double x = input;
-            const double y = b0 * x + s1[channel];
-            s1[channel] = b1 * x + s2[channel] - a1 * y;
-            s2[channel] = b2 * x - a2 * y;
-            return static_cast<float> (y);
-        }
-    };
-
     float restingFrequency (int index) { return 60.0f * std::pow (1.45f, (float) index); }
 
     void BM_QRVIirFilterCascade (benchmark::State& state)
@@ -45,7 +31,7 @@ namespace
         const bool moving = state.range (1) != 0;
 
         std::vector<std::unique_ptr<Filter>> filters;
-        std::vector<BareBiquad> bare ((size_t) numFilters);
+        std::vector<QRVBareBiquad> bare ((size_t) numFilters);
 
         for (int i = 0; i < numFilters; ++i)
         {
@@ -58,7 +44,7 @@ namespace
             filter->filterUpdateTick (true);
 
             const auto& c = filter->getLeftCoefficients();
-            bare[(size_t) i] = BareBiquad { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
+            bare[(size_t) i] = QRVBareBiquad { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
             filters.push_back (std::move (filter));
         }
 
@@ -109,11 +95,7 @@ namespace
             for (int n = 0; n < blockSize; ++n)
             {
                 float left = input[(size_t) (2 * n)], right = input[(size_t) (2 * n + 1)];
-                for (auto& biquad : bare)
-                {
-                    left = biquad.process (0, left);
-                    right = biquad.process (1, right);
-                }
+                qrvProcessBareCascade (bare, left, right);
                 baseline[(size_t) (2 * n)] = left;
                 baseline[(size_t) (2 * n + 1)] = right;
             }

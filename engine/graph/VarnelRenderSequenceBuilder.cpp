@@ -152,7 +152,7 @@ int RenderSequenceBuilder<SequenceType>::_getInputSlotForAudioChannel (Node& nod
 
     if (sources.size() > 1)
     {
-        const int mixSlot = _getMixedAudioSlot (step, channel, sources, maxLatency);
+        const int mixSlot = _getMixedSlot<AudioSignal> (step, channel, sources, maxLatency);
         if (isAlsoOutput)
             mAudioSlots[(size_t) mixSlot].channel = { node.nodeID, channel };
         return mixSlot;
@@ -207,69 +207,6 @@ int RenderSequenceBuilder<SequenceType>::_getInputSlotForAudioChannel (Node& nod
 }
 
 template <typename SequenceType>
-int RenderSequenceBuilder<SequenceType>::_getMixedAudioSlot (int step, int channel, const Sources& sources, int maxLatency)
-{
-    int mixSlot = -1;
-    size_t mixSource = 0;
-
-    // Mix into the slot of a source that nobody reads later, when there is one.
-    for (size_t i = 0; i < sources.size(); ++i)
-    {
-        const int slot = _findSlotHolding (sources[i]);
-
-        if (slot >= 0 && ! _isNeededLater (step, channel, sources[i]))
-        {
-            mixSlot = slot;
-            mixSource = i;
-
-            if (const int sourceDelay = _getNodeDelay (sources[i].nodeID); sourceDelay < maxLatency)
-                mSequence.addDelayChannelOp (mixSlot, maxLatency - sourceDelay);
-            break;
-        }
-    }
-
-    if (mixSlot < 0)
-    {
-        mixSlot = _takeFreeSlot (mAudioSlots);
-        mAudioSlots[(size_t) mixSlot].setAssignedToAnonymousMix();
-
-        if (const int firstSlot = _findSlotHolding (sources.front()); firstSlot >= 0)
-            mSequence.addCopyChannelOp (mixSlot, firstSlot);
-        else
-            mSequence.addClearChannelOp (mixSlot);
-
-        if (const int delay = maxLatency - _getNodeDelay (sources.front().nodeID); delay > 0)
-            mSequence.addDelayChannelOp (mixSlot, delay);
-    }
-
-    for (size_t i = 0; i < sources.size(); ++i)
-    {
-        if (i == mixSource)
-            continue;
-
-        int slot = _findSlotHolding (sources[i]);
-        if (slot < 0)
-            continue;
-
-        if (const int sourceDelay = _getNodeDelay (sources[i].nodeID); sourceDelay < maxLatency)
-        {
-            if (_isNeededLater (step, channel, sources[i]))
-            {
-                const int copySlot = _takeFreeSlot (mAudioSlots);
-                mSequence.addCopyChannelOp (copySlot, slot);
-                slot = copySlot;
-            }
-
-            mSequence.addDelayChannelOp (slot, maxLatency - sourceDelay);
-        }
-
-        mSequence.addAddChannelOp (mixSlot, slot);
-    }
-
-    return mixSlot;
-}
-
-template <typename SequenceType>
 int RenderSequenceBuilder<SequenceType>::_getInputSlotForMidi (Node& node, int step, const Sources& sources, int maxLatency)
 {
     if (sources.empty())
@@ -284,7 +221,7 @@ int RenderSequenceBuilder<SequenceType>::_getInputSlotForMidi (Node& node, int s
     }
 
     if (sources.size() > 1)
-        return _getMixedMidiSlot (step, sources, maxLatency);
+        return _getMixedSlot<MidiSignal> (step, midiChannel, sources, maxLatency);
 
     const auto& source = sources.front();
     int slot = _findSlotHolding (source);
@@ -308,39 +245,63 @@ int RenderSequenceBuilder<SequenceType>::_getInputSlotForMidi (Node& node, int s
     return slot;
 }
 
+//==============================================================================
+// The slot list and the sequence ops of one kind of signal, so that one mixing routine serves both.
 template <typename SequenceType>
-int RenderSequenceBuilder<SequenceType>::_getMixedMidiSlot (int step, const Sources& sources, int maxLatency)
+struct RenderSequenceBuilder<SequenceType>::AudioSignal
+{
+    static Slots& slots (RenderSequenceBuilder& builder) noexcept           { return builder.mAudioSlots; }
+    static void clear (SequenceType& sequence, int slot)                     { sequence.addClearChannelOp (slot); }
+    static void copy (SequenceType& sequence, int destination, int source)   { sequence.addCopyChannelOp (destination, source); }
+    static void add (SequenceType& sequence, int destination, int source)    { sequence.addAddChannelOp (destination, source); }
+    static void delay (SequenceType& sequence, int slot, int delaySamples)   { sequence.addDelayChannelOp (slot, delaySamples); }
+};
+
+template <typename SequenceType>
+struct RenderSequenceBuilder<SequenceType>::MidiSignal
+{
+    static Slots& slots (RenderSequenceBuilder& builder) noexcept           { return builder.mMidiSlots; }
+    static void clear (SequenceType& sequence, int slot)                     { sequence.addClearMidiBufferOp (slot); }
+    static void copy (SequenceType& sequence, int destination, int source)   { sequence.addCopyMidiBufferOp (destination, source); }
+    static void add (SequenceType& sequence, int destination, int source)    { sequence.addAddMidiBufferOp (destination, source); }
+    static void delay (SequenceType& sequence, int slot, int delaySamples)   { sequence.addDelayMidiBufferOp (slot, delaySamples); }
+};
+
+template <typename SequenceType>
+template <typename Signal>
+int RenderSequenceBuilder<SequenceType>::_getMixedSlot (int step, int channel, const Sources& sources, int maxLatency)
 {
     int mixSlot = -1;
     size_t mixSource = 0;
 
+    // Mix into the slot of a source that nobody reads later, when there is one.
     for (size_t i = 0; i < sources.size(); ++i)
     {
         const int slot = _findSlotHolding (sources[i]);
 
-        if (slot >= 0 && ! _isNeededLater (step, midiChannel, sources[i]))
+        if (slot >= 0 && ! _isNeededLater (step, channel, sources[i]))
         {
             mixSlot = slot;
             mixSource = i;
 
             if (const int sourceDelay = _getNodeDelay (sources[i].nodeID); sourceDelay < maxLatency)
-                mSequence.addDelayMidiBufferOp (mixSlot, maxLatency - sourceDelay);
+                Signal::delay (mSequence, mixSlot, maxLatency - sourceDelay);
             break;
         }
     }
 
     if (mixSlot < 0)
     {
-        mixSlot = _takeFreeSlot (mMidiSlots);
-        mMidiSlots[(size_t) mixSlot].setAssignedToAnonymousMix();
+        mixSlot = _takeFreeSlot (Signal::slots (*this));
+        Signal::slots (*this)[(size_t) mixSlot].setAssignedToAnonymousMix();
 
         if (const int firstSlot = _findSlotHolding (sources.front()); firstSlot >= 0)
-            mSequence.addCopyMidiBufferOp (mixSlot, firstSlot);
+            Signal::copy (mSequence, mixSlot, firstSlot);
         else
-            mSequence.addClearMidiBufferOp (mixSlot);
+            Signal::clear (mSequence, mixSlot);
 
         if (const int delay = maxLatency - _getNodeDelay (sources.front().nodeID); delay > 0)
-            mSequence.addDelayMidiBufferOp (mixSlot, delay);
+            Signal::delay (mSequence, mixSlot, delay);
     }
 
     for (size_t i = 0; i < sources.size(); ++i)
@@ -354,17 +315,17 @@ int RenderSequenceBuilder<SequenceType>::_getMixedMidiSlot (int step, const Sour
 
         if (const int sourceDelay = _getNodeDelay (sources[i].nodeID); sourceDelay < maxLatency)
         {
-            if (_isNeededLater (step, midiChannel, sources[i]))
+            if (_isNeededLater (step, channel, sources[i]))
             {
-                const int copySlot = _takeFreeSlot (mMidiSlots);
-                mSequence.addCopyMidiBufferOp (copySlot, slot);
+                const int copySlot = _takeFreeSlot (Signal::slots (*this));
+                Signal::copy (mSequence, copySlot, slot);
                 slot = copySlot;
             }
 
-            mSequence.addDelayMidiBufferOp (slot, maxLatency - sourceDelay);
+            Signal::delay (mSequence, slot, maxLatency - sourceDelay);
         }
 
-        mSequence.addAddMidiBufferOp (mixSlot, slot);
+        Signal::add (mSequence, mixSlot, slot);
     }
 
     return mixSlot;

@@ -59,9 +59,14 @@ private:
     void _createRenderingOpsForNode (Node& node, int step);
     int _getInputSlotForAudioChannel (Node& node, int step, int channel, int numOuts, const Sources& sources,
                                       int maxLatency, std::vector<std::pair<NodeAndChannel, int>>& inputOnlyCopies);
-    int _getMixedAudioSlot (int step, int channel, const Sources& sources, int maxLatency);
     int _getInputSlotForMidi (Node& node, int step, const Sources& sources, int maxLatency);
-    int _getMixedMidiSlot (int step, const Sources& sources, int maxLatency);
+
+    struct AudioSignal;
+    struct MidiSignal;
+    /** Mixes several sources of one signal kind (`AudioSignal` or `MidiSignal`) into one slot,
+        reusing a source slot that no later node reads when there is one. */
+    template <typename Signal>
+    int _getMixedSlot (int step, int channel, const Sources& sources, int maxLatency);
 
     static int _takeFreeSlot (Slots& slots);
     int _findSlotHolding (const NodeAndChannel& output) const noexcept;

@@ -3,29 +3,16 @@
 #include "core/QRVParameter.h"
 #include "core/QRVParameterManager.h"
 #include "support/QRVTestLocator.h"
+#include "support/QRVTestProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** A processor with nothing but its parameters, to own the ones a parameter manager registers. */
-class QRVBareProcessor : public juce::AudioProcessor
+class QRVBareProcessor : public QRVTestProcessorBase
 {
 public:
     const juce::String getName() const override { return "Bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 /** A parameter manager whose instance has the effect's node (id 3) with a state tree of its own,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/graph/VarnelAudioProcessorGraph.h"
+#include "support/QRVTestProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,26 +16,12 @@ namespace QRVGraphTest
     using IOProcessor = Graph::AudioGraphIOProcessor;
 
     /** Processor answers that no test cares about. */
-    class ProcessorBase : public juce::AudioProcessor
+    class ProcessorBase : public QRVTestProcessorBase
     {
     public:
-        ProcessorBase (int numIns, int numOuts) : juce::AudioProcessor (makeBuses (numIns, numOuts)) {}
+        ProcessorBase (int numIns, int numOuts) : QRVTestProcessorBase (makeBuses (numIns, numOuts)) {}
 
         const juce::String getName() const override { return "Test"; }
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
 
     private:
         static BusesProperties makeBuses (int numIns, int numOuts)
