@@ -17,16 +17,24 @@ namespace
 }
 
 QRVAnalyticsManager::QRVAnalyticsManager (QRVProcessorInterface* processorInterface)
-    : QRVMessageListener (processorInterface),
-      mProcessorInterface (processorInterface)
+    : QRVProcessorAccess (processorInterface),
+      QRVMessageListener (processorInterface)
 {
     _resetTotals();
 
     if (mProcessorInterface != nullptr && mProcessorInterface->getMessageManagerInterface() != nullptr)
         listenToMessage (stateValidationsMessage);
+
+    for (auto* parameter : _getHostParameters())
+        parameter->addListener (this);
 }
 
-QRVAnalyticsManager::~QRVAnalyticsManager() = default;
+QRVAnalyticsManager::~QRVAnalyticsManager()
+{
+    // The processor, and with it its parameters, outlives the managers of its instance.
+    for (auto* parameter : _getHostParameters())
+        parameter->removeListener (this);
+}
 
 //==============================================================================
 void QRVAnalyticsManager::pushActiveAudioGenerated (float seconds)
@@ -90,6 +98,15 @@ void QRVAnalyticsManager::endSessionFunnel()
     mSessionOpen.store (false);
 }
 
+void QRVAnalyticsManager::completeSessionFunnel (QRVFunnelCompletion how)
+{
+    if (! mSessionOpen.load())
+        return;
+
+    mLastCompletion.store (int (how));
+    endSessionFunnel();
+}
+
 double QRVAnalyticsManager::getAudioGeneratedSeconds (AudioTotal total) const noexcept
 {
     const auto index = size_t (total);
@@ -121,6 +138,22 @@ void QRVAnalyticsManager::messageReceived (const QRVMessage* message)
 
     if (QRVVersionHelpers::_newVersionGreater (presets->getCurrentPresetInfo()->mPresetVersion, QRVVersion::VERSION, false))
         session->clearNewSessionFlag();
+}
+
+void QRVAnalyticsManager::parameterValueChanged (int, float)
+{
+}
+
+void QRVAnalyticsManager::parameterGestureChanged (int, bool gestureIsStarting)
+{
+    if (gestureIsStarting)
+        pushEditEvent (QRVCreationEditType::ParameterEdit);
+}
+
+juce::Array<juce::AudioProcessorParameter*> QRVAnalyticsManager::_getHostParameters() const
+{
+    auto* processor = mProcessorInterface != nullptr ? mProcessorInterface->getProcessor() : nullptr;
+    return processor != nullptr ? processor->getParameters() : juce::Array<juce::AudioProcessorParameter*> {};
 }
 
 void QRVAnalyticsManager::_resetTotals() noexcept

@@ -18,4 +18,9 @@ public:
 
     /** Stamps the open session's last edit and counts the edit by kind. Message thread. */
     virtual void pushEditEvent (QRVCreationEditType kind) = 0;
+
+    /** When a session funnel is open: records how it ended, finishes it and drops it; otherwise
+        nothing. The instance calls it with ProductExit before it stops its pool jobs. */
+    virtual void completeSessionFunnel (QRVFunnelCompletion how) = 0;
+    virtual bool isSessionFunnelOpen() const = 0;
 };

@@ -20,3 +20,11 @@ enum class QRVCreationEditType : int
     ModulationConnectionCreated = 2,
     DepthModulationConnectionCreated = 3
 };
+
+/** How a usage-session funnel ended; Uninitialized while it runs. */
+enum class QRVFunnelCompletion : int
+{
+    EngagementTimeout = 0,
+    ProductExit = 2,
+    Uninitialized = 3
+};

@@ -5,6 +5,7 @@
 #include "definitions/QRVSessionInfoDefines.h"
 #include "services/QRVAnalyticsManager.h"
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVTestProcessorBase.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
@@ -139,4 +140,57 @@ TEST_F (AnalyticsManager, HostStateFromAnOlderBuildIsNotANewSession)
         mBus.postMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS", c.fromHostState);
         EXPECT_EQ (isNewSession(), c.staysNew) << c.version << " fromHostState " << c.fromHostState;
     }
+}
+
+TEST_F (AnalyticsManager, CompletingEndsAnOpenFunnelOnlyAndKeepsHowItEnded)
+{
+    QRVAnalyticsManagerInterface& analytics = *mAnalytics;
+
+    analytics.completeSessionFunnel (QRVFunnelCompletion::ProductExit);
+    EXPECT_EQ (mAnalytics->getLastFunnelCompletion(), QRVFunnelCompletion::Uninitialized);
+
+    mAnalytics->startSessionFunnel();
+    EXPECT_TRUE (analytics.isSessionFunnelOpen());
+    analytics.completeSessionFunnel (QRVFunnelCompletion::EngagementTimeout);
+    EXPECT_FALSE (analytics.isSessionFunnelOpen());
+    EXPECT_EQ (mAnalytics->getLastFunnelCompletion(), QRVFunnelCompletion::EngagementTimeout);
+
+    // Already completed: a second completion changes nothing, and nothing more is counted.
+    analytics.completeSessionFunnel (QRVFunnelCompletion::ProductExit);
+    EXPECT_EQ (mAnalytics->getLastFunnelCompletion(), QRVFunnelCompletion::EngagementTimeout);
+    analytics.pushSessionEvent (QRVEventType::PresetLoaded);
+    EXPECT_EQ (mAnalytics->getPresetsLoadedCount(), 0);
+}
+
+TEST_F (AnalyticsManager, ParameterGestureStartsCountAsEditsWhileTheManagerLives)
+{
+    struct TwoParameters : QRVTestProcessorBase
+    {
+        TwoParameters()
+        {
+            addParameter (new juce::AudioParameterFloat ({ "a", 1 }, "A", 0.0f, 1.0f, 0.5f));
+            addParameter (new juce::AudioParameterFloat ({ "b", 1 }, "B", 0.0f, 1.0f, 0.5f));
+        }
+        const juce::String getName() const override { return "Two parameters"; }
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    } processor;
+
+    mLocator.setProcessor (&processor);
+    mAnalytics = std::make_unique<QRVAnalyticsManager> (&mLocator);
+    mAnalytics->startSessionFunnel();
+    auto* first = processor.getParameters()[0];
+    auto* second = processor.getParameters()[1];
+
+    first->beginChangeGesture();
+    first->setValueNotifyingHost (0.25f);   // a value change counts nothing
+    first->endChangeGesture();              // nor does the end of a gesture
+    second->beginChangeGesture();
+    second->endChangeGesture();
+    EXPECT_EQ (mAnalytics->getEditCount (QRVCreationEditType::ParameterEdit), 2);
+
+    // Destroyed, the manager has left every parameter: a later gesture must not reach it.
+    mAnalytics.reset();
+    first->beginChangeGesture();
+    first->endChangeGesture();
+    mLocator.setProcessor (nullptr);
 }

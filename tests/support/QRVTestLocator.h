@@ -34,6 +34,7 @@ public:
     void setActionableIssueManager (QRVActionableIssueManagerInterface* issueManager) noexcept { mIssueManager = issueManager; }
     void setPresetManager (QRVPresetManagerInterface* presetManager) noexcept { mPresetManager = presetManager; }
     void setAnalyticsManager (QRVAnalyticsManagerInterface* analyticsManager) noexcept { mAnalyticsManager = analyticsManager; }
+    void setRequestManager (QRVRequestManagerInterface* requestManager) noexcept { mRequestManager = requestManager; }
     /** The logger handed out from now on, in place of one the locator made itself. */
     void setLogger (QRVLogger* logger);
 
@@ -47,7 +48,7 @@ public:
     QRVModulationManager* getModulationManager() override { return mModulationManager; }
     QRVParameterManagerInterface* getParameterManagerInterface() override { return mParameterManager; }
     QRVPresetManagerInterface* getPresetManagerInterface() override { return mPresetManager; }
-    QRVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
+    QRVRequestManagerInterface* getRequestManagerInterface() override { return mRequestManager; }
     QRVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return mAnalyticsManager; }
     QRVSessionInfo* getSessionInfo() override { return mSessionInfo; }
     QRVThreadPoolManagerInterface* getThreadPoolManagerInterface() override { return mThreadPoolManager; }
@@ -88,6 +89,7 @@ private:
     QRVActionableIssueManagerInterface* mIssueManager = nullptr;
     QRVPresetManagerInterface* mPresetManager = nullptr;
     QRVAnalyticsManagerInterface* mAnalyticsManager = nullptr;
+    QRVRequestManagerInterface* mRequestManager = nullptr;
 
     std::mutex mLoggerLock;
     QRVLogger* mLogger = nullptr;

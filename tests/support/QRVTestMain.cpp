@@ -1,3 +1,6 @@
+#include "services/QRVBackendDefines.h"
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -5,6 +8,11 @@
 // the whole run, as it does in a host.
 int main (int argc, char** argv)
 {
+    // Tests never reach the maker's backend: every request of every instance (the plug-in loaded by
+    // a host test included) goes to a loopback port where nothing listens, and fails at once. Tests
+    // that need answers serve them on loopback themselves (QRVLoopbackHttpServer).
+    setenv (QRVBackendDefines::HOST_OVERRIDE_VARIABLE, "http://127.0.0.1:9", 1);
+
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class QRVProcessorInterface;
+
+/** The base addresses that requests are built with. Any thread.
+
+    Precedence: the host override, then staging when the machine-wide setting "POINT_TO_STAGING"
+    is on, then production. Without machine-wide settings the production address is used. */
+namespace QRVBackendHelpers
+{
+    juce::String getApiBaseAddress (QRVProcessorInterface* processorInterface);
+    juce::String getEventsBaseAddress (QRVProcessorInterface* processorInterface);
+
+    /** The base address that replaces every backend host; empty when there is none. Taken from the
+        environment variable QRVBackendDefines::HOST_OVERRIDE_VARIABLE at the first call (so a
+        process sees one value for its whole run) unless setHostOverride was called before. */
+    juce::String getHostOverride();
+
+    /** Replaces the override for the rest of the run; an empty text restores the real hosts.
+        A trailing "/" is dropped, here and from the environment, since every path starts with one.
+        For test runs that serve the backend on loopback. */
+    void setHostOverride (const juce::String& baseAddress);
+}

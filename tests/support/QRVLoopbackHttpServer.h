@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <vector>
+
+/** A tiny HTTP server on 127.0.0.1 for tests of the request layer: it answers every request with
+    the response that the test set, records what it received, and can stall (accept and read a
+    request but never answer) to show how a request behaves when it is asked to stop.
+
+    One connection at a time on its own thread; each answer closes its connection. */
+class QRVLoopbackHttpServer : private juce::Thread
+{
+public:
+    struct ReceivedRequest
+    {
+        juce::String method;
+        /** Path and query, as sent. */
+        juce::String target;
+        /** Header names compared without case. */
+        juce::StringPairArray headers { true };
+        juce::String body;
+    };
+
+    /** Listens on a free port and starts serving. */
+    QRVLoopbackHttpServer();
+    ~QRVLoopbackHttpServer() override;
+
+    /** "http://127.0.0.1:<port>", without a trailing "/". */
+    juce::String getBaseAddress() const;
+
+    /** The answer to every following request; 200 with an empty body until set. */
+    void setResponse (int statusCode, const juce::String& body);
+    /** While on, requests are read and recorded but never answered; their connections stay open
+        until the server is destroyed. */
+    void setStalling (bool shouldStall);
+
+    std::vector<ReceivedRequest> getRequests() const;
+    /** Waits until at least `count` requests have been received. */
+    bool waitForRequests (size_t count, int timeoutMs = 5000) const;
+
+private:
+    void run() override;
+    void _serve (std::unique_ptr<juce::StreamingSocket> connection);
+    static bool _readRequest (juce::StreamingSocket& connection, ReceivedRequest& request, juce::Thread& thread);
+
+    juce::StreamingSocket mListener;
+    int mPort = 0;
+
+    mutable juce::CriticalSection mLock;
+    int mStatusCode = 200;
+    juce::String mBody;
+    bool mStalling = false;
+    std::vector<ReceivedRequest> mRequests;
+    std::vector<std::unique_ptr<juce::StreamingSocket>> mStalledConnections;
+};
