@@ -8,6 +8,9 @@ namespace QRVVersion
     /** The product's name: the application folder, the log file and the sub-preset group carry it. */
     inline const juce::String PRODUCT_NAME { "Tiravo" };
 
+    /** The product's identifier in presets and the saved plug-in state ("PRODUCT_ID"). */
+    inline const juce::String PRODUCT_ID { "tiravo" };
+
     /** The plug-in's version, major.minor.patch. */
     inline const juce::String VERSION { TIRAVO_VERSION_STRING };
 

@@ -70,3 +70,84 @@ std::unique_ptr<juce::AudioPluginInstance> qrvCreateHostedPlugin (const QRVHoste
         ADD_FAILURE() << format.formatName << " instance failed: " << error;
     return instance;
 }
+
+//==============================================================================
+namespace
+{
+    const juce::String lv2StateMarker { ":StateString> \"" };
+
+    juce::String _encodedChunk (const juce::MemoryBlock& hostState, bool isVst3)
+    {
+        if (isVst3)
+        {
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+            return xml != nullptr ? xml->getChildElementAllSubText ("IComponent", {}) : juce::String();
+        }
+
+        return hostState.toString().fromFirstOccurrenceOf (lv2StateMarker, false, false)
+                                   .upToFirstOccurrenceOf ("\"", false, false);
+    }
+}
+
+juce::MemoryBlock qrvPluginChunkInHostState (const juce::MemoryBlock& hostState, bool isVst3)
+{
+    juce::MemoryBlock chunk;
+    if (! chunk.fromBase64Encoding (_encodedChunk (hostState, isVst3)))
+        chunk.reset();
+    return chunk;
+}
+
+juce::MemoryBlock qrvWithPluginChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk, bool isVst3)
+{
+    const auto encoded = chunk.toBase64Encoding();
+    juce::MemoryBlock result;
+
+    if (isVst3)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (xml == nullptr)
+            return result;
+
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (encoded);
+        }
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    const auto text = hostState.toString();
+    const auto before = text.upToFirstOccurrenceOf (lv2StateMarker, true, false);
+    const auto after = text.fromFirstOccurrenceOf (lv2StateMarker, false, false).fromFirstOccurrenceOf ("\"", true, false);
+    const auto replaced = before + encoded + after;
+    result.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1);
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> qrvPluginDocumentInHostState (juce::AudioPluginInstance& plugin, bool isVst3)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto chunk = qrvPluginChunkInHostState (hostState, isVst3);
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+bool qrvProcessUntil (juce::AudioPluginInstance& plugin, int blockSize, const std::function<bool()>& predicate, int timeoutMs)
+{
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        juce::Thread::sleep (2);
+    }
+
+    return true;
+}

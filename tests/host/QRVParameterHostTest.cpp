@@ -72,29 +72,13 @@ namespace
         /** The plug-in's own "Parameters" tree out of the state that the host keeps for it. */
         juce::ValueTree parameterTreeInState (juce::AudioPluginInstance& plugin) const
         {
-            juce::MemoryBlock hostState;
-            plugin.getStateInformation (hostState);
-
-            juce::String encoded;
-            if (isVst3())
-            {
-                // JUCE's VST3 host keeps the component's state, base64, in an XML document.
-                if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-                    encoded = xml->getChildElementAllSubText ("IComponent", {});
-            }
-            else
-            {
-                // The LV2 state, in Turtle, holds the plug-in's state as one base64 string.
-                encoded = hostState.toString().fromFirstOccurrenceOf (":StateString> \"", false, false)
-                                              .upToFirstOccurrenceOf ("\"", false, false);
-            }
-
-            juce::MemoryBlock pluginState;
-            if (! pluginState.fromBase64Encoding (encoded))
+            const auto document = qrvPluginDocumentInHostState (plugin, isVst3());
+            if (document == nullptr)
                 return {};
 
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
-            return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+            const auto* appState = document->getChildByName ("App_State");
+            const auto* parameters = appState != nullptr ? appState->getChildByName ("Parameters") : nullptr;
+            return parameters != nullptr ? juce::ValueTree::fromXml (*parameters) : juce::ValueTree();
         }
 
         static constexpr int blockSize = 256;

@@ -54,32 +54,4 @@ TEST_P (HostedPlugin, SupportsMonoAndStereoInToStereoOut)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoOut));
 }
 
-TEST_P (HostedPlugin, PassesABlockOfAudioThrough)
-{
-    constexpr int blockSize = 256;
-    auto plugin = qrvCreateHostedPlugin (format(), 44100.0, blockSize);
-    ASSERT_NE (plugin, nullptr);
-    ASSERT_TRUE (plugin->setBusesLayout (_layout (juce::AudioChannelSet::stereo())));
-    plugin->prepareToPlay (44100.0, blockSize);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int i = 0; i < blockSize; ++i)
-    {
-        const auto phase = juce::MathConstants<double>::twoPi * 1000.0 * i / 44100.0;
-        buffer.setSample (0, i, (float) (0.5 * std::sin (phase)));
-        buffer.setSample (1, i, (float) (0.25 * std::cos (phase)));
-    }
-    const juce::AudioBuffer<float> input (buffer);
-
-    juce::MidiBuffer midi;
-    plugin->processBlock (buffer, midi);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i))
-                << "channel " << channel << " sample " << i;
-
-    plugin->releaseResources();
-}
-
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));

@@ -1,0 +1,377 @@
+#include "host/QRVHostedPlugin.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+// The built plug-in as a host runs it: audio through the effect, latency, bypass, and the state a
+// host saves and restores. Ground truth comes from outside the plug-in: the input delayed by the
+// reported latency, and the analog prototype of the peak filter.
+
+namespace
+{
+    constexpr double pi = juce::MathConstants<double>::pi;
+    constexpr int maximumBlockSize = 4096;
+
+    /** After this many samples the fade-in that follows a restore (the LV2 host restores on every
+        preparation) and the filters have settled. */
+    constexpr int settledFrom = 16384;
+
+    using Signal = std::vector<float>;
+
+    Signal makeSines (double sampleRate, int numSamples)
+    {
+        Signal signal ((size_t) numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            signal[(size_t) n] = 0.25f * (float) (std::sin (2.0 * pi * 440.0 * n / sampleRate)
+                                                  + std::sin (2.0 * pi * 3000.0 * n / sampleRate + 0.3));
+        return signal;
+    }
+
+    Signal makeSine (double sampleRate, double frequency, int numSamples)
+    {
+        Signal signal ((size_t) numSamples);
+        for (int n = 0; n < numSamples; ++n)
+            signal[(size_t) n] = 0.25f * (float) std::sin (2.0 * pi * frequency * n / sampleRate);
+        return signal;
+    }
+
+    /** Runs left = signal, right = -signal through the plug-in in blocks that cycle through the
+        given sizes; returns both output channels. */
+    std::pair<Signal, Signal> run (juce::AudioPluginInstance& plugin, const Signal& signal,
+                                   const std::vector<int>& blockSizes = { 512 })
+    {
+        Signal left (signal), right (signal.size());
+        for (size_t i = 0; i < signal.size(); ++i)
+            right[i] = -signal[i];
+
+        juce::MidiBuffer midi;
+        size_t start = 0;
+        for (size_t block = 0; start < signal.size(); ++block)
+        {
+            const auto length = std::min ((size_t) blockSizes[block % blockSizes.size()], signal.size() - start);
+            float* channels[2] { left.data() + start, right.data() + start };
+            juce::AudioBuffer<float> buffer (channels, 2, (int) length);
+            plugin.processBlock (buffer, midi);
+            start += length;
+        }
+        return { left, right };
+    }
+
+    double maxErrorAgainstDelayed (const Signal& output, const Signal& input, int delay, float sign = 1.0f)
+    {
+        double worst = 0.0;
+        for (size_t n = settledFrom; n < output.size(); ++n)
+            worst = std::max (worst, std::abs ((double) output[n] - sign * (double) input[n - (size_t) delay]));
+        return worst;
+    }
+
+    /** Amplitude of the sine of that frequency in the signal from `from` on, by a least-squares fit. */
+    double amplitudeOf (const Signal& signal, double frequency, double sampleRate, size_t from)
+    {
+        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+        for (size_t n = from; n < signal.size(); ++n)
+        {
+            const double s = std::sin (2.0 * pi * frequency * (double) n / sampleRate);
+            const double c = std::cos (2.0 * pi * frequency * (double) n / sampleRate);
+            ss += s * s; cc += c * c; sc += s * c;
+            ys += signal[n] * s; yc += signal[n] * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det;
+        const double b = (yc * ss - ys * sc) / det;
+        return std::hypot (a, b);
+    }
+
+    /** The x of the filter point that puts a filter at that frequency (0 = 10 Hz, 1 = 22 kHz). */
+    double xForFrequency (double frequency)
+    {
+        return std::log (1.0 + (frequency - 10.0) * 999.0 / (22000.0 - 10.0)) / std::log (1000.0);
+    }
+
+    /** |H| in dB of the analog peak prototype at f for a filter at f0, prewarped for the rate the
+        effect filters at: the host rate doubled until it reaches 88.2 kHz. */
+    double peakResponseDb (double f, double f0, double q, double gainDb, double hostRate)
+    {
+        double filterRate = hostRate;
+        while (filterRate < 88200.0)
+            filterRate *= 2.0;
+
+        const std::complex<double> s (0.0, std::tan (pi * f / filterRate) / std::tan (pi * f0 / filterRate));
+        const double A = std::pow (10.0, gainDb / 40.0);
+        const auto h = (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
+        return 20.0 * std::log10 (std::abs (h));
+    }
+
+    struct PeakPath
+    {
+        double frequency = 1000.0;
+        double gainDb = 9.0;
+        juce::String version = "1.4.0";
+    };
+
+    constexpr double pathQ = 0.70710677;
+    /** The effect adapts Q to the gain by default: above 6 dB, Q grows with |gain| / 6. */
+    double adaptedQ (double gainDb) { return std::abs (gainDb) > 6.0 ? pathQ * std::abs (gainDb) / 6.0 : pathQ * (std::abs (gainDb) / 12.0 + 0.5); }
+
+    /** The latency the plug-in reports. A VST3 plug-in announces a change of latency through its
+        own message thread, so the host hears of it a moment after preparing. */
+    int reportedLatency (juce::AudioPluginInstance& plugin, double sampleRate)
+    {
+        if (sampleRate < 88200.0)
+            qrvRunMessageLoopUntil ([&plugin] { return plugin.getLatencySamples() > 0; }, 2000);
+        return plugin.getLatencySamples();
+    }
+
+    class HostedProcessor : public ::testing::TestWithParam<const char*>
+    {
+    protected:
+        bool isVst3() const { return juce::String (GetParam()) == "VST3"; }
+        QRVHostedPluginFormat format() const { return isVst3() ? qrvVst3Format() : qrvLv2Format(); }
+
+        std::unique_ptr<juce::AudioPluginInstance> createPrepared (double sampleRate, int blockSize = maximumBlockSize)
+        {
+            auto plugin = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
+            if (plugin != nullptr)
+                plugin->prepareToPlay (sampleRate, blockSize);
+            return plugin;
+        }
+
+        juce::MemoryBlock pluginChunk (juce::AudioPluginInstance& plugin) const
+        {
+            juce::MemoryBlock hostState;
+            plugin.getStateInformation (hostState);
+            return qrvPluginChunkInHostState (hostState, isVst3());
+        }
+
+        /** Hands the plug-in its own state with the given chunk in place of its chunk. */
+        void restoreChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk) const
+        {
+            juce::MemoryBlock hostState;
+            plugin.getStateInformation (hostState);
+            const auto replaced = qrvWithPluginChunk (hostState, chunk, isVst3());
+            plugin.setStateInformation (replaced.getData(), (int) replaced.getSize());
+        }
+
+        /** The plug-in's current state with one peak path on the effect's node. */
+        juce::MemoryBlock chunkWithPeakPath (juce::AudioPluginInstance& plugin, const PeakPath& peak) const
+        {
+            auto document = qrvPluginDocumentInHostState (plugin, isVst3());
+            if (document == nullptr)
+                return {};
+
+            if (auto* meta = document->getChildByName ("Meta"))
+                meta->setAttribute ("VERSION", peak.version);
+
+            auto* node = document->getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
+            if (auto* old = node->getChildByName ("TIRAVO"))
+                node->removeChildElement (old, true);
+
+            auto* tiravo = node->createNewChildElement ("TIRAVO");
+            tiravo->setAttribute ("NUM_GROUPS", 1);
+            tiravo->setAttribute ("CURRENT_Y_SCALE", 1);
+            auto* group = tiravo->createNewChildElement ("POINT_GROUP_0");
+            group->setAttribute ("NUM_POINTS", 1);
+            group->setAttribute ("FILTER_TYPE", 4);
+            group->setAttribute ("FILTER_ROUTING", 3);
+            group->setAttribute ("FILTER_WITH_GAIN_Q", pathQ);
+            group->setAttribute ("POINT_X_NORM_0", xForFrequency (peak.frequency));
+            // Under the 18 dB scale y = 0.5 is 0 dB and y = 0 is +18 dB.
+            group->setAttribute ("POINT_Y_NORM_0", 0.5 - peak.gainDb / 36.0);
+            group->setAttribute ("CONTROL_POINT_X_NORM_0", 0.0);
+            group->setAttribute ("CONTROL_POINT_Y_NORM_0", 0.0);
+
+            juce::MemoryBlock chunk;
+            juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+            return chunk;
+        }
+
+        /** The gain in dB that the plug-in applies to a sine at that frequency (left channel). */
+        double measuredGainDb (juce::AudioPluginInstance& plugin, double frequency, double sampleRate)
+        {
+            const auto input = makeSine (sampleRate, frequency, settledFrom + 16384);
+            const auto [left, right] = run (plugin, input);
+            return 20.0 * std::log10 (amplitudeOf (left, frequency, sampleRate, settledFrom) / 0.25);
+        }
+    };
+
+    class HostedProcessorAtRate : public ::testing::TestWithParam<std::tuple<const char*, double>>
+    {
+    protected:
+        QRVHostedPluginFormat format() const
+        {
+            return juce::String (std::get<0> (GetParam())) == "VST3" ? qrvVst3Format() : qrvLv2Format();
+        }
+    };
+}
+
+//==============================================================================
+TEST_P (HostedProcessorAtRate, WithoutPathsTheOutputIsTheInputDelayedByTheReportedLatency)
+{
+    const double sampleRate = std::get<1> (GetParam());
+    auto plugin = qrvCreateHostedPlugin (format(), sampleRate, maximumBlockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, maximumBlockSize);
+
+    // Odd and changing block sizes, from one sample to the announced maximum.
+    const auto input = makeSines (sampleRate, settledFrom + 32768);
+    const auto [left, right] = run (*plugin, input, { 1, 7, 64, 511, 4096, 333, 2, 1023 });
+
+    // The effect runs oversampled below 88.2 kHz, and only there has a latency.
+    const int latency = reportedLatency (*plugin, sampleRate);
+    EXPECT_EQ (latency > 0, sampleRate < 88200.0) << latency;
+
+    // The half-band filters ripple well below 0.1 dB; at 22.05 kHz the fractional delay that
+    // makes the latency whole drifts in phase at 3 kHz, within 6 %.
+    const double bound = sampleRate < 44100.0 ? 0.5 * 0.06 : 0.5 * 0.012;
+    EXPECT_LT (maxErrorAgainstDelayed (left, input, latency), bound);
+    EXPECT_LT (maxErrorAgainstDelayed (right, input, latency, -1.0f), bound);
+}
+
+INSTANTIATE_TEST_SUITE_P (FormatsAndRates, HostedProcessorAtRate,
+                          ::testing::Combine (::testing::Values ("VST3", "LV2"),
+                                              ::testing::Values (22050.0, 44100.0, 48000.0, 96000.0, 192000.0)));
+
+//==============================================================================
+TEST_P (HostedProcessor, AnImpulseComesOutAfterExactlyTheReportedLatency)
+{
+    auto plugin = createPrepared (48000.0);
+    ASSERT_NE (plugin, nullptr);
+
+    Signal input ((size_t) settledFrom + 8192, 0.0f);
+    input[(size_t) settledFrom] = 1.0f;
+    const auto [left, right] = run (*plugin, input);
+
+    const auto peak = std::max_element (left.begin() + settledFrom, left.end(),
+                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_EQ ((int) std::distance (left.begin(), peak) - settledFrom, reportedLatency (*plugin, 48000.0));
+    EXPECT_NEAR (*peak, 1.0f, 0.05f);
+}
+
+TEST_P (HostedProcessor, APeakPathShapesTheResponseAsItsFilterPrototype)
+{
+    constexpr double sampleRate = 48000.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+
+    const PeakPath peak;
+    restoreChunk (*plugin, chunkWithPeakPath (*plugin, peak));
+
+    const double q = adaptedQ (peak.gainDb);
+    for (const double frequency : { 1000.0, 100.0, 300.0, 2500.0, 8000.0 })
+        EXPECT_NEAR (measuredGainDb (*plugin, frequency, sampleRate),
+                     peakResponseDb (frequency, peak.frequency, q, peak.gainDb, sampleRate), 0.15)
+            << frequency << " Hz";
+}
+
+TEST_P (HostedProcessor, BypassDelaysTheDrySignalByTheReportedLatency)
+{
+    auto plugin = createPrepared (48000.0);
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    if (bypass == nullptr)
+        GTEST_SKIP() << GetParam() << " hosting offers no bypass parameter";
+
+    // Processed blocks first, then bypass: the delay line starts from silence.
+    run (*plugin, makeSines (48000.0, 4096));
+    bypass->setValue (1.0f);
+
+    const auto input = makeSines (48000.0, 8192);
+    const auto [left, right] = run (*plugin, input, { 256 });
+    const int latency = reportedLatency (*plugin, 48000.0);
+    ASSERT_GT (latency, 0);
+
+    // The wrapper may take a block to see the switch; from the second block on it is exact.
+    for (size_t n = 512; n < input.size(); ++n)
+    {
+        ASSERT_EQ (left[n], input[n - (size_t) latency]) << n;
+        ASSERT_EQ (right[n], -input[n - (size_t) latency]) << n;
+    }
+}
+
+TEST_P (HostedProcessor, ARestoredInstanceSavesTheSameStateAndSoundsTheSame)
+{
+    constexpr double sampleRate = 48000.0;
+    auto original = createPrepared (sampleRate);
+    auto restored = createPrepared (sampleRate);
+    ASSERT_NE (original, nullptr);
+    ASSERT_NE (restored, nullptr);
+
+    restoreChunk (*original, chunkWithPeakPath (*original, {}));
+    const auto saved = pluginChunk (*original);
+    restoreChunk (*restored, saved);
+
+    EXPECT_EQ (pluginChunk (*restored), saved);
+
+    const auto input = makeSines (sampleRate, 24000);
+    const auto [originalLeft, originalRight] = run (*original, input);
+    const auto [restoredLeft, restoredRight] = run (*restored, input);
+    EXPECT_EQ (originalLeft, restoredLeft);
+    EXPECT_EQ (originalRight, restoredRight);
+
+    // And the path is really there: +9 dB at its frequency.
+    EXPECT_NEAR (measuredGainDb (*restored, 1000.0, sampleRate), 9.0, 0.1);
+}
+
+TEST_P (HostedProcessor, AStateOfANewerMajorVersionChangesNothing)
+{
+    constexpr double sampleRate = 48000.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+
+    restoreChunk (*plugin, chunkWithPeakPath (*plugin, {}));
+    const auto before = pluginChunk (*plugin);
+
+    PeakPath newer;
+    newer.gainDb = -9.0;
+    newer.version = "2.0.0";
+    restoreChunk (*plugin, chunkWithPeakPath (*plugin, newer));
+
+    EXPECT_EQ (pluginChunk (*plugin), before);
+    EXPECT_NEAR (measuredGainDb (*plugin, 1000.0, sampleRate), 9.0, 0.1);
+}
+
+TEST_P (HostedProcessor, ABrokenStateIsIgnoredAndTheSoundGoesOn)
+{
+    constexpr double sampleRate = 48000.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+    restoreChunk (*plugin, chunkWithPeakPath (*plugin, {}));
+    const auto good = pluginChunk (*plugin);
+
+    const auto withText = [] (const juce::String& text)
+    {
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (text), chunk);
+        return chunk;
+    };
+
+    juce::MemoryBlock wrongMagic (good);
+    static_cast<char*> (wrongMagic.getData())[0] ^= 0x11;
+    juce::MemoryBlock notXml (good);
+    static_cast<char*> (notXml.getData())[8] = '#';
+
+    const std::pair<const char*, juce::MemoryBlock> broken[] {
+        { "empty", juce::MemoryBlock() },
+        { "header only", juce::MemoryBlock (good.getData(), 8) },
+        { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "wrong magic", wrongMagic },
+        { "not XML", notXml },
+        { "another root", withText ("<Strova><Meta PRODUCT_ID=\"strova\" VERSION=\"1.0.0\"/></Strova>") },
+        { "another product", withText ("<Tiravo><Meta PRODUCT_ID=\"strova\" VERSION=\"1.0.0\"/><App_State/></Tiravo>") },
+    };
+
+    for (const auto& [name, chunk] : broken)
+    {
+        restoreChunk (*plugin, chunk);
+        EXPECT_EQ (pluginChunk (*plugin), good) << name;
+    }
+
+    EXPECT_NEAR (measuredGainDb (*plugin, 1000.0, sampleRate), 9.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessor, ::testing::Values ("VST3", "LV2"));
