@@ -170,12 +170,18 @@ QRVProcessorBase::QRVProcessorBase()
     mChannelHandler = std::make_unique<QRVProcessorChannelHandler> (this);
     mMessageThreadWork = std::make_unique<MessageThreadWork> (*this, getProcessorSettings()->mSettingsTree);
 
-    performGlobalSessionStartActions();
     _buildGraph();
+}
+
+void QRVProcessorBase::startBackgroundWork()
+{
+    queueHealthCheck();
+    performGlobalSessionStartActions();
 }
 
 QRVProcessorBase::~QRVProcessorBase()
 {
+    stopBackgroundWork();
     mMessageThreadWork.reset();
 
     if (auto* graph = getAudioGraphManager())

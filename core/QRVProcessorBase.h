@@ -70,6 +70,11 @@ public:
     /** The largest "OversamplingFactor" (stages of two-times oversampling) the processor runs. */
     static constexpr int maximumOversamplingStages = 2;
 
+    /** Queues the health check and the update check. The final class calls it at the end of its
+        construction: the pool threads that run them call into the instance, which must be whole
+        by then. */
+    void startBackgroundWork();
+
     /** Read-only views for tests and the editor. */
     const QRVFunctionalFadeOut& getFadeOutStage() const noexcept        { return *mFadeOut; }
     const QRVProcessorOversampling& getOversampling() const noexcept    { return *mOversampling; }

@@ -49,17 +49,12 @@ QRVProcessorManagers::QRVProcessorManagers()
     mGlobalFormatManager = std::make_unique<QRVGlobalFormatManager>();
     mAnalyticsManager = std::make_unique<QRVAnalyticsManager> (this);
 
-    _queueHealthCheck();
     _reportMissingSupportFolder();
 }
 
 QRVProcessorManagers::~QRVProcessorManagers()
 {
-    if (mAnalyticsManager != nullptr)
-        mAnalyticsManager->completeSessionFunnel (QRVFunnelCompletion::ProductExit);
-
-    if (mThreadPoolManager != nullptr)
-        mThreadPoolManager->stopAllJobs();
+    stopBackgroundWork();
 
     _destroy (mGlobalFormatManager);
     _destroy (mThreadPoolManager);
@@ -85,9 +80,18 @@ void QRVProcessorManagers::_createPresetManager()
     mPresetManager = std::make_unique<QRVPresetManager> (this);
 }
 
-void QRVProcessorManagers::_queueHealthCheck()
+void QRVProcessorManagers::queueHealthCheck()
 {
     mRequestManager->processRequest (std::make_shared<QRVPingTestRequest> (this));
+}
+
+void QRVProcessorManagers::stopBackgroundWork()
+{
+    if (mAnalyticsManager != nullptr)
+        mAnalyticsManager->completeSessionFunnel (QRVFunnelCompletion::ProductExit);
+
+    if (mThreadPoolManager != nullptr)
+        mThreadPoolManager->stopAllJobs();
 }
 
 void QRVProcessorManagers::_reportMissingSupportFolder()

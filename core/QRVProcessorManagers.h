@@ -28,8 +28,7 @@ class QRVProcessorManagers : public QRVProcessorOverrides,
 public:
     /** Builds the managers: settings, machine-wide settings, session data, issue queue, logger,
         thread pools, message bus, requests, graph, the eight host parameters, presets,
-        modulation, audio formats, analytics; then queues the health check and reports a missing
-        support folder. */
+        modulation, audio formats, analytics; then reports a missing support folder. */
     QRVProcessorManagers();
     /** Ends an open usage session, stops every pool job, then deletes the managers in reverse
         order of declaration; the machine-wide settings go last. */
@@ -54,12 +53,19 @@ public:
     QRVLoggerStream getLogStream() override;
 
 protected:
+    /** Queues the backend's health check. Pool threads call back into the instance: only once it
+        is constructed whole. */
+    void queueHealthCheck();
+
+    /** Ends an open usage session and stops every pool job, waiting for running ones. Before any
+        part of the instance goes, since jobs call back into it; again harmless. */
+    void stopBackgroundWork();
+
     /** The graph manager as its full class, for the processor that fills and drives it. */
     QRVAudioGraphManager* getAudioGraphManager() const noexcept { return mAudioGraphManager.get(); }
 
 private:
     void _createPresetManager();
-    void _queueHealthCheck();
     void _reportMissingSupportFolder();
     /** Installs the logger unless one exists (or, with replaceExisting, in place of it); returns
         the installed one. */

@@ -1,5 +1,15 @@
 #include "core/TiravoAudioProcessor.h"
 
+TiravoAudioProcessor::TiravoAudioProcessor()
+{
+    startBackgroundWork();
+}
+
+TiravoAudioProcessor::~TiravoAudioProcessor()
+{
+    stopBackgroundWork();
+}
+
 juce::AudioProcessorEditor* TiravoAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);

@@ -6,7 +6,9 @@
 class TiravoAudioProcessor final : public QRVProcessorBase
 {
 public:
-    TiravoAudioProcessor() = default;
+    TiravoAudioProcessor();
+    /** Stops the background jobs before any part of the instance goes. */
+    ~TiravoAudioProcessor() override;
 
     /** Until the product's own editor stands, hosts get JUCE's generic parameter editor. */
     juce::AudioProcessorEditor* createEditor() override;

@@ -72,6 +72,13 @@ namespace
 
         QRVAudioGraphManagerInterface& graph() { return *mProcessor.getAudioGraphManagerInterface(); }
 
+        /** The suspended flag belongs to the callback lock while an audio thread runs. */
+        bool isSuspended()
+        {
+            const juce::ScopedLock lock (mProcessor.getCallbackLock());
+            return mProcessor.isSuspended();
+        }
+
         QRVTemporaryDataHome mDataHome;
         TiravoAudioProcessor mProcessor;
     };
@@ -358,10 +365,10 @@ TEST_F (ProcessorFrame, TheFadeOutWaitEndsWhenTheAudioThreadHasFadedOutWithoutHo
     // 1764 samples of fade end in the 28th block of 64: the audio thread ran while the wait went on.
     EXPECT_GE (audio.mBlocks - blocksBefore, 27);
     EXPECT_LT (waited, (double) QRVProcessorBase::fadeOutWaitMilliseconds);
-    EXPECT_TRUE (mProcessor.isSuspended());
+    EXPECT_TRUE (isSuspended());
 
     mProcessor.fadeIn();
-    EXPECT_FALSE (mProcessor.isSuspended());
+    EXPECT_FALSE (isSuspended());
 }
 
 TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLogged)
@@ -373,7 +380,7 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
 
         // A bracket begun off the message thread does not wait: its completion is left behind.
         std::thread ([this] { mProcessor.waitForFadeout(); }).join();
-        ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return mProcessor.isSuspended(); }));
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return isSuspended(); }));
         mProcessor.fadeIn();
         ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 100; }));
     }
