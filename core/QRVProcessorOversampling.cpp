@@ -102,52 +102,42 @@ void QRVProcessorOversampling::processDown (float* const* hostChannels, int numC
 //==============================================================================
 void QRVProcessorOversampling::mapMidiUp (const juce::MidiBuffer& hostMidi, int graphSamples) noexcept
 {
-    mUpRateMidi.clear();
-
-    for (const auto metadata : mPendingInputMidi)
-        if (metadata.samplePosition >= 0)
-            mUpRateMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-    mPendingInputMidi.clear();
-
-    for (const auto metadata : hostMidi)
-    {
-        if (mFactor == 1)
-        {
-            if (graphSamples < 0 || (metadata.samplePosition >= 0 && metadata.samplePosition < graphSamples))
-                mUpRateMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-            continue;
-        }
-
-        const int time = (metadata.samplePosition + mUpSamplingLatency) * mFactor;
-        if (time < graphSamples)
-            mUpRateMidi.addEvent (metadata.data, metadata.numBytes, time);
-        else
-            mPendingInputMidi.addEvent (metadata.data, metadata.numBytes, time - graphSamples);
-    }
+    _moveEvents (hostMidi, mUpRateMidi, mPendingInputMidi, graphSamples,
+                 [this] (int time) { return (time + mUpSamplingLatency) * mFactor; });
 }
 
 void QRVProcessorOversampling::mapMidiDown (juce::MidiBuffer& hostMidi, int hostSamples) noexcept
 {
-    hostMidi.clear();
+    _moveEvents (mUpRateMidi, hostMidi, mPendingOutputMidi, hostSamples,
+                 [this] (int time) { return time / mFactor + mDownSamplingLatency; });
+}
 
-    for (const auto metadata : mPendingOutputMidi)
+template <typename TimeMapping>
+void QRVProcessorOversampling::_moveEvents (const juce::MidiBuffer& source, juce::MidiBuffer& destination,
+                                            juce::MidiBuffer& pending, int numSamples, TimeMapping&& toDestinationTime) noexcept
+{
+    destination.clear();
+
+    // Events carried over from the last block open this one.
+    for (const auto metadata : pending)
         if (metadata.samplePosition >= 0)
-            hostMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-    mPendingOutputMidi.clear();
+            destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    pending.clear();
 
-    for (const auto metadata : mUpRateMidi)
+    for (const auto metadata : source)
     {
+        // Without oversampling the times stand, and what lies outside the block is dropped.
         if (mFactor == 1)
         {
-            if (hostSamples < 0 || (metadata.samplePosition >= 0 && metadata.samplePosition < hostSamples))
-                hostMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+            if (numSamples < 0 || (metadata.samplePosition >= 0 && metadata.samplePosition < numSamples))
+                destination.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
             continue;
         }
 
-        const int time = metadata.samplePosition / mFactor + mDownSamplingLatency;
-        if (time < hostSamples)
-            hostMidi.addEvent (metadata.data, metadata.numBytes, time);
+        const int time = toDestinationTime (metadata.samplePosition);
+        if (time < numSamples)
+            destination.addEvent (metadata.data, metadata.numBytes, time);
         else
-            mPendingOutputMidi.addEvent (metadata.data, metadata.numBytes, time - hostSamples);
+            pending.addEvent (metadata.data, metadata.numBytes, time - numSamples);
     }
 }

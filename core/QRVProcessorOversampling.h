@@ -64,6 +64,12 @@ private:
     /** The stages' own up- and down-sampling latencies, from the half-band designs the stages use. */
     void _computeStageLatencies();
 
+    /** Fills the destination with the pending events, then the source's at their mapped times;
+        what falls past numSamples is kept pending for the next block. */
+    template <typename TimeMapping>
+    void _moveEvents (const juce::MidiBuffer& source, juce::MidiBuffer& destination, juce::MidiBuffer& pending,
+                      int numSamples, TimeMapping&& toDestinationTime) noexcept;
+
     int mNumInputChannels = 2;
     int mNumOutputChannels = 2;
     std::unique_ptr<juce::dsp::Oversampling<float>> mOversampler;
