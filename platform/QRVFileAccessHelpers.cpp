@@ -1,5 +1,6 @@
 #include "platform/QRVFileAccessHelpers.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,4 +46,9 @@ bool QRVFileAccessHelpers::addOwnerWriteAccess (const std::string& path)
     if (chmod (path.c_str(), mode & 07777) != 0)
         return false;
     return canWrite (path);
+}
+
+bool QRVFileAccessHelpers::replaceFile (const std::string& source, const std::string& target)
+{
+    return ! source.empty() && ! target.empty() && std::rename (source.c_str(), target.c_str()) == 0;
 }

@@ -2,7 +2,8 @@
 
 #include <string>
 
-/** Existence and permission checks on paths, and adding the owner's write access (access, stat, chmod). */
+/** Existence and permission checks on paths, adding the owner's write access, and replacing a file in
+    one step (access, stat, chmod, rename). */
 namespace QRVFileAccessHelpers
 {
     bool exists (const std::string& path);
@@ -17,4 +18,9 @@ namespace QRVFileAccessHelpers
     /** Adds write access for the owner only (S_IWUSR), keeping every other bit; folders also get the
         owner's search bit so their entries stay reachable. Returns whether the path is writable now. */
     bool addOwnerWriteAccess (const std::string& path);
+
+    /** Renames source to target in one step (rename): the target holds either its old content or
+        the source's, never neither. Both must lie on the same file system; a folder at the target
+        is not replaced. Returns whether the rename happened. */
+    bool replaceFile (const std::string& source, const std::string& target);
 }
