@@ -6,6 +6,7 @@
 #include "core/TiravoAudioProcessor.h"
 #include "engine/graph/QRVAudioGraphManagerInterface.h"
 #include "engine/node/QRVTiravoNode.h"
+#include "engine/node/QRVTiravo_StateTree.h"
 
 #include <chrono>
 #include <cmath>
@@ -172,21 +173,14 @@ namespace
                 meta->setAttribute ("VERSION", "1.4.0");
                 meta->setAttribute ("TAGS", "LEAD;WARM");
 
-                auto* tiravo = root.createNewChildElement ("App_State")
-                                   ->createNewChildElement ("Node_Properties")
-                                   ->createNewChildElement ("QRVTiravoNode_Main")
-                                   ->createNewChildElement ("TIRAVO");
-                tiravo->setAttribute ("NUM_GROUPS", 1);
-                tiravo->setAttribute ("CURRENT_Y_SCALE", 1);
-                auto* group = tiravo->createNewChildElement ("POINT_GROUP_0");
-                group->setAttribute ("NUM_POINTS", 1);
-                group->setAttribute ("FILTER_TYPE", 4);
-                group->setAttribute ("FILTER_ROUTING", 3);
-                group->setAttribute ("FILTER_WITH_GAIN_Q", 1.2);
-                group->setAttribute ("POINT_X_NORM_0", 0.2 + 0.006 * i);
-                group->setAttribute ("POINT_Y_NORM_0", 0.4);
-                group->setAttribute ("CONTROL_POINT_X_NORM_0", 0.0);
-                group->setAttribute ("CONTROL_POINT_Y_NORM_0", 0.0);
+                // One peak on the effect's node, in the product's own form of the equaliser tree.
+                juce::ValueTree nodeTree ("QRVTiravoNode_Main");
+                auto path = makePaths (1).front();
+                path.points.getReference (0).x = 0.2f + 0.006f * (float) i;
+                QRVTiravo_StateTree::write (nodeTree, { path }, QRVTiravo::Scale18dB);
+                root.createNewChildElement ("App_State")
+                    ->createNewChildElement ("Node_Properties")
+                    ->addChildElement (nodeTree.createXml().release());
 
                 root.writeTo (mFolder.getChildFile ("Preset " + juce::String (i + 1) + ".xml"));
             }
