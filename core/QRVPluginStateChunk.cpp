@@ -15,24 +15,6 @@ namespace
     }
 }
 
-void QRVPluginStateChunk::write (const juce::XmlElement& document, juce::MemoryBlock& destData)
-{
-    destData.reset();
-    {
-        juce::MemoryOutputStream out (destData, false);
-        out.writeInt ((int) magicNumber);
-        out.writeInt (0);
-        document.writeTo (out, juce::XmlElement::TextFormat().singleLine());
-        out.writeByte (0);
-    }
-
-    // The length field counts the text alone: not the header, not the closing zero byte.
-    const auto textLength = (juce::uint32) (destData.getSize() - (size_t) headerBytes - 1);
-    auto* lengthField = static_cast<juce::uint8*> (destData.getData()) + 4;
-    for (int i = 0; i < 4; ++i)
-        lengthField[i] = (juce::uint8) ((textLength >> (8 * i)) & 0xffu);
-}
-
 std::unique_ptr<juce::XmlElement> QRVPluginStateChunk::read (const void* data, int sizeInBytes, juce::String& error)
 {
     if (data == nullptr || sizeInBytes < headerBytes + 1)

@@ -4,17 +4,15 @@
 
 #include <memory>
 
-/** The byte form of the plug-in state the host stores: JUCE's binary XML (the magic 0x21324356
+/** The checks a plug-in state from a host must pass before anything is applied. The state is
+    JUCE's binary XML (juce::AudioProcessor::copyXmlToBinary writes it: the magic 0x21324356
     little-endian, the text length little-endian, the UTF-8 text on one line with the standard
-    header, a zero byte), and the checks a chunk from a host must pass before anything is applied. */
+    header, a zero byte); unlike getXmlFromBinary, the reader says why it refuses a chunk. */
 class QRVPluginStateChunk
 {
 public:
     static constexpr juce::uint32 magicNumber = 0x21324356;
     static constexpr int headerBytes = 8;
-
-    /** The document as a chunk: the block is overwritten and is 9 bytes longer than the text. */
-    static void write (const juce::XmlElement& document, juce::MemoryBlock& destData);
 
     /** The document of a chunk, or null with the reason in `error`: a block shorter than 9 bytes,
         another magic number, a length of 0, text that is not XML, a root other than the product's

@@ -43,11 +43,6 @@ namespace
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
         return messageManager == nullptr || messageManager->isThisTheMessageThread();
     }
-
-    juce::ValueTree copyOf (const juce::ValueTree& tree)
-    {
-        return tree.createCopy();
-    }
 }
 
 //==============================================================================
@@ -507,12 +502,7 @@ void QRVProcessorBase::_followTempoScale()
     if (scale == settings->mLastBPMScalar)
         return;
 
-    auto& graph = *getAudioGraphManager();
-    for (int i = 0; i < graph.getNumNodes(); ++i)
-        if (auto* node = dynamic_cast<QRVProcessorNodeBase*> (graph.getNode (i)->getProcessor()))
-            if (node->isPrepared())
-                node->setTempoScaleChanged();
-
+    _forEachPreparedNode ([] (QRVProcessorNodeBase& node) { node.setTempoScaleChanged(); });
     settings->mLastBPMScalar = scale;
 }
 
@@ -541,11 +531,21 @@ void QRVProcessorBase::_followTransport (const juce::Optional<juce::AudioPlayHea
         return;
 
     mLastTransportState = playing;
+    _forEachPreparedNode ([playing] (QRVProcessorNodeBase& node)
+    {
+        node.playbackChanged (playing == 1 ? QRVPlaybackState::playing : QRVPlaybackState::stopped);
+    });
+}
+
+template <typename Action>
+void QRVProcessorBase::_forEachPreparedNode (Action&& action)
+{
+    // Walks the graph's own list: the graph manager's node list comes as a new array.
     auto& graph = *getAudioGraphManager();
     for (int i = 0; i < graph.getNumNodes(); ++i)
         if (auto* node = dynamic_cast<QRVProcessorNodeBase*> (graph.getNode (i)->getProcessor()))
             if (node->isPrepared())
-                node->playbackChanged (playing == 1 ? QRVPlaybackState::playing : QRVPlaybackState::stopped);
+                action (*node);
 }
 
 void QRVProcessorBase::_reportGeneratedAudio (const juce::AudioBuffer<float>& buffer, int numSamples)
@@ -738,11 +738,11 @@ void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
     root.appendChild (meta, nullptr);
 
     juce::ValueTree appState (QRVPresetActions::appStateIdentifier);
-    appState.appendChild (copyOf (getParameterManagerInterface()->getParameterValueTree()), nullptr);
+    appState.appendChild (getParameterManagerInterface()->getParameterValueTree().createCopy(), nullptr);
     for (const auto section : { PresetSection::NodeProperties, PresetSection::Connections,
                                 PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates })
-        appState.appendChild (copyOf (actions->_getPresetSection (section)), nullptr);
-    appState.appendChild (copyOf (getProcessorSettings()->mSettingsTree), nullptr);
+        appState.appendChild (actions->_getPresetSection (section).createCopy(), nullptr);
+    appState.appendChild (getProcessorSettings()->mSettingsTree.createCopy(), nullptr);
     root.appendChild (appState, nullptr);
 
     auto document = root.createXml();
@@ -755,7 +755,7 @@ void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
     presetMeta->setAttribute (session_meta_file_pack, currentPreset->mPresetPack);
     presetMeta->setAttribute (session_meta_file_uid, currentPreset->mPresetUID);
 
-    QRVPluginStateChunk::write (*document, destData);
+    copyXmlToBinary (*document, destData);
 }
 
 void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)

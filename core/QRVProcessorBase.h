@@ -112,6 +112,9 @@ private:
     void _reportGeneratedAudio (const juce::AudioBuffer<float>& buffer, int numSamples);
     void _runFadeStage (juce::AudioBuffer<float>& buffer, int numSamples);
     void _delayBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    /** Calls the action on every prepared node processor, allocating nothing. Audio thread. */
+    template <typename Action>
+    void _forEachPreparedNode (Action&& action);
 
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
