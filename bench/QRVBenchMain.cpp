@@ -1,4 +1,4 @@
-#include "services/QRVBackendDefines.h"
+#include "services/requests/QRVBackendDefines.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -4,7 +4,7 @@
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(TIRAVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
-set(TIRAVO_SOURCE_FOLDERS platform definitions core engine services ui dsplib)
+set(TIRAVO_SOURCE_FOLDERS platform definitions core engine services processor ui dsplib)
 
 # The DSP utility library is plain C++ that no other part of the plug-in calls; it is its own
 # library so that the plug-in can carry all of it (linked whole) with its exported API.

@@ -1,4 +1,4 @@
-#include "core/TiravoAudioProcessor.h"
+#include "processor/TiravoAudioProcessor.h"
 
 // The plug-in wrappers create every instance through this function.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/QRVLogger.h"
+#include "core/logging/QRVLogger.h"
 
 #include <cstdlib>
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "core/QRVMessageListener.h"
-#include "core/QRVMessageManager.h"
+#include "core/messaging/QRVMessageListener.h"
+#include "core/messaging/QRVMessageManager.h"
 
 #include <chrono>
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/QRVParameter.h"
+#include "core/parameters/QRVParameter.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/dsp/QRVFrequencyAnalyzer.h"
+#include "engine/dsp/analysis/QRVFrequencyAnalyzer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/QRVParameter.h"
+#include "core/parameters/QRVParameter.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVTiravoNode.h"

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include "engine/dsp/QRVSimdFFT.h"
+#include "engine/dsp/analysis/QRVSimdFFT.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "QRVBareBiquadCascade.h"
 
-#include "engine/dsp/QRVTiravo.h"
+#include "engine/dsp/filters/QRVTiravo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "QRVBareBiquadCascade.h"
 
-#include "engine/dsp/QRVMultiFilter.h"
+#include "engine/dsp/filters/QRVMultiFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

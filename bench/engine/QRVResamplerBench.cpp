@@ -16,8 +16,8 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/dsp/resamp/FIRFilterCache.h"
-#include "engine/dsp/resamp/Resampler24.h"
+#include "engine/dsp/resampling/FIRFilterCache.h"
+#include "engine/dsp/resampling/Resampler24.h"
 
 namespace
 {

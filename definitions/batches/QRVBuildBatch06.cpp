@@ -5,9 +5,9 @@
 
 // Class-level constants, in the order of this batch's guarded initialisers.
 #include "engine/graph/QRVAudioGraphManager.h"
-#include "core/QRVProcessorProfiling.h"
-#include "core/QRVSessionInfo.h"
-#include "core/QRVProcessorSettings.h"
+#include "processor/QRVProcessorProfiling.h"
+#include "core/settings/QRVSessionInfo.h"
+#include "core/settings/QRVProcessorSettings.h"
 
 #include "definitions/batches/QRVBuildBatches.h"
 #include "definitions/batches/groups/QRVBatchClassLevelConstants.h"

@@ -5,7 +5,7 @@
 
 // Class-level constants, in the order of this batch's guarded initialisers.
 #include "engine/graph/QRVAudioGraphManager.h"
-#include "core/QRVSessionInfo.h"
+#include "core/settings/QRVSessionInfo.h"
 
 #include "definitions/batches/QRVBuildBatches.h"
 #include "definitions/batches/groups/QRVBatchClassLevelConstants.h"

@@ -6,7 +6,7 @@
 // when the library loads and destroyed in reverse order when it unloads.
 
 // Class-level constants, in the order of this batch's guarded initialisers.
-#include "core/QRVProcessorProfiling.h"
+#include "processor/QRVProcessorProfiling.h"
 
 #include "definitions/batches/QRVBuildBatches.h"
 #include "definitions/batches/groups/QRVBatchClassLevelConstants.h"

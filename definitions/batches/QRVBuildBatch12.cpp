@@ -4,7 +4,7 @@
 // private copies, built when the library loads and destroyed in reverse order when it unloads.
 
 // Class-level constants, in the order of this batch's guarded initialisers.
-#include "core/QRVSessionInfo.h"
+#include "core/settings/QRVSessionInfo.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
 #include "definitions/batches/QRVBuildBatches.h"

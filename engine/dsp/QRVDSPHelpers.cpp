@@ -1,6 +1,6 @@
 #include "engine/dsp/QRVDSPHelpers.h"
 
-#include "core/QRVCoreLogSeam.h"
+#include "core/logging/QRVCoreLogSeam.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/QRVProcessorAccess.h"
-#include "core/QRVSafeListenerList.h"
-#include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "core/locator/QRVProcessorAccess.h"
+#include "core/messaging/QRVSafeListenerList.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "engine/graph/QRVProcessorGroupBank.h"
 #include "engine/graph/VarnelAudioProcessorGraph.h"
 #include "engine/node/QRVProcessorGroup.h"

@@ -1,6 +1,6 @@
 #include "engine/graph/VarnelAudioProcessorGraph.h"
 
-#include "core/QRVCoreLogSeam.h"
+#include "core/logging/QRVCoreLogSeam.h"
 #include "engine/graph/VarnelGraphRenderSequence.h"
 #include "engine/graph/VarnelRenderSequenceBuilder.h"
 

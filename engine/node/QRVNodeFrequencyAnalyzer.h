@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/QRVProcessorAccess.h"
-#include "engine/dsp/QRVFrequencyAnalyzer.h"
+#include "core/locator/QRVProcessorAccess.h"
+#include "engine/dsp/analysis/QRVFrequencyAnalyzer.h"
 
 #include <memory>
 

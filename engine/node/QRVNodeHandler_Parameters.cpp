@@ -1,7 +1,7 @@
 #include "engine/node/QRVNodeHandler_Parameters.h"
 
-#include "core/QRVCoreLogSeam.h"
-#include "core/QRVParameter.h"
+#include "core/logging/QRVCoreLogSeam.h"
+#include "core/parameters/QRVParameter.h"
 #include "engine/node/QRVProcessorNodeBase.h"
 
 QRVNodeHandler_Parameters::QRVNodeHandler_Parameters (QRVProcessorNodeBase& node, int numParameters)

@@ -1,11 +1,11 @@
 #include "engine/node/QRVProcessorNodeBase.h"
 
-#include "core/QRVCoreLogSeam.h"
-#include "core/QRVProcessorInterface.h"
-#include "core/QRVSessionInfo.h"
+#include "core/logging/QRVCoreLogSeam.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
-#include "engine/graph/QRVAudioGraphManagerInterface.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 

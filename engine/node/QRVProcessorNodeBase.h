@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QRVProcessorAccess.h"
+#include "core/locator/QRVProcessorAccess.h"
 #include "engine/node/QRVCircularBuffer.h"
 #include "engine/node/QRVProcessorNodeDeepBase.h"
 #include "engine/node/QRVProcessorNodeTypes.h"

@@ -1,7 +1,7 @@
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
 
-#include "core/QRVGlobalInfoInterface.h"
-#include "core/QRVProcessorInterface.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
 
 QRVProcessorNodePlaybackResetHelper::QRVProcessorNodePlaybackResetHelper (QRVProcessorInterface* processorInterface,
                                                                           QRVProcessorNodeBase& node,

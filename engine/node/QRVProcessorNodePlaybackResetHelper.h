@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/QRVProcessorAccess.h"
-#include "engine/dsp/QRVFunctionalFadeOut.h"
+#include "core/locator/QRVProcessorAccess.h"
+#include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/dsp/QRVDryWet.h"
-#include "engine/dsp/QRVGain.h"
-#include "engine/dsp/QRVOversampler.h"
-#include "engine/dsp/QRVSoftClipLimiter.h"
-#include "engine/dsp/QRVTiravo.h"
-#include "engine/dsp/QRVTiravo_DSPPath.h"
+#include "engine/dsp/dynamics/QRVDryWet.h"
+#include "engine/dsp/dynamics/QRVGain.h"
+#include "engine/dsp/filters/QRVOversampler.h"
+#include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
+#include "engine/dsp/filters/QRVTiravo.h"
+#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
 #include "engine/node/QRVNodeFrequencyAnalyzer.h"
 #include "engine/node/QRVProcessorNodeBase.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"

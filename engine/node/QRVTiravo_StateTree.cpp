@@ -1,6 +1,6 @@
 #include "engine/node/QRVTiravo_StateTree.h"
 
-#include "core/QRVCoreLogSeam.h"
+#include "core/logging/QRVCoreLogSeam.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/QRVTiravo.h"
-#include "engine/dsp/QRVTiravo_DSPPath.h"
+#include "engine/dsp/filters/QRVTiravo.h"
+#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include "core/QRVSessionInfo.h"
+#include "core/settings/QRVSessionInfo.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
 #include "definitions/batches/groups/QRVBatchNamedColours.h"

@@ -1,7 +1,7 @@
 #include "definitions/QRVGlobalInfoDefines.h"
 
-#include "core/QRVProcessorProfiling.h"
-#include "core/QRVProcessorTestAudio.h"
+#include "processor/QRVProcessorProfiling.h"
+#include "processor/QRVProcessorTestAudio.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
 #include "definitions/QRVKeyTableTestHelpers.h"
 

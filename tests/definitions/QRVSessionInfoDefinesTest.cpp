@@ -1,6 +1,6 @@
 #include "definitions/QRVSessionInfoDefines.h"
 
-#include "core/QRVSessionInfo.h"
+#include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVSessionMetaStrings.h"
 #include "definitions/QRVKeyTableTestHelpers.h"
 

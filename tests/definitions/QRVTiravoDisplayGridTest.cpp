@@ -1,6 +1,6 @@
 #include "definitions/QRVTiravoDisplayGrid.h"
 
-#include "engine/dsp/QRVTiravo.h"
+#include "engine/dsp/filters/QRVTiravo.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "support/QRVTestLocator.h"
 
-#include "core/QRVLogger.h"
-#include "core/QRVLoggerStream.h"
+#include "core/logging/QRVLogger.h"
+#include "core/logging/QRVLoggerStream.h"
 
 QRVTestLocator::~QRVTestLocator() = default;
 

@@ -1,6 +1,6 @@
 #include "support/QRVTestLogCapture.h"
 
-#include "core/QRVLogger.h"
+#include "core/logging/QRVLogger.h"
 
 QRVTestLogCapture::QRVTestLogCapture()
     : mPreviousLogger (juce::Logger::getCurrentLogger()),

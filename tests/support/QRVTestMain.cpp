@@ -1,4 +1,4 @@
-#include "services/QRVBackendDefines.h"
+#include "services/requests/QRVBackendDefines.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

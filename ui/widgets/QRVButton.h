@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QRVProcessorAccess.h"
+#include "core/locator/QRVProcessorAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,15 +1,15 @@
 #include "ui/widgets/QRVTopBarSaveButton.h"
 
 #include "BinaryData.h"
-#include "core/QRVFolderManager.h"
-#include "core/QRVMessageManagerInterface.h"
-#include "core/QRVPresetManagerInterface.h"
-#include "core/QRVProcessorInterface.h"
-#include "core/QRVSubPresetActions.h"
-#include "services/QRVActionableIssueManagerInterface.h"
-#include "services/QRVAnalyticsManagerInterface.h"
-#include "services/QRVIssueDiskPermissionsFailed.h"
-#include "services/QRVIssueNotification.h"
+#include "core/settings/QRVFolderManager.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/presets/QRVSubPresetActions.h"
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/locator/QRVAnalyticsManagerInterface.h"
+#include "services/issues/QRVIssueDiskPermissionsFailed.h"
+#include "services/issues/QRVIssueNotification.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/QRVProcessorProfiling.h"
-#include "core/QRVProcessorSettings.h"
-#include "core/QRVSessionInfo.h"
+#include "processor/QRVProcessorProfiling.h"
+#include "core/settings/QRVProcessorSettings.h"
+#include "core/settings/QRVSessionInfo.h"
 #include "definitions/batches/QRVBuildBatch.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 

@@ -1,8 +1,8 @@
 #include "engine/graph/QRVAudioGraphManager.h"
 
-#include "QRVGraphRenderHarness.h"
-#include "QRVGraphTestProcessors.h"
-#include "../node/QRVTestNode.h"
+#include "engine/graph/QRVGraphRenderHarness.h"
+#include "engine/graph/QRVGraphTestProcessors.h"
+#include "engine/node/QRVTestNode.h"
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"

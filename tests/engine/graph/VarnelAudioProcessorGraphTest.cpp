@@ -1,7 +1,7 @@
 #include "engine/graph/VarnelAudioProcessorGraph.h"
 
-#include "QRVGraphRenderHarness.h"
-#include "QRVGraphTestProcessors.h"
+#include "engine/graph/QRVGraphRenderHarness.h"
+#include "engine/graph/QRVGraphTestProcessors.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"
 

@@ -1,8 +1,8 @@
 #include "engine/node/QRVProcessorNodeBase.h"
 
-#include "QRVTestNode.h"
-#include "core/QRVGlobalInfo.h"
-#include "core/QRVSessionInfo.h"
+#include "engine/node/QRVTestNode.h"
+#include "core/settings/QRVGlobalInfo.h"
+#include "core/settings/QRVSessionInfo.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 #include "engine/node/QRVProcessorGroup.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"

@@ -1,6 +1,6 @@
 #include "engine/node/QRVTiravoNode.h"
 
-#include "core/QRVParameter.h"
+#include "core/parameters/QRVParameter.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 

@@ -1,4 +1,4 @@
-#include "core/QRVSubPresetTestFixture.h"
+#include "core/presets/QRVSubPresetTestFixture.h"
 
 #include "ui/widgets/QRVTopBarRandomPresetButton.h"
 

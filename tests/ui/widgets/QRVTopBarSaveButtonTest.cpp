@@ -1,6 +1,6 @@
-#include "core/QRVSubPresetTestFixture.h"
+#include "core/presets/QRVSubPresetTestFixture.h"
 
-#include "services/QRVAnalyticsManager.h"
+#include "services/analytics/QRVAnalyticsManager.h"
 #include "ui/widgets/QRVTopBarSaveButton.h"
 
 // The save button end to end: a press, the dialog answered on the message loop, the checks of the

@@ -1,7 +1,0 @@
-#include "core/QRVPresetPacks.h"
-
-QRVPresetPacks::QRVPresetPacks (QRVProcessorInterface* processorInterface)
-    : mProcessorInterface (processorInterface)
-{
-    juce::ignoreUnused (mProcessorInterface);
-}

@@ -1,8 +1,0 @@
-#include "core/QRVThreadPoolJobBase.h"
-
-QRVThreadPoolJobBase::QRVThreadPoolJobBase (const juce::String& jobName)
-    : juce::ThreadPoolJob (jobName)
-{
-}
-
-QRVThreadPoolJobBase::~QRVThreadPoolJobBase() = default;

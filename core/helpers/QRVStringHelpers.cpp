@@ -1,0 +1,105 @@
+#include "core/helpers/QRVStringHelpers.h"
+
+#include "definitions/QRVTextCaseSpecialWords.h"
+
+#include <cwctype>
+
+namespace
+{
+    // Character classes of the C library in the locale in force.
+    bool _isSpace (juce::juce_wchar c)        { return std::iswspace ((wint_t) c) != 0; }
+    bool _isPunctuation (juce::juce_wchar c)  { return std::iswpunct ((wint_t) c) != 0; }
+    bool _isLetter (juce::juce_wchar c)       { return std::iswalpha ((wint_t) c) != 0; }
+    juce::juce_wchar _toUpper (juce::juce_wchar c)  { return (juce::juce_wchar) std::towupper ((wint_t) c); }
+
+    /** The text with its character at `index` replaced. */
+    juce::String _withCharacter (const juce::String& text, int index, juce::juce_wchar c)
+    {
+        return text.substring (0, index) + juce::String::charToString (c) + text.substring (index + 1);
+    }
+
+    /** Every word between single spaces that equals a special word (ignoring case) takes the
+        special word's spelling; the spacing stays as it was. */
+    juce::String _restoreSpecialWords (const juce::String& text)
+    {
+        auto words = juce::StringArray::fromTokens (text, " ", "");
+
+        for (auto& word : words)
+            for (const auto& special : QRVTextCaseSpecialWords)
+                if (word.equalsIgnoreCase (special))
+                {
+                    word = special;
+                    break;
+                }
+
+        return words.joinIntoString (" ");
+    }
+}
+
+juce::String QRVStringHelpers::convertCase (const juce::String& text, QRVTextCase style)
+{
+    switch (style)
+    {
+        case 1: return text.toLowerCase();
+        case 2: return text.toUpperCase();
+        case 3: return toCapitalizedCase (text, false, true);
+        case 4: return toCapitalizedCase (text, true, true);
+        case 5: return toSentenceCase (text, false);
+        case 6: return toSentenceCase (text, true);
+        default: return text;
+    }
+}
+
+juce::String QRVStringHelpers::toCapitalizedCase (const juce::String& text, bool keepSpecialWords, bool trimText)
+{
+    auto result = text.toLowerCase();
+    if (trimText)
+        result = result.trim();
+
+    bool capitaliseNext = true;
+
+    for (int i = 0; i < result.length(); ++i)
+    {
+        const auto c = result[i];
+
+        if (_isSpace (c))
+        {
+            capitaliseNext = true;
+        }
+        else if (capitaliseNext && ! _isPunctuation (c))
+        {
+            result = _withCharacter (result, i, _toUpper (c));
+            capitaliseNext = false;
+        }
+        else
+        {
+            capitaliseNext = capitaliseNext || _isPunctuation (c);
+        }
+    }
+
+    if (keepSpecialWords)
+        result = _restoreSpecialWords (trimText ? result.trim() : result);
+
+    return trimText ? result.trim() : result;
+}
+
+juce::String QRVStringHelpers::toSentenceCase (const juce::String& text, bool keepSpecialWords)
+{
+    auto result = text.toLowerCase().trim();
+    if (result.isEmpty())
+        return result;
+
+    for (int i = 0; i < result.length(); ++i)
+    {
+        if (_isLetter (result[i]))
+        {
+            result = _withCharacter (result, i, _toUpper (result[i]));
+            break;
+        }
+    }
+
+    if (keepSpecialWords)
+        result = _restoreSpecialWords (result.trim());
+
+    return result.trim();
+}

@@ -1,0 +1,299 @@
+#include "core/logging/QRVLogger.h"
+
+#include "core/logging/QRVCrashHandler.h"
+#include "core/settings/QRVFolderManager.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/helpers/QRVVersion.h"
+#include "definitions/QRVGlobalInfoDefines.h"
+#include "platform/QRVSupportFolderHelpers.h"
+
+#include <cstdio>
+#include <ctime>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <sys/time.h>
+
+namespace
+{
+    const juce::String rule (juce::String::repeatedString ("=", 61));
+
+    juce::String _currentUtcTimeText()
+    {
+        timeval now {};
+        gettimeofday (&now, nullptr);
+
+        std::tm utc {};
+        const std::time_t seconds = now.tv_sec;
+        gmtime_r (&seconds, &utc);
+
+        const double secondsWithMillis = utc.tm_sec + (double) (now.tv_usec / 1000) / 1000.0;
+        char text[64];
+        std::snprintf (text, sizeof (text), "%04d-%02d-%02dT%02d:%02d:%06.03fZ",
+                       utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, secondsWithMillis);
+        return text;
+    }
+
+    QRVGlobalInfoInterface* _globalInfo (QRVProcessorInterface* processorInterface)
+    {
+        return processorInterface != nullptr ? processorInterface->getGlobalInfo() : nullptr;
+    }
+
+    /** The configured level from the settings; a value that is not a level 0..5 reads as INFO. */
+    QRVLogLevel _readConfiguredLevel (QRVGlobalInfoInterface* globalInfo)
+    {
+        const auto defaultLevel = QRVLogLevel::Info;
+        if (globalInfo == nullptr)
+            return defaultLevel;
+
+        const auto stored = globalInfo->getSetting (QRVGlobalInfoDefines::LOG_LEVEL, (int) defaultLevel);
+        const auto text = stored.toString().trim();
+        const bool isLevel = (stored.isInt() || stored.isInt64() || (stored.isString() && text.containsOnly ("0123456789") && text.isNotEmpty()))
+                             && juce::isPositiveAndNotGreaterThan ((int) stored, (int) QRVLogLevel::Focus);
+        if (! isLevel)
+        {
+            QRVLogger::writeToLogStatic ("LOG_LEVEL \"" + stored.toString() + "\" is not a level from 0 to 5; using 2", QRVLogLevel::Warn);
+            return defaultLevel;
+        }
+        return static_cast<QRVLogLevel> ((int) stored);
+    }
+}
+
+//==============================================================================
+QRVLogger::QRVLogger (QRVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface),
+      mInstanceID (juce::Uuid().toString().getLastCharacters (8))
+{
+    _installCrashHandlerIfWanted();
+    setLogLevel (_readConfiguredLevel (_globalInfo (mProcessorInterface)));
+
+    _prepareLogFile();
+    QRVFolderManager::verifyReadWriteAccess (getLogFile());
+
+    writeToLog (_createHeader(), QRVLogLevel::Info);
+}
+
+QRVLogger::~QRVLogger()
+{
+    writeToLog (rule + "\n"
+                    + "====================       END LOG       ====================\n"
+                    + rule + "\n",
+                QRVLogLevel::Info);
+}
+
+//==============================================================================
+void QRVLogger::writeToLog (const juce::String& text, QRVLogLevel level)
+{
+    const int configured = mLogLevel.load (std::memory_order_relaxed);
+    const int wanted = static_cast<int> (level);
+    const int focus = static_cast<int> (QRVLogLevel::Focus);
+
+    if (configured > wanted || ((configured == focus) != (wanted == focus)))
+        return;
+
+    _writeStringToLogFile (_getFormattedLogMessage (text, level, mInstanceID));
+}
+
+void QRVLogger::writeToLogStatic (const juce::String& text, QRVLogLevel level)
+{
+    _writeStringToLogFile (_getFormattedLogMessage (text, level));
+}
+
+void QRVLogger::setLogLevel (QRVLogLevel level)
+{
+    const juce::ScopedLock lock (mInstanceLock);
+    mLogLevel = static_cast<int> (level);
+
+    if (auto* globalInfo = _globalInfo (mProcessorInterface))
+        globalInfo->setSetting (QRVGlobalInfoDefines::LOG_LEVEL, static_cast<int> (level));
+}
+
+void QRVLogger::setCrashReportsEnabled (bool shouldBeEnabled)
+{
+    const juce::ScopedLock lock (mInstanceLock);
+    if (mCrashHandlerInstalled == shouldBeEnabled)
+        return;
+
+    mCrashHandlerInstalled = shouldBeEnabled;
+    if (shouldBeEnabled)
+        QRVCrashHandler::install (getLogFile());
+    else
+        QRVCrashHandler::uninstall();
+}
+
+bool QRVLogger::isCrashHandlerInstalled() const
+{
+    const juce::ScopedLock lock (mInstanceLock);
+    return mCrashHandlerInstalled;
+}
+
+void QRVLogger::_installCrashHandlerIfWanted()
+{
+    auto* globalInfo = _globalInfo (mProcessorInterface);
+    if (globalInfo != nullptr && (bool) globalInfo->getSetting (QRVGlobalInfoDefines::CRASH_LOG, false))
+        setCrashReportsEnabled (true);
+}
+
+//==============================================================================
+juce::File QRVLogger::getLogFile()
+{
+    // Built without the folder manager's getters: they create folders and log their failures,
+    // which would come back here.
+    const auto root = QRVSupportFolderHelpers::getSupportFolderRoot();
+    if (root.empty())
+        return {};
+
+    return juce::File (root)
+        .getChildFile (QRVVersion::PRODUCT_NAME)
+        .getChildFile ("Logs")
+        .getChildFile (QRVVersion::PRODUCT_NAME + ".log");
+}
+
+juce::String QRVLogger::getLevelText (QRVLogLevel level)
+{
+    switch (level)
+    {
+        case QRVLogLevel::Trace: return "TRACE";
+        case QRVLogLevel::Debug: return "DEBUG";
+        case QRVLogLevel::Info:  return "INFO ";
+        case QRVLogLevel::Warn:  return "WARN ";
+        case QRVLogLevel::Error: return "ERROR";
+        case QRVLogLevel::Focus: return "FOCUS";
+    }
+    return "INVLD";
+}
+
+juce::String QRVLogger::_getFormattedLogMessage (const juce::String& text, QRVLogLevel level,
+                                                 std::optional<const juce::String> tag)
+{
+    juce::String prefix;
+    prefix << "[" << _currentUtcTimeText() << "]";
+    if (tag.has_value())
+        prefix << "[" << *tag << "]";
+    prefix << "[" << getLevelText (level) << "]";
+
+    const auto normalised = text.replace ("\r\n", "\n");
+
+    juce::String result;
+    int start = 0;
+    for (;;)
+    {
+        const int end = normalised.indexOfChar (start, '\n');
+        const bool isLast = end < 0;
+        const auto textLine = isLast ? normalised.substring (start) : normalised.substring (start, end);
+
+        // A final line break ends the last line; it starts no empty one.
+        if (isLast && textLine.isEmpty() && start > 0)
+            break;
+
+        if (start > 0)
+            result << "\n";
+        result << prefix << " " << textLine;
+
+        if (isLast)
+            break;
+        start = end + 1;
+    }
+
+    result = result.trim();
+    return result.isEmpty() ? prefix : result;
+}
+
+void QRVLogger::_writeStringToLogFile (const juce::String& line)
+{
+    const juce::ScopedLock lock (mFileLock);
+
+    const auto logFile = getLogFile();
+    if (logFile == juce::File())
+        return;
+
+    auto out = std::make_unique<juce::FileOutputStream> (logFile, 1024);
+    if (out->failedToOpen() && ! logFile.getParentDirectory().isDirectory())
+    {
+        // The log folder went missing (or no logger has made it yet): make it rather than lose
+        // the line.
+        logFile.getParentDirectory().createDirectory();
+        out = std::make_unique<juce::FileOutputStream> (logFile, 1024);
+    }
+    if (out->failedToOpen())
+        return;
+
+    const char* utf8 = line.toRawUTF8();
+    out->write (utf8, std::strlen (utf8));
+    out->writeByte ('\n');
+}
+
+//==============================================================================
+void QRVLogger::_prepareLogFile()
+{
+    const juce::ScopedLock lock (mFileLock);
+
+    const auto logFile = getLogFile();
+    if (logFile == juce::File())
+        return;
+
+    if (! logFile.exists())
+        logFile.create();
+
+    if (logFile.getSize() > maximumLogFileBytes)
+        _trimLogFile (logFile);
+}
+
+void QRVLogger::_trimLogFile (const juce::File& logFile)
+{
+    juce::MemoryBlock tail;
+    {
+        juce::FileInputStream in (logFile);
+        if (in.failedToOpen() || ! in.setPosition (in.getTotalLength() - trimmedLogFileBytes))
+            return;
+        if (in.readIntoMemoryBlock (tail, trimmedLogFileBytes) != (size_t) trimmedLogFileBytes)
+            return;
+    }
+
+    juce::TemporaryFile temporary (logFile, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile(), 8192);
+        if (out.failedToOpen() || ! out.write (tail.getData(), tail.getSize()))
+            return;
+        out.flush();
+        if (out.getStatus().failed())
+            return;
+    }
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String QRVLogger::_createHeader() const
+{
+    auto* processor = mProcessorInterface != nullptr ? mProcessorInterface->getProcessor() : nullptr;
+    const auto wrapperType = processor != nullptr ? processor->wrapperType : juce::AudioProcessor::wrapperType_Undefined;
+
+    QRVLogLevel configured;
+    bool crashReports;
+    {
+        const juce::ScopedLock lock (mInstanceLock);
+        configured = getLogLevel();
+        crashReports = mCrashHandlerInstalled;
+    }
+
+    using Stats = juce::SystemStats;
+    juce::String header;
+    header << rule << "\n"
+           << "====================      BEGIN LOG      ====================\n"
+           << rule << "\n"
+           << QRVVersion::PRODUCT_NAME << " " << QRVVersion::getVersionWithRevision() << " "
+           << juce::AudioProcessor::getWrapperTypeDescription (wrapperType) << "\n"
+           << "Instance ID: " << mInstanceID << "\n"
+           << Stats::getOperatingSystemName().trim() << "\n"
+           << (Stats::getCpuVendor() + " " + Stats::getCpuModel()).trim() << "\n"
+           << "Memory: " << Stats::getMemorySizeInMegabytes() / 1024 << " GB\n"
+           << Stats::getDeviceDescription().trim() << "\n"
+           << Stats::getJUCEVersion() << "\n"
+           << "\n"
+           << "Host App: " << juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName() << "\n"
+           << "Executable: " << juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName() << "\n"
+           << "\n"
+           << "Log Level: " << getLevelText (configured) << "\n"
+           << "Log Crash Reports: " << (crashReports ? "true" : "false") << "\n"
+           << "\n"
+           << rule << "\n";
+    return header;
+}

@@ -1,0 +1,34 @@
+#include "core/parameters/QRVTextToValue_Decibel.h"
+
+#include "definitions/QRVSpecialCharacters.h"
+
+#include <cmath>
+
+QRVTextToValue_Decibel::QRVTextToValue_Decibel (const juce::NormalisableRange<double>& valueRange)
+    : QRVTextToValueBase (valueRange),
+      silenceThreshold (range.start <= -24.0 ? (float) std::trunc (range.start) : -60.0f)
+{
+}
+
+juce::String QRVTextToValue_Decibel::operator() (float value, bool withUnit) const
+{
+    const juce::String unit (withUnit ? " dB" : "");
+
+    if (value <= silenceThreshold)
+        return "-" + QRVSpecialCharacters::InfinitySymbol + unit;
+
+    juce::String text ((double) value, 1);
+    if (text == "-0.0")
+        text = "0.0";
+    return text + unit;
+}
+
+juce::String QRVTextToValue_Decibel::operator() (float) const
+{
+    return "Decibels";
+}
+
+float QRVTextToValue_Decibel::operator() (const juce::String& text) const
+{
+    return limitToRange (readLeadingNumber (text));
+}

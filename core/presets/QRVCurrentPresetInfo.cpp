@@ -1,0 +1,9 @@
+#include "core/presets/QRVCurrentPresetInfo.h"
+
+#include "core/helpers/QRVVersion.h"
+
+QRVCurrentPresetInfo::QRVCurrentPresetInfo (QRVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface),
+      mPresetVersion (QRVVersion::VERSION)
+{
+}

@@ -1,0 +1,7 @@
+#include "core/presets/QRVPresetPacks.h"
+
+QRVPresetPacks::QRVPresetPacks (QRVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface)
+{
+    juce::ignoreUnused (mProcessorInterface);
+}

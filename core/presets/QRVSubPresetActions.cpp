@@ -1,0 +1,254 @@
+#include "core/presets/QRVSubPresetActions.h"
+
+#include "BinaryData.h"
+#include "core/settings/QRVFolderManager.h"
+#include "core/logging/QRVLoggerStream.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/parameters/QRVParameterManagerInterface.h"
+#include "core/presets/QRVPresetSection.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/helpers/QRVStringHelpers.h"
+#include "core/helpers/QRVVersion.h"
+#include "definitions/QRVNodeDefines.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVProcessorNodeBase.h"
+#include "platform/QRVFileAccessHelpers.h"
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/locator/QRVAnalyticsManagerInterface.h"
+#include "services/issues/QRVIssueNotification.h"
+
+namespace
+{
+    const juce::Identifier& bypassedProperty()      { return QRVNodeBasePropertyIdentifiers[0]; }
+    const juce::Identifier& subPresetNameProperty() { return QRVNodeBasePropertyIdentifiers[1]; }
+
+    juce::Identifier nodePropertiesType() { return getPresetSectionName (PresetSection::NodeProperties); }
+    juce::Identifier parametersType()     { return getPresetSectionName (PresetSection::Parameters); }
+
+    constexpr int saveBufferSize = 16384;
+
+    juce::Array<juce::File> sortedByName (juce::Array<juce::File> files)
+    {
+        QRVFileNameComparator comparator;
+        files.sort (comparator);
+        return files;
+    }
+
+    juce::Array<juce::File> findIn (const juce::File& folder, bool recursive, const juce::String& wildcard, int whatToFind)
+    {
+        juce::Array<juce::File> found;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, wildcard, whatToFind))
+            found.add (entry.getFile());
+        return sortedByName (found);
+    }
+}
+
+QRVSubPresetActions::QRVSubPresetActions (QRVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface)
+{
+}
+
+//==============================================================================
+bool QRVSubPresetActions::loadSubPreset (const juce::File& file,
+                                         const LoadFunction& loadFunction,
+                                         const juce::String& group,
+                                         bool withFade)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    // Read before the fade: a bad file must not even dip the audio.
+    auto document = _readDocument (file);
+    if (! document.getChildWithName (nodePropertiesType()).isValid() || loadFunction == nullptr)
+    {
+        _queueLoadFailedIssue (file);
+        return false;
+    }
+
+    if (withFade)
+        mProcessorInterface->waitForFadeout();
+
+    const bool applied = loadFunction (document);
+
+    if (withFade)
+        mProcessorInterface->fadeIn();
+
+    if (! applied)
+    {
+        _queueLoadFailedIssue (file);
+        return false;
+    }
+
+    if (auto* bus = mProcessorInterface->getMessageManagerInterface())
+        bus->postMessage (subPresetLoadFinishedMessage, group);
+
+    if (auto* analytics = mProcessorInterface->getAnalyticsManagerInterface())
+        analytics->pushSessionEvent (QRVEventType::SubPresetLoaded);
+
+    return true;
+}
+
+QRVSubPresetActions::LoadFunction QRVSubPresetActions::getStandardSubPresetLoadFunction (int nodeID)
+{
+    return [this, nodeID] (juce::ValueTree& document) { return _applyToNode (nodeID, document); };
+}
+
+bool QRVSubPresetActions::_applyToNode (int nodeID, const juce::ValueTree& document)
+{
+    auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
+    auto* node = graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
+    const auto nodeProperties = document.getChildWithName (nodePropertiesType());
+
+    if (node == nullptr || ! nodeProperties.isValid())
+    {
+        mProcessorInterface->getLogStream() << QRVLog::warn << "Refused a sub-preset for node " << nodeID
+                                            << (node == nullptr ? ": no such node" : ": no node properties");
+        return false;
+    }
+
+    // A copy: the node's copy may rewrite locked properties, and the bypass state is the node's.
+    auto incoming = nodeProperties.createCopy();
+    const auto& state = node->getStateTree();
+    if (state.hasProperty (bypassedProperty()))
+        incoming.setProperty (bypassedProperty(), state[bypassedProperty()], nullptr);
+    else
+        incoming.removeProperty (bypassedProperty(), nullptr);
+
+    node->suspendProcessing (true);
+    node->stateInformationAboutToChange();
+    node->copyValueTree (incoming, false);
+    node->stateInformationUpdated (false);
+
+    const auto parameters = document.getChildWithName (parametersType());
+    if (auto* parameterManager = mProcessorInterface->getParameterManagerInterface(); parameterManager != nullptr && parameters.isValid())
+        parameterManager->setParameterSubPresetValueTree (parameters, nodeID);
+
+    node->reset();
+    node->suspendProcessing (false);
+    return true;
+}
+
+juce::ValueTree QRVSubPresetActions::_readDocument (const juce::File& file) const
+{
+    if (const auto xml = juce::parseXML (file))
+        return juce::ValueTree::fromXml (*xml);
+
+    mProcessorInterface->getLogStream() << QRVLog::warn << "The sub-preset " << file.getFullPathName() << " does not parse";
+    return {};
+}
+
+void QRVSubPresetActions::_queueLoadFailedIssue (const juce::File& file)
+{
+    auto* issues = mProcessorInterface->getActionableIssueManager();
+    if (issues == nullptr)
+        return;
+
+    issues->addActionableIssue (std::make_shared<QRVIssues::Notification> (
+                                    mProcessorInterface,
+                                    QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_urgent_icon_svg,
+                                                                     BinaryData::actionable_issue_panel_urgent_icon_svgSize },
+                                    "Preset failed to load",
+                                    "The preset \"" + file.getFileNameWithoutExtension() + "\" is damaged or does not belong to "
+                                        + QRVVersion::PRODUCT_NAME + ".",
+                                    "Please choose another preset."),
+                                true,
+                                true);
+}
+
+//==============================================================================
+juce::ValueTree QRVSubPresetActions::getStandardSubPreset (int nodeID, const juce::String& name)
+{
+    auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
+    auto* node = graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
+    if (node == nullptr)
+        return {};
+
+    const auto typeName = QRVNodeDefines::NodeTypeString[node->getNodeType()];
+    juce::ValueTree document (typeName.isNotEmpty() ? juce::Identifier (typeName) : node->getStateTree().getType());
+
+    document.getOrCreateChildWithName (metaIdentifier, nullptr);
+    auto nodeProperties = document.getOrCreateChildWithName (nodePropertiesType(), nullptr);
+    auto parameters = document.getOrCreateChildWithName (parametersType(), nullptr);
+
+    node->prepareStateInformation();
+    nodeProperties.copyPropertiesAndChildrenFrom (node->getStateTree(), nullptr);
+    nodeProperties.removeProperty (bypassedProperty(), nullptr);
+    nodeProperties.setProperty (subPresetNameProperty(), name, nullptr);
+
+    if (auto* parameterManager = mProcessorInterface->getParameterManagerInterface())
+        parameters.copyPropertiesAndChildrenFrom (parameterManager->getParameterSubPresetValueTree (nodeID), nullptr);
+
+    return document;
+}
+
+juce::String QRVSubPresetActions::getSubPresetName (int nodeID)
+{
+    auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
+    auto* node = nodeID >= 0 && graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
+    return node != nullptr ? node->getStateTree()[subPresetNameProperty()].toString() : juce::String();
+}
+
+void QRVSubPresetActions::setSubPresetName (int nodeID, const juce::String& name)
+{
+    auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
+    if (auto* node = graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr)
+        node->getStateTree().setProperty (subPresetNameProperty(), name, nullptr);
+}
+
+//==============================================================================
+juce::File QRVSubPresetActions::getTemporaryFileFor (const juce::File& file)
+{
+    return file.getSiblingFile ("." + file.getFileName() + ".saving");
+}
+
+bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const juce::File& file)
+{
+    auto meta = document.getOrCreateChildWithName (metaIdentifier, nullptr);
+    meta.setProperty (productIdIdentifier, QRVVersion::PRODUCT_ID, nullptr);
+    meta.setProperty (versionIdentifier, QRVVersion::VERSION, nullptr);
+
+    const auto xml = document.createXml();
+    if (xml == nullptr || file.getFullPathName().isEmpty())
+        return false;
+
+    const auto temporary = getTemporaryFileFor (file);
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temporary, saveBufferSize);
+        if (stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk())
+        {
+            xml->writeTo (stream);
+            stream.flush();
+            written = stream.getStatus().wasOk();
+        }
+    }
+
+    if (written && QRVFileAccessHelpers::replaceFile (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
+        return true;
+
+    mProcessorInterface->getLogStream() << QRVLog::error << "Could not write the sub-preset " << file.getFullPathName();
+    if (temporary.existsAsFile())
+        temporary.deleteFile();
+    return false;
+}
+
+//==============================================================================
+juce::Array<juce::File> QRVSubPresetActions::_getMasterFileList (const juce::String& group)
+{
+    juce::Array<juce::File> files;
+    if (group.isEmpty())
+        return files;
+
+    const auto groupFolder = QRVFolderManager::getSubPresetsFolder (group);
+    for (const auto& folder : findIn (groupFolder, true, "*", juce::File::findDirectories))
+        files.addArray (findIn (folder, false, "*.xml", juce::File::findFiles));
+    return files;
+}
+
+juce::PopupMenu::Item QRVSubPresetActions::constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName)
+{
+    juce::PopupMenu::Item item (QRVStringHelpers::toCapitalizedCase (file.getFileNameWithoutExtension(), true, true));
+    item.itemID = itemId;
+    item.isTicked = currentName.isNotEmpty() && item.text.toUpperCase() == currentName.toUpperCase();
+    return item;
+}

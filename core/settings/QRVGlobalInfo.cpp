@@ -1,0 +1,216 @@
+#include "core/settings/QRVGlobalInfo.h"
+
+#include "core/settings/QRVFolderManager.h"
+#include "core/logging/QRVLogger.h"
+#include "core/helpers/QRVVersion.h"
+#include "definitions/QRVGlobalInfoDefines.h"
+#include "platform/QRVFileAccessHelpers.h"
+
+namespace
+{
+    const juce::Identifier& _globalInfoType()
+    {
+        static const juce::Identifier type { "GLOBAL_INFO" };
+        return type;
+    }
+
+    /** The frame-rate index stored in the tree when it is 0, 1 or 2 (as a number or as the text
+        of one); anything else gives the default. */
+    int _validFrameRateIndex (const juce::var& stored)
+    {
+        const auto text = stored.toString().trim();
+        const bool isNumber = stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool()
+                              || (stored.isString() && text.isNotEmpty() && text.containsOnly ("0123456789"));
+        const int index = isNumber ? (int) stored : -1;
+
+        if (isNumber && juce::isPositiveAndBelow (index, (int) QRVGlobalInfoDefines::FRAME_RATES.size())
+            && (double) stored == (double) index)
+            return index;
+
+        QRVLogger::writeToLogStatic ("FRAME_RATE_INDEX \"" + stored.toString() + "\" is not 0, 1 or 2; using "
+                                         + juce::String (QRVGlobalInfo::defaultFrameRateIndex),
+                                     QRVLogLevel::Warn);
+        return QRVGlobalInfo::defaultFrameRateIndex;
+    }
+}
+
+//==============================================================================
+QRVGlobalInfo::QRVGlobalInfo (QRVProcessorInterface* processorInterface)
+    : QRVProcessorAccess (processorInterface),
+      mGlobalValueTree (_globalInfoType())
+{
+    mGlobalValueTree.addListener (this);
+    loadFromDisk();
+
+    setDefaultSetting (QRVGlobalInfoDefines::TOOLTIP_STATE, true);
+    setDefaultSetting (QRVGlobalInfoDefines::FRAME_RATE_INDEX, defaultFrameRateIndex);
+    setDefaultSetting (QRVGlobalInfoDefines::CRASH_LOG, false);
+    setDefaultSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, false);
+}
+
+QRVGlobalInfo::~QRVGlobalInfo()
+{
+    mGlobalValueTree.removeListener (this);
+}
+
+//==============================================================================
+void QRVGlobalInfo::loadFromDisk()
+{
+    const auto file = getGlobalSettingsFile();
+
+    if (QRVFileAccessHelpers::exists (file.getFullPathName().toStdString()))
+    {
+        juce::ValueTree loaded;
+        if (const auto xml = juce::parseXML (file.loadFileAsString()))
+            loaded = juce::ValueTree::fromXml (*xml);
+
+        // Only a settings tree replaces the settings: another document at this path would
+        // otherwise wipe them and be saved over with whatever it holds.
+        if (loaded.isValid() && loaded.hasType (_globalInfoType()))
+            mGlobalValueTree = loaded;
+        else
+            QRVLogger::writeToLogStatic ("Failed to parse global.settings file. path=" + file.getFullPathName(), QRVLogLevel::Error);
+
+        if (mGlobalValueTree.hasProperty (QRVGlobalInfoDefines::FRAME_RATE_INDEX))
+            _updateFrameRate();
+    }
+
+    mDevFeaturesModeOn = mGlobalValueTree.hasProperty (QRVGlobalInfoDefines::DEV_FEATURES_MODE)
+                         && (bool) mGlobalValueTree.getProperty (QRVGlobalInfoDefines::DEV_FEATURES_MODE);
+
+    if (mDevFeaturesModeOn && ! mGlobalValueTree.getChildWithName (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE).isValid())
+        mGlobalValueTree.appendChild (juce::ValueTree (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE), nullptr);
+}
+
+bool QRVGlobalInfo::saveToDisk()
+{
+    // The application folder may not exist yet on a first start; the settings file lies in it.
+    QRVFolderManager::getAppFolder();
+
+    const auto file = getGlobalSettingsFile();
+    if (! QRVFolderManager::verifyReadWriteAccess (file))
+    {
+        QRVLogger::writeToLogStatic ("Could not save global.settings: no read and write access. path=" + file.getFullPathName(),
+                                     QRVLogLevel::Error);
+        return false;
+    }
+
+    juce::String text;
+    if (const auto xml = mGlobalValueTree.createXml())
+        text = xml->toString();
+
+    if (! file.replaceWithText (text))
+    {
+        QRVLogger::writeToLogStatic ("Could not save global.settings: the write failed. path=" + file.getFullPathName(),
+                                     QRVLogLevel::Error);
+        return false;
+    }
+    return true;
+}
+
+//==============================================================================
+juce::var QRVGlobalInfo::getSetting (const juce::Identifier& id, const juce::var& defaultValue) const
+{
+    return mGlobalValueTree.getProperty (id, defaultValue);
+}
+
+bool QRVGlobalInfo::isPointingToStaging() const
+{
+    return (bool) getSetting (QRVGlobalInfoDefines::POINT_TO_STAGING, false);
+}
+
+void QRVGlobalInfo::setSetting (const juce::Identifier& id, const juce::var& value)
+{
+    const auto old = mGlobalValueTree.getProperty (id);
+    mGlobalValueTree.setProperty (id, value, nullptr);
+
+    if (old.isVoid() || old != value)
+        saveToDisk();
+}
+
+void QRVGlobalInfo::setDefaultSetting (const juce::Identifier& id, const juce::var& value)
+{
+    if (! mGlobalValueTree.hasProperty (id))
+        setSetting (id, value);
+}
+
+juce::ValueTree& QRVGlobalInfo::getGlobalValueTree()
+{
+    return mGlobalValueTree;
+}
+
+//==============================================================================
+double QRVGlobalInfo::getFrameRateIntervalMilliseconds() const
+{
+    return mFrameRateIntervalMs;
+}
+
+double QRVGlobalInfo::getFrameRateIntervalHz() const
+{
+    return mFrameRateHz;
+}
+
+void QRVGlobalInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == mGlobalValueTree && property == QRVGlobalInfoDefines::FRAME_RATE_INDEX)
+        _updateFrameRate();
+}
+
+void QRVGlobalInfo::_updateFrameRate()
+{
+    const int index = _validFrameRateIndex (getSetting (QRVGlobalInfoDefines::FRAME_RATE_INDEX, juce::String()));
+    mFrameRateHz = QRVGlobalInfoDefines::FRAME_RATES[(size_t) index];
+    mFrameRateIntervalMs = 1000.0 / mFrameRateHz;
+}
+
+//==============================================================================
+bool QRVGlobalInfo::isDevFeaturesModeOn() const
+{
+    return mDevFeaturesModeOn;
+}
+
+bool QRVGlobalInfo::hasDevFeature (const juce::Identifier& id) const
+{
+    if (! mDevFeaturesModeOn)
+        return false;
+
+    const auto child = mGlobalValueTree.getChildWithName (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    return child.isValid() && child.hasProperty (id);
+}
+
+bool QRVGlobalInfo::getDevFeatureValue (const juce::Identifier& id) const
+{
+    if (! mDevFeaturesModeOn)
+        return false;
+
+    return (bool) mGlobalValueTree.getChildWithName (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE).getProperty (id, false);
+}
+
+void QRVGlobalInfo::setDevFeatureValue (const juce::Identifier& id, bool value)
+{
+    if (! mDevFeaturesModeOn)
+        return;
+
+    auto child = mGlobalValueTree.getChildWithName (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    if (! child.isValid())
+    {
+        // A later load replaced the tree with one without the child: make it again.
+        child = juce::ValueTree (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+        mGlobalValueTree.appendChild (child, nullptr);
+    }
+
+    const auto old = child.getProperty (id);
+    child.setProperty (id, value, nullptr);
+
+    if (old.isVoid() || (bool) old != value)
+        saveToDisk();
+}
+
+//==============================================================================
+juce::File QRVGlobalInfo::getGlobalSettingsFile()
+{
+    const auto root = QRVFolderManager::getRootFolder();
+    if (root.getFullPathName().isEmpty())
+        return {};
+    return root.getChildFile (QRVVersion::PRODUCT_NAME).getChildFile ("global.settings");
+}

@@ -1,0 +1,118 @@
+#include "core/settings/QRVSessionInfo.h"
+
+#include "definitions/QRVSessionInfoDefines.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::String parameterLockPrefix { "PARAM_LOCK_" };
+    const juce::String propertyLockPrefix { "LOCKED_PROPS_" };
+
+    /** The scale stored in the tree when it is a finite positive number; texts from a restored
+        state must read as a number entirely ("2", "0.5"), not just start with one. */
+    double _validScale (const juce::var& stored)
+    {
+        constexpr double fallback = 1.0;
+        double scale = fallback;
+
+        if (stored.isDouble() || stored.isInt() || stored.isInt64())
+            scale = (double) stored;
+        else if (stored.isString())
+        {
+            const auto text = stored.toString().trim();
+            auto position = text.getCharPointer();
+            scale = juce::CharacterFunctions::readDoubleValue (position);
+            if (text.isEmpty() || ! position.isEmpty())
+                return fallback;
+        }
+        else
+            return fallback;
+
+        return std::isfinite (scale) && scale > 0.0 ? scale : fallback;
+    }
+}
+
+//==============================================================================
+QRVSessionInfo::QRVSessionInfo (QRVProcessorInterface* processorInterface)
+    : QRVProcessorAccess (processorInterface),
+      mSessionValueTree (juce::Identifier (mSessionInfoChunkName))
+{
+    mSessionValueTree.addListener (this);
+    _setDefaultValues();
+}
+
+QRVSessionInfo::~QRVSessionInfo()
+{
+    mSessionValueTree.removeListener (this);
+}
+
+void QRVSessionInfo::_setDefaultValues()
+{
+    auto setWhenAbsent = [this] (const juce::Identifier& id, const juce::var& value) {
+        if (! mSessionValueTree.hasProperty (id))
+            mSessionValueTree.setProperty (id, value, nullptr);
+    };
+
+    setWhenAbsent (QRVSessionInfoDefines::GlobalBPMScalar, 1.0);
+    setWhenAbsent (QRVSessionInfoDefines::_BROWSER_SORT_TYPE_PROP, static_cast<int> (QRVBrowserSortType::Recent));
+    setWhenAbsent (QRVSessionInfoDefines::IsNewSession, true);
+    setWhenAbsent (QRVSessionInfoDefines::SessionID, juce::Uuid().toString());
+}
+
+//==============================================================================
+bool QRVSessionInfo::isParameterLocked (const juce::String& parameterID) const
+{
+    if (! mSessionValueTree.isValid())
+        return false;
+    return (bool) mSessionValueTree.getProperty (juce::Identifier (parameterLockPrefix + parameterID), false);
+}
+
+void QRVSessionInfo::setPropertyLocked (int nodeID, const juce::Identifier& propertyID, bool isLocked)
+{
+    auto locks = _getOrCreateLockChild (nodeID);
+    if (isLocked)
+        locks.setProperty (propertyID, true, nullptr);
+    else
+        locks.removeProperty (propertyID, nullptr);
+}
+
+bool QRVSessionInfo::isPropertyLocked (int nodeID, const juce::Identifier& propertyID)
+{
+    return (bool) _getOrCreateLockChild (nodeID).getProperty (propertyID, false);
+}
+
+void QRVSessionInfo::clearNewSessionFlag()
+{
+    mSessionValueTree.setProperty (QRVSessionInfoDefines::IsNewSession, false, nullptr);
+}
+
+juce::ValueTree QRVSessionInfo::_getOrCreateLockChild (int nodeID)
+{
+    const juce::Identifier type (propertyLockPrefix + juce::String (nodeID));
+    auto child = mSessionValueTree.getChildWithName (type);
+    if (! child.isValid())
+    {
+        child = juce::ValueTree (type);
+        mSessionValueTree.appendChild (child, nullptr);
+    }
+    return child;
+}
+
+//==============================================================================
+void QRVSessionInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == mSessionValueTree && property == QRVSessionInfoDefines::GlobalBPMScalar)
+        _updateGlobalBPMScalar();
+}
+
+void QRVSessionInfo::valueTreeRedirected (juce::ValueTree&)
+{
+    _updateGlobalBPMScalar();
+}
+
+void QRVSessionInfo::_updateGlobalBPMScalar()
+{
+    mGlobalBPMScalar.store (_validScale (mSessionValueTree.getProperty (QRVSessionInfoDefines::GlobalBPMScalar)),
+                            std::memory_order_relaxed);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/locator/QRVProcessorAccess.h"
+
+#include <atomic>
+#include <juce_data_structures/juce_data_structures.h>
+
+/** What one plug-in instance remembers about its use inside one host project, saved with the
+    plug-in state: the tempo scale, the session's identifier, whether the session is new, the
+    preset browser's sort order, and the parameters and node properties locked against preset loads.
+
+    The tree is edited on the message thread (and on the thread on which the host restores the
+    state). The audio thread reads only the tempo scale, through getGlobalBPMScalar(), a copy that
+    the tree's changes keep up to date.
+*/
+class QRVSessionInfo : public QRVProcessorAccess,
+                       private juce::ValueTree::Listener
+{
+public:
+    /** Makes the tree "SessionInfo" with its defaults and a new session id. */
+    explicit QRVSessionInfo (QRVProcessorInterface* processorInterface);
+    ~QRVSessionInfo() override;
+
+    /** Sets each default that the tree lacks: "GLOBAL_BPM_SCALAR" 1.0, "BROWSER_SORT_TYPE" 2,
+        "IS_NEW_SESSION" true, "SESSION_ID" a new random id. Called again after a state restore. */
+    void _setDefaultValues();
+
+    //==============================================================================
+    /** Whether the parameter with this host identifier is locked; false when the tree says nothing. */
+    bool isParameterLocked (const juce::String& parameterID) const;
+
+    /** Locks or unlocks a node property. Makes the node's lock child when missing, also when
+        unlocking. */
+    void setPropertyLocked (int nodeID, const juce::Identifier& propertyID, bool isLocked);
+    /** Whether a node property is locked. Makes the node's lock child when missing. */
+    bool isPropertyLocked (int nodeID, const juce::Identifier& propertyID);
+
+    /** Sets "IS_NEW_SESSION" to false. */
+    void clearNewSessionFlag();
+
+    //==============================================================================
+    /** The tempo scale for the audio thread: "GLOBAL_BPM_SCALAR" when it is a finite positive
+        number, else 1.0. Any thread; never allocates or locks. */
+    double getGlobalBPMScalar() const noexcept { return mGlobalBPMScalar.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    /** The type of the session tree and the name of its element in the saved plug-in state. */
+    inline static const juce::String mSessionInfoChunkName { "SessionInfo" };
+
+    /** The session tree; other parts read and write its properties directly. */
+    juce::ValueTree mSessionValueTree;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    void _updateGlobalBPMScalar();
+    juce::ValueTree _getOrCreateLockChild (int nodeID);
+
+    std::atomic<double> mGlobalBPMScalar { 1.0 };
+    static_assert (std::atomic<double>::is_always_lock_free);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVSessionInfo)
+};

@@ -1,0 +1,222 @@
+#include "core/threads/QRVThreadPoolManager.h"
+
+#include "core/logging/QRVCoreLogSeam.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+
+#include <algorithm>
+
+namespace
+{
+    /** Picks the listed jobs, by address, out of a pool. */
+    class ListedJobs : public juce::ThreadPool::JobSelector
+    {
+    public:
+        explicit ListedJobs (const std::vector<std::shared_ptr<QRVThreadPoolJobBase>>& jobs) : mJobs (jobs) {}
+
+        bool isJobSuitable (juce::ThreadPoolJob* job) override
+        {
+            return std::any_of (mJobs.begin(), mJobs.end(), [job] (const auto& listed) { return listed.get() == job; });
+        }
+
+    private:
+        const std::vector<std::shared_ptr<QRVThreadPoolJobBase>>& mJobs;
+    };
+}
+
+QRVThreadPoolManager::QRVThreadPoolManager (QRVProcessorInterface* processorInterface)
+    : QRVProcessorAccess (processorInterface)
+{
+}
+
+QRVThreadPoolManager::~QRVThreadPoolManager()
+{
+    stopTimer();
+    stopAllJobs();
+
+    // Pools go first: deleting one stops its threads, so a job that ignored every request to
+    // exit is no longer run by anyone when the list below lets go of it.
+    std::array<std::unique_ptr<juce::ThreadPool>, NUM_POOL_TYPES> pools;
+    {
+        const juce::ScopedLock lock (mJobLock);
+        std::swap (pools, mPools);
+    }
+    for (int type = NUM_POOL_TYPES; --type >= 0;)
+        pools[(size_t) type].reset();
+
+    const juce::ScopedLock lock (mJobLock);
+    mPendingJobs.clear();
+}
+
+//==============================================================================
+void QRVThreadPoolManager::processJob (std::shared_ptr<QRVThreadPoolJobBase> job,
+                                       const juce::String& startMessage,
+                                       const juce::String& finishMessage)
+{
+    if (job == nullptr)
+    {
+        QRVCoreLogSeam::write (mProcessorInterface, 4, "QRVThreadPoolManager ignored a null job.");
+        return;
+    }
+
+    const auto type = job->getThreadPoolType();
+    if (! juce::isPositiveAndBelow (type, NUM_POOL_TYPES))
+    {
+        QRVCoreLogSeam::write (mProcessorInterface, 4,
+                               "QRVThreadPoolManager rejected the job \"" + job->getJobName()
+                                   + "\": invalid pool type " + juce::String (type) + ".");
+        return;
+    }
+
+    const juce::ScopedLock lock (mJobLock);
+    mPendingJobs.push_back ({ job, finishMessage });
+
+    if (startMessage.isNotEmpty())
+        _postMessage (startMessage);
+
+    auto& pool = mPools[(size_t) type];
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (getNumThreadsForPoolType (type, juce::SystemStats::getNumCpus()));
+
+    // The pool only borrows the job; mPendingJobs owns it.
+    pool->addJob (job.get(), false);
+    startTimer (HOUSEKEEPING_PERIOD_MS);
+}
+
+void QRVThreadPoolManager::stopAllJobs()
+{
+    // Waiting happens outside mJobLock: a running job may need it before it can end.
+    for (auto* pool : _beginPoolWait())
+        if (pool != nullptr)
+            pool->removeAllJobs (true, STOP_ALL_JOBS_TIMEOUT_MS);
+    _endPoolWait();
+
+    const juce::ScopedLock lock (mJobLock);
+
+    // A job that did not end in time still runs in its pool. Keep it, silenced, until the pool
+    // lets go of it (a later tick, or the destructor after the pools have stopped): dropping the
+    // last reference now would delete it under its worker.
+    std::vector<PendingJob> stillRunning;
+    for (auto& pending : mPendingJobs)
+        if (containsJob (pending.mJob))
+            stillRunning.push_back ({ std::move (pending.mJob), {} });
+
+    std::vector<PendingJob> dropped;
+    std::swap (dropped, mPendingJobs);
+    mPendingJobs = std::move (stillRunning);
+}
+
+bool QRVThreadPoolManager::containsJob (const std::shared_ptr<QRVThreadPoolJobBase>& job)
+{
+    if (job == nullptr)
+        return false;
+
+    const juce::ScopedLock lock (mJobLock);
+    return std::any_of (mPools.begin(), mPools.end(), [&job] (const auto& pool)
+    {
+        return pool != nullptr && pool->contains (job.get());
+    });
+}
+
+void QRVThreadPoolManager::removeJobs (QRVThreadPoolType type,
+                                       const std::vector<std::shared_ptr<QRVThreadPoolJobBase>>& jobs,
+                                       int timeoutMilliseconds)
+{
+    if (! juce::isPositiveAndBelow (type, NUM_POOL_TYPES))
+        return;
+
+    if (auto* pool = _beginPoolWait()[(size_t) type])
+    {
+        ListedJobs listed (jobs);
+        pool->removeAllJobs (true, timeoutMilliseconds, &listed);
+    }
+    _endPoolWait();
+}
+
+//==============================================================================
+void QRVThreadPoolManager::timerCallback()
+{
+    const juce::ScopedLock lock (mJobLock);
+
+    // Walked from the last job to the first; the finish messages follow in that order.
+    std::vector<PendingJob> finished;
+    for (auto i = mPendingJobs.size(); i-- > 0;)
+    {
+        if (containsJob (mPendingJobs[i].mJob))
+            continue;
+
+        finished.push_back (std::move (mPendingJobs[i]));
+        mPendingJobs.erase (mPendingJobs.begin() + (std::ptrdiff_t) i);
+    }
+
+    for (const auto& job : finished)
+        if (job.mFinishMessage.isNotEmpty())
+            _postMessage (job.mFinishMessage);
+
+    bool anyPoolBusy = false;
+    const bool poolsInUse = mNumPoolWaits.load() > 0;
+    for (auto& pool : mPools)
+    {
+        if (pool == nullptr)
+            continue;
+
+        if (pool->getNumJobs() > 0 || poolsInUse)
+            anyPoolBusy = true;
+        else
+            pool.reset();
+    }
+
+    if (mPendingJobs.empty() && ! anyPoolBusy)
+        stopTimer();
+
+    // `finished` lets go of its jobs here, on the message thread.
+}
+
+//==============================================================================
+int QRVThreadPoolManager::getNumThreadsForPoolType (QRVThreadPoolType type, int numLogicalCpus) noexcept
+{
+    const int capped = juce::jmin (numLogicalCpus, 8);
+    return juce::jmax (type == 0 ? 4 : 1, capped);
+}
+
+int QRVThreadPoolManager::getNumPoolThreads (QRVThreadPoolType type) const
+{
+    if (! juce::isPositiveAndBelow (type, NUM_POOL_TYPES))
+        return 0;
+
+    const juce::ScopedLock lock (mJobLock);
+    const auto& pool = mPools[(size_t) type];
+    return pool != nullptr ? pool->getNumThreads() : 0;
+}
+
+bool QRVThreadPoolManager::_anyPendingJobMatches (const std::function<bool (const QRVThreadPoolJobBase&)>& predicate)
+{
+    const juce::ScopedLock lock (mJobLock);
+    return std::any_of (mPendingJobs.begin(), mPendingJobs.end(), [&predicate] (const PendingJob& pending)
+    {
+        return predicate (*pending.mJob);
+    });
+}
+
+//==============================================================================
+QRVThreadPoolManager::PoolPointers QRVThreadPoolManager::_beginPoolWait()
+{
+    const juce::ScopedLock lock (mJobLock);
+    ++mNumPoolWaits;
+
+    PoolPointers pools {};
+    for (size_t type = 0; type < pools.size(); ++type)
+        pools[type] = mPools[type].get();
+    return pools;
+}
+
+void QRVThreadPoolManager::_endPoolWait() noexcept
+{
+    --mNumPoolWaits;
+}
+
+void QRVThreadPoolManager::_postMessage (const juce::String& name)
+{
+    if (auto* bus = mProcessorInterface != nullptr ? mProcessorInterface->getMessageManagerInterface() : nullptr)
+        bus->postMessage (name);
+}

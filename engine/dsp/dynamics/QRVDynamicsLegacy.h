@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/dsp/dynamics/QRVPeakFollower.h"
+
+/** A two-channel gain computer: two peak followers measure the levels, a static curve maps each
+    level in dB to an output level, and the difference is applied as a gain. Linked, both
+    channels take one gain from the louder one.
+
+    Curve types (T threshold, R ratio, W knee half-width between the knee bounds, k knee factor,
+    r range):
+    0 compress above, 1 limit above, 2 boost below, 3 expand below, 4 boost above; any other type
+    maps every level to 0 dB.
+
+    Audio thread only. Never allocates or locks. */
+class QRVDynamicsLegacy
+{
+public:
+    enum CurveType : int
+    {
+        compressAbove = 0,
+        limitAbove = 1,
+        boostBelow = 2,
+        expandBelow = 3,
+        boostAbove = 4
+    };
+
+    /** Levels of silence are taken as this many dB. */
+    static constexpr float silenceDecibels = -100.0f;
+
+    QRVDynamicsLegacy() = default;
+
+    /** Measures both channels and applies their gains in place. */
+    void processSample (float& left, float& right) noexcept;
+
+    /** The output level in dB for an input level in dB. */
+    float calcCurve (float levelDecibels) const noexcept;
+
+    void setCurveType (int type) noexcept        { mCurveType = type; }
+    void setLinked (bool linked) noexcept        { mLinked = linked; }
+    void setThreshold (float decibels) noexcept  { mThreshold = decibels; }
+    void setRatio (float ratio) noexcept         { mRatio = ratio; }
+    /** Half the knee width, and the bounds of the knee region, in dB. */
+    void setKnee (float width, float low, float high) noexcept { mKneeWidth = width; mKneeLow = low; mKneeHigh = high; }
+    void setRange (float decibels) noexcept      { mRange = decibels; }
+    void setKneeFactor (float factor) noexcept   { mKneeFactor = factor; }
+
+    int getCurveType() const noexcept     { return mCurveType; }
+    bool isLinked() const noexcept        { return mLinked; }
+    float getThreshold() const noexcept   { return mThreshold; }
+    float getRatio() const noexcept       { return mRatio; }
+    float getKneeWidth() const noexcept   { return mKneeWidth; }
+    float getKneeLow() const noexcept     { return mKneeLow; }
+    float getKneeHigh() const noexcept    { return mKneeHigh; }
+    float getRange() const noexcept       { return mRange; }
+    float getKneeFactor() const noexcept  { return mKneeFactor; }
+
+    float getLeftLevel() const noexcept   { return mLeftLevel; }
+    float getRightLevel() const noexcept  { return mRightLevel; }
+    float getLeftGain() const noexcept    { return mLeftGain; }
+    float getRightGain() const noexcept   { return mRightGain; }
+
+    QRVPeakFollower& getLeftFollower() noexcept   { return mLeftFollower; }
+    QRVPeakFollower& getRightFollower() noexcept  { return mRightFollower; }
+
+private:
+    static float _levelDecibels (float envelope) noexcept;
+    float _gainFor (float levelDecibels) const noexcept;
+
+    QRVPeakFollower mLeftFollower;
+    QRVPeakFollower mRightFollower;
+    int mCurveType = compressAbove;
+    bool mLinked = false;
+    float mThreshold = 0.0f;
+    float mRatio = 1.0f;
+    float mKneeWidth = 0.0f;
+    float mKneeLow = 0.0f;
+    float mKneeHigh = 0.0f;
+    float mRange = 6.0f;
+    float mKneeFactor = 0.0f;
+    float mLeftLevel = 0.0f;
+    float mRightLevel = 0.0f;
+    float mLeftGain = 1.0f;
+    float mRightGain = 1.0f;
+};

@@ -1,0 +1,68 @@
+#include "engine/dsp/dynamics/QRVPeakFollower.h"
+
+#include "engine/dsp/QRVDSPHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+void QRVPeakFollower::prepare (float sampleRate) noexcept
+{
+    mSampleRate = sampleRate;
+    mEnvelope = mResetValue;
+    mHold = mResetValue;
+}
+
+void QRVPeakFollower::setRiseTime (float seconds) noexcept
+{
+    _setCoefficient (seconds, mRiseSamples, mRiseCoefficient);
+}
+
+void QRVPeakFollower::setFallTime (float seconds) noexcept
+{
+    _setCoefficient (seconds, mFallSamples, mFallCoefficient);
+}
+
+void QRVPeakFollower::_setCoefficient (float seconds, float& storedSamples, float& coefficient) const noexcept
+{
+    const float samples = seconds * mSampleRate;
+
+    if (samples == storedSamples)
+        return;
+
+    storedSamples = samples;
+    // Written so that a time that is not a number gives 0 as well.
+    coefficient = samples > 0.0f ? std::exp (mDecayExponent / samples) : 0.0f;
+}
+
+float QRVPeakFollower::processSampleAbs (float sample) noexcept
+{
+    const float x = std::isfinite (sample) ? std::abs (sample) : 0.0f;
+
+    switch (mMode)
+    {
+        case 0:
+        case 1:
+        {
+            const float q = x > mEnvelope ? mRiseCoefficient : mFallCoefficient;
+            mEnvelope = (mEnvelope - x) * q + x;
+            break;
+        }
+
+        case 2:
+            mHold = QRVDSPHelpers::flushTowardsZero (std::max (mHold * mFallCoefficient, x));
+            mEnvelope = mRiseCoefficient * mEnvelope + (1.0f - mRiseCoefficient) * mHold;
+            break;
+
+        case 3:
+            mHold = QRVDSPHelpers::flushTowardsZero (
+                std::max (mFallCoefficient * mHold + (1.0f - mFallCoefficient) * x, x));
+            mEnvelope = mRiseCoefficient * mEnvelope + (1.0f - mRiseCoefficient) * mHold;
+            break;
+
+        default:
+            break;
+    }
+
+    mEnvelope = QRVDSPHelpers::flushTowardsZero (mEnvelope);
+    return mEnvelope;
+}

@@ -1,0 +1,176 @@
+#include "engine/dsp/filters/QRVIIRCoefficients.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double pi = 3.141592653589793238;
+
+    // Limits that keep every recipe finite and its poles inside the unit circle.
+    constexpr double lowestFrequency = 0.01;
+    // Of the sample rate: just above the equaliser filter's own limit (0.995 x half the rate).
+    // Beyond about 0.498 the cosine approximation reaches -1 and a peak or shelf turns unstable.
+    constexpr double highestFrequencyRatio = 0.4976;
+    constexpr double lowestQ = 1.0e-6;
+    constexpr double highestQ = 1.0e6;
+    constexpr double defaultQ = 0.70710678118654752;
+    constexpr double lowestGain = 1.0e-5;              // -100 dB, where the bank's gains end
+    constexpr double highestGain = 1.0e5;              // +100 dB
+
+    /** The cotangent by the tangent's approximation: its denominator over its numerator. */
+    double _fastCot (double x) noexcept
+    {
+        const auto x2 = x * x;
+        const auto numerator = x * (-135135.0 + x2 * (17325.0 + x2 * (-378.0 + x2)));
+        const auto denominator = -135135.0 + x2 * (62370.0 + x2 * (-3150.0 + 28.0 * x2));
+        return denominator / numerator;
+    }
+
+    /** NaN takes the fallback; everything else (infinities included) is clamped to the range. */
+    double _sanitised (double value, double fallback, double lowest, double highest) noexcept
+    {
+        return std::isnan (value) ? fallback : std::clamp (value, lowest, highest);
+    }
+}
+
+//==============================================================================
+double QRVIIRCoefficients::fastTan (double x) noexcept
+{
+    const auto x2 = x * x;
+    const auto numerator = x * (-135135.0 + x2 * (17325.0 + x2 * (-378.0 + x2)));
+    const auto denominator = -135135.0 + x2 * (62370.0 + x2 * (-3150.0 + 28.0 * x2));
+    return numerator / denominator;
+}
+
+double QRVIIRCoefficients::fastSin (double x) noexcept
+{
+    const auto x2 = x * x;
+    const auto numerator = -x * (-11511339840.0 + x2 * (1640635920.0 + x2 * (-52785432.0 + x2 * 479249.0)));
+    const auto denominator = 11511339840.0 + x2 * (277920720.0 + x2 * (3177720.0 + x2 * 18361.0));
+    return numerator / denominator;
+}
+
+double QRVIIRCoefficients::fastCos (double x) noexcept
+{
+    const auto x2 = x * x;
+    const auto numerator = -(-39251520.0 + x2 * (18471600.0 + x2 * (-1075032.0 + 14615.0 * x2)));
+    const auto denominator = 39251520.0 + x2 * (1154160.0 + x2 * (16632.0 + x2 * 127.0));
+    return numerator / denominator;
+}
+
+//==============================================================================
+void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate, double frequency,
+                                          double q, double gain) noexcept
+{
+    const auto modeNumber = static_cast<int> (mode);
+
+    if (modeNumber < 0 || modeNumber > 11
+        || ! std::isfinite (sampleRate) || sampleRate <= 0.0 || std::isnan (frequency))
+        return;
+
+    const auto f = std::clamp (frequency, lowestFrequency, sampleRate * highestFrequencyRatio);
+    const auto Q = _sanitised (q, defaultQ, lowestQ, highestQ);
+    const auto g = _sanitised (gain, 1.0, lowestGain, highestGain);
+
+    switch (mode)
+    {
+        case QRVFilterMode::lowPass:
+        case QRVFilterMode::bandPass:
+        case QRVFilterMode::notch:
+        case QRVFilterMode::bandPassUnity:
+        case QRVFilterMode::allPass:
+        {
+            const auto K = _fastCot (pi * f / sampleRate);
+            const auto K2 = K * K;
+            const auto u = 1.0 / (1.0 + K / Q + K2);
+            const auto a1 = 2.0 * u * (1.0 - K2);
+            const auto a2 = u * (1.0 - K / Q + K2);
+
+            if (mode == QRVFilterMode::lowPass)            _set (u, 2.0 * u, u, a1, a2, 2);
+            else if (mode == QRVFilterMode::bandPass)      _set (u * K, 0.0, -u * K, a1, a2, 2);
+            else if (mode == QRVFilterMode::notch)         _set (u * (1.0 + K2), a1, u * (1.0 + K2), a1, a2, 2);
+            else if (mode == QRVFilterMode::bandPassUnity) _set (u * K / Q, 0.0, -u * K / Q, a1, a2, 2);
+            else                                           _set (a2, a1, 1.0, a1, a2, 2);
+            return;
+        }
+
+        case QRVFilterMode::highPass:
+        {
+            const auto T = fastTan (pi * f / sampleRate);
+            const auto T2 = T * T;
+            const auto d = 1.0 / (1.0 + T / Q + T2);
+            _set (d, -2.0 * d, d, 2.0 * d * (T2 - 1.0), d * (1.0 - T / Q + T2), 2);
+            return;
+        }
+
+        case QRVFilterMode::peak:
+        case QRVFilterMode::lowShelf:
+        case QRVFilterMode::highShelf:
+        {
+            const auto w = 2.0 * pi * std::max (f, 2.0) / sampleRate;
+            const auto sinW = fastSin (w);
+            const auto cosW = fastCos (w);
+            const auto A = std::sqrt (g);
+
+            if (mode == QRVFilterMode::peak)
+            {
+                const auto alpha = sinW / (2.0 * Q);
+                const auto a0 = 1.0 + alpha / A;
+                _set ((1.0 + alpha * A) / a0, -2.0 * cosW / a0, (1.0 - alpha * A) / a0,
+                      -2.0 * cosW / a0, (1.0 - alpha / A) / a0, 2);
+                return;
+            }
+
+            const auto beta = std::sqrt (A) * sinW / Q;
+
+            if (mode == QRVFilterMode::lowShelf)
+            {
+                const auto a0 = (A + 1.0) + (A - 1.0) * cosW + beta;
+                _set (A * ((A + 1.0) - (A - 1.0) * cosW + beta) / a0,
+                      2.0 * A * ((A - 1.0) - (A + 1.0) * cosW) / a0,
+                      A * ((A + 1.0) - (A - 1.0) * cosW - beta) / a0,
+                      -2.0 * ((A - 1.0) + (A + 1.0) * cosW) / a0,
+                      ((A + 1.0) + (A - 1.0) * cosW - beta) / a0, 2);
+                return;
+            }
+
+            const auto a0 = (A + 1.0) - (A - 1.0) * cosW + beta;
+            _set (A * ((A + 1.0) + (A - 1.0) * cosW + beta) / a0,
+                  -2.0 * A * ((A - 1.0) + (A + 1.0) * cosW) / a0,
+                  A * ((A + 1.0) + (A - 1.0) * cosW - beta) / a0,
+                  2.0 * ((A - 1.0) - (A + 1.0) * cosW) / a0,
+                  ((A + 1.0) - (A - 1.0) * cosW - beta) / a0, 2);
+            return;
+        }
+
+        case QRVFilterMode::firstOrderLowPass:
+        case QRVFilterMode::firstOrderHighPass:
+        case QRVFilterMode::firstOrderAllPass:
+        {
+            const auto T = fastTan (pi * f / sampleRate);
+            const auto a1 = (T - 1.0) / (T + 1.0);
+
+            if (mode == QRVFilterMode::firstOrderLowPass)       _set (T / (T + 1.0), T / (T + 1.0), 0.0, a1, 0.0, 1);
+            else if (mode == QRVFilterMode::firstOrderHighPass) _set (1.0 / (T + 1.0), -1.0 / (T + 1.0), 0.0, a1, 0.0, 1);
+            else                                                _set (a1, (T + 1.0) / (T + 1.0), 0.0, a1, 0.0, 1);
+            return;
+        }
+    }
+}
+
+bool QRVIIRCoefficients::operator== (const QRVIIRCoefficients& other) const noexcept
+{
+    return mA1 == other.mA1 && mA2 == other.mA2 && mB1 == other.mB1 && mB2 == other.mB2
+        && mB0 == other.mB0 && mOrder == other.mOrder;
+}
+
+void QRVIIRCoefficients::_set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept
+{
+    mB0 = b0;
+    mB1 = b1;
+    mB2 = b2;
+    mA1 = a1;
+    mA2 = a2;
+    mOrder = order;
+}

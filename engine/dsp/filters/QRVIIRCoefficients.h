@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/dsp/filters/QRVFilterMode.h"
+
+#include <cstdint>
+
+/** One normalised coefficient set (a0 = 1) of a first- or second-order section:
+
+        H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2)
+
+    with the terms beyond the order left out. Order 0 is the pass-through set (b0 = 1, every other
+    coefficient 0), order 1 means b2 = a2 = 0.
+
+    The recipes evaluate tangent, sine and cosine with fixed rational approximations rather than
+    the maths library. Inputs that a recipe cannot take are clamped, so no argument ever produces a
+    non-finite coefficient: Q at or below 0 and gains at or below 0 are raised to a tiny positive
+    floor, frequencies are kept between 0.01 Hz and 0.4976 fs (where the
+    approximations still give poles inside the unit circle), and a sample rate that is not a positive
+    number leaves the set unchanged.
+
+    A plain value type: copying it is how readers take a consistent snapshot. Never allocates. */
+class QRVIIRCoefficients
+{
+public:
+    QRVIIRCoefficients() noexcept = default;
+
+    /** Overwrites the set with the recipe of mode. A mode above 11, or a sample rate or frequency
+        that is not a number, leaves the set unchanged. Audio thread safe. */
+    void setCoefficients (QRVFilterMode mode, double sampleRate, double frequency, double q, double gain) noexcept;
+
+    double getA1() const noexcept { return mA1; }
+    double getA2() const noexcept { return mA2; }
+    double getB1() const noexcept { return mB1; }
+    double getB2() const noexcept { return mB2; }
+    double getB0() const noexcept { return mB0; }
+    /** 0 for the pass-through set, else 1 or 2. */
+    std::uint64_t getOrder() const noexcept { return mOrder; }
+
+    bool operator== (const QRVIIRCoefficients& other) const noexcept;
+    bool operator!= (const QRVIIRCoefficients& other) const noexcept { return ! (*this == other); }
+
+    /** The rational approximations the recipes use, for |x| <= pi / 2 (tangent) and |x| <= pi
+        (sine, cosine). */
+    static double fastTan (double x) noexcept;
+    static double fastSin (double x) noexcept;
+    static double fastCos (double x) noexcept;
+
+private:
+    void _set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept;
+
+    double mA1 = 0.0;
+    double mA2 = 0.0;
+    double mB1 = 0.0;
+    double mB2 = 0.0;
+    double mB0 = 1.0;
+    std::uint64_t mOrder = 0;
+};

@@ -1,0 +1,591 @@
+#include "engine/dsp/filters/QRVTiravo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+    using Filter = QRVTiravo::Filter;
+    using Path = QRVTiravo_DSPPath;
+
+    /** The value, or the fallback when it is not finite. */
+    float _finiteOr (float value, float fallback) noexcept
+    {
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    /** Limited to 0..1; written so that NaN lands on 0. */
+    float _limitedToUnit (float value) noexcept
+    {
+        if (! (value > 0.0f))
+            return 0.0f;
+
+        return std::min (value, 1.0f);
+    }
+
+    /** juce::NormalisableRange::convertFrom0to1 with the given skew and no converter functions,
+        without copying the range (its function members could allocate). */
+    float _convertFrom0to1 (const juce::NormalisableRange<float>& range, float skew, float proportion) noexcept
+    {
+        if (! range.symmetricSkew)
+        {
+            if (skew != 1.0f && proportion > 0.0f)
+                proportion = std::exp (std::log (proportion) / skew);
+
+            return range.start + (range.end - range.start) * proportion;
+        }
+
+        float distanceFromMiddle = 2.0f * proportion - 1.0f;
+
+        if (skew != 1.0f && distanceFromMiddle != 0.0f)
+            distanceFromMiddle = std::exp (std::log (std::abs (distanceFromMiddle)) / skew)
+                               * (distanceFromMiddle < 0.0f ? -1.0f : 1.0f);
+
+        return range.start + (range.end - range.start) / 2.0f * (distanceFromMiddle + 1.0f);
+    }
+
+    bool _ignoresGain (int filterType) noexcept
+    {
+        return filterType >= 0 && filterType < 32 && ((QRVTiravo::gainlessTypeMask >> filterType) & 1u) != 0;
+    }
+
+    //==============================================================================
+    using Stage = QRVTiravo_PathSet::Stage;
+    using RestingStage = QRVTiravo_PathSet::RestingStage;
+
+    /** Runs a stage through its filter: coefficients brought up to date when needed, non-finite
+        values flushed. */
+    struct CheckedRun
+    {
+        static void stereo (const Stage& stage, float& left, float& right) noexcept { stage.filter->processSample (left, right); }
+        static float mono (const Stage& stage, float x) noexcept { stage.filter->processSampleMono (x); return x; }
+    };
+
+    /** Runs a stage at rest from its resting copy: the sections' arithmetic without their
+        checks, both channels of a stereo stage at once. */
+    struct RestingRun
+    {
+        static void stereo (RestingStage& s, float& left, float& right) noexcept
+        {
+            const double x0 = left, x1 = right;
+            const double y0 = s.b0[0] * x0 + s.s1[0];
+            const double y1 = s.b0[1] * x1 + s.s1[1];
+            s.s1[0] = s.b1[0] * x0 + s.s2[0] - s.a1[0] * y0;
+            s.s1[1] = s.b1[1] * x1 + s.s2[1] - s.a1[1] * y1;
+            s.s2[0] = s.b2[0] * x0 - s.a2[0] * y0;
+            s.s2[1] = s.b2[1] * x1 - s.a2[1] * y1;
+            left = static_cast<float> (y0);
+            right = static_cast<float> (y1);
+        }
+
+        static float mono (RestingStage& s, float input) noexcept
+        {
+            const double x = input;
+            const double y = s.b0[0] * x + s.s1[0];
+            s.s1[0] = s.b1[0] * x + s.s2[0] - s.a1[0] * y;
+            s.s2[0] = s.b2[0] * x - s.a2[0] * y;
+            return static_cast<float> (y);
+        }
+    };
+
+    /** One sample pair through one path with the routing given at compile time. In difference
+        mode the pair becomes what the filter adds or removes; a routing outside 1..5 then adds
+        nothing, so the pair becomes silence. */
+    template <typename Run, int Routing, bool Difference, typename StageType>
+    inline void _processPair (StageType& stage, float& left, float& right) noexcept
+    {
+        if constexpr (Routing == Path::leftRouting)
+        {
+            const float filtered = Run::mono (stage, left);
+
+            if constexpr (Difference)
+            {
+                left = filtered - left;
+                right = 0.0f;
+            }
+            else
+            {
+                left = filtered;
+            }
+        }
+        else if constexpr (Routing == Path::rightRouting)
+        {
+            const float filtered = Run::mono (stage, right);
+
+            if constexpr (Difference)
+            {
+                right = filtered - right;
+                left = 0.0f;
+            }
+            else
+            {
+                right = filtered;
+            }
+        }
+        else if constexpr (Routing == Path::stereoRouting)
+        {
+            float filteredLeft = left, filteredRight = right;
+            Run::stereo (stage, filteredLeft, filteredRight);
+
+            if constexpr (Difference)
+            {
+                left = filteredLeft - left;
+                right = filteredRight - right;
+            }
+            else
+            {
+                left = filteredLeft;
+                right = filteredRight;
+            }
+        }
+        else if constexpr (Routing == Path::midRouting)
+        {
+            const float mid = (left + right) * 0.5f;
+            const float side = (left - right) * 0.5f;
+            const float filtered = Run::mono (stage, mid);
+
+            if constexpr (Difference)
+            {
+                left = right = filtered - mid;
+            }
+            else
+            {
+                left = filtered + side;
+                right = filtered - side;
+            }
+        }
+        else if constexpr (Routing == Path::sideRouting)
+        {
+            const float mid = (left + right) * 0.5f;
+            const float side = (left - right) * 0.5f;
+            const float filtered = Run::mono (stage, side);
+
+            if constexpr (Difference)
+            {
+                const float difference = filtered - side;
+                left = difference;
+                right = -difference;
+            }
+            else
+            {
+                left = mid + filtered;
+                right = mid - filtered;
+            }
+        }
+        else if constexpr (Difference)
+        {
+            left = right = 0.0f;
+        }
+    }
+
+    template <typename Run, bool Difference, typename StageType>
+    inline void _processStagePair (StageType& stage, float& left, float& right) noexcept
+    {
+        // Stereo first, out of the switch: the usual routing costs a predicted branch, not a jump.
+        if (stage.routing == Path::stereoRouting)
+        {
+            _processPair<Run, Path::stereoRouting, Difference> (stage, left, right);
+            return;
+        }
+
+        switch (stage.routing)
+        {
+            case Path::leftRouting:   _processPair<Run, Path::leftRouting, Difference> (stage, left, right); break;
+            case Path::rightRouting:  _processPair<Run, Path::rightRouting, Difference> (stage, left, right); break;
+            case Path::midRouting:    _processPair<Run, Path::midRouting, Difference> (stage, left, right); break;
+            case Path::sideRouting:   _processPair<Run, Path::sideRouting, Difference> (stage, left, right); break;
+            default:                  _processPair<Run, 0, Difference> (stage, left, right); break;
+        }
+    }
+
+    /** A block through every path, sample by sample, in series or in parallel (the mean over the
+        paths of each path's output). The filters of one sample overlap with those of the next,
+        where a whole block through one filter after another would wait on each filter's own
+        feedback. */
+    template <typename Run, typename StageType>
+    void _processStages (StageType* stages, size_t numStages, bool parallel, float* left, float* right, int numSamples) noexcept
+    {
+        StageType* const end = stages + numStages;
+
+        if (parallel)
+        {
+            const float meanFactor = 1.0f / (float) numStages;
+
+            for (int n = 0; n < numSamples; ++n)
+            {
+                float sumLeft = 0.0f, sumRight = 0.0f;
+
+                for (auto* stage = stages; stage != end; ++stage)
+                {
+                    float pathLeft = left[n], pathRight = right[n];
+                    _processStagePair<Run, false> (*stage, pathLeft, pathRight);
+                    sumLeft += pathLeft;
+                    sumRight += pathRight;
+                }
+
+                left[n] = sumLeft * meanFactor;
+                right[n] = sumRight * meanFactor;
+            }
+
+            return;
+        }
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            float sampleLeft = left[n], sampleRight = right[n];
+
+            for (auto* stage = stages; stage != end; ++stage)
+                _processStagePair<Run, false> (*stage, sampleLeft, sampleRight);
+
+            left[n] = sampleLeft;
+            right[n] = sampleRight;
+        }
+    }
+
+    /** Series at rest, software-pipelined: at step t stage k works on sample t - k, so the
+        stages of one step do not wait on one another and only each stage's own feedback runs
+        from step to step. Every stage sees the same samples in the same order as in the plain
+        series loop, so the output is the same. */
+    void _processSeriesPipelined (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
+    {
+        const int last = (int) numStages - 1;
+
+        for (int t = 0; t < numSamples + last; ++t)
+        {
+            const int highest = std::min (last, t);
+            const int lowest = std::max (0, t - numSamples + 1);
+
+            // From the last stage down, so each stage takes its pending pair before the stage
+            // before it hands on the next one.
+            for (int k = highest; k >= lowest; --k)
+            {
+                auto& stage = stages[k];
+                float sampleLeft = k == 0 ? left[t] : stage.pendingLeft;
+                float sampleRight = k == 0 ? right[t] : stage.pendingRight;
+
+                _processStagePair<RestingRun, false> (stage, sampleLeft, sampleRight);
+
+                if (k == last)
+                {
+                    left[t - last] = sampleLeft;
+                    right[t - last] = sampleRight;
+                }
+                else
+                {
+                    stages[k + 1].pendingLeft = sampleLeft;
+                    stages[k + 1].pendingRight = sampleRight;
+                }
+            }
+        }
+    }
+
+    /** Whether every stage can run from its resting copy: no glide or update pending and its
+        coefficients made for the way its routing uses it. */
+    bool _allStagesAtRest (const std::vector<Stage>& stages) noexcept
+    {
+        for (const auto& stage : stages)
+        {
+            if (stage.routing < Path::leftRouting || stage.routing > Path::sideRouting)
+                continue;
+
+            const int kind = stage.routing == Path::stereoRouting ? Filter::stereoUpdate : Filter::monoUpdate;
+
+            if (stage.filter->isUpdateNeeded() || stage.filter->getLastUpdateKind() != kind)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** Takes every stage's coefficients and memories into its resting copy. */
+    void _loadResting (const std::vector<Stage>& stages, RestingStage* resting) noexcept
+    {
+        auto load = [] (RestingStage& r, int lane, const QRVIIRCoefficients& c, const QRVIIRFilter& section)
+        {
+            r.b0[lane] = c.getB0(); r.b1[lane] = c.getB1(); r.b2[lane] = c.getB2();
+            r.a1[lane] = c.getA1(); r.a2[lane] = c.getA2();
+            r.s1[lane] = section.getState1(); r.s2[lane] = section.getState2();
+        };
+
+        for (const auto& stage : stages)
+        {
+            auto& filter = *stage.filter;
+            load (*resting, 0, filter.getLeftCoefficients(), filter.getLeftSection());
+            load (*resting, 1, filter.getRightCoefficients(), filter.getRightSection());
+            resting->routing = stage.routing;
+            ++resting;
+        }
+    }
+
+    /** Hands the memories of the resting copies back to the sections; false, with the sections
+        untouched, when any memory is not finite. */
+    bool _storeResting (const std::vector<Stage>& stages, const RestingStage* resting) noexcept
+    {
+        double sum = 0.0;
+
+        // Anything times 0 is 0, except infinities and NaN, which give NaN.
+        for (size_t i = 0; i < stages.size(); ++i)
+            sum += (resting[i].s1[0] + resting[i].s2[0] + resting[i].s1[1] + resting[i].s2[1]) * 0.0;
+
+        if (sum != 0.0)
+            return false;
+
+        for (const auto& stage : stages)
+        {
+            stage.filter->getLeftSection().setState (resting->s1[0], resting->s2[0]);
+            stage.filter->getRightSection().setState (resting->s1[1], resting->s2[1]);
+            ++resting;
+        }
+
+        return true;
+    }
+
+    bool _samplesAreFinite (const float* samples, int numSamples) noexcept
+    {
+        std::uint32_t notFinite = 0;
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + n, sizeof (bits));
+            notFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+        }
+
+        return notFinite == 0;
+    }
+}
+
+//==============================================================================
+QRVTiravo::QRVTiravo()
+    : mEmptyPathSet (std::make_shared<const QRVTiravo_PathSet>()), mPathSet (mEmptyPathSet)
+{
+}
+
+void QRVTiravo::prepareToPlay (float sampleRate, float blockSize)
+{
+    QRVDSPBase<0>::prepareToPlay (sampleRate, blockSize);
+
+    for (const auto& filter : mPathSet->getFilters())
+        filter->prepareToPlay (mSampleRate, mBlockSize);
+}
+
+std::shared_ptr<const QRVTiravo_PathSet> QRVTiravo::preparePaths (std::vector<QRVTiravo_DSPPath> paths) const
+{
+    return std::make_shared<const QRVTiravo_PathSet> (std::move (paths), mPathSet.get());
+}
+
+std::shared_ptr<const QRVTiravo_PathSet> QRVTiravo::exchangePaths (std::shared_ptr<const QRVTiravo_PathSet> prepared) noexcept
+{
+    if (prepared == nullptr)
+        prepared = mEmptyPathSet;
+
+    _prepareFilters (*prepared);
+
+    if (mSoloDifferenceIndex >= (int) prepared->size())
+        mSoloDifferenceIndex = -1;
+
+    std::swap (mPathSet, prepared);
+    return prepared;
+}
+
+void QRVTiravo::_prepareFilters (const QRVTiravo_PathSet& set) noexcept
+{
+    if (! mIsPrepared)
+        return;
+
+    // Filters taken over from the current list already run at this rate and keep their state.
+    for (const auto& filter : set.getFilters())
+        if (! filter->isPrepared() || filter->getSampleRate() != mSampleRate)
+            filter->prepareToPlay (mSampleRate, mBlockSize);
+}
+
+//==============================================================================
+void QRVTiravo::setParameters (DBYScale yScale, float morph, float offset, float pinch, float scale, float spread,
+                               bool parallel, bool adaptiveQ, int soloDifferenceIndex, bool immediate) noexcept
+{
+    const auto& set = *mPathSet;
+    const auto numPaths = (int) set.size();
+
+    mYScale = static_cast<DBYScale> (std::clamp ((int) yScale, (int) Scale6dB, (int) Scale36dB));
+    mSoloDifferenceIndex = (soloDifferenceIndex >= 0 && soloDifferenceIndex < numPaths) ? soloDifferenceIndex : -1;
+
+    if (parallel != mParallel)
+    {
+        mParallel = parallel;
+        requestDisplayRefresh();
+    }
+
+    if (numPaths == 0)
+        return;
+
+    morph = _limitedToUnit (_finiteOr (morph, 0.0f));
+    offset = _finiteOr (offset, 0.0f);
+    pinch = std::clamp (_finiteOr (pinch, 0.0f), -1.0f, 1.0f);
+    scale = _finiteOr (scale, 1.0f);
+    spread = _finiteOr (spread, 0.0f);
+
+    // Positive pinch gives exponents below 1 (towards the middle), negative ones above 1.
+    const float pinchExponent = pinch > 0.0f ? 1.0f - 0.5f * pinch : 1.0f - pinch;
+
+    for (size_t i = 0; i < (size_t) numPaths; ++i)
+        _placeFilter (i, morph, offset, pinchExponent, scale, spread, adaptiveQ, immediate);
+}
+
+void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale,
+                              float spread, bool adaptiveQ, bool immediate) noexcept
+{
+    const auto& set = *mPathSet;
+    const auto& path = set.getPath (index);
+    const auto& geometry = set.getGeometry (index);
+
+    if (! geometry.hasPoints() || ! QRVTiravo_PathSet::isKnownFilterType (path.filterType))
+        return;
+
+    const float topDecibels = DBYScaleFloat[mYScale];
+    const auto position = geometry.getPointAtFraction (morph);
+
+    // Horizontal: through the path's range skewed by Pinch, then moved by Shift.
+    const float mapped = _convertFrom0to1 (path.range, pinchExponent, _limitedToUnit (position.x)) + offset;
+    const float frequency = (std::pow (1000.0f, _limitedToUnit (mapped)) - 1.0f) / 999.0f
+                              * (highestFrequency - lowestFrequency) + lowestFrequency;
+
+    // Vertical: Scale stretches, flattens or inverts the height around 0 dB.
+    const float height = (position.y - 0.5f) * scale + 0.5f;
+    const float decibels = topDecibels - 2.0f * topDecibels * height;
+
+    float q = 0.0f, gainDecibels = 0.0f;
+
+    if (_ignoresGain (path.filterType))
+    {
+        q = std::pow (10.0f, decibels / 20.0f);
+        gainDecibels = gainlessTypeDecibels;
+    }
+    else
+    {
+        const float magnitude = std::abs (decibels);
+        const float adaptiveFactor = magnitude > 6.0f ? magnitude / 6.0f : magnitude / 12.0f + 0.5f;
+        q = adaptiveQ ? path.q * adaptiveFactor : path.q;
+        gainDecibels = decibels;
+    }
+
+    const float gain = gainDecibels > -100.0f ? std::pow (10.0f, gainDecibels / 20.0f) : 0.0f;
+    const float frequencyTarget = frequency < 1.0f ? 1.0f : std::min (frequency, mHalfSampleRate);
+
+    auto& filter = set.getFilter (index);
+    const float targets[4] { frequencyTarget, q, gain, spread };
+
+    if (immediate || ! filter.isSmoothingEnabled())
+    {
+        bool changed = filter.isAnyValueGliding();
+
+        for (size_t k = 0; k < 4; ++k)
+        {
+            auto& value = filter.getSmoothedValue (k);
+            changed = changed || value.getTargetValue() != targets[k];
+            value.setCurrentAndTargetValue (targets[k]);
+        }
+
+        if (changed)
+            filter.setUpdateNeeded (true);
+    }
+    else
+    {
+        for (size_t k = 0; k < 4; ++k)
+            filter.getSmoothedValue (k).setTargetValue (targets[k]);
+    }
+
+    if (path.filterType != filter.getMode())
+    {
+        filter.setMode (path.filterType);
+        filter.setUpdateNeeded (true);
+    }
+
+    if (filter.isAnyValueGliding())
+        filter.setUpdateNeeded (true);
+}
+
+//==============================================================================
+void QRVTiravo::processSingleFilter (int index, float& left, float& right) noexcept
+{
+    const auto& stages = mPathSet->getStages();
+
+    if (index < 0 || index >= (int) stages.size())
+        return;
+
+    if (mSoloDifferenceIndex != -1)
+        _processStagePair<CheckedRun, true> (stages[(size_t) index], left, right);
+    else
+        _processStagePair<CheckedRun, false> (stages[(size_t) index], left, right);
+}
+
+void QRVTiravo::processSamplePair (float& left, float& right) noexcept
+{
+    const auto& stages = mPathSet->getStages();
+
+    if (mSoloDifferenceIndex != -1)
+    {
+        processSingleFilter (mSoloDifferenceIndex, left, right);
+        return;
+    }
+
+    // Series, and a single path in parallel, which is that path's output unscaled.
+    _processStages<CheckedRun> (stages.data(), stages.size(), mParallel && stages.size() >= 2, &left, &right, 1);
+}
+
+void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    const auto& set = *mPathSet;
+    const auto& stages = set.getStages();
+
+    if (numSamples <= 0 || stages.empty())
+        return;
+
+    if (mSoloDifferenceIndex != -1)
+    {
+        const auto& solo = stages[(size_t) mSoloDifferenceIndex];
+
+        for (int n = 0; n < numSamples; ++n)
+            _processStagePair<CheckedRun, true> (solo, left[n], right[n]);
+
+        return;
+    }
+
+    const bool parallel = mParallel && stages.size() >= 2;
+
+    if (! _allStagesAtRest (stages))
+    {
+        _processStages<CheckedRun> (stages.data(), stages.size(), parallel, left, right, numSamples);
+        return;
+    }
+
+    // At rest the filters run from a copy of their coefficients and memories held side by side,
+    // without per-sample checks. A chunk whose output or memories are not all finite is run
+    // again with the checks from the sections' untouched memories, so the samples are always
+    // those of the checked run.
+    auto* resting = set.getRestingStages();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+        float* chunkLeft = left + start;
+        float* chunkRight = right + start;
+
+        _loadResting (stages, resting);
+        std::copy (chunkLeft, chunkLeft + count, mInputLeft.begin());
+        std::copy (chunkRight, chunkRight + count, mInputRight.begin());
+
+        if (parallel)
+            _processStages<RestingRun> (resting, stages.size(), true, chunkLeft, chunkRight, count);
+        else
+            _processSeriesPipelined (resting, stages.size(), chunkLeft, chunkRight, count);
+
+        if (_samplesAreFinite (chunkLeft, count) && _samplesAreFinite (chunkRight, count) && _storeResting (stages, resting))
+            continue;
+
+        std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
+        std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
+        _processStages<CheckedRun> (stages.data(), stages.size(), parallel, chunkLeft, chunkRight, count);
+    }
+}

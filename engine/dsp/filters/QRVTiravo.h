@@ -1,0 +1,140 @@
+#pragma once
+
+#include "engine/dsp/QRVDSPBase.h"
+#include "engine/dsp/filters/QRVTiravo_PathSet.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** The effect's morphing filter bank: one filter per path of the equaliser.
+
+    Once per block the node gives the macro values (Morph, Shift, Pinch, Spread, Scale), the
+    Y scale and the switches; every filter is then placed on its own path (Morph is a fraction of
+    the path's arc length), the placement becomes a frequency, a Q and a gain, and these become
+    the filter's gliding targets. Per sample the paths run in series, in parallel (the mean of
+    their outputs), or one path alone as the difference it makes (filter solo).
+
+    Aims:
+    - the audio thread allocates and frees nothing: a new path list is prepared off the audio
+      thread (preparePaths: records, flattened geometry, filters) and swapped in under the node's
+      lock (exchangePaths), which hands the old list back to be released after the lock;
+    - adding, removing or editing one path leaves the other paths' filters running (no click on
+      every path): a prepared list takes over the filters of the paths it keeps;
+    - values that cannot be used are made harmless: a Y scale outside 0..2 is limited to it, a
+      solo index that names no path solos nothing, a path without points or with an unknown
+      filter type passes the signal untouched, non-finite macro values fall back to neutral ones;
+    - filters at rest cost about what bare biquads cost: while no target glides, a block runs
+      from packed copies of the sections (series pipelined across the paths) without per-sample
+      checks, and a chunk with anything not finite in it is run again with the checks, so the
+      samples are always those of processSamplePair.
+
+    Hand-over of a new path list by the node (editor edit, state load):
+
+        auto prepared = bank.preparePaths (paths);                 // before taking the lock
+        { const juce::ScopedLock lock (getCallbackLock()); old = bank.exchangePaths (prepared); }
+        old.reset();                                               // after the lock
+
+    Threads: preparePaths and exchangePaths on the message thread (exchangePaths under the node's
+    callback lock); setParameters and the processing calls on the audio thread under that lock.
+    The response display reads getPathSet and the filters' coefficient sets on the message thread. */
+class QRVTiravo : public QRVDSPBase<0>
+{
+public:
+    using Filter = QRVTiravo_PathSet::Filter;
+
+    /** The vertical range of the equaliser; indexes DBYScaleFloat. */
+    enum DBYScale : int
+    {
+        Scale6dB = 0,
+        Scale18dB = 1,
+        Scale36dB = 2
+    };
+
+    /** The half range in dB of each DBYScale: the gain at the top of the graph. */
+    static constexpr float DBYScaleFloat[3] { 6.0f, 18.0f, 36.0f };
+
+    /** Frequencies of the x axis: x = 0 and x = 1. */
+    static constexpr float lowestFrequency = 10.0f;
+    static constexpr float highestFrequency = 22000.0f;
+
+    /** The gain target of the types that ignore gain, in dB. */
+    static constexpr float gainlessTypeDecibels = -1.0f;
+
+    /** Filter types whose bit is set here ignore gain; their Q follows the height instead:
+        low pass, band pass, high pass, notch, unity band pass, all pass. */
+    static constexpr unsigned gainlessTypeMask = 0x18f;
+
+    /** Creates an unprepared bank with no paths. Allocates. */
+    QRVTiravo();
+
+    /** Stores the (oversampled) rate and block size and prepares every filter of the current
+        paths, which restarts them. Never allocates. */
+    void prepareToPlay (float sampleRate, float blockSize) override;
+
+    //==============================================================================
+    /** Message thread, before taking the node's lock: builds what the audio thread needs for a
+        new path list, taking over the filters of the current paths that it keeps. Allocates. */
+    std::shared_ptr<const QRVTiravo_PathSet> preparePaths (std::vector<QRVTiravo_DSPPath> paths) const;
+
+    /** Message thread, under the node's lock: installs a prepared list (null installs an empty
+        one) and prepares its new filters at the bank's rate. Returns the previous list: release
+        it after unlocking. Never allocates or frees. */
+    std::shared_ptr<const QRVTiravo_PathSet> exchangePaths (std::shared_ptr<const QRVTiravo_PathSet> prepared) noexcept;
+
+    /** The current list. Message thread, or audio thread under the node's lock. */
+    const std::shared_ptr<const QRVTiravo_PathSet>& getPathSet() const noexcept { return mPathSet; }
+
+    size_t getNumPaths() const noexcept { return mPathSet->size(); }
+
+    //==============================================================================
+    /** Audio thread, once per block before processing: places every filter and hands it its
+        targets, which glide (immediate false) or jump (immediate true). Never allocates.
+
+        morph 0..1, offset (Shift) -0.5..0.5, pinch -1..1, scale -2..2, spread -1..1, as the
+        host parameters give them; soloDifferenceIndex -1 for none. */
+    void setParameters (DBYScale yScale, float morph, float offset, float pinch, float scale, float spread,
+                        bool parallel, bool adaptiveQ, int soloDifferenceIndex, bool immediate) noexcept;
+
+    /** Runs one sample pair through the filter of one path, with its routing, in place; in
+        difference mode (a path is soloed) the pair becomes what the filter adds or removes. */
+    void processSingleFilter (int index, float& left, float& right) noexcept;
+
+    /** Runs one sample pair through the bank: the soloed path alone, or every path in parallel
+        (their mean) or in series. */
+    void processSamplePair (float& left, float& right) noexcept;
+
+    /** The same as processSamplePair for every sample of a block, in place. Never allocates. */
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    //==============================================================================
+    bool isParallel() const noexcept              { return mParallel; }
+    int getSoloDifferenceIndex() const noexcept   { return mSoloDifferenceIndex; }
+    DBYScale getYScale() const noexcept           { return mYScale; }
+
+    /** Raised when the combination of the paths changes (and by the editor); the response
+        display clears it once it has redrawn every curve. */
+    void requestDisplayRefresh() noexcept          { mDisplayRefreshRequested.store (true, std::memory_order_relaxed); }
+    bool isDisplayRefreshRequested() const noexcept { return mDisplayRefreshRequested.load (std::memory_order_relaxed); }
+    void clearDisplayRefreshRequest() noexcept     { mDisplayRefreshRequested.store (false, std::memory_order_relaxed); }
+
+private:
+    /** Samples run at a time by the unchecked run of filters at rest. */
+    static constexpr int chunkSize = 256;
+
+    void _placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale, float spread,
+                       bool adaptiveQ, bool immediate) noexcept;
+    void _prepareFilters (const QRVTiravo_PathSet& set) noexcept;
+
+    /** Installed for a null list, so that installing one never allocates. */
+    const std::shared_ptr<const QRVTiravo_PathSet> mEmptyPathSet;
+    std::shared_ptr<const QRVTiravo_PathSet> mPathSet;
+    bool mParallel = false;
+    std::atomic<bool> mDisplayRefreshRequested { false };
+    int mSoloDifferenceIndex = -1;
+    DBYScale mYScale = Scale18dB;
+
+    /** A chunk's input, kept to run it again with the checks. */
+    std::array<float, chunkSize> mInputLeft {}, mInputRight {};
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/** A path's chain of quadratic segments flattened into straight pieces (tolerance 0.001, as
+    juce::Path measures length), so that the point at a fraction of the chain's arc length can be
+    found on the audio thread without building anything there.
+
+    Coordinates are limited to the span a path can legitimately reach (NaN to its low end), which
+    also bounds the number of pieces a strongly bent segment flattens into. */
+class QRVTiravo_PathGeometry
+{
+public:
+    static constexpr float flatteningTolerance = 0.001f;
+
+    /** Flattens the path's points. Allocates; call it off the audio thread. */
+    explicit QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path);
+
+    /** False for a path without points; such a path has no position. */
+    bool hasPoints() const noexcept       { return ! mVertices.empty(); }
+
+    /** The arc length of the flattened chain; 0 for a single point. */
+    float getLength() const noexcept      { return mLength; }
+
+    size_t getNumPieces() const noexcept  { return mEndDistances.size(); }
+
+    /** The point at the given fraction of the arc length: 0 is the first point, 1 the last one;
+        fractions beyond the ends stay at the ends. A chain of length 0 sits at its first point.
+        Audio thread safe: never allocates. */
+    juce::Point<float> getPointAtFraction (float fraction) const noexcept;
+
+private:
+    juce::Point<float> _getPointAtDistance (float distance) const noexcept;
+
+    /** Start of piece i is vertex i, its end vertex i + 1. */
+    std::vector<juce::Point<float>> mVertices;
+    /** Distance from the start of the chain to the end of piece i. */
+    std::vector<float> mEndDistances;
+    float mLength = 0.0f;
+};

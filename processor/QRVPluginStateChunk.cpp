@@ -1,0 +1,75 @@
+#include "processor/QRVPluginStateChunk.h"
+
+#include "core/helpers/QRVVersion.h"
+
+#include <limits>
+
+namespace
+{
+    const juce::String metaTag { "Meta" };
+    const juce::String productIdAttribute { "PRODUCT_ID" };
+
+    juce::String productRootName()
+    {
+        return QRVVersion::PRODUCT_NAME.removeCharacters (" ");
+    }
+}
+
+std::unique_ptr<juce::XmlElement> QRVPluginStateChunk::read (const void* data, int sizeInBytes, juce::String& error)
+{
+    if (data == nullptr || sizeInBytes < headerBytes + 1)
+    {
+        error = "the state is " + juce::String (juce::jmax (0, sizeInBytes)) + " bytes long, too short to hold a document";
+        return nullptr;
+    }
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magicNumber)
+    {
+        error = "the state does not start with the plug-in state's magic number";
+        return nullptr;
+    }
+
+    const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength <= 0 || storedLength > std::numeric_limits<juce::int32>::max())
+    {
+        error = "the state's text length is " + juce::String (storedLength);
+        return nullptr;
+    }
+
+    const auto textLength = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - headerBytes);
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + headerBytes), (int) textLength);
+
+    auto document = juce::parseXML (text);
+    if (document == nullptr)
+    {
+        error = "the state's text is not an XML document";
+        return nullptr;
+    }
+
+    if (document->getTagName() != productRootName())
+    {
+        error = "the state's document belongs to \"" + document->getTagName() + "\", not to " + productRootName();
+        return nullptr;
+    }
+
+    if (const auto* meta = findChildIgnoringCase (*document, metaTag))
+    {
+        if (meta->hasAttribute (productIdAttribute) && meta->getStringAttribute (productIdAttribute) != QRVVersion::PRODUCT_ID)
+        {
+            error = "the state is of the product \"" + meta->getStringAttribute (productIdAttribute) + "\"";
+            return nullptr;
+        }
+    }
+
+    return document;
+}
+
+const juce::XmlElement* QRVPluginStateChunk::findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)
+{
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tagName))
+            return child;
+
+    return nullptr;
+}

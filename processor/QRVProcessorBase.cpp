@@ -1,0 +1,866 @@
+#include "processor/QRVProcessorBase.h"
+
+#include "core/presets/QRVCurrentPresetInfo.h"
+#include "core/logging/QRVLoggerStream.h"
+#include "core/parameters/QRVParameterManagerInterface.h"
+#include "processor/QRVPluginStateChunk.h"
+#include "core/presets/QRVPresetActions.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "processor/QRVProcessorChannelHandler.h"
+#include "processor/QRVProcessorOversampling.h"
+#include "processor/QRVProcessorProfiling.h"
+#include "core/settings/QRVProcessorSettings.h"
+#include "processor/QRVProcessorTestAudio.h"
+#include "core/settings/QRVSessionInfo.h"
+#include "core/threads/QRVThreadPoolManagerInterface.h"
+#include "core/helpers/QRVVersion.h"
+#include "definitions/QRVSessionMetaStrings.h"
+#include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
+#include "engine/graph/QRVAudioGraphManager.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
+#include "engine/node/QRVTiravoNode.h"
+#include "core/locator/QRVAnalyticsManagerInterface.h"
+#include "services/updates/QRVCheckForUpdateJob.h"
+
+#include <cmath>
+
+namespace
+{
+    using IOProcessor = VarnelAudio::AudioProcessorGraph::AudioGraphIOProcessor;
+
+    constexpr int audioInputNode = 1, midiInputNode = 2, effectNode = 3, audioOutputNode = 4, midiOutputNode = 5;
+    constexpr int numHostParameters = 8;
+
+    /** How long a state save or restore asked for off the message thread waits for the message
+        thread. */
+    constexpr int stateHandOverWaitMilliseconds = 2000;
+
+    constexpr int internalBlockSizes[] { 8, 16, 32, 64, 128, 256 };
+    constexpr float outputClampLevel = 0.999f;
+
+    bool isMessageThread()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
+}
+
+//==============================================================================
+/** What the block and other threads ask of the message thread: preparing again for changed
+    processing settings, applying a restore, and writing the state for a thread that asked for it.
+    It also mirrors the processing settings tree into atomics, so that the block can tell a
+    change without reading the tree. */
+class QRVProcessorBase::MessageThreadWork : public juce::AsyncUpdater,
+                                            private juce::ValueTree::Listener
+{
+public:
+    struct SaveRequest
+    {
+        juce::MemoryBlock state;
+        juce::WaitableEvent done { true };
+    };
+
+    MessageThreadWork (QRVProcessorBase& owner, juce::ValueTree settingsTree)
+        : mOwner (owner), mSettingsTree (settingsTree)
+    {
+        _mirrorSettings();
+        mSettingsTree.addListener (this);
+    }
+
+    ~MessageThreadWork() override
+    {
+        mSettingsTree.removeListener (this);
+        cancelPendingUpdate();
+
+        const std::lock_guard<std::mutex> lock (mSaveLock);
+        if (mSaveRequest != nullptr)
+            mSaveRequest->done.signal();
+    }
+
+    void requestPrepare() noexcept
+    {
+        mPrepareRequested.store (true);
+        triggerAsyncUpdate();
+    }
+
+    void requestRestore()
+    {
+        mRestoreRequested.store (true);
+        triggerAsyncUpdate();
+    }
+
+    std::shared_ptr<SaveRequest> requestSave()
+    {
+        auto request = std::make_shared<SaveRequest>();
+        {
+            const std::lock_guard<std::mutex> lock (mSaveLock);
+            mSaveRequest = request;
+        }
+        triggerAsyncUpdate();
+        return request;
+    }
+
+    int getOversamplingStages() const noexcept { return mOversamplingStages.load(); }
+    int getBlockSizeIndex() const noexcept     { return mBlockSizeIndex.load(); }
+
+private:
+    void handleAsyncUpdate() override
+    {
+        if (mRestoreRequested.exchange (false))
+            mOwner._applyPendingState();
+
+        if (mPrepareRequested.exchange (false))
+            mOwner._prepareAgainForSettings();
+
+        std::shared_ptr<SaveRequest> save;
+        {
+            const std::lock_guard<std::mutex> lock (mSaveLock);
+            save = std::move (mSaveRequest);
+        }
+        if (save != nullptr)
+        {
+            mOwner._writeState (save->state);
+            save->done.signal();
+        }
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override
+    {
+        if (tree != mSettingsTree)
+            return;
+
+        _mirrorSettings();
+
+        // Prepared processing follows the new settings at once rather than at the next block.
+        if (mOwner.mHasPrepared.load())
+            requestPrepare();
+    }
+
+    void _mirrorSettings()
+    {
+        mOversamplingStages.store (juce::jlimit (0, maximumOversamplingStages,
+                                                 (int) mSettingsTree.getProperty (QRVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY,
+                                                                                  QRVProcessorSettings::defaultOversamplingFactor)));
+        mBlockSizeIndex.store ((int) mSettingsTree.getProperty (QRVProcessorSettings::INTERNAL_BLOCK_SIZE,
+                                                                QRVProcessorSettings::defaultInternalBlockSizeIndex));
+    }
+
+    QRVProcessorBase& mOwner;
+    juce::ValueTree mSettingsTree;
+    std::atomic<int> mOversamplingStages { 0 };
+    std::atomic<int> mBlockSizeIndex { QRVProcessorSettings::defaultInternalBlockSizeIndex };
+    std::atomic<bool> mPrepareRequested { false };
+    std::atomic<bool> mRestoreRequested { false };
+    std::mutex mSaveLock;
+    std::shared_ptr<SaveRequest> mSaveRequest;
+};
+
+//==============================================================================
+QRVProcessorBase::QRVProcessorBase()
+{
+    mFadeOut = std::make_unique<QRVFunctionalFadeOut>();
+    mTestAudio = std::make_unique<QRVProcessorTestAudio> (this);
+    mOversampling = std::make_unique<QRVProcessorOversampling> (this);
+    mProfiling = std::make_unique<QRVProcessorProfiling>();
+    mChannelHandler = std::make_unique<QRVProcessorChannelHandler> (this);
+    mMessageThreadWork = std::make_unique<MessageThreadWork> (*this, getProcessorSettings()->mSettingsTree);
+
+    _buildGraph();
+}
+
+void QRVProcessorBase::startBackgroundWork()
+{
+    queueHealthCheck();
+    performGlobalSessionStartActions();
+}
+
+QRVProcessorBase::~QRVProcessorBase()
+{
+    stopBackgroundWork();
+    mMessageThreadWork.reset();
+
+    if (auto* graph = getAudioGraphManager())
+        graph->releaseResources();
+
+    mBypassDelayBuffer.setSize (0, 0);
+
+    mChannelHandler.reset();
+    mOversampling.reset();
+    mFadeOut.reset();
+    mProfiling.reset();
+    mTestAudio.reset();
+}
+
+void QRVProcessorBase::_buildGraph()
+{
+    auto& graph = *getAudioGraphManager();
+    graph.setPlayConfigDetails (getTotalNumInputChannels(), getTotalNumOutputChannels(), 44100.0, 512);
+    graph.clear();
+
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioInputNode), (VarnelAudio::AudioProcessorGraph::NodeID) audioInputNode);
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), (VarnelAudio::AudioProcessorGraph::NodeID) midiInputNode);
+    graph.addNode (std::make_unique<QRVTiravoNode> (this), (VarnelAudio::AudioProcessorGraph::NodeID) effectNode);
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), (VarnelAudio::AudioProcessorGraph::NodeID) audioOutputNode);
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode), (VarnelAudio::AudioProcessorGraph::NodeID) midiOutputNode);
+
+    if (auto* node = graph.getNodeProcessor (effectNode))
+    {
+        std::map<juce::String, QRVNodeHandler_Parameters::QRVModIdentifierCache> cache;
+        for (int index = 0; index < numHostParameters; ++index)
+            node->getParameterHandler().setParameterPointer (index, getParameterManagerInterface()->getParameterForID (index), cache);
+    }
+
+    graph.setRebuildGraphOnChange (false);
+    graph.createAndAddConnection (audioInputNode, 0, effectNode, 0, true);
+    graph.createAndAddConnection (effectNode, 0, audioOutputNode, 0, true);
+    graph.setRebuildGraphOnChange (true);
+
+    // The node's tree carries its bypass state from the start, as it does after any restore, so
+    // that a fresh instance and a restored one save the same state.
+    graph.setNodeBypassed (effectNode, false);
+}
+
+//==============================================================================
+int QRVProcessorBase::getGraphBlockSize (int blockSizeIndex, double oversampledRate, int oversampledBlockSize) noexcept
+{
+    const int tableSize = juce::isPositiveAndBelow (blockSizeIndex, (int) std::size (internalBlockSizes))
+                              ? internalBlockSizes[blockSizeIndex]
+                              : internalBlockSizes[std::size (internalBlockSizes) - 1];
+    const auto scaled = (int) (juce::jmax (44100.0, oversampledRate) / 44100.0 * tableSize);
+    return juce::jmin (scaled, oversampledBlockSize);
+}
+
+void QRVProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || maximumBlockSize <= 0)
+    {
+        getLogStream() << QRVLog::error << "Refused to prepare for " << juce::String (sampleRate)
+                       << " Hz and blocks of " << maximumBlockSize << " samples";
+        return;
+    }
+
+    const std::lock_guard<std::mutex> lock (mPrepareLock);
+    _prepare (sampleRate, maximumBlockSize);
+}
+
+void QRVProcessorBase::_prepare (double sampleRate, int maximumBlockSize)
+{
+    mPreparing.store (true);
+    {
+        // A block under way finishes first; later ones see the flag and render silence.
+        const juce::ScopedLock blockFinished (getCallbackLock());
+    }
+
+    _prepareStages (sampleRate, maximumBlockSize);
+    mPreparing.store (false);
+}
+
+void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
+{
+    auto* settings = getProcessorSettings();
+    settings->mOversamplingChanged.store (false);
+    settings->mBlockSizeChanged.store (false);
+
+    const int stages = mMessageThreadWork->getOversamplingStages();
+    const int blockSizeIndex = mMessageThreadWork->getBlockSizeIndex();
+
+    mOversampling->prepare (sampleRate, maximumBlockSize, stages);
+    mFadeOut->prepareToPlay ((float) sampleRate, (float) maximumBlockSize);
+
+    auto& graph = *getAudioGraphManager();
+    graph.setNonRealtime (isNonRealtime());
+    graph.prepareToPlay (mOversampling->getOversampledRate(),
+                         getGraphBlockSize (blockSizeIndex, mOversampling->getOversampledRate(),
+                                            mOversampling->getOversampledBlockSize()));
+    // The rebuild that preparing ran is accounted for here.
+    graph.consumeSequenceRebuilt();
+    graph.consumeNodeLatencyChanged();
+
+    _updateReportedLatency();
+    mProfiling->reset (sampleRate, maximumBlockSize);
+    mTestAudio->prepareToPlay (sampleRate);
+    mChannelHandler->prepare (maximumBlockSize);
+
+    mMidiPiece.ensureSize (QRVProcessorOversampling::upRateMidiBytes);
+    mMidiOut.ensureSize (QRVProcessorOversampling::upRateMidiBytes);
+
+    // The delay line gets room for twice the latency, so that a later, longer latency of the graph
+    // can be taken on without allocating in the block.
+    const int delay = juce::jmax (0, getLatencySamples());
+    mBypassDelayBuffer.setSize (2, 2 * delay + 1, false, true, false);
+    _resetBypassDelayLine();
+
+    mPrepared = { sampleRate, maximumBlockSize, stages, blockSizeIndex };
+    mHasPrepared.store (true);
+}
+
+void QRVProcessorBase::_updateReportedLatency()
+{
+    const auto graphLatency = (double) getAudioGraphManager()->getLatencySamples();
+    const auto latency = (int) std::round (graphLatency / mOversampling->getFactor() + mOversampling->getLatencyInSamples());
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void QRVProcessorBase::_resetBypassDelayLine()
+{
+    mBypassDelay = juce::jlimit (0, juce::jmax (0, mBypassDelayBuffer.getNumSamples() - 1), getLatencySamples());
+    mBypassDelayLength = mBypassDelay + 1;
+    mBypassWriteIndex = 0;
+    mBypassDelayBuffer.clear();
+
+    // Only a preparation can make the line longer.
+    if (mBypassDelay < getLatencySamples())
+        mMessageThreadWork->requestPrepare();
+}
+
+bool QRVProcessorBase::isPreparedForCurrentSettings() const
+{
+    return mHasPrepared.load()
+        && mPrepared.oversamplingStages == mMessageThreadWork->getOversamplingStages()
+        && mPrepared.blockSizeIndex == mMessageThreadWork->getBlockSizeIndex();
+}
+
+void QRVProcessorBase::_prepareAgainForSettings()
+{
+    if (! mHasPrepared.load())
+        return;
+
+    // Restructuring the processing is bracketed like any other change of state.
+    waitForFadeout();
+    {
+        const std::lock_guard<std::mutex> lock (mPrepareLock);
+        _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
+    }
+    fadeIn();
+}
+
+void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
+{
+    // Some wrappers set the mode before every block: the graph hears of changes only.
+    const bool changed = isNonRealtime != juce::AudioProcessor::isNonRealtime();
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+
+    if (changed)
+        if (auto* graph = getAudioGraphManager())
+            graph->setNonRealtime (isNonRealtime);
+}
+
+//==============================================================================
+void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    mProcessBlockRan.store (true);
+    mTimelineJustSkipped.store (false);
+    mBypassDelayNeedsClearing = true;
+
+    const int numSamples = buffer.getNumSamples();
+    if (mPreparing.load() || ! mHasPrepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    const int pieceLength = mChannelHandler->getPreparedBlockSize();
+    if (numSamples <= pieceLength)
+    {
+        _processPiece (buffer, midi);
+        return;
+    }
+
+    // Longer than announced: pieces of the prepared size, each with its own MIDI.
+    const bool midiFromGraph = mOutputMidiFromGraph.load();
+    mMidiOut.clear();
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const int length = juce::jmin (pieceLength, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        mMidiPiece.clear();
+        mMidiPiece.addEvents (midi, start, length, -start);
+        _processPiece (piece, mMidiPiece);
+        mMidiOut.addEvents (mMidiPiece, 0, length, start);
+    }
+
+    if (midiFromGraph)
+        midi.swapWith (mMidiOut);
+}
+
+void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    auto* playHead = getPlayHead();
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (position.hasValue())
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            mLastBPM.store ((float) *bpm);
+
+    mProfiling->beginBlock();
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (getTotalNumOutputChannels() > getTotalNumInputChannels() && ! buffer.hasBeenCleared())
+        for (int channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+            buffer.clear (channel, 0, n);
+
+    if (! _applySettingsChanges())
+    {
+        buffer.clear();
+        mProfiling->endBlock();
+        return;
+    }
+
+    mChannelHandler->mapInput (*this, buffer, n);
+    _applyGraphChanges();
+    mFadeOut->setFadeInDelaySamples (getLatencySamples());
+    _followTempoScale();
+    _followTimeline (position, n);
+
+    auto& work = mChannelHandler->getWorkBuffer();
+    juce::AudioBuffer<float> workView (work.getArrayOfWritePointers(), 2, n);
+    mTestAudio->_generateSimpleSample (workView);
+
+    auto& graph = *getAudioGraphManager();
+    graph.setPlayHead (playHead);
+    _followTransport (position);
+
+    const int channels = juce::jmin (2, workView.getNumChannels());
+    auto graphBuffer = mOversampling->processUp (workView.getArrayOfWritePointers(), channels, n);
+    mOversampling->mapMidiUp (midi, graphBuffer.getNumSamples());
+    graph.processBlock (graphBuffer, mOversampling->getUpRateMidi());
+
+    const int hostChannels = juce::jmin (2, buffer.getNumChannels());
+    if (n > 0)
+    {
+        mOversampling->processDown (buffer.getArrayOfWritePointers(), hostChannels, n);
+        buffer.setNotClear();
+    }
+
+    if (mOutputMidiFromGraph.load())
+        mOversampling->mapMidiDown (midi, n);
+
+    if (mLimiterOn.load() && n > 0)
+    {
+        for (int channel = 0; channel < hostChannels; ++channel)
+            juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
+                                               -outputClampLevel, outputClampLevel, n);
+        buffer.setNotClear();
+    }
+
+    _reportGeneratedAudio (buffer, n);
+    _runFadeStage (buffer, n);
+    mProfiling->endBlock();
+}
+
+bool QRVProcessorBase::_applySettingsChanges()
+{
+    auto* settings = getProcessorSettings();
+    const bool blockSizeChanged = settings->mBlockSizeChanged.exchange (false);
+    const bool oversamplingChanged = settings->mOversamplingChanged.exchange (false);
+
+    if (! (blockSizeChanged || oversamplingChanged) || isPreparedForCurrentSettings())
+        return true;
+
+    if (! isNonRealtime())
+    {
+        // The current preparation stays consistent until the message thread replaces it.
+        mMessageThreadWork->requestPrepare();
+        return true;
+    }
+
+    // Offline there is no deadline: prepare here, unless a preparation elsewhere holds the lock,
+    // which then applies the settings itself.
+    std::unique_lock<std::mutex> lock (mPrepareLock, std::try_to_lock);
+    if (! lock.owns_lock())
+        return false;
+
+    _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
+    return true;
+}
+
+void QRVProcessorBase::_applyGraphChanges()
+{
+    auto& graph = *getAudioGraphManager();
+
+    if (graph.consumeSequenceRebuilt())
+    {
+        _updateReportedLatency();
+        _resetBypassDelayLine();
+    }
+
+    if (graph.consumeNodeLatencyChanged())
+    {
+        graph.rebuildGraph();
+        _resetBypassDelayLine();
+    }
+}
+
+void QRVProcessorBase::_followTempoScale()
+{
+    auto* settings = getProcessorSettings();
+    const auto scale = (float) getSessionInfo()->getGlobalBPMScalar();
+    if (scale == settings->mLastBPMScalar)
+        return;
+
+    _forEachPreparedNode ([] (QRVProcessorNodeBase& node) { node.setTempoScaleChanged(); });
+    settings->mLastBPMScalar = scale;
+}
+
+void QRVProcessorBase::_followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples)
+{
+    if (! position.hasValue() || ! position->getIsPlaying())
+        return;
+
+    const juce::int64 start = position->getTimeInSamples().orFallback (0);
+    if (start >= 0 && (mExpectedTimelinePosition < start - numSamples || mExpectedTimelinePosition > start + numSamples))
+    {
+        mTimelineJustSkipped.store (true);
+        getAudioGraphManager()->reset();
+    }
+
+    mExpectedTimelinePosition = start + numSamples;
+}
+
+void QRVProcessorBase::_followTransport (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position)
+{
+    if (getPlayHead() == nullptr)
+        return;
+
+    const int playing = position.hasValue() && position->getIsPlaying() ? 1 : 0;
+    if (playing == mLastTransportState)
+        return;
+
+    mLastTransportState = playing;
+    _forEachPreparedNode ([playing] (QRVProcessorNodeBase& node)
+    {
+        node.playbackChanged (playing == 1 ? QRVPlaybackState::playing : QRVPlaybackState::stopped);
+    });
+}
+
+template <typename Action>
+void QRVProcessorBase::_forEachPreparedNode (Action&& action)
+{
+    // Walks the graph's own list: the graph manager's node list comes as a new array.
+    auto& graph = *getAudioGraphManager();
+    for (int i = 0; i < graph.getNumNodes(); ++i)
+        if (auto* node = dynamic_cast<QRVProcessorNodeBase*> (graph.getNode (i)->getProcessor()))
+            if (node->isPrepared())
+                action (*node);
+}
+
+void QRVProcessorBase::_reportGeneratedAudio (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (buffer.hasBeenCleared() || buffer.getNumChannels() < 1 || numSamples <= 0)
+        return;
+
+    if (buffer.getMagnitude (0, numSamples) > 0.0f)
+        if (auto* analytics = getAnalyticsManagerInterface())
+            analytics->pushActiveAudioGenerated ((float) numSamples / (float) getSampleRate());
+}
+
+void QRVProcessorBase::_runFadeStage (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (buffer.getNumChannels() < 1)
+        return;
+
+    mFadeOut->processBlock (buffer.getWritePointer (0),
+                            buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                            numSamples);
+    buffer.setNotClear();
+
+    if (! mFadeOut->hasFadeCompleted() || ! mFadeOut->isFadingOut())
+        return;
+
+    mFadeOut->clearFadeCompleted();
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        suspendProcessing (true);
+    }
+
+    // Signalled last, so that a waiter that wakes finds processing suspended.
+    mFadeOutDone.signal();
+}
+
+//==============================================================================
+void QRVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (mPreparing.load() || ! mHasPrepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (mBypassDelayNeedsClearing)
+    {
+        mBypassDelayBuffer.clear();
+        mBypassDelayNeedsClearing = false;
+    }
+
+    const int inputs = getTotalNumInputChannels();
+    if (inputs == 1)
+    {
+        _delayBypassed (buffer, 1);
+        if (getTotalNumOutputChannels() == 2 && buffer.getNumChannels() > 1 && buffer.getNumSamples() > 0)
+            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+    }
+    else if (inputs == 2)
+    {
+        _delayBypassed (buffer, 2);
+    }
+}
+
+void QRVProcessorBase::_delayBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || mBypassDelay <= 0 || buffer.getNumChannels() < numChannels)
+        return;
+
+    int write = mBypassWriteIndex;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        auto* line = mBypassDelayBuffer.getWritePointer (channel);
+        write = mBypassWriteIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            line[write] = samples[i];
+            int read = write - mBypassDelay;
+            if (read < 0)
+                read += mBypassDelayLength;
+            samples[i] = line[read];
+            if (++write == mBypassDelayLength)
+                write = 0;
+        }
+    }
+
+    mBypassWriteIndex = write;
+}
+
+//==============================================================================
+void QRVProcessorBase::waitForFadeout()
+{
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        // Already silent: there is nothing to wait for.
+        if (mFadeOut->isFadedOut() && mFadeOut->isFadingOut())
+            return;
+
+        // A completion left from an earlier fade must not end this wait.
+        mFadeOutDone.reset();
+        mFadeOut->beginFadeOut();
+    }
+
+    if (! isMessageThread() || ! mProcessBlockRan.load())
+        return;
+
+    if (! mFadeOutDone.wait (fadeOutWaitMilliseconds))
+        getLogStream() << QRVLog::warn << "The audio did not fade out within " << fadeOutWaitMilliseconds
+                       << " ms; going on without it";
+}
+
+void QRVProcessorBase::fadeIn()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    suspendProcessing (false);
+    mFadeOut->beginFadeIn();
+}
+
+float QRVProcessorBase::getCurrentCPUUsage()
+{
+    return mProfiling != nullptr ? mProfiling->getCurrentLoad() : 0.0f;
+}
+
+void QRVProcessorBase::setCPUProfilingActive (bool shouldBeActive)
+{
+    mProfiling->setActive (shouldBeActive);
+}
+
+float QRVProcessorBase::getLastBPM()                              { return mLastBPM.load(); }
+bool QRVProcessorBase::didTimelineJustSkip()                      { return mTimelineJustSkipped.load(); }
+void QRVProcessorBase::setIsLimiterOn (bool isOn)                 { mLimiterOn.store (isOn); }
+void QRVProcessorBase::setShouldOutputMidiFromGraph (bool output) { mOutputMidiFromGraph.store (output); }
+
+void QRVProcessorBase::performGlobalSessionStartActions()
+{
+    if (QRVCheckForUpdateJob::NO_AUTO_UPDATE.contains (QRVVersion::PRODUCT_NAME))
+        return;
+
+    if (auto* pools = getThreadPoolManagerInterface())
+        pools->processJob (std::make_shared<QRVCheckForUpdateJob> (this), "", "");
+}
+
+//==============================================================================
+void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    {
+        // A restore not yet applied is the state the host gave last.
+        const std::lock_guard<std::mutex> lock (mPendingStateLock);
+        if (mPendingState != nullptr)
+        {
+            destData = mPendingState->state;
+            return;
+        }
+    }
+
+    if (isMessageThread())
+    {
+        _writeState (destData);
+        return;
+    }
+
+    // Writing the state reads and prepares value trees that belong to the message thread.
+    auto request = mMessageThreadWork->requestSave();
+    if (request->done.wait (stateHandOverWaitMilliseconds) && request->state.getSize() > 0)
+    {
+        destData = request->state;
+        return;
+    }
+
+    getLogStream() << QRVLog::warn << "The message thread did not write the plug-in state within "
+                   << stateHandOverWaitMilliseconds << " ms; writing it on the host's thread";
+    _writeState (destData);
+}
+
+void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
+{
+    auto* presets = getPresetManagerInterface();
+    auto* currentPreset = presets->getCurrentPresetInfo();
+    auto* actions = presets->getPresetActions();
+
+    juce::ValueTree root (QRVVersion::PRODUCT_NAME.removeCharacters (" "));
+
+    juce::ValueTree meta (QRVPresetActions::metaIdentifier);
+    meta.setProperty (QRVPresetActions::uuidIdentifier, currentPreset->mPresetUID, nullptr);
+    meta.setProperty (QRVPresetActions::productIdIdentifier, QRVVersion::PRODUCT_ID, nullptr);
+    meta.setProperty (QRVPresetActions::versionIdentifier, QRVVersion::VERSION, nullptr);
+    root.appendChild (meta, nullptr);
+
+    juce::ValueTree appState (QRVPresetActions::appStateIdentifier);
+    appState.appendChild (getParameterManagerInterface()->getParameterValueTree().createCopy(), nullptr);
+    for (const auto section : { PresetSection::NodeProperties, PresetSection::Connections,
+                                PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates })
+        appState.appendChild (actions->_getPresetSection (section).createCopy(), nullptr);
+    appState.appendChild (getProcessorSettings()->mSettingsTree.createCopy(), nullptr);
+    root.appendChild (appState, nullptr);
+
+    auto document = root.createXml();
+    if (auto session = getSessionInfo()->mSessionValueTree.createXml())
+        document->addChildElement (session.release());
+
+    auto* presetMeta = document->createNewChildElement (session_meta_xml_tag);
+    presetMeta->setAttribute (session_meta_file_path, currentPreset->mPresetFile.getFullPathName());
+    presetMeta->setAttribute (session_meta_file_name, currentPreset->mPresetName);
+    presetMeta->setAttribute (session_meta_file_pack, currentPreset->mPresetPack);
+    presetMeta->setAttribute (session_meta_file_uid, currentPreset->mPresetUID);
+
+    copyXmlToBinary (*document, destData);
+}
+
+void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (! isMessageThread())
+    {
+        // Value trees and views change on the message thread only. The host's thread waits for
+        // the restore, so that what it does next (automation, playback) comes after it; a message
+        // thread that stays busy leaves the restore to follow when it can.
+        auto request = std::make_shared<PendingState>();
+        request->state.append (data, (size_t) juce::jmax (0, sizeInBytes));
+        {
+            const std::lock_guard<std::mutex> lock (mPendingStateLock);
+            if (mPendingState != nullptr)
+                mPendingState->done.signal();
+            mPendingState = request;
+        }
+        mMessageThreadWork->requestRestore();
+
+        if (! request->done.wait (stateHandOverWaitMilliseconds))
+            getLogStream() << QRVLog::warn << "The message thread did not take the restored state within "
+                           << stateHandOverWaitMilliseconds << " ms; it follows when it can";
+        return;
+    }
+
+    {
+        // A restore on the message thread supersedes one still waiting.
+        const std::lock_guard<std::mutex> lock (mPendingStateLock);
+        if (mPendingState != nullptr)
+            mPendingState->done.signal();
+        mPendingState.reset();
+    }
+
+    _applyStateChunk (data, sizeInBytes);
+}
+
+void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
+{
+    juce::String error;
+    if (auto document = QRVPluginStateChunk::read (data, sizeInBytes, error))
+        _restoreState (*document);
+    else
+        getLogStream() << QRVLog::error << "Ignored a plug-in state from the host: " << error;
+}
+
+void QRVProcessorBase::_applyPendingState()
+{
+    std::shared_ptr<PendingState> request;
+    {
+        const std::lock_guard<std::mutex> lock (mPendingStateLock);
+        request = mPendingState;
+    }
+
+    if (request == nullptr)
+        return;
+
+    _applyStateChunk (request->state.getData(), (int) request->state.getSize());
+
+    {
+        // Only now does the state the host asks for come from the instance again.
+        const std::lock_guard<std::mutex> lock (mPendingStateLock);
+        if (mPendingState == request)
+            mPendingState.reset();
+    }
+    request->done.signal();
+}
+
+void QRVProcessorBase::_restoreState (const juce::XmlElement& root)
+{
+    const auto presetTree = juce::ValueTree::fromXml (root);
+    auto* actions = getPresetManagerInterface()->getPresetActions();
+
+    // A state of a newer major version is refused whole: the preset loader raises its issue, and
+    // the session data stays as it is.
+    if (QRVPresetActions::requiresUpdate (QRVPresetActions::getDocumentVersion (presetTree)))
+    {
+        actions->setCurrentPresetData (presetTree, true, {}, {}, {}, {});
+        return;
+    }
+
+    if (const auto* sessionElement = QRVPluginStateChunk::findChildIgnoringCase (root, QRVSessionInfo::mSessionInfoChunkName))
+    {
+        const auto saved = juce::ValueTree::fromXml (*sessionElement);
+        if (saved.isValid())
+        {
+            getSessionInfo()->mSessionValueTree.copyPropertiesAndChildrenFrom (saved, nullptr);
+            getSessionInfo()->_setDefaultValues();
+        }
+    }
+
+    juce::File file;
+    juce::String name ("Default"), pack ("User"), uid ("NA");
+    if (const auto* presetMeta = QRVPluginStateChunk::findChildIgnoringCase (root, session_meta_xml_tag))
+    {
+        const auto path = presetMeta->getStringAttribute (session_meta_file_path);
+        if (juce::File::isAbsolutePath (path))
+            file = juce::File (path);
+
+        name = presetMeta->getStringAttribute (session_meta_file_name, name);
+        if (presetMeta->hasAttribute (session_meta_file_name) && name.isEmpty() && file.existsAsFile())
+            name = file.getFileNameWithoutExtension();
+
+        pack = presetMeta->getStringAttribute (session_meta_file_pack, pack);
+        uid = presetMeta->getStringAttribute (session_meta_file_uid, uid);
+    }
+
+    actions->setCurrentPresetData (presetTree, true, file, name, uid, pack);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "processor/QRVProcessorManagers.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class QRVFunctionalFadeOut;
+class QRVProcessorTestAudio;
+class QRVProcessorProfiling;
+class QRVProcessorOversampling;
+class QRVProcessorChannelHandler;
+
+/** The audio side of one plug-in instance, on top of the managers: the graph with its five nodes
+    (audio and MIDI input, the effect's node, audio and MIDI output), the processor-level
+    oversampling around it, the bus mapping, the fade bracket that silences state changes, the
+    bypass delay line, profiling, the standalone test sample, and the plug-in state the host saves.
+
+    Real-time rules:
+    - processBlock allocates, locks (beyond the callback lock the wrapper holds) and logs nothing.
+      A change of the processing settings is applied by preparing again on the message thread
+      (or inline in an offline render), while blocks render silence; the block path never
+      prepares or resizes.
+    - A state save or restore that arrives off the message thread is carried out on the message
+      thread while the host's thread waits (boundedly); until a restore is applied, the state the
+      host asks for is the one it gave.
+
+    Threads: construction, destruction and the fade bracket on the message thread (the bracket
+    waits only there); prepareToPlay on the thread the host chooses, never during a block;
+    processBlock and processBlockBypassed on the audio thread under the callback lock. */
+class QRVProcessorBase : public QRVProcessorManagers
+{
+public:
+    QRVProcessorBase();
+    ~QRVProcessorBase() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    /** Keeps every allocation: the graph and the buffers stay until destruction. */
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    void fadeIn() override;
+    void waitForFadeout() override;
+    float getCurrentCPUUsage() override;
+    void setCPUProfilingActive (bool shouldBeActive) override;
+    float getLastBPM() override;
+    bool didTimelineJustSkip() override;
+    void performGlobalSessionStartActions() override;
+    void setIsLimiterOn (bool isOn) override;
+    void setShouldOutputMidiFromGraph (bool shouldOutput) override;
+
+    //==============================================================================
+    /** The block size of the graph for an "InternalBlockSize" index at an oversampled rate: the
+        table entry (8 .. 256; 256 outside 0..5) scaled up above 44.1 kHz, at most the
+        oversampled block. */
+    static int getGraphBlockSize (int blockSizeIndex, double oversampledRate, int oversampledBlockSize) noexcept;
+
+    /** The longest a fade-out wait lasts on the message thread. */
+    static constexpr int fadeOutWaitMilliseconds = 200;
+    /** The largest "OversamplingFactor" (stages of two-times oversampling) the processor runs. */
+    static constexpr int maximumOversamplingStages = 2;
+
+    /** Queues the health check and the update check. The final class calls it at the end of its
+        construction: the pool threads that run them call into the instance, which must be whole
+        by then. */
+    void startBackgroundWork();
+
+    /** Read-only views for tests and the editor. */
+    const QRVFunctionalFadeOut& getFadeOutStage() const noexcept        { return *mFadeOut; }
+    const QRVProcessorOversampling& getOversampling() const noexcept    { return *mOversampling; }
+    int getBypassDelaySamples() const noexcept                          { return mBypassDelay; }
+    bool isPreparedForCurrentSettings() const;
+
+private:
+    class MessageThreadWork;
+
+    struct PreparedSettings
+    {
+        double sampleRate = 0.0;
+        int maximumBlockSize = 0;
+        int oversamplingStages = 0;
+        int blockSizeIndex = 0;
+    };
+
+    void _buildGraph();
+    /** Everything prepareToPlay does, with the block path held off. */
+    void _prepare (double sampleRate, int maximumBlockSize);
+    void _prepareStages (double sampleRate, int maximumBlockSize);
+    void _updateReportedLatency();
+    void _resetBypassDelayLine();
+    int _readOversamplingStages() const;
+    int _readBlockSizeIndex() const;
+
+    /** One host block of at most the prepared size. */
+    void _processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Steps of the block that do not touch audio. */
+    bool _applySettingsChanges();
+    void _applyGraphChanges();
+    void _followTempoScale();
+    void _followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples);
+    void _followTransport (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position);
+    void _reportGeneratedAudio (const juce::AudioBuffer<float>& buffer, int numSamples);
+    void _runFadeStage (juce::AudioBuffer<float>& buffer, int numSamples);
+    void _delayBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    /** Calls the action on every prepared node processor, allocating nothing. Audio thread. */
+    template <typename Action>
+    void _forEachPreparedNode (Action&& action);
+
+    /** The message thread's side of the block's requests. */
+    void _prepareAgainForSettings();
+    void _applyPendingState();
+    /** Validates a chunk and restores it, or logs why it is ignored. Message thread. */
+    void _applyStateChunk (const void* data, int sizeInBytes);
+
+    /** The state chunk of the instance as it is now. Message thread. */
+    void _writeState (juce::MemoryBlock& destData);
+    /** Restores a validated chunk. Message thread. */
+    void _restoreState (const juce::XmlElement& root);
+
+    //==============================================================================
+    juce::WaitableEvent mFadeOutDone { false };
+    std::unique_ptr<QRVProcessorTestAudio> mTestAudio;
+    std::unique_ptr<QRVProcessorProfiling> mProfiling;
+    std::unique_ptr<QRVFunctionalFadeOut> mFadeOut;
+    std::unique_ptr<QRVProcessorOversampling> mOversampling;
+    std::unique_ptr<QRVProcessorChannelHandler> mChannelHandler;
+    std::atomic<bool> mLimiterOn { false };
+    std::atomic<bool> mOutputMidiFromGraph { false };
+    std::atomic<bool> mProcessBlockRan { false };
+    std::atomic<float> mLastBPM { 120.0f };
+    juce::int64 mExpectedTimelinePosition = 0;
+    std::atomic<bool> mTimelineJustSkipped { false };
+    juce::AudioBuffer<float> mBypassDelayBuffer;
+    int mBypassDelay = 0;
+    int mBypassDelayLength = 0;
+    int mBypassWriteIndex = 0;
+    bool mBypassDelayNeedsClearing = false;
+
+    // The block path's own bookkeeping (audio thread, or the preparing thread while blocks are
+    // held off).
+    int mLastTransportState = 0;
+    juce::MidiBuffer mMidiPiece, mMidiOut;
+    PreparedSettings mPrepared;
+    std::atomic<bool> mHasPrepared { false };
+
+    /** Raised while a preparation runs: blocks render silence and touch nothing else. */
+    std::atomic<bool> mPreparing { false };
+    /** Serialises preparations (host, message thread, offline block). Never the realtime block. */
+    std::mutex mPrepareLock;
+
+    /** A restore that arrived off the message thread, waiting to be applied there. */
+    struct PendingState
+    {
+        juce::MemoryBlock state;
+        juce::WaitableEvent done { true };
+    };
+    std::mutex mPendingStateLock;
+    std::shared_ptr<PendingState> mPendingState;
+
+    std::unique_ptr<MessageThreadWork> mMessageThreadWork;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVProcessorBase)
+};

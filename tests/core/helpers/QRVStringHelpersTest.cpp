@@ -1,0 +1,54 @@
+#include "core/helpers/QRVStringHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace QRVStringHelpers;
+
+namespace
+{
+    struct Case
+    {
+        juce::String text;
+        QRVTextCase style;
+        juce::String result;
+    };
+}
+
+TEST (StringHelpers, ConvertCaseInEveryStyle)
+{
+    const Case cases[] {
+        { "low cut db", 3, "Low Cut Db" },         { "low cut db", 4, "Low Cut dB" },
+        { "  lfo rate  ", 4, "LFO Rate" },         { "mp3 bpm", 4, "MP3 BPM" },
+        { "hz", 4, "Hz" },                         { "khz", 4, "kHz" },
+        { "db.", 4, "Db." },                       { "rock'n'roll", 3, "Rock'N'Roll" },
+        { "e-mail", 3, "E-Mail" },                 { "(hello)", 3, "(Hello)" },
+        { "3d sound", 3, "3d Sound" },             { "two  spaces eq", 4, "Two  Spaces EQ" },
+        { "Mixed CASE", 1, "mixed case" },         { "Mixed case", 2, "MIXED CASE" },
+        { "THE LFO SPEED", 5, "The lfo speed" },   { "THE LFO SPEED", 6, "The LFO speed" },
+        { "3 band eq", 6, "3 Band EQ" },           { "  'quoted' text ", 5, "'Quoted' text" },
+        { "  Keep As Is ", 0, "  Keep As Is " },   { "  Keep As Is ", 7, "  Keep As Is " },
+        { "  Keep As Is ", -1, "  Keep As Is " },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (convertCase (c.text, c.style), c.result) << "'" << c.text << "' style " << c.style;
+}
+
+TEST (StringHelpers, EmptyTextStaysEmptyInEveryStyle)
+{
+    for (QRVTextCase style = -1; style <= 7; ++style)
+        EXPECT_EQ (convertCase ({}, style), juce::String()) << style;
+}
+
+TEST (StringHelpers, CapitalisingWithoutTrimmingKeepsTheOuterSpaces)
+{
+    EXPECT_EQ (toCapitalizedCase ("  lfo rate  ", true, false), "  LFO Rate  ");
+    EXPECT_EQ (toCapitalizedCase ("  lfo rate  ", false, false), "  Lfo Rate  ");
+}
+
+TEST (StringHelpers, SentenceCaseCapitalisesOnlyTheFirstLetter)
+{
+    EXPECT_EQ (toSentenceCase ("123", true), "123");
+    EXPECT_EQ (toSentenceCase ("   ", false), "");
+    EXPECT_EQ (toSentenceCase ("eq. and more", true), "Eq. and more");
+}

@@ -1,0 +1,224 @@
+#include "core/logging/QRVCrashHandler.h"
+#include "core/settings/QRVGlobalInfo.h"
+#include "core/logging/QRVLogFileTestHelpers.h"
+#include "core/logging/QRVLogger.h"
+#include "definitions/QRVGlobalInfoDefines.h"
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLocator.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+    //==============================================================================
+    // Real crashes, each ending in the named signal.
+    void writeThroughABadPointer()
+    {
+        volatile std::uintptr_t address = 8;
+        *reinterpret_cast<volatile int*> (address) = 1;
+    }
+
+    void divideByZero()
+    {
+        // Not 1 / x, which compilers turn into a comparison.
+        volatile int dividend = 7, zero = 0;
+        volatile int result = dividend / zero;
+        (void) result;
+    }
+
+    void readBeyondAShrunkenMapping()
+    {
+        const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tiravo-bus", "").getFullPathName();
+        const int fd = open (path.toRawUTF8(), O_RDWR | O_CREAT, 0600);
+        unlink (path.toRawUTF8());
+        if (fd < 0 || ftruncate (fd, 4096) != 0)
+            return;
+        auto* mapped = static_cast<volatile char*> (mmap (nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0));
+        if (mapped == MAP_FAILED || ftruncate (fd, 0) != 0)
+            return;
+        volatile char value = mapped[0];
+        (void) value;
+    }
+
+    void crashOnAnotherThread()
+    {
+        std::thread worker (writeThroughABadPointer);
+        worker.join();
+    }
+
+    /** Runs the body in a child process that must die of a signal; returns its wait status, or -1
+        when it had to be killed after the timeout. */
+    int runInChild (const std::function<void()>& body)
+    {
+        std::fflush (nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const rlimit noCoreFile { 0, 0 };
+            setrlimit (RLIMIT_CORE, &noCoreFile);
+            body();
+            _exit (99);
+        }
+
+        int status = 0;
+        for (int waited = 0; waited < 30000; waited += 10)
+        {
+            if (waitpid (child, &status, WNOHANG) == child)
+                return status;
+            usleep (10000);
+        }
+        kill (child, SIGKILL);
+        waitpid (child, &status, 0);
+        return -1;
+    }
+
+    class CrashHandler : public ::testing::Test
+    {
+    protected:
+        /** In the child: settings with crash reports as asked, then a logger built on them. */
+        void runLoggerInChild (bool crashReports, const std::function<void (QRVLogger&)>& crash)
+        {
+            mStatus = runInChild ([&] {
+                QRVTestLocator locator;
+                QRVGlobalInfo settings (&locator);
+                locator.setGlobalInfo (&settings);
+                settings.setSetting (QRVGlobalInfoDefines::CRASH_LOG, crashReports);
+                QRVLogger logger (&locator);
+                crash (logger);
+            });
+        }
+
+        bool diedOf (int signalNumber) const { return mStatus != -1 && WIFSIGNALED (mStatus) && WTERMSIG (mStatus) == signalNumber; }
+
+        QRVTemporaryDataHome mDataHome;
+        int mStatus = 0;
+    };
+}
+
+//==============================================================================
+TEST (CrashHandlerNames, SignalsAreNamedByTheirMacros)
+{
+    const struct { int signalNumber; const char* name; } cases[] {
+        { SIGILL, "SIGILL" }, { SIGABRT, "SIGABRT" }, { SIGFPE, "SIGFPE" }, { SIGBUS, "SIGBUS" },
+        { SIGSEGV, "SIGSEGV" }, { SIGSYS, "SIGSYS" }, { SIGUSR1, "Unknown" }, { SIGUSR2, "Unknown" },
+        { SIGTRAP, "Unknown" }, { SIGKILL, "Unknown" }, { 0, "Unknown" }, { 99, "Unknown" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ (QRVCrashHandler::getSignalName (c.signalNumber), c.name) << c.signalNumber;
+
+    EXPECT_EQ (QRVCrashHandler::handledSignals, (std::array<int, 6> { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS }));
+}
+
+TEST_F (CrashHandler, RealCrashAppendsAReportWithBacktraceAndDiesOfItsSignal)
+{
+    const struct { const char* name; int signalNumber; void (*crash)(); } cases[] {
+        { "bad pointer", SIGSEGV, writeThroughABadPointer },
+        { "division by zero", SIGFPE, divideByZero },
+        { "abort", SIGABRT, [] { std::abort(); } },
+        { "trap instruction", SIGILL, [] { __builtin_trap(); } },
+        { "mapping shrunk under a read", SIGBUS, readBeyondAShrunkenMapping },
+        { "bad system call", SIGSYS, [] { raise (SIGSYS); } },
+        { "bad pointer on another thread", SIGSEGV, crashOnAnotherThread },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto logFile = QRVLogger::getLogFile();
+        logFile.deleteFile();
+
+        const auto before = juce::Time::getCurrentTime();
+        runLoggerInChild (true, [&] (QRVLogger&) { c.crash(); });
+        const auto after = juce::Time::getCurrentTime();
+
+        EXPECT_TRUE (diedOf (c.signalNumber)) << "the system's own handling follows the report; status " << mStatus;
+
+        const auto lines = qrvReadLogLines();
+        EXPECT_EQ (qrvLogLinesContaining ("Log Crash Reports: true").size(), 1);
+
+        const auto typeText = juce::String ("Exception Type: ") + QRVCrashHandler::getSignalName (c.signalNumber)
+                              + " (" + juce::String (c.signalNumber) + ")";
+        int typeLine = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (qrvParseLogLine (lines[i]).text == typeText)
+                typeLine = i;
+        ASSERT_GT (typeLine, 0) << lines.joinIntoString ("\n");
+
+        // "Crash: " and the local time as juce::Time::toString (true, true) writes it.
+        const auto crashLine = qrvParseLogLine (lines[typeLine - 1]);
+        EXPECT_EQ (crashLine.level, "ERROR");
+        EXPECT_EQ (crashLine.tag, "");
+        juce::StringArray possibleTimes;
+        for (auto t = before.toMilliseconds() / 1000 * 1000; t <= after.toMilliseconds(); t += 1000)
+            possibleTimes.add ("Crash: " + juce::Time (t).toString (true, true));
+        EXPECT_TRUE (possibleTimes.contains (crashLine.text)) << crashLine.text << " not in " << possibleTimes.joinIntoString (", ");
+
+        const auto utc = juce::Time::fromISO8601 (crashLine.time).toMilliseconds();
+        EXPECT_GE (utc, before.toMilliseconds());
+        EXPECT_LE (utc, after.toMilliseconds());
+
+        // Then one line per frame, each with the same prefix, naming the code it ran in.
+        int frames = 0;
+        bool namesTheTestBinary = false;
+        for (int i = typeLine + 1; i < lines.size(); ++i)
+        {
+            const auto frame = qrvParseLogLine (lines[i]);
+            ASSERT_TRUE (frame.valid) << lines[i];
+            EXPECT_EQ (frame.level, "ERROR");
+            EXPECT_EQ (frame.time, crashLine.time);
+            EXPECT_TRUE (frame.text.isNotEmpty());
+            namesTheTestBinary = namesTheTestBinary || frame.text.contains ("tiravo_tests");
+            ++frames;
+        }
+        EXPECT_GE (frames, 3);
+        EXPECT_LE (frames, 128);
+        EXPECT_TRUE (namesTheTestBinary);
+    }
+}
+
+TEST_F (CrashHandler, WithoutCrashReportsTheProcessDiesWithoutAReport)
+{
+    runLoggerInChild (false, [] (QRVLogger&) { writeThroughABadPointer(); });
+    EXPECT_TRUE (diedOf (SIGSEGV)) << mStatus;
+    EXPECT_EQ (qrvLogLinesContaining ("Log Crash Reports: false").size(), 1);
+    EXPECT_TRUE (qrvLogLinesContaining ("Exception Type").isEmpty());
+}
+
+TEST_F (CrashHandler, SwitchingReportsOffRestoresTheDefaultAction)
+{
+    runLoggerInChild (true, [] (QRVLogger& logger) {
+        logger.setCrashReportsEnabled (false);
+        std::abort();
+    });
+    EXPECT_TRUE (diedOf (SIGABRT)) << mStatus;
+    EXPECT_EQ (qrvLogLinesContaining ("Log Crash Reports: true").size(), 1);
+    EXPECT_TRUE (qrvLogLinesContaining ("Exception Type").isEmpty());
+}
+
+TEST_F (CrashHandler, HandlerOutlivesTheLoggerThatInstalledIt)
+{
+    mStatus = runInChild ([] {
+        QRVTestLocator locator;
+        QRVGlobalInfo settings (&locator);
+        locator.setGlobalInfo (&settings);
+        settings.setSetting (QRVGlobalInfoDefines::CRASH_LOG, true);
+        std::make_unique<QRVLogger> (&locator).reset();
+        divideByZero();
+    });
+
+    EXPECT_TRUE (diedOf (SIGFPE)) << mStatus;
+    const auto endLine = qrvLogLinesContaining ("END LOG");
+    const auto report = qrvLogLinesContaining ("Exception Type: SIGFPE");
+    ASSERT_EQ (endLine.size(), 1);
+    ASSERT_EQ (report.size(), 1);
+    EXPECT_LT (qrvReadLogLines().indexOf (endLine[0]), qrvReadLogLines().indexOf (report[0]));
+}

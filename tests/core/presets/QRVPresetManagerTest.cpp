@@ -1,0 +1,123 @@
+#include "core/presets/QRVCurrentPresetInfo.h"
+#include "core/presets/QRVDiskPresetFavorites.h"
+#include "core/presets/QRVDiskPresetTags.h"
+#include "core/settings/QRVFolderManager.h"
+#include "core/presets/QRVPresetActions.h"
+#include "core/presets/QRVPresetManager.h"
+#include "core/presets/QRVPresetPacks.h"
+#include "core/presets/QRVSubPresetActions.h"
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLocator.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::File writePreset (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    juce::String presetWithMeta (const juce::String& metaElement)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tiravo>" + metaElement + "<App_State/></Tiravo>\n";
+    }
+}
+
+TEST (DiskPresetFavorites, KeepsOnlyAbsolutePathsInFileOrder)
+{
+    QRVTemporaryDataHome dataHome;
+    QRVFolderManager::getAppFolder().getChildFile ("Favorites")
+        .replaceWithText ("/presets/B.xml;relative/A.xml;;  /presets/with space.xml ;C:\\x.xml;/presets/a.xml\n");
+
+    QRVTestLocator locator;
+    QRVDiskPresetFavorites favorites (&locator);
+
+    const auto& files = favorites.getFavoriteFiles();
+    ASSERT_EQ (files.size(), 3);
+    EXPECT_EQ (files[0].getFullPathName(), "/presets/B.xml");
+    EXPECT_EQ (files[1].getFullPathName(), "/presets/with space.xml");
+    EXPECT_EQ (files[2].getFullPathName(), "/presets/a.xml");
+}
+
+TEST (DiskPresetFavorites, MissingFileGivesNoFavorites)
+{
+    QRVTemporaryDataHome dataHome;
+    QRVTestLocator locator;
+    EXPECT_TRUE (QRVDiskPresetFavorites (&locator).getFavoriteFiles().isEmpty());
+}
+
+TEST (DiskPresetTags, ReadsTheMetaTagsOfEveryPresetFile)
+{
+    QRVTemporaryDataHome dataHome;
+    const auto presets = QRVFolderManager::getPresetsFolder();
+
+    struct Case { const char* path; juce::String text; juce::StringArray tags; };
+    const std::vector<Case> cases {
+        { "Factory/Bright.xml", presetWithMeta ("<Meta UUID=\"u\" TAGS=\"Warm;favorites;Air; ;FAVORITES;Mix Bus\"/>"), { "WARM", "AIR", "MIX BUS" } },
+        { "Factory/Sub/Deep.xml", presetWithMeta ("<meta TAGS=\"drums\"/><Meta TAGS=\"ignored\"/>"), { "DRUMS" } },
+        { "Factory/NoTags.xml", presetWithMeta ("<Meta UUID=\"u\"/>"), { "ERROR" } },
+        { "Factory/EmptyTags.xml", presetWithMeta ("<Meta TAGS=\"\"/>"), {} },
+        { "Factory/NoMeta.xml", presetWithMeta (""), {} },
+        { "User/Broken.xml", "<Tiravo><Meta TAGS=\"X\">", {} },
+        { "User/Tags.xml", presetWithMeta ("<Other TAGS=\"x\"/><Meta TAGS=\"Lead;lead\"/>"), { "LEAD", "LEAD" } },
+    };
+    for (const auto& c : cases)
+        writePreset (presets.getChildFile (c.path), c.text);
+    writePreset (presets.getChildFile ("User/Notes.txt"), presetWithMeta ("<Meta TAGS=\"x\"/>"));
+
+    QRVTestLocator locator;
+    QRVDiskPresetTags tags (&locator);
+
+    EXPECT_EQ (tags.getTagMap().size(), cases.size());
+    for (const auto& c : cases)
+        EXPECT_EQ (tags.getTagsForFile (presets.getChildFile (c.path)), c.tags) << c.path;
+
+    EXPECT_TRUE (tags.getTagsForFile (presets.getChildFile ("User/Notes.txt")).isEmpty());
+}
+
+TEST (DiskPresetTags, PathsThatDifferOnlyInCaseAreTwoFiles)
+{
+    QRVTemporaryDataHome dataHome;
+    const auto folder = QRVFolderManager::getPresetsFolder().getChildFile ("Factory");
+    const auto lower = writePreset (folder.getChildFile ("pad.xml"), presetWithMeta ("<Meta TAGS=\"lower\"/>"));
+    const auto upper = writePreset (folder.getChildFile ("PAD.xml"), presetWithMeta ("<Meta TAGS=\"upper\"/>"));
+    ASSERT_TRUE (lower.existsAsFile() && upper.existsAsFile());
+
+    QRVTestLocator locator;
+    QRVDiskPresetTags tags (&locator);
+
+    EXPECT_EQ (tags.getTagMap().size(), 2u);
+    EXPECT_EQ (tags.getTagsForFile (lower), juce::StringArray ({ "LOWER" }));
+    EXPECT_EQ (tags.getTagsForFile (upper), juce::StringArray ({ "UPPER" }));
+}
+
+TEST (PresetManager, OwnsOneOfEachAndStartsWithTheDefaultRecord)
+{
+    QRVTemporaryDataHome dataHome;
+    QRVFolderManager::getAppFolder().getChildFile ("Favorites").replaceWithText ("/p/Fav.xml");
+    writePreset (QRVFolderManager::getPresetsFolder().getChildFile ("Factory/One.xml"), presetWithMeta ("<Meta TAGS=\"a\"/>"));
+
+    QRVTestLocator locator;
+    QRVPresetManager manager (&locator);
+    QRVPresetManagerInterface& face = manager;
+
+    EXPECT_NE (face.getPresetActions(), nullptr);
+    EXPECT_NE (face.getSubPresetActions(), nullptr);
+    EXPECT_NE (face.getPresetPacks(), nullptr);
+    ASSERT_NE (face.getPresetFavorites(), nullptr);
+    ASSERT_NE (face.getPresetTags(), nullptr);
+    EXPECT_EQ (face.getPresetFavorites()->getFavoriteFiles(), juce::Array<juce::File> ({ juce::File ("/p/Fav.xml") }));
+    EXPECT_EQ (face.getPresetTags()->getTagMap().size(), 1u);
+
+    const auto* record = face.getCurrentPresetInfo();
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->mPresetFile, juce::File());
+    EXPECT_EQ (record->mPresetName, "Default");
+    EXPECT_EQ (record->mPresetUID, "NA");
+    EXPECT_EQ (record->mPresetPack, "");
+    EXPECT_EQ (record->mPresetVersion, "1.4.0");
+    EXPECT_FALSE (record->mHasLoadedPreset);
+}

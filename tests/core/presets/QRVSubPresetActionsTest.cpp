@@ -1,0 +1,230 @@
+#include "core/presets/QRVSubPresetTestFixture.h"
+
+#include "services/analytics/QRVAnalyticsManager.h"
+
+// Sub-presets on a real instance: the master list on disk, a node's state and parameters through a
+// file and back, and the loads that must be refused without silencing or touching the node.
+
+namespace
+{
+    class SubPresetActions : public QRVSubPresetFixture
+    {
+    protected:
+        bool load (const juce::File& file, int nodeID = effectNodeID)
+        {
+            return actions().loadSubPreset (file, actions().getStandardSubPresetLoadFunction (nodeID), group, true);
+        }
+
+        juce::StringArray masterList (const juce::String& groupName = group)
+        {
+            juce::StringArray paths;
+            for (const auto& file : actions()._getMasterFileList (groupName))
+                paths.add (file.getRelativePathFrom (groupFolder()));
+            return paths;
+        }
+    };
+}
+
+TEST_F (SubPresetActions, TheMasterListWalksEveryFolderByNameAndEachFoldersFilesInNaturalOrder)
+{
+    for (const auto* path : { "User/DEFAULT.xml", "Bass/Pad 10.xml", "Bass/Pad 2.xml", "Bass/pad 3.xml", "keys/Organ.xml",
+                              "keys/Airy/Soft.xml", "Loose.xml", "Bass/Notes.txt", "Empty/.keep" })
+        writeText (path, "<x/>");
+
+    // "Airy" lies inside "keys" but takes its place by its own name; "Loose.xml" lies in the
+    // group folder itself and is not listed.
+    EXPECT_EQ (masterList().joinIntoString (","),
+               "keys/Airy/Soft.xml,Bass/Pad 2.xml,Bass/pad 3.xml,Bass/Pad 10.xml,keys/Organ.xml,User/DEFAULT.xml");
+    EXPECT_TRUE (masterList ("Other").isEmpty());
+    EXPECT_TRUE (masterList ({}).isEmpty()) << "an empty group must not list every group's files";
+}
+
+TEST_F (SubPresetActions, ASavedSubPresetBringsBackTheNodesStateParametersAndStoredName)
+{
+    nodeState().setProperty (markerProperty, "saved", nullptr);
+    morph().setValueNotifyingHost (0.25f);
+    const auto nameBefore = subPresetName();
+    const auto file = saveSubPreset ("Factory/on disk.xml", "Stored Name");
+    EXPECT_EQ (subPresetName(), nameBefore) << "building the document must not rename the live node";
+
+    nodeState().setProperty (markerProperty, "changed", nullptr);
+    morph().setValueNotifyingHost (0.75f);
+
+    ASSERT_TRUE (load (file));
+    EXPECT_EQ (nodeState()[markerProperty].toString(), "saved");
+    EXPECT_NEAR (morph().getValue(), 0.25f, 1.0e-6f);
+    EXPECT_EQ (subPresetName(), "Stored Name") << "the name comes from the document, not the file name";
+    EXPECT_EQ (mMessages.joinIntoString (","), "SUB_PRESET_LOAD_FINISHED(Tiravo)");
+    EXPECT_TRUE (issueMessages().isEmpty());
+    EXPECT_TRUE (fade().isFadedOut() && ! fade().isFadingOut()) << "the fade-out must be followed by the fade-in";
+    EXPECT_FALSE (node().isSuspended());
+}
+
+TEST_F (SubPresetActions, ALoadNeverChangesWhetherTheNodeIsBypassed)
+{
+    const juce::Identifier bypassed { "Bypassed" };
+    struct Case { juce::var inFile, onNode; };
+
+    for (const auto& c : { Case { true, false }, Case { false, true }, Case { true, {} } })
+    {
+        auto document = actions().getStandardSubPreset (effectNodeID, "Any");
+        document.getChildWithName ("Node_Properties").setProperty (bypassed, c.inFile, nullptr);
+        const auto file = groupFolder().getChildFile ("Factory/Any.xml");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (actions().writeSubPresetFile (document, file));
+
+        if (c.onNode.isVoid())
+            nodeState().removeProperty (bypassed, nullptr);
+        else
+            nodeState().setProperty (bypassed, c.onNode, nullptr);
+
+        ASSERT_TRUE (load (file));
+        EXPECT_EQ (nodeState().hasProperty (bypassed), ! c.onNode.isVoid());
+        if (! c.onNode.isVoid())
+            EXPECT_EQ (bool (nodeState()[bypassed]), bool (c.onNode));
+    }
+}
+
+TEST_F (SubPresetActions, ABadFileIsRefusedBeforeTheFadeAndReported)
+{
+    struct Case { const char* what; juce::String text; };
+    const Case cases[] {
+        { "not XML", "this is { not xml" },
+        { "empty", "" },
+        { "truncated", "<QRVTiravoNode><Node_Properties SubPresetName=\"Cut\"" },
+        { "without node properties", "<QRVTiravoNode><Meta/><Parameters><Morph value=\"0.9\"/></Parameters></QRVTiravoNode>" },
+    };
+
+    nodeState().setProperty (markerProperty, "kept", nullptr);
+    morph().setValueNotifyingHost (0.5f);
+    const auto stateBefore = nodeStateText();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeText ("Factory/Broken " + juce::String (c.what) + ".xml", c.text);
+
+        EXPECT_FALSE (load (file));
+        EXPECT_EQ (nodeStateText(), stateBefore);
+        EXPECT_NEAR (morph().getValue(), 0.5f, 1.0e-6f);
+        EXPECT_TRUE (fadeUntouched());
+        EXPECT_TRUE (mMessages.isEmpty());
+        ASSERT_NE (lastIssue(), nullptr);
+        EXPECT_EQ (lastIssue()->getMessageToUser(), "Preset failed to load");
+        EXPECT_TRUE (lastIssue()->getSubMessageToUser().contains ("Broken " + juce::String (c.what)));
+    }
+    EXPECT_EQ (issueMessages().size(), 4);
+}
+
+TEST_F (SubPresetActions, ADocumentForANodeThatDoesNotExistFadesBackInAndIsReported)
+{
+    const auto file = saveSubPreset ("Factory/Fine.xml", "Fine");
+    const auto stateBefore = nodeStateText();
+
+    EXPECT_FALSE (load (file, 42));
+    EXPECT_EQ (nodeStateText(), stateBefore);
+    EXPECT_FALSE (fade().isFadingOut()) << "a refused load must not leave the output silent";
+    EXPECT_TRUE (mMessages.isEmpty());
+    EXPECT_EQ (issueMessages().joinIntoString (","), "Preset failed to load");
+}
+
+TEST_F (SubPresetActions, AMissingFileDoesNothingAtAll)
+{
+    const auto stateBefore = nodeStateText();
+
+    for (const auto& file : { juce::File(), groupFolder().getChildFile ("User/Gone.xml"), groupFolder() })
+        EXPECT_FALSE (load (file));
+
+    EXPECT_EQ (nodeStateText(), stateBefore);
+    EXPECT_TRUE (fadeUntouched());
+    EXPECT_TRUE (mMessages.isEmpty());
+    EXPECT_TRUE (issueMessages().isEmpty());
+}
+
+TEST_F (SubPresetActions, OnlyAnAppliedLoadCountsAsSessionActivity)
+{
+    auto* analytics = dynamic_cast<QRVAnalyticsManager*> (mProcessor.getAnalyticsManagerInterface());
+    ASSERT_NE (analytics, nullptr);
+    analytics->startSessionFunnel();
+
+    EXPECT_FALSE (load (writeText ("Factory/Broken.xml", "nope")));
+    EXPECT_EQ (analytics->getLastActivityTime(), 0);
+
+    EXPECT_TRUE (load (saveSubPreset ("Factory/Fine.xml", "Fine")));
+    EXPECT_GT (analytics->getLastActivityTime(), 0);
+}
+
+TEST_F (SubPresetActions, TheDocumentIsTheNodesStateUnderTheNameWithoutBypassed)
+{
+    nodeState().removeProperty ("Bypassed", nullptr);
+    nodeState().setProperty (markerProperty, "here", nullptr);
+
+    const auto document = actions().getStandardSubPreset (effectNodeID, "Bright");
+    EXPECT_EQ (document.getType().toString(), "QRVTiravoNode");
+    ASSERT_EQ (document.getNumChildren(), 3);
+    EXPECT_EQ (document.getChild (0).getType().toString(), "Meta");
+    EXPECT_EQ (document.getChild (0).getNumProperties(), 0);
+    EXPECT_EQ (document.getChild (1).getType().toString(), "Node_Properties");
+    EXPECT_EQ (document.getChild (2).getType().toString(), "Parameters");
+    EXPECT_EQ (document.getChild (2).getNumChildren(), 8);
+
+    juce::ValueTree expected ("Node_Properties");
+    expected.copyPropertiesAndChildrenFrom (nodeState(), nullptr);
+    expected.setProperty ("SubPresetName", "Bright", nullptr);
+    EXPECT_TRUE (document.getChild (1).isEquivalentTo (expected));
+
+    nodeState().setProperty ("Bypassed", true, nullptr);
+    EXPECT_FALSE (actions().getStandardSubPreset (effectNodeID, "Bright").getChild (1).hasProperty ("Bypassed"));
+    EXPECT_FALSE (actions().getStandardSubPreset (42, "Bright").isValid());
+}
+
+TEST_F (SubPresetActions, AWrittenFileIsDefaultFormattedXmlWithItsMetaAndReplacesTheOldOneWhole)
+{
+    const auto file = groupFolder().getChildFile ("User/Bright.xml");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText ("<Old>" + juce::String::repeatedString ("stale ", 2000) + "</Old>"));
+
+    ASSERT_TRUE (actions().writeSubPresetFile (actions().getStandardSubPreset (effectNodeID, "Bright"), file));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QRVTiravoNode>")) << text.substring (0, 80);
+    EXPECT_FALSE (text.contains ("stale"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1) << "every line ends in CR LF";
+    EXPECT_TRUE (text.contains ("<Meta PRODUCT_ID=\"tiravo\" VERSION=\"1.4.0\"/>"));
+    EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (file).exists());
+}
+
+TEST_F (SubPresetActions, AFailedWriteLeavesTheOldFileAsItWas)
+{
+    const auto file = writeText ("User/Bright.xml", "<Old/>");
+    // A folder where the save writes first: the stream cannot open.
+    ASSERT_TRUE (QRVSubPresetActions::getTemporaryFileFor (file).createDirectory());
+
+    EXPECT_FALSE (actions().writeSubPresetFile (actions().getStandardSubPreset (effectNodeID, "Bright"), file));
+    EXPECT_EQ (file.loadFileAsString(), "<Old/>");
+    EXPECT_TRUE (QRVSubPresetActions::getTemporaryFileFor (file).isDirectory()) << "a folder the save did not make stays";
+
+    // A folder in the way of the rename: the temporary file is cleaned up.
+    const auto folderInTheWay = groupFolder().getChildFile ("User/Folder.xml");
+    ASSERT_TRUE (folderInTheWay.getChildFile ("inside").create().wasOk());
+    EXPECT_FALSE (actions().writeSubPresetFile (actions().getStandardSubPreset (effectNodeID, "Folder"), folderInTheWay));
+    EXPECT_TRUE (folderInTheWay.getChildFile ("inside").existsAsFile());
+    EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (folderInTheWay).exists());
+}
+
+TEST_F (SubPresetActions, APopupItemShowsTheCapitalisedNameAndTicksTheCurrentOne)
+{
+    struct Case { const char* currentName; bool ticked; };
+    const auto file = groupFolder().getChildFile ("User/warm lead.xml");
+
+    for (const auto& c : { Case { "Warm Lead", true }, Case { "WARM LEAD", true }, Case { "warm lead", true },
+                           Case { "", false }, Case { "Warm", false } })
+    {
+        const auto item = QRVSubPresetActions::constructItemForPopupMenu (7, file, c.currentName);
+        EXPECT_EQ (item.text, "Warm Lead");
+        EXPECT_EQ (item.itemID, 7);
+        EXPECT_EQ (item.isTicked, c.ticked) << c.currentName;
+    }
+}

@@ -1,0 +1,776 @@
+#include "engine/dsp/filters/QRVTiravo.h"
+
+#include "engine/dsp/filters/QRVFilterReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace QRVFilterReference;
+
+namespace
+{
+    using Path = QRVTiravo_DSPPath;
+    using Filter = QRVTiravo::Filter;
+    using LD = long double;
+
+    //==============================================================================
+    // Independent placement: the path's quadratic segments measured exactly (arc length by
+    // Gauss-Legendre quadrature, the point at a length by bisection), then the bank's mapping
+    // of position to frequency, Q and gain, all in long double.
+
+    struct PointLD { LD x, y; };
+
+    PointLD bezier (PointLD a, PointLD c, PointLD b, LD t)
+    {
+        const LD u = 1.0L - t;
+        return { u * u * a.x + 2.0L * u * t * c.x + t * t * b.x, u * u * a.y + 2.0L * u * t * c.y + t * t * b.y };
+    }
+
+    LD arcLength (PointLD a, PointLD c, PointLD b, LD t1)
+    {
+        static constexpr LD nodes[] = { -0.906179845938663992797626878299L, -0.538469310105683091036314420700L, 0.0L,
+                                        0.538469310105683091036314420700L, 0.906179845938663992797626878299L };
+        static constexpr LD weights[] = { 0.236926885056189087514264040720L, 0.478628670499366468041291514836L,
+                                          0.568888888888888888888888888889L, 0.478628670499366468041291514836L,
+                                          0.236926885056189087514264040720L };
+        constexpr int panels = 64;
+        LD length = 0.0L;
+
+        for (int p = 0; p < panels; ++p)
+        {
+            const LD from = t1 * p / panels, to = t1 * (p + 1) / panels;
+
+            for (int k = 0; k < 5; ++k)
+            {
+                const LD t = 0.5L * (from + to) + 0.5L * (to - from) * nodes[k];
+                const LD dx = 2.0L * (1.0L - t) * (c.x - a.x) + 2.0L * t * (b.x - c.x);
+                const LD dy = 2.0L * (1.0L - t) * (c.y - a.y) + 2.0L * t * (b.y - c.y);
+                length += weights[k] * 0.5L * (to - from) * std::sqrt (dx * dx + dy * dy);
+            }
+        }
+
+        return length;
+    }
+
+    PointLD pointAtArcFraction (const Path& path, LD fraction)
+    {
+        auto at = [&] (int k) { return PointLD { path.points[k].x, path.points[k].y }; };
+        auto control = [&] (int k) { return PointLD { path.points[k].controlX, path.points[k].controlY }; };
+
+        LD total = 0.0L;
+        for (int k = 1; k < path.points.size(); ++k)
+            total += arcLength (at (k - 1), control (k), at (k), 1.0L);
+
+        if (total == 0.0L)
+            return at (0);
+
+        LD remaining = fraction * total;
+
+        for (int k = 1; k < path.points.size(); ++k)
+        {
+            const LD length = arcLength (at (k - 1), control (k), at (k), 1.0L);
+
+            if (remaining <= length)
+            {
+                LD low = 0.0L, high = 1.0L;
+                for (int i = 0; i < 64; ++i)
+                {
+                    const LD middle = 0.5L * (low + high);
+                    (arcLength (at (k - 1), control (k), at (k), middle) < remaining ? low : high) = middle;
+                }
+                return bezier (at (k - 1), control (k), at (k), 0.5L * (low + high));
+            }
+
+            remaining -= length;
+        }
+
+        return at (path.points.size() - 1);
+    }
+
+    struct Macros
+    {
+        QRVTiravo::DBYScale yScale = QRVTiravo::Scale18dB;
+        float morph = 0.0f, offset = 0.0f, pinch = 0.0f, scale = 1.0f, spread = 0.0f;
+        bool adaptiveQ = false;
+    };
+
+    struct Placement
+    {
+        LD mapped;          // the x position after Pinch and Shift, limited to 0..1
+        LD frequency, q, gainDecibels;
+    };
+
+    LD frequencyOf (LD mapped)
+    {
+        return (std::pow (1000.0L, mapped) - 1.0L) / 999.0L * 21990.0L + 10.0L;
+    }
+
+    LD mappedOf (LD frequency)
+    {
+        return std::log ((frequency - 10.0L) / 21990.0L * 999.0L + 1.0L) / std::log (1000.0L);
+    }
+
+    Placement expectedPlacement (const Path& path, const Macros& macros, LD halfRate = 44100.0L)
+    {
+        const auto position = pointAtArcFraction (path, macros.morph);
+        const LD exponent = macros.pinch > 0 ? 1.0L - 0.5L * macros.pinch : 1.0L - macros.pinch;
+
+        LD d = 2.0L * std::clamp (position.x, 0.0L, 1.0L) - 1.0L;
+        if (d != 0.0L)
+            d = (d < 0 ? -1.0L : 1.0L) * std::pow (std::abs (d), 1.0L / exponent);
+
+        const LD mapped = std::clamp ((d + 1.0L) / 2.0L + macros.offset, 0.0L, 1.0L);
+        const LD top = QRVTiravo::DBYScaleFloat[std::clamp ((int) macros.yScale, 0, 2)];
+        const LD height = (position.y - 0.5L) * macros.scale + 0.5L;
+        const LD decibels = top - 2.0L * top * height;
+
+        Placement placement { mapped, std::min (frequencyOf (mapped), halfRate), 0.0L, 0.0L };
+        const bool gainless = path.filterType <= 3 || path.filterType == 7 || path.filterType == 8;
+
+        if (gainless)
+        {
+            placement.q = std::pow (10.0L, decibels / 20.0L);
+            placement.gainDecibels = -1.0L;
+        }
+        else
+        {
+            const LD magnitude = std::abs (decibels);
+            const LD factor = ! macros.adaptiveQ ? 1.0L : (magnitude > 6.0L ? magnitude / 6.0L : magnitude / 12.0L + 0.5L);
+            placement.q = path.q * factor;
+            placement.gainDecibels = decibels;
+        }
+
+        return placement;
+    }
+
+    /** The analog-prototype response of a path's filter where the reference places it. */
+    Complex responseOf (const Path& path, const Macros& macros, LD fs, LD f)
+    {
+        const auto placement = expectedPlacement (path, macros, fs / 2.0L);
+        return analogResponse (path.filterType, fs, placement.frequency, placement.q,
+                               std::pow (10.0L, placement.gainDecibels / 20.0L), f);
+    }
+
+    //==============================================================================
+    Path makePath (std::initializer_list<Path::Point> points, int filterType = 4, int routing = Path::stereoRouting,
+                   float q = 1.0f)
+    {
+        Path path;
+        path.filterType = filterType;
+        path.routing = routing;
+        path.q = q;
+        for (const auto& point : points)
+            path.points.add (point);
+        return path;
+    }
+
+    /** A straight segment to (x, y) from the previous point: its control point is the middle. */
+    Path::Point straightTo (const Path::Point& from, float x, float y)
+    {
+        return { x, y, 0.5f * (from.x + x), 0.5f * (from.y + y) };
+    }
+
+    struct Targets { float frequency, q, gain, spread; };
+
+    Targets targetsOf (const QRVTiravo& bank, size_t index)
+    {
+        auto& filter = bank.getPathSet()->getFilter (index);
+        return { filter.getSmoothedValue (Filter::frequencyIndex).getTargetValue(),
+                 filter.getSmoothedValue (Filter::qIndex).getTargetValue(),
+                 filter.getSmoothedValue (Filter::gainIndex).getTargetValue(),
+                 filter.getSmoothedValue (Filter::spreadIndex).getTargetValue() };
+    }
+
+    void install (QRVTiravo& bank, std::vector<Path> paths)
+    {
+        const auto previous = bank.exchangePaths (bank.preparePaths (std::move (paths)));
+    }
+
+    void place (QRVTiravo& bank, const Macros& m, bool parallel = false, int solo = -1, bool immediate = true)
+    {
+        bank.setParameters (m.yScale, m.morph, m.offset, m.pinch, m.scale, m.spread, parallel, m.adaptiveQ, solo, immediate);
+    }
+
+    std::vector<float> sine (LD fs, LD f, size_t length, LD amplitude = 0.25L)
+    {
+        std::vector<float> samples (length);
+        for (size_t n = 0; n < length; ++n)
+            samples[n] = (float) (amplitude * std::sin (2.0L * pi * f * (LD) n / fs));
+        return samples;
+    }
+
+    std::vector<float> noise (size_t length, unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
+        std::vector<float> samples (length);
+        for (auto& x : samples)
+            x = distribution (random);
+        return samples;
+    }
+
+    constexpr float rate = 88200.0f;
+}
+
+//==============================================================================
+// Morph places every filter at that fraction of its own path's arc length: the ends at morph 0 and
+// 1, the quarter points of a two-segment straight path exactly, on a strongly bent segment the
+// point at half the arc length (away from both the chord's middle and the curve's t = 0.5), and a
+// path of no length (one point, or points on top of each other) at its first point.
+TEST (QRVTiravo, MorphPlacesTheFilterAtTheArcLengthFraction)
+{
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 512.0f);
+
+    Path straight = makePath ({ { 0.2f, 0.5f, 0.0f, 0.0f } });
+    straight.points.add (straightTo (straight.points[0], 0.6f, 0.5f));
+    straight.points.add (straightTo (straight.points[1], 0.6f, 0.1f));
+
+    const Path bent = makePath ({ { 0.1f, 0.9f, 0.0f, 0.0f }, { 0.9f, 0.8f, 0.12f, 0.0f } });
+    const Path single = makePath ({ { 0.65f, 0.3f, 0.0f, 0.0f } });
+    const Path repeated = makePath ({ { 0.65f, 0.3f, 0.0f, 0.0f }, { 0.65f, 0.3f, 0.65f, 0.3f } });
+
+    struct Case { const Path* path; float morph; LD tolerance; };
+    const Case cases[] = {
+        { &straight, 0.0f, 1.0e-6L }, { &straight, 0.25f, 1.0e-6L }, { &straight, 0.5f, 1.0e-6L },
+        { &straight, 0.75f, 1.0e-6L }, { &straight, 1.0f, 1.0e-6L },
+        { &bent, 0.0f, 1.0e-6L }, { &bent, 0.3f, 3.0e-4L }, { &bent, 0.5f, 3.0e-4L }, { &bent, 1.0f, 1.0e-6L },
+        { &single, 0.7f, 1.0e-6L }, { &repeated, 0.4f, 1.0e-6L },   // length 0: the first point
+    };
+
+    for (const auto& c : cases)
+    {
+        install (bank, { *c.path });
+        Macros macros;
+        macros.morph = c.morph;
+        place (bank, macros);
+
+        const auto expected = expectedPlacement (*c.path, macros);
+        const auto targets = targetsOf (bank, 0);
+        const LD top = QRVTiravo::DBYScaleFloat[macros.yScale];
+
+        // Compare positions: frequency back to x, gain back to y.
+        EXPECT_NEAR ((double) mappedOf (targets.frequency), (double) expected.mapped, (double) c.tolerance + 2.0e-7)
+            << "morph " << c.morph;
+        EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), (double) expected.gainDecibels,
+                     (double) (2.0L * top * c.tolerance) + 2.0e-5)
+            << "morph " << c.morph;
+    }
+
+    // The bent segment's arc-length middle is well away from the naive middles.
+    const auto arcMiddle = pointAtArcFraction (bent, 0.5L);
+    const auto curveMiddle = bezier ({ 0.1L, 0.9L }, { 0.12L, 0.0L }, { 0.9L, 0.8L }, 0.5L);
+    EXPECT_GT (std::hypot (arcMiddle.x - 0.5L, arcMiddle.y - 0.85L), 0.05L);
+    EXPECT_GT (std::hypot (arcMiddle.x - curveMiddle.x, arcMiddle.y - curveMiddle.y), 0.05L);
+}
+
+// The bank's figures for Shift, Pinch, Scale, the Y scale, the Q of the types without gain and
+// adaptive Q, on single-point paths (morph does not move them), against the numbers the mapping
+// gives: pinch 1 takes x 0.75 to 0.625, pinch -1 to 0.5 + 0.5 sqrt(0.5); m 0.5 is about 684 Hz;
+// y 0.5 is 0 dB at any scale; a low pass at 0 dB has Q 1 and at +18 dB Q 10^0.9; adaptive Q is
+// 0.5, 1 and 3 times the path's Q at 0, 6 and 18 dB.
+TEST (QRVTiravo, PlacementFiguresOfTheMacros)
+{
+    const LD nan = std::numeric_limits<LD>::quiet_NaN();
+    const LD at684 = (std::sqrt (1000.0L) - 1.0L) / 999.0L * 21990.0L + 10.0L;
+
+    struct Case
+    {
+        const char* what;
+        int type;
+        float x, y;
+        Macros macros;
+        LD frequency, q, gainDecibels;   // NaN: not checked by number (the reference still is)
+    };
+
+    auto macros = [] (QRVTiravo::DBYScale yScale, float offset, float pinch, float scale, bool adaptive)
+    {
+        Macros m;
+        m.yScale = yScale; m.offset = offset; m.pinch = pinch; m.scale = scale; m.adaptiveQ = adaptive;
+        return m;
+    };
+
+    const auto S6 = QRVTiravo::Scale6dB, S18 = QRVTiravo::Scale18dB, S36 = QRVTiravo::Scale36dB;
+
+    const Case cases[] = {
+        { "x 0 is 10 Hz", 4, 0.0f, 0.5f, macros (S18, 0, 0, 1, false), 10.0L, 2.0L, 0.0L },
+        { "x 1 is 22 kHz", 4, 1.0f, 0.5f, macros (S18, 0, 0, 1, false), 22000.0L, 2.0L, 0.0L },
+        { "x 0.5 is about 684 Hz", 4, 0.5f, 0.5f, macros (S18, 0, 0, 1, false), at684, 2.0L, 0.0L },
+        { "pinch 0 leaves x", 4, 0.75f, 0.5f, macros (S18, 0, 0, 1, false), frequencyOf (0.75L), nan, nan },
+        { "pinch 1 pulls to the middle", 4, 0.75f, 0.5f, macros (S18, 0, 1, 1, false), frequencyOf (0.625L), nan, nan },
+        { "pinch -1 pushes to the end", 4, 0.75f, 0.5f, macros (S18, 0, -1, 1, false), frequencyOf (0.5L + 0.5L * std::sqrt (0.5L)), nan, nan },
+        { "pinch 1 keeps the middle", 4, 0.5f, 0.5f, macros (S18, 0, 1, 1, false), at684, nan, nan },
+        { "pinch -1 keeps x 0", 4, 0.0f, 0.5f, macros (S18, 0, -1, 1, false), 10.0L, nan, nan },
+        { "pinch 1 keeps x 1", 4, 1.0f, 0.5f, macros (S18, 0, 1, 1, false), 22000.0L, nan, nan },
+        { "shift moves along the axis", 4, 0.25f, 0.5f, macros (S18, 0.25f, 0, 1, false), at684, nan, nan },
+        { "shift clamps at the top", 4, 0.75f, 0.5f, macros (S18, 0.5f, 0, 1, false), 22000.0L, nan, nan },
+        { "shift clamps at the bottom", 4, 0.2f, 0.5f, macros (S18, -0.5f, 0, 1, false), 10.0L, nan, nan },
+        { "y 0.5 is 0 dB at 6 dB", 4, 0.3f, 0.5f, macros (S6, 0, 0, 2, false), nan, nan, 0.0L },
+        { "y 0.5 is 0 dB at 36 dB", 4, 0.3f, 0.5f, macros (S36, 0, 0, -2, false), nan, nan, 0.0L },
+        { "the top is +18 dB", 4, 0.3f, 0.0f, macros (S18, 0, 0, 1, false), nan, 2.0L, 18.0L },
+        { "scale -1 inverts the top", 4, 0.3f, 0.0f, macros (S18, 0, 0, -1, false), nan, nan, -18.0L },
+        { "scale 0 flattens", 4, 0.3f, 0.1f, macros (S36, 0, 0, 0, false), nan, nan, 0.0L },
+        { "scale 2 stretches", 4, 0.3f, 0.25f, macros (S6, 0, 0, 2, false), nan, nan, 6.0L },
+        { "a Y scale beyond the table is its top", 4, 0.3f, 0.0f, macros (static_cast<QRVTiravo::DBYScale> (9), 0, 0, 1, false), nan, nan, 36.0L },
+        { "a negative Y scale is its bottom", 4, 0.3f, 0.0f, macros (static_cast<QRVTiravo::DBYScale> (-4), 0, 0, 1, false), nan, nan, 6.0L },
+        { "low pass at 0 dB has Q 1", 0, 0.3f, 0.5f, macros (S18, 0, 0, 1, true), nan, 1.0L, -1.0L },
+        { "low pass at +18 dB has Q 10^0.9", 0, 0.3f, 0.0f, macros (S18, 0, 0, 1, true), nan, std::pow (10.0L, 0.9L), -1.0L },
+        { "notch below 0 dB", 3, 0.3f, 0.75f, macros (S36, 0, 0, 1, false), nan, std::pow (10.0L, -18.0L / 20.0L), -1.0L },
+        { "all pass ignores gain", 8, 0.3f, 0.5f, macros (S18, 0, 0, 1, false), nan, 1.0L, -1.0L },
+        { "adaptive Q halves at 0 dB", 4, 0.3f, 0.5f, macros (S18, 0, 0, 1, true), nan, 1.0L, 0.0L },
+        { "adaptive Q keeps at +6 dB", 5, 0.3f, 1.0f / 3.0f, macros (S18, 0, 0, 1, true), nan, 2.0L, 6.0L },
+        { "adaptive Q keeps at -6 dB", 6, 0.3f, 2.0f / 3.0f, macros (S18, 0, 0, 1, true), nan, 2.0L, -6.0L },
+        { "adaptive Q triples at +18 dB", 4, 0.3f, 0.0f, macros (S18, 0, 0, 1, true), nan, 6.0L, 18.0L },
+        { "first-order types use the path's Q", 9, 0.3f, 0.0f, macros (S18, 0, 0, 1, false), nan, 2.0L, 18.0L },
+    };
+
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 512.0f);
+
+    for (const auto& c : cases)
+    {
+        const Path path = makePath ({ { c.x, c.y, 0.0f, 0.0f } }, c.type, Path::stereoRouting, 2.0f);
+        install (bank, { path });
+        place (bank, c.macros);
+
+        const auto targets = targetsOf (bank, 0);
+        const auto expected = expectedPlacement (path, c.macros);
+
+        EXPECT_NEAR (targets.frequency, (double) expected.frequency, 2.0e-6 * (double) expected.frequency) << c.what;
+        EXPECT_NEAR (targets.q, (double) expected.q, 2.0e-6 * (double) expected.q) << c.what;
+        EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), (double) expected.gainDecibels, 2.0e-5) << c.what;
+
+        if (! std::isnan (c.frequency))
+            EXPECT_NEAR (targets.frequency, (double) c.frequency, 2.0e-6 * (double) c.frequency) << c.what;
+        if (! std::isnan (c.q))
+            EXPECT_NEAR (targets.q, (double) c.q, 2.0e-6 * (double) c.q) << c.what;
+        if (! std::isnan (c.gainDecibels))
+            EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), (double) c.gainDecibels, 2.0e-5) << c.what;
+    }
+}
+
+// Frequencies stop at half the bank's rate; Spread reaches the filter unchanged and separates the
+// channels of a stereo path only (left an octave down, right at three times the frequency at 1).
+TEST (QRVTiravo, HalfRateLimitAndSpread)
+{
+    QRVTiravo bank;
+    bank.prepareToPlay (32000.0f, 256.0f);
+    install (bank, { makePath ({ { 1.0f, 0.5f, 0.0f, 0.0f } }) });
+    place (bank, {});
+    EXPECT_EQ (targetsOf (bank, 0).frequency, 16000.0f);
+
+    bank.prepareToPlay (rate, 256.0f);
+    const Path stereo = makePath ({ { 0.45f, 0.3f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.5f);
+    Path mono = stereo;
+    mono.routing = Path::leftRouting;
+    install (bank, { stereo, mono });
+
+    Macros macros;
+    macros.spread = 1.0f;
+    place (bank, macros);
+    EXPECT_EQ (targetsOf (bank, 0).spread, 1.0f);
+
+    float left = 0.0f, right = 0.0f;
+    bank.processSamplePair (left, right);
+
+    const auto expected = expectedPlacement (stereo, macros);
+    const LD gain = std::pow (10.0L, expected.gainDecibels / 20.0L);
+    const auto& stereoFilter = bank.getPathSet()->getFilter (0);
+    const auto& monoFilter = bank.getPathSet()->getFilter (1);
+
+    for (const LD f : { 300.0L, 1000.0L, 4000.0L })
+    {
+        EXPECT_NEAR ((double) std::abs (digitalResponse (stereoFilter.getLeftCoefficients(), rate, f)),
+                     (double) std::abs (analogResponse (4, rate, 0.5L * expected.frequency, expected.q, gain, f)), 1.0e-4);
+        EXPECT_NEAR ((double) std::abs (digitalResponse (stereoFilter.getRightCoefficients(), rate, f)),
+                     (double) std::abs (analogResponse (4, rate, 3.0L * expected.frequency, expected.q, gain, f)), 1.0e-4);
+        EXPECT_NEAR ((double) std::abs (digitalResponse (monoFilter.getLeftCoefficients(), rate, f)),
+                     (double) std::abs (analogResponse (4, rate, expected.frequency, expected.q, gain, f)), 1.0e-4);
+    }
+}
+
+//==============================================================================
+// Sines through three paths: in series each channel gets the product of the responses of the
+// paths routed to it, in parallel the mean over all paths (a path that does not route a channel
+// passes it unchanged into the mean). A band pass placed at +6 dB peaks at +6 dB.
+TEST (QRVTiravo, SeriesIsTheProductAndParallelTheMean)
+{
+    const std::vector<Path> paths {
+        makePath ({ { 0.35f, 0.2f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.2f),   // peak, +7.2 dB
+        makePath ({ { 0.55f, 0.7f, 0.0f, 0.0f } }, 5, Path::stereoRouting, 0.8f),   // low shelf, -7.2 dB
+        makePath ({ { 0.6f, 1.0f / 3.0f, 0.0f, 0.0f } }, 1, Path::leftRouting),     // band pass, Q 10^(6/20)
+    };
+
+    Macros macros;
+    const auto fs = (LD) rate;
+    const size_t settle = 30000, length = settle + 8000;
+
+    for (const bool parallel : { false, true })
+    {
+        for (const LD f : { 150.0L, 700.0L, 1700.0L, 5000.0L })
+        {
+            QRVTiravo bank;
+            bank.prepareToPlay (rate, 512.0f);
+            install (bank, paths);
+            place (bank, macros, parallel);
+
+            auto left = sine (fs, f, length);
+            auto right = left;
+            bank.processBlock (left.data(), right.data(), (int) length);
+
+            const auto h0 = responseOf (paths[0], macros, fs, f);
+            const auto h1 = responseOf (paths[1], macros, fs, f);
+            const auto h2 = responseOf (paths[2], macros, fs, f);
+            const Complex one (1.0L, 0.0L);
+            const auto expectedLeft = parallel ? (h0 + h1 + h2) / 3.0L : h0 * h1 * h2;
+            const auto expectedRight = parallel ? (h0 + h1 + one) / 3.0L : h0 * h1;
+
+            EXPECT_NEAR (fittedAmplitude (left, settle, rate, (double) f), 0.25 * (double) std::abs (expectedLeft), 2.0e-4)
+                << (parallel ? "parallel" : "series") << " at " << (double) f;
+            EXPECT_NEAR (fittedAmplitude (right, settle, rate, (double) f), 0.25 * (double) std::abs (expectedRight), 2.0e-4)
+                << (parallel ? "parallel" : "series") << " at " << (double) f;
+        }
+    }
+
+    // The band pass alone, at its centre.
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 512.0f);
+    install (bank, { paths[2] });
+    place (bank, macros);
+    const auto centre = expectedPlacement (paths[2], macros).frequency;
+    auto left = sine (fs, centre, length), right = left;
+    bank.processBlock (left.data(), right.data(), (int) length);
+    EXPECT_NEAR (fittedAmplitude (left, settle, rate, (double) centre), 0.25 * std::pow (10.0, 6.0 / 20.0), 2.0e-4);
+}
+
+// A single path gives the same output in parallel as in series: it is not scaled.
+TEST (QRVTiravo, OnePathInParallelIsThatPathsOutput)
+{
+    const Path path = makePath ({ { 0.4f, 0.1f, 0.0f, 0.0f }, { 0.7f, 0.9f, 0.5f, 0.2f } }, 6, Path::midRouting, 0.9f);
+    std::vector<float> outputs[2];
+
+    for (const bool parallel : { false, true })
+    {
+        QRVTiravo bank;
+        bank.prepareToPlay (rate, 512.0f);
+        install (bank, { path });
+        Macros macros;
+        macros.morph = 0.4f;
+        place (bank, macros, parallel);
+
+        auto left = noise (2000, 1), right = noise (2000, 2);
+        bank.processBlock (left.data(), right.data(), 2000);
+        left.insert (left.end(), right.begin(), right.end());
+        outputs[parallel ? 1 : 0] = left;
+    }
+
+    EXPECT_EQ (outputs[0], outputs[1]);
+}
+
+// Filter solo outputs only what the soloed path adds or removes: opposite signals on left and
+// right for a side path, identical ones for a mid path, silence on the channel a left path does
+// not filter, |H - 1| for a stereo path. A solo index that names no path solos nothing.
+TEST (QRVTiravo, SoloPlaysTheDifferenceOfOnePath)
+{
+    const std::vector<Path> paths {
+        makePath ({ { 0.45f, 0.1f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.0f),
+        makePath ({ { 0.5f, 0.25f, 0.0f, 0.0f } }, 4, Path::sideRouting, 2.0f),
+        makePath ({ { 0.4f, 0.5f, 0.0f, 0.0f } }, 0, Path::midRouting),
+        makePath ({ { 0.5f, 0.8f, 0.0f, 0.0f } }, 5, Path::leftRouting, 0.7f),
+    };
+
+    const Macros macros;
+    const auto fs = (LD) rate;
+    const LD f = 900.0L;
+    const size_t settle = 20000, length = settle + 8000;
+
+    auto run = [&] (int solo)
+    {
+        QRVTiravo bank;
+        bank.prepareToPlay (rate, 512.0f);
+        install (bank, paths);
+        place (bank, macros, false, solo);
+        // Left carries the tone, right silence: mid and side are both half the tone.
+        auto left = sine (fs, f, length);
+        std::vector<float> right (length, 0.0f);
+        bank.processBlock (left.data(), right.data(), (int) length);
+        return std::make_pair (left, right);
+    };
+
+    auto differenceAmplitude = [&] (size_t index, LD inputAmplitude)
+    {
+        return (double) (inputAmplitude * std::abs (responseOf (paths[index], macros, fs, f) - Complex (1.0L, 0.0L)));
+    };
+
+    const auto [stereoLeft, stereoRight] = run (0);
+    EXPECT_NEAR (fittedAmplitude (stereoLeft, settle, rate, (double) f), differenceAmplitude (0, 0.25L), 1.0e-4);
+    EXPECT_NEAR (fittedAmplitude (stereoRight, settle, rate, (double) f), 0.0, 1.0e-6);
+
+    const auto [sideLeft, sideRight] = run (1);
+    for (size_t n = 0; n < length; ++n)
+        ASSERT_EQ (sideLeft[n], -sideRight[n]) << "sample " << n;
+    EXPECT_NEAR (fittedAmplitude (sideLeft, settle, rate, (double) f), differenceAmplitude (1, 0.125L), 1.0e-4);
+
+    const auto [midLeft, midRight] = run (2);
+    EXPECT_EQ (midLeft, midRight);
+    EXPECT_NEAR (fittedAmplitude (midLeft, settle, rate, (double) f), differenceAmplitude (2, 0.125L), 1.0e-4);
+
+    const auto [soloLeft, soloRight] = run (3);
+    EXPECT_EQ (soloRight, std::vector<float> (length, 0.0f));
+    EXPECT_NEAR (fittedAmplitude (soloLeft, settle, rate, (double) f), differenceAmplitude (3, 0.25L), 1.0e-4);
+
+    const auto normal = run (-1);
+    EXPECT_TRUE (run (4) == normal) << "index past the last path";
+    EXPECT_TRUE (run (-7) == normal) << "negative index";
+}
+
+// processBlock gives exactly the samples of processSamplePair, in series, in parallel and solo:
+// while the targets glide (each sample checked and brought up to date) and once the filters are at
+// rest (blocks run straight through the sections, series pipelined across the paths, in chunks).
+TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
+{
+    const std::vector<Path> paths {
+        makePath ({ { 0.3f, 0.2f, 0.0f, 0.0f }, { 0.6f, 0.8f, 0.3f, 0.9f } }, 4, Path::stereoRouting, 1.3f),
+        makePath ({ { 0.5f, 0.25f, 0.0f, 0.0f } }, 1, Path::sideRouting),
+        makePath ({ { 0.7f, 0.6f, 0.0f, 0.0f } }, 10, Path::rightRouting),
+        makePath ({ { 0.2f, 0.5f, 0.0f, 0.0f } }, 4, 0),
+        makePath ({ { 0.4f, 0.7f, 0.0f, 0.0f } }, 6, Path::midRouting, 0.6f),
+        makePath ({ { 0.6f, 0.1f, 0.0f, 0.0f } }, 8, Path::leftRouting),
+    };
+
+    struct Mode { size_t numPaths; bool parallel; int solo; };
+    const Mode modes[] = { { 6, false, -1 }, { 6, true, -1 }, { 6, false, 0 }, { 6, true, 1 },
+                           { 1, false, -1 }, { 2, false, -1 }, { 3, true, -1 } };
+
+    for (const auto& mode : modes)
+    {
+        QRVTiravo byBlock, byPair;
+        const std::vector<Path> used (paths.begin(), paths.begin() + (long) mode.numPaths);
+
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, used);
+            Macros macros;
+            place (*bank, macros, mode.parallel, mode.solo, true);
+            macros.morph = 0.8f;
+            macros.spread = -0.4f;
+            macros.scale = -1.5f;
+            place (*bank, macros, mode.parallel, mode.solo, false);
+        }
+
+        // 700 samples of glide (511 at this rate), then 1000 at rest.
+        for (const int length : { 700, 1000 })
+        {
+            std::vector<float> blockLeft = noise ((size_t) length, 3), blockRight = noise ((size_t) length, 4);
+            auto pairLeft = blockLeft, pairRight = blockRight;
+
+            byBlock.processBlock (blockLeft.data(), blockRight.data(), length);
+            for (size_t n = 0; n < (size_t) length; ++n)
+                byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+            EXPECT_EQ (blockLeft, pairLeft) << mode.numPaths << " paths, parallel " << mode.parallel << ", solo " << mode.solo << ", block of " << length;
+            EXPECT_EQ (blockRight, pairRight) << mode.numPaths << " paths, parallel " << mode.parallel << ", solo " << mode.solo << ", block of " << length;
+        }
+    }
+}
+
+// Samples that are not finite reaching filters at rest are flushed exactly as by the per-sample
+// checks (that section restarts from silence).
+TEST (QRVTiravo, NonFiniteInputAtRestIsFlushedLikeTheCheckedRun)
+{
+    const std::vector<Path> paths {
+        makePath ({ { 0.3f, 0.2f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.3f),
+        makePath ({ { 0.5f, 0.7f, 0.0f, 0.0f } }, 5, Path::sideRouting),
+        makePath ({ { 0.6f, 0.4f, 0.0f, 0.0f } }, 0, Path::leftRouting),
+    };
+
+    for (const bool parallel : { false, true })
+    {
+        QRVTiravo byBlock, byPair;
+
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, paths);
+            place (*bank, {}, parallel);
+            auto warmLeft = noise (300, 8), warmRight = noise (300, 9);
+            bank->processBlock (warmLeft.data(), warmRight.data(), 300);
+        }
+
+        auto blockLeft = noise (900, 10), blockRight = noise (900, 11);
+        blockLeft[100] = std::numeric_limits<float>::quiet_NaN();
+        blockRight[400] = std::numeric_limits<float>::infinity();
+        blockLeft[700] = -std::numeric_limits<float>::infinity();
+        auto pairLeft = blockLeft, pairRight = blockRight;
+
+        byBlock.processBlock (blockLeft.data(), blockRight.data(), 900);
+        for (size_t n = 0; n < 900; ++n)
+            byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+        // Bit for bit: in parallel a path's copy passes its unrouted channel on as it came, bad
+        // samples included, so the mean is not finite there.
+        EXPECT_EQ (std::memcmp (blockLeft.data(), pairLeft.data(), 900 * sizeof (float)), 0) << "parallel " << parallel;
+        EXPECT_EQ (std::memcmp (blockRight.data(), pairRight.data(), 900 * sizeof (float)), 0) << "parallel " << parallel;
+
+        // In series the first path filters both channels, so nothing bad gets past it.
+        if (! parallel)
+        {
+            EXPECT_TRUE (std::all_of (blockLeft.begin(), blockLeft.end(), [] (float x) { return std::isfinite (x); }));
+            EXPECT_TRUE (std::all_of (blockRight.begin(), blockRight.end(), [] (float x) { return std::isfinite (x); }));
+        }
+    }
+}
+
+//==============================================================================
+// Removing, adding or editing one path leaves the other paths' filters running: a bank whose list
+// loses and regains a path that filters nothing stays sample for sample with a bank that never had
+// it; an edited path keeps its own filter object and memory, and glides to its new place.
+TEST (QRVTiravo, ChangingThePathListKeepsTheOtherFilters)
+{
+    const Path a = makePath ({ { 0.3f, 0.2f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.5f);
+    const Path idle = makePath ({ { 0.5f, 0.5f, 0.0f, 0.0f } }, 4, 0);
+    const Path c = makePath ({ { 0.6f, 0.8f, 0.0f, 0.0f } }, 0, Path::midRouting);
+
+    QRVTiravo changing, reference;
+    changing.prepareToPlay (rate, 256.0f);
+    reference.prepareToPlay (rate, 256.0f);
+    install (changing, { a, idle, c });
+    install (reference, { a, c });
+
+    const auto filterA = changing.getPathSet()->getFilters()[0];
+    const auto filterC = changing.getPathSet()->getFilters()[2];
+
+    auto runBoth = [&] (unsigned seed)
+    {
+        const Macros macros;
+        place (changing, macros, false, -1, false);
+        place (reference, macros, false, -1, false);
+
+        auto left = noise (256, seed), right = noise (256, seed + 100);
+        auto refLeft = left, refRight = right;
+        changing.processBlock (left.data(), right.data(), 256);
+        reference.processBlock (refLeft.data(), refRight.data(), 256);
+        EXPECT_EQ (left, refLeft) << "block " << seed;
+        EXPECT_EQ (right, refRight) << "block " << seed;
+    };
+
+    for (unsigned block = 0; block < 4; ++block)
+        runBoth (block);
+
+    install (changing, { a, c });
+    EXPECT_EQ (changing.getPathSet()->getFilters()[0], filterA);
+    EXPECT_EQ (changing.getPathSet()->getFilters()[1], filterC);
+    for (unsigned block = 4; block < 8; ++block)
+        runBoth (block);
+
+    install (changing, { idle, a, c });
+    EXPECT_EQ (changing.getPathSet()->getFilters()[1], filterA);
+    EXPECT_EQ (changing.getPathSet()->getFilters()[2], filterC);
+    EXPECT_TRUE (changing.getPathSet()->getFilter (0).isPrepared()) << "a new filter is prepared when installed";
+    for (unsigned block = 8; block < 12; ++block)
+        runBoth (block);
+
+    // Moving c: its filter stays (not prepared again, so with its memory and its current
+    // frequency) and glides from where it was to the new place.
+    Path moved = c;
+    moved.points.getReference (0).x = 0.4f;
+    const float frequencyBefore = filterC->getSmoothedValue (Filter::frequencyIndex).getCurrentValue();
+    ASSERT_FALSE (filterC->isUpdateNeeded());
+
+    install (changing, { idle, a, moved });
+    EXPECT_EQ (changing.getPathSet()->getFilters()[2], filterC);
+    EXPECT_FALSE (filterC->isUpdateNeeded());
+
+    place (changing, {}, false, -1, false);
+    EXPECT_EQ (filterC->getSmoothedValue (Filter::frequencyIndex).getCurrentValue(), frequencyBefore);
+    EXPECT_EQ (filterC->getSmoothedValue (Filter::frequencyIndex).getCountdown(), 511);
+    EXPECT_NEAR (filterC->getSmoothedValue (Filter::frequencyIndex).getTargetValue(),
+                 (double) expectedPlacement (moved, {}).frequency, 1.0e-3);
+}
+
+// Paths the bank cannot place or filter pass the signal untouched: no points, a type that names
+// no filter mode, a routing outside 1..5. With no paths at all every mode passes the signal.
+TEST (QRVTiravo, PathsThatCannotRunPassTheSignalUntouched)
+{
+    Path pointless = makePath ({});
+    const Path unknownType = makePath ({ { 0.5f, 0.1f, 0.0f, 0.0f } }, 42);
+    const Path negativeType = makePath ({ { 0.5f, 0.1f, 0.0f, 0.0f } }, -3);
+    const Path unrouted = makePath ({ { 0.5f, 0.1f, 0.0f, 0.0f } }, 4, 9);
+
+    const std::vector<std::vector<Path>> lists { {}, { pointless, unknownType }, { negativeType, unrouted } };
+
+    for (const auto& paths : lists)
+    {
+        for (const bool parallel : { false, true })
+        {
+            QRVTiravo bank;
+            bank.prepareToPlay (rate, 512.0f);
+            install (bank, paths);
+            Macros macros;
+            macros.morph = 0.5f;
+            place (bank, macros, parallel);
+
+            const auto inputLeft = noise (600, 5), inputRight = noise (600, 6);
+            auto left = inputLeft, right = inputRight;
+            bank.processBlock (left.data(), right.data(), 600);
+            EXPECT_EQ (left, inputLeft) << paths.size() << " paths, parallel " << parallel;
+            EXPECT_EQ (right, inputRight) << paths.size() << " paths, parallel " << parallel;
+        }
+    }
+
+    // Soloing an unrouted path plays the difference it makes: nothing.
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 512.0f);
+    install (bank, { unrouted });
+    place (bank, {}, false, 0);
+    float left = 0.3f, right = -0.2f;
+    bank.processSamplePair (left, right);
+    EXPECT_EQ (left, 0.0f);
+    EXPECT_EQ (right, 0.0f);
+}
+
+// Macro values that are not finite fall back to neutral ones (morph 0, shift 0, pinch 0, scale 1,
+// spread 0) instead of reaching the filters.
+TEST (QRVTiravo, NonFiniteMacrosAreNeutral)
+{
+    Path path = makePath ({ { 0.3f, 0.2f, 0.0f, 0.0f } });
+    path.points.add (straightTo (path.points[0], 0.8f, 0.6f));
+
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 512.0f);
+    install (bank, { path });
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    bank.setParameters (QRVTiravo::Scale18dB, nan, inf, nan, -inf, nan, false, false, -1, true);
+    const auto targets = targetsOf (bank, 0);
+    const auto expected = expectedPlacement (path, {});
+
+    EXPECT_NEAR (targets.frequency, (double) expected.frequency, 2.0e-6 * (double) expected.frequency);
+    EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), (double) expected.gainDecibels, 2.0e-5);
+    EXPECT_EQ (targets.spread, 0.0f);
+}
+
+// The display's refresh request rises when the combination switches, until the display clears it.
+TEST (QRVTiravo, SwitchingTheCombinationRequestsARedraw)
+{
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 512.0f);
+    EXPECT_FALSE (bank.isDisplayRefreshRequested());
+
+    place (bank, {}, false);
+    EXPECT_FALSE (bank.isDisplayRefreshRequested());
+    place (bank, {}, true);
+    EXPECT_TRUE (bank.isParallel());
+    EXPECT_TRUE (bank.isDisplayRefreshRequested());
+
+    bank.clearDisplayRefreshRequest();
+    place (bank, {}, true);
+    EXPECT_FALSE (bank.isDisplayRefreshRequested());
+}

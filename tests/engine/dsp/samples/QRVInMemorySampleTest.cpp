@@ -1,0 +1,384 @@
+// In-memory samples on real files in a temporary folder: load codes, channel layouts, the maker's
+// scrambled formats, rates that must not be divided by, and offline resampling measured against
+// analytic sines.
+
+#include "engine/samples/QRVGlobalFormatManager.h"
+#include "engine/dsp/samples/QRVInMemorySample.h"
+#include "engine/dsp/samples/QRVWavTestFiles.h"
+#include "support/QRVTestEnvironment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace Wav = QRVWavTestFiles;
+
+namespace
+{
+    /** A format for ".fixed" files that reports whatever layout it was given, as a damaged header
+        could, and reads silence. */
+    class FixedLayoutFormat : public juce::AudioFormat
+    {
+    public:
+        FixedLayoutFormat (double rate, juce::int64 length, unsigned int channels)
+            : juce::AudioFormat ("Fixed layout", ".fixed"), mRate (rate), mLength (length), mChannels (channels)
+        {
+        }
+
+        juce::Array<int> getPossibleSampleRates() override { return {}; }
+        juce::Array<int> getPossibleBitDepths() override { return {}; }
+        bool canDoStereo() override { return true; }
+        bool canDoMono() override { return true; }
+
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool) override
+        {
+            struct Reader : juce::AudioFormatReader
+            {
+                Reader (juce::InputStream* in, double rate, juce::int64 length, unsigned int channels)
+                    : juce::AudioFormatReader (in, "Fixed layout")
+                {
+                    sampleRate = rate;
+                    lengthInSamples = length;
+                    numChannels = channels;
+                    bitsPerSample = 32;
+                    usesFloatingPointData = true;
+                }
+
+                bool readSamples (int* const* dest, int numDestChannels, int startOffset, juce::int64, int numSamples) override
+                {
+                    for (int channel = 0; channel < numDestChannels; ++channel)
+                        if (dest[channel] != nullptr)
+                            std::fill (dest[channel] + startOffset, dest[channel] + startOffset + numSamples, 0);
+                    return true;
+                }
+            };
+
+            return new Reader (stream, mRate, mLength, mChannels);
+        }
+
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override
+        {
+            return nullptr;
+        }
+
+    private:
+        double mRate;
+        juce::int64 mLength;
+        unsigned int mChannels;
+    };
+
+    class InMemorySample : public ::testing::Test
+    {
+    protected:
+        juce::File file (const juce::String& name) const { return mHome.getRoot().getChildFile (name); }
+
+        /** A stereo file of `length` frames: a 1 kHz sine left, a 1 kHz cosine right. */
+        juce::File writeSineFile (const juce::String& name, int length, double rate) const
+        {
+            const auto result = file (name);
+            EXPECT_TRUE (Wav::write (result, { Wav::sine (length, 1000.0, rate),
+                                               Wav::sine (length, 1000.0, rate, juce::MathConstants<double>::halfPi) },
+                                     rate));
+            return result;
+        }
+
+        static std::vector<float> channelOf (const float* data, int length)
+        {
+            return std::vector<float> (data, data + length);
+        }
+
+        QRVTemporaryDataHome mHome;
+        QRVGlobalFormatManager mFormats;
+    };
+}
+
+//==============================================================================
+TEST_F (InMemorySample, LoadCodesForMissingUnknownAndUnreadableFiles)
+{
+    ASSERT_TRUE (file ("notes.xyz").replaceWithText ("not audio"));
+    ASSERT_TRUE (file ("no_extension").replaceWithText ("not audio"));
+    ASSERT_TRUE (file ("text.wav").replaceWithText ("RIFF? no, just text"));
+    ASSERT_TRUE (file ("folder.wav").createDirectory());
+    ASSERT_TRUE (Wav::write (file ("plain.va_wav"), { Wav::ramp (100) }, 44100.0));
+
+    struct Case { juce::File file; int code; };
+
+    for (const auto& c : { Case { juce::File(), QRVSampleBase::FILE_MISSING },
+                           Case { file ("missing.wav"), QRVSampleBase::FILE_MISSING },
+                           Case { file ("notes.xyz"), QRVSampleBase::UNKNOWN_EXTENSION },
+                           Case { file ("no_extension"), QRVSampleBase::UNKNOWN_EXTENSION },
+                           Case { file ("text.wav"), QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { file ("folder.wav"), QRVSampleBase::UNREADABLE_WRITABLE },
+                           // Plain WAV data under a scrambled extension: only the maker's format claims it.
+                           Case { file ("plain.va_wav"), QRVSampleBase::UNREADABLE_WRITABLE } })
+    {
+        QRVInMemorySample sample (&mFormats);
+        EXPECT_EQ (sample.loadFile (c.file), c.code) << c.file.getFullPathName();
+        EXPECT_FALSE (sample.isLoaded());
+        EXPECT_EQ (sample.getReader(), nullptr);
+        EXPECT_EQ (sample.getLength(), 0);
+        EXPECT_EQ (sample.getLeftReadPointer(), nullptr);
+    }
+
+}
+
+TEST_F (InMemorySample, UnreadableReadOnlyFileGivesItsOwnCode)
+{
+    if (qrvIsRunningAsRoot())
+        GTEST_SKIP() << "root can write to a read-only file";
+
+    ASSERT_TRUE (file ("text.wav").replaceWithText ("RIFF? no, just text"));
+    ASSERT_TRUE (file ("text.wav").setReadOnly (true));
+    QRVInMemorySample sample (&mFormats);
+    EXPECT_EQ (sample.loadFile (file ("text.wav")), QRVSampleBase::UNREADABLE_READ_ONLY);
+    EXPECT_FALSE (sample.isLoaded());
+}
+
+TEST_F (InMemorySample, FailedLoadClearsLoadedButKeepsTheEarlierData)
+{
+    const auto good = writeSineFile ("good.wav", 500, 48000.0);
+    ASSERT_TRUE (file ("text.wav").replaceWithText ("not audio"));
+
+    QRVInMemorySample sample (&mFormats);
+    ASSERT_EQ (sample.loadFile (good), QRVSampleBase::LOADED);
+    const float* left = sample.getLeftReadPointer();
+    const auto leftData = channelOf (left, 500);
+
+    // Codes 2 and 3 change nothing but the loaded state.
+    EXPECT_EQ (sample.loadFile (file ("missing.wav")), QRVSampleBase::FILE_MISSING);
+    EXPECT_FALSE (sample.isLoaded());
+    EXPECT_EQ (sample.getFile(), good);
+    EXPECT_NE (sample.getReader(), nullptr);
+    EXPECT_EQ (sample.getSampleRate(), 48000.0f);
+    EXPECT_EQ (sample.getLength(), 500);
+    EXPECT_EQ (sample.getLeftReadPointer(), left);
+    EXPECT_EQ (channelOf (left, 500), leftData);
+
+    // An unreadable file is stored and drops the reader; the data stays in memory, unused.
+    EXPECT_EQ (sample.loadFile (file ("text.wav")), QRVSampleBase::UNREADABLE_WRITABLE);
+    EXPECT_EQ (sample.getFile(), file ("text.wav"));
+    EXPECT_EQ (sample.getReader(), nullptr);
+    EXPECT_EQ (sample.getLength(), 500);
+
+    // Resampling an unloaded sample does nothing.
+    sample.resampleInternal (96000.0f);
+    EXPECT_EQ (sample.getSampleRate(), 48000.0f);
+    EXPECT_EQ (sample.getLength(), 500);
+
+    EXPECT_EQ (sample.loadFile (good), QRVSampleBase::LOADED);
+    EXPECT_TRUE (sample.isLoaded());
+}
+
+// A rate of 0, a negative or non-finite one, or one that a float cannot hold would be divided by
+// when resampling: such a file is unreadable. So are lengths beyond 32 bits and zero channels.
+TEST_F (InMemorySample, RefusesLayoutsThatCannotBeDividedByOrHeld)
+{
+    ASSERT_TRUE (file ("header.fixed").replaceWithText ("whatever"));
+
+    struct Case { double rate; juce::int64 length; unsigned int channels; };
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    for (const auto& c : { Case { 0.0, 10, 1 }, Case { -44100.0, 10, 1 }, Case { nan, 10, 1 }, Case { inf, 10, 1 },
+                           Case { -inf, 10, 1 }, Case { 1.0e300, 10, 1 }, Case { 1.0e-300, 10, 1 },
+                           Case { 44100.0, juce::int64 (1) << 31, 1 }, Case { 44100.0, -1, 1 }, Case { 44100.0, 10, 0 } })
+    {
+        QRVGlobalFormatManager formats;
+        formats.registerFormat (new FixedLayoutFormat (c.rate, c.length, c.channels), false);
+
+        QRVInMemorySample sample (&formats);
+        EXPECT_EQ (sample.loadFile (file ("header.fixed")), QRVSampleBase::UNREADABLE_WRITABLE)
+            << "rate " << c.rate << ", length " << c.length << ", channels " << c.channels;
+        EXPECT_FALSE (sample.isLoaded());
+        EXPECT_EQ (sample.getReader(), nullptr);
+    }
+
+    // A real WAV file whose header says 0 Hz.
+    const auto zeroRate = file ("zero_rate.wav");
+    ASSERT_TRUE (Wav::write (zeroRate, { Wav::ramp (100) }, 44100.0));
+    juce::MemoryBlock data;
+    ASSERT_TRUE (zeroRate.loadFileAsData (data));
+    // The rate is the 32-bit field 4 bytes into the "fmt " chunk's body.
+    auto* bytes = static_cast<char*> (data.getData());
+    const auto fmt = std::search (bytes, bytes + data.getSize(), "fmt ", "fmt " + 4);
+    ASSERT_LT (fmt + 12, bytes + data.getSize());
+    ASSERT_EQ (juce::ByteOrder::littleEndianInt (fmt + 12), 44100u);
+    std::fill (fmt + 12, fmt + 16, 0);
+    ASSERT_TRUE (zeroRate.replaceWithData (data.getData(), data.getSize()));
+
+    QRVInMemorySample sample (&mFormats);
+    EXPECT_EQ (sample.loadFile (zeroRate), QRVSampleBase::UNREADABLE_WRITABLE);
+}
+
+TEST_F (InMemorySample, ChannelLayoutsAndTheirData)
+{
+    const auto left = Wav::ramp (300), right = Wav::ramp (300, -0.5f), third = Wav::ramp (300, 0.5f);
+
+    struct Case { const char* name; Wav::Channels channels; int expectedRight; };
+
+    for (const auto& c : { Case { "mono.wav", { left }, 0 },
+                           Case { "stereo.wav", { left, right }, 1 },
+                           Case { "three.wav", { left, right, third }, 0 } })
+    {
+        ASSERT_TRUE (Wav::write (file (c.name), c.channels, 22050.0));
+
+        QRVInMemorySample sample (&mFormats);
+        ASSERT_EQ (sample.loadFile (file (c.name)), QRVSampleBase::LOADED) << c.name;
+        EXPECT_TRUE (sample.isLoaded());
+        EXPECT_EQ (sample.getNumChannels(), (int) c.channels.size());
+        EXPECT_EQ (sample.getLength(), 300);
+        EXPECT_EQ (sample.getSampleRate(), 22050.0f);
+        EXPECT_EQ (channelOf (sample.getLeftReadPointer(), 300), left) << c.name;
+        EXPECT_EQ (channelOf (sample.getRightReadPointer(), 300), c.channels[(size_t) c.expectedRight]) << c.name;
+    }
+
+    // Integer files come out as floats in -1..1.
+    const std::vector<float> values { 0.0f, 0.5f, -0.5f, 0.999f, -1.0f };
+    ASSERT_TRUE (Wav::write (file ("pcm16.wav"), { values }, 44100.0, 16));
+    QRVInMemorySample pcm (&mFormats);
+    ASSERT_EQ (pcm.loadFile (file ("pcm16.wav")), QRVSampleBase::LOADED);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR (pcm.getLeftReadPointer()[i], values[i], 1.0 / 32768.0) << "sample " << i;
+
+    // An empty file loads with no frames.
+    ASSERT_TRUE (Wav::write (file ("empty.wav"), { {} }, 44100.0));
+    QRVInMemorySample empty (&mFormats);
+    EXPECT_EQ (empty.loadFile (file ("empty.wav")), QRVSampleBase::LOADED);
+    EXPECT_EQ (empty.getLength(), 0);
+    empty.resampleInternal (48000.0f);
+    EXPECT_EQ (empty.getSampleRate(), 44100.0f);
+    EXPECT_EQ (empty.getLength(), 0);
+}
+
+TEST_F (InMemorySample, ScrambledFilesLoadThroughTheMakersFormats)
+{
+    const auto left = Wav::ramp (400), right = Wav::ramp (400, -0.25f);
+
+    for (const char* name : { "scrambled.va_wav", "scrambled.va_table" })
+    {
+        ASSERT_TRUE (Wav::writeScrambled (file (name), { left, right }, 48000.0));
+
+        ASSERT_FALSE (file (name).loadFileAsString().startsWith ("RIFF")) << "the file is stored scrambled";
+
+        QRVInMemorySample sample (&mFormats);
+        ASSERT_EQ (sample.loadFile (file (name)), QRVSampleBase::LOADED) << name;
+        EXPECT_EQ (channelOf (sample.getLeftReadPointer(), 400), left);
+        EXPECT_EQ (channelOf (sample.getRightReadPointer(), 400), right);
+    }
+}
+
+//==============================================================================
+TEST_F (InMemorySample, FrameCountsAfterResampling)
+{
+    struct Case { int length; double fileRate; float target; int expected; };
+
+    // Exact counts are ceil (length × target ÷ file rate).
+    for (const auto& c : { Case { 44100, 44100.0, 48000.0f, 48000 }, Case { 44100, 44100.0, 22050.0f, 22050 },
+                           Case { 48000, 48000.0, 44100.0f, 44100 }, Case { 441000, 44100.0, 48000.0f, 480000 },
+                           Case { 1000, 44100.0, 48000.0f, 1089 }, Case { 44100, 48000.0, 44100.0f, 40517 },
+                           Case { 1, 44100.0, 48000.0f, 2 } })
+    {
+        const auto name = "rate_" + juce::String (c.length) + "_" + juce::String ((int) c.fileRate) + ".wav";
+        ASSERT_TRUE (Wav::write (file (name), { Wav::ramp (c.length, -0.5f) }, c.fileRate));
+
+        QRVInMemorySample sample (&mFormats);
+        ASSERT_EQ (sample.loadFile (file (name)), QRVSampleBase::LOADED);
+        sample.resampleInternal (c.target);
+
+        EXPECT_EQ (sample.getSampleRate(), c.target) << name;
+        EXPECT_EQ (sample.getLength(), c.expected) << name << " to " << c.target;
+        EXPECT_EQ (sample.getFileLength(), c.length);
+        EXPECT_EQ (sample.getFileSampleRate(), (float) c.fileRate);
+    }
+}
+
+// A 10-second stereo sine, far longer than one resampler block, keeps frequency, amplitude and
+// phase: every interior output sample lies on the analytic sine at the new rate.
+TEST_F (InMemorySample, ResamplingKeepsALongSineOnItsAnalyticCurve)
+{
+    const int length = 441000;
+    QRVInMemorySample sample (&mFormats);
+    ASSERT_EQ (sample.loadFile (writeSineFile ("long.wav", length, 44100.0)), QRVSampleBase::LOADED);
+
+    sample.resampleInternal (48000.0f);
+    ASSERT_EQ (sample.getLength(), 480000);
+
+    const auto expectedLeft = Wav::sine (480000, 1000.0, 48000.0);
+    const auto expectedRight = Wav::sine (480000, 1000.0, 48000.0, juce::MathConstants<double>::halfPi);
+
+    // The file starts and ends abruptly; the filters ring there and nowhere else.
+    double worst = 0.0;
+    for (int n = 2000; n < 478000; ++n)
+    {
+        worst = std::max (worst, (double) std::abs (sample.getLeftReadPointer()[n] - expectedLeft[(size_t) n]));
+        worst = std::max (worst, (double) std::abs (sample.getRightReadPointer()[n] - expectedRight[(size_t) n]));
+    }
+    EXPECT_LT (worst, 1.0e-5);
+}
+
+TEST_F (InMemorySample, ResamplingThatCannotOrNeedNotHappenChangesNothing)
+{
+    QRVInMemorySample sample (&mFormats);
+    ASSERT_EQ (sample.loadFile (writeSineFile ("sine.wav", 4410, 44100.0)), QRVSampleBase::LOADED);
+    const float* left = sample.getLeftReadPointer();
+    const auto data = channelOf (left, 4410);
+
+    for (const float target : { 44100.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity() })
+    {
+        sample.resampleInternal (target);
+        EXPECT_EQ (sample.getSampleRate(), 44100.0f) << target;
+        EXPECT_EQ (sample.getLength(), 4410) << target;
+        EXPECT_EQ (sample.getLeftReadPointer(), left) << target;
+    }
+    EXPECT_EQ (channelOf (left, 4410), data);
+
+    // A rate so low that the converted length would not fit 32 bits.
+    ASSERT_TRUE (file ("slow.fixed").replaceWithText ("whatever"));
+    QRVGlobalFormatManager formats;
+    formats.registerFormat (new FixedLayoutFormat (1.0e-5, 10, 1), false);
+    QRVInMemorySample slow (&formats);
+    ASSERT_EQ (slow.loadFile (file ("slow.fixed")), QRVSampleBase::LOADED);
+    slow.resampleInternal (48000.0f);
+    EXPECT_EQ (slow.getLength(), 10);
+    EXPECT_EQ (slow.getSampleRate(), 1.0e-5f);
+}
+
+// Every conversion starts from the file's data: going through another rate first gives the same
+// result as converting directly, and returning to the file's rate gives the file's data back.
+TEST_F (InMemorySample, RateChangesConvertFromTheFileData)
+{
+    const auto sineFile = writeSineFile ("sine.wav", 20000, 44100.0);
+
+    QRVInMemorySample direct (&mFormats);
+    ASSERT_EQ (direct.loadFile (sineFile), QRVSampleBase::LOADED);
+    const auto original = channelOf (direct.getLeftReadPointer(), 20000);
+    direct.resampleInternal (48000.0f);
+
+    QRVInMemorySample roundabout (&mFormats);
+    ASSERT_EQ (roundabout.loadFile (sineFile), QRVSampleBase::LOADED);
+    roundabout.resampleInternal (96000.0f);
+    roundabout.resampleInternal (22050.0f);
+    roundabout.resampleInternal (48000.0f);
+
+    ASSERT_EQ (roundabout.getLength(), direct.getLength());
+    EXPECT_EQ (channelOf (roundabout.getLeftReadPointer(), direct.getLength()),
+               channelOf (direct.getLeftReadPointer(), direct.getLength()));
+    EXPECT_EQ (channelOf (roundabout.getRightReadPointer(), direct.getLength()),
+               channelOf (direct.getRightReadPointer(), direct.getLength()));
+
+    roundabout.resampleInternal (44100.0f);
+    EXPECT_EQ (roundabout.getLength(), 20000);
+    EXPECT_EQ (channelOf (roundabout.getLeftReadPointer(), 20000), original);
+
+    // A later load sets the rate back to the file's own.
+    direct.resampleInternal (48000.0f);
+    ASSERT_EQ (direct.loadFile (sineFile), QRVSampleBase::LOADED);
+    EXPECT_EQ (direct.getSampleRate(), 44100.0f);
+    EXPECT_EQ (direct.getLength(), 20000);
+    EXPECT_EQ (channelOf (direct.getLeftReadPointer(), 20000), original);
+}

@@ -1,0 +1,394 @@
+#include "processor/TiravoAudioProcessor.h"
+
+#include "core/presets/QRVPresetActions.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "processor/QRVProcessorOversampling.h"
+#include "core/settings/QRVProcessorSettings.h"
+#include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
+#include "engine/node/QRVTiravoNode.h"
+
+#include "support/QRVAllocationCounter.h"
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+// The processor's audio frame driven directly: bus mapping, block sizes, the output clamp, the
+// play head, the fade bracket with a real audio thread, bypass and changes of the processing
+// settings.
+
+namespace
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int blockSize = 256;
+
+    /** A host's play head whose position the test sets. */
+    class TestPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override { return mPosition; }
+        PositionInfo mPosition;
+    };
+
+    class ProcessorFrame : public ::testing::Test
+    {
+    protected:
+        void prepare (double rate = sampleRate, int maximumBlock = blockSize)
+        {
+            mProcessor.prepareToPlay (rate, maximumBlock);
+        }
+
+        /** Runs the signal (left) and its negation (right) through in blocks; returns both outputs. */
+        std::pair<std::vector<float>, std::vector<float>> run (const std::vector<float>& signal, int block = blockSize)
+        {
+            std::vector<float> left (signal), right (signal.size());
+            for (size_t i = 0; i < signal.size(); ++i)
+                right[i] = -signal[i];
+
+            juce::MidiBuffer midi;
+            for (size_t start = 0; start < signal.size(); start += (size_t) block)
+            {
+                const int n = (int) std::min ((size_t) block, signal.size() - start);
+                float* channels[2] { left.data() + start, right.data() + start };
+                juce::AudioBuffer<float> buffer (channels, 2, n);
+                mProcessor.processBlock (buffer, midi);
+            }
+            return { left, right };
+        }
+
+        static std::vector<float> sine (int numSamples, double frequency = 440.0, float amplitude = 0.5f)
+        {
+            std::vector<float> signal ((size_t) numSamples);
+            for (int n = 0; n < numSamples; ++n)
+                signal[(size_t) n] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * n / sampleRate);
+            return signal;
+        }
+
+        QRVAudioGraphManagerInterface& graph() { return *mProcessor.getAudioGraphManagerInterface(); }
+
+        /** The suspended flag belongs to the callback lock while an audio thread runs. */
+        bool isSuspended()
+        {
+            const juce::ScopedLock lock (mProcessor.getCallbackLock());
+            return mProcessor.isSuspended();
+        }
+
+        QRVTemporaryDataHome mDataHome;
+        TiravoAudioProcessor mProcessor;
+    };
+}
+
+//==============================================================================
+TEST (QRVProcessorGraphBlockSize, FollowsTheTableScaledAboveTheBaseRate)
+{
+    struct Case { int index; double rate; int oversampledBlock; int expected; };
+    const Case cases[] {
+        { 5, 192000.0, 2048, 1114 },   // 48 kHz, two stages, 512 host samples
+        { 5, 96000.0, 1024, 557 },
+        { 5, 44100.0, 512, 256 },
+        { 0, 44100.0, 512, 8 },
+        { 3, 22050.0, 512, 64 },       // below the base rate the table value stands unscaled
+        { 7, 44100.0, 512, 256 },      // outside the table: the largest block
+        { -1, 44100.0, 512, 256 },
+        { 5, 44100.0, 100, 100 },      // never above the oversampled block
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (QRVProcessorBase::getGraphBlockSize (c.index, c.rate, c.oversampledBlock), c.expected)
+            << c.index << " at " << c.rate;
+}
+
+TEST_F (ProcessorFrame, BuildsTheFiveNodesWiredInStereoWithTheEightParameters)
+{
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ (graph().getNodeProcessor (id) != nullptr, id == 3) << id;
+
+    for (const auto& [source, destination] : { std::pair { 1, 3 }, std::pair { 3, 4 } })
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_TRUE (graph().connectionExists (source, channel, destination, channel)) << source << " " << channel;
+    EXPECT_FALSE (graph().sourceHasConnectionToDestination (2, 3));
+    EXPECT_FALSE (graph().sourceHasConnectionToDestination (3, 5));
+
+    ASSERT_EQ (mProcessor.getParameters().size(), 8);
+    auto& handler = graph().getNodeProcessor (3)->getParameterHandler();
+    for (int index = 0; index < 8; ++index)
+        EXPECT_EQ ((void*) handler.getParameter (index), (void*) mProcessor.getParameters()[index]) << index;
+}
+
+TEST_F (ProcessorFrame, AMonoInputFeedsBothChannelsAndSurplusOutputsStartSilent)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (mProcessor.setBusesLayout (layout));
+    prepare();
+
+    const auto input = sine (8192);
+    std::vector<float> left (input), right (input.size(), 123.0f);   // garbage in the surplus output
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < input.size(); start += blockSize)
+    {
+        float* channels[2] { left.data() + start, right.data() + start };
+        juce::AudioBuffer<float> buffer (channels, 2, blockSize);
+        mProcessor.processBlock (buffer, midi);
+    }
+
+    const int latency = mProcessor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    for (size_t n = 4096; n < input.size(); ++n)
+    {
+        ASSERT_NEAR (left[n], input[n - (size_t) latency], 0.01f) << n;
+        ASSERT_EQ (right[n], left[n]) << n;
+    }
+}
+
+TEST_F (ProcessorFrame, BlocksLongerThanAnnouncedAreRunInPieces)
+{
+    prepare (sampleRate, 64);
+    const auto input = sine (8192);
+    const auto [left, right] = run (input, 1000);
+
+    const int latency = mProcessor.getLatencySamples();
+    for (size_t n = 4096; n < input.size(); ++n)
+        ASSERT_NEAR (left[n], input[n - (size_t) latency], 0.01f) << n;
+}
+
+TEST_F (ProcessorFrame, TheOutputClampActsWheneverItIsOnAlsoWithoutOversampling)
+{
+    prepare();
+    ASSERT_EQ (mProcessor.getOversampling().getFactor(), 1);
+
+    const auto loud = sine (4096, 440.0, 2.0f);
+    auto [unclamped, unused] = run (loud);
+    EXPECT_GT (*std::max_element (unclamped.begin(), unclamped.end()), 1.5f);
+
+    mProcessor.setIsLimiterOn (true);
+    auto [clamped, clampedRight] = run (loud);
+    EXPECT_LE (*std::max_element (clamped.begin(), clamped.end()), 0.999f);
+    EXPECT_GE (*std::min_element (clampedRight.begin(), clampedRight.end()), -0.999f);
+}
+
+TEST_F (ProcessorFrame, MeasuresTheLoadOnlyWhileProfiling)
+{
+    prepare();
+    run (sine (4096));
+    EXPECT_EQ (mProcessor.getCurrentCPUUsage(), 0.0f);
+
+    mProcessor.setCPUProfilingActive (true);
+    run (sine (8192));
+    const float load = mProcessor.getCurrentCPUUsage();
+    EXPECT_GT (load, 0.0f);
+    EXPECT_LE (load, 1.0f);
+
+    mProcessor.setCPUProfilingActive (false);
+    EXPECT_EQ (mProcessor.getCurrentCPUUsage(), 0.0f);
+}
+
+TEST_F (ProcessorFrame, FollowsTheHostTempoAndFlagsAJumpOfThePlayingTimeline)
+{
+    TestPlayHead playHead;
+    mProcessor.setPlayHead (&playHead);
+    prepare();
+
+    auto block = [this, &playHead] (juce::int64 start, bool playing)
+    {
+        playHead.mPosition.setIsPlaying (playing);
+        playHead.mPosition.setTimeInSamples (start);
+        juce::AudioBuffer<float> buffer (2, 128);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        mProcessor.processBlock (buffer, midi);
+        return mProcessor.didTimelineJustSkip();
+    };
+
+    EXPECT_EQ (mProcessor.getLastBPM(), 120.0f);
+    playHead.mPosition.setBpm (93.5);
+
+    EXPECT_TRUE (block (872, true));     // the first playing block starts away from 0
+    EXPECT_FALSE (block (1000, true));   // within one block of where the last one ended
+    EXPECT_FALSE (block (1100, true));
+    EXPECT_TRUE (block (2000, true));
+    EXPECT_FALSE (block (2128, true));
+    EXPECT_FALSE (block (50000, false)); // a stopped transport never jumps
+    EXPECT_EQ (mProcessor.getLastBPM(), 93.5f);
+
+    mProcessor.setPlayHead (nullptr);
+}
+
+TEST_F (ProcessorFrame, BypassDelaysTheMonoInputOnBothOutputsStartingFromSilence)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (mProcessor.setBusesLayout (layout));
+    prepare();
+    run (sine (2048));
+
+    const int latency = mProcessor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    const auto input = sine (2048, 1000.0);
+    std::vector<float> left (input), right (input.size(), 7.0f);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < input.size(); start += blockSize)
+    {
+        float* channels[2] { left.data() + start, right.data() + start };
+        juce::AudioBuffer<float> buffer (channels, 2, blockSize);
+        mProcessor.processBlockBypassed (buffer, midi);
+    }
+
+    for (size_t n = 0; n < input.size(); ++n)
+    {
+        const float expected = n < (size_t) latency ? 0.0f : input[n - (size_t) latency];
+        ASSERT_EQ (left[n], expected) << n;
+        ASSERT_EQ (right[n], expected) << n;
+    }
+}
+
+TEST_F (ProcessorFrame, BlocksAllocateNothingWhileTheSettingsChangeAndThePreparationFollowsOnTheMessageThread)
+{
+    if (! QRVAllocationCounter::isCountingAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    prepare();
+    run (sine (4096));
+    const int latencyBefore = mProcessor.getLatencySamples();
+
+    // A preset asks for two-times oversampling and a smaller graph block.
+    juce::ValueTree settings ("Global_Properties");
+    settings.setProperty (QRVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY, 1, nullptr);
+    settings.setProperty (QRVProcessorSettings::INTERNAL_BLOCK_SIZE, 2, nullptr);
+    mProcessor.getPresetManagerInterface()->getPresetActions()->_setPresetSection (PresetSection::GlobalProperties, settings, false);
+
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        const QRVAllocationCounter::Scope allocations;
+        for (int i = 0; i < 8; ++i)
+            mProcessor.processBlock (buffer, midi);
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return mProcessor.getOversampling().getFactor() == 2; }));
+    EXPECT_TRUE (mProcessor.isPreparedForCurrentSettings());
+    EXPECT_NE (mProcessor.getLatencySamples(), latencyBefore);
+
+    // And the audio comes back, delayed by the new latency.
+    const auto input = sine (16384);
+    const auto [left, right] = run (input);
+    const int latency = mProcessor.getLatencySamples();
+    for (size_t n = 12000; n < input.size(); ++n)
+        ASSERT_NEAR (left[n], input[n - (size_t) latency], 0.02f) << n;
+}
+
+//==============================================================================
+namespace
+{
+    /** A host's audio thread: blocks of a sine under the processor's callback lock, as the
+        wrappers run them, silence while suspended. */
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (juce::AudioProcessor& processor) : mProcessor (processor)
+        {
+            mThread = std::thread ([this] { _run(); });
+        }
+
+        ~AudioThread()
+        {
+            mStop = true;
+            mThread.join();
+        }
+
+        std::atomic<int> mBlocks { 0 };
+
+    private:
+        void _run()
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            while (! mStop)
+            {
+                {
+                    const juce::ScopedLock lock (mProcessor.getCallbackLock());
+                    for (int i = 0; i < 64; ++i)
+                        buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, 0.5f);
+                    if (! mProcessor.isSuspended())
+                        mProcessor.processBlock (buffer, midi);
+                    ++mBlocks;
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        }
+
+        juce::AudioProcessor& mProcessor;
+        std::atomic<bool> mStop { false };
+        std::thread mThread;
+    };
+
+    double millisecondsOf (const std::function<void()>& action)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+TEST_F (ProcessorFrame, BeforeAnyBlockTheFadeOutWaitReturnsAtOnceAndTheFadeInStartsFromSilence)
+{
+    prepare();
+    EXPECT_LT (millisecondsOf ([this] { mProcessor.waitForFadeout(); }), 50.0);
+    mProcessor.fadeIn();
+
+    const auto [left, right] = run (sine (4096, 441.0));
+    EXPECT_EQ (left[0], 0.0f);
+    EXPECT_EQ (mProcessor.getFadeOutStage().getFadeLengthSamples(), 1764);
+    // Rising over the fade: well below the input's level a quarter of the way in.
+    EXPECT_LT (std::abs (left[200]), 0.2f);
+}
+
+TEST_F (ProcessorFrame, TheFadeOutWaitEndsWhenTheAudioThreadHasFadedOutWithoutHoldingTheCallbackLock)
+{
+    prepare (sampleRate, 64);
+    AudioThread audio (mProcessor);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 10; }));
+
+    const int blocksBefore = audio.mBlocks;
+    const double waited = millisecondsOf ([this] { mProcessor.waitForFadeout(); });
+
+    // 1764 samples of fade end in the 28th block of 64: the audio thread ran while the wait went on.
+    EXPECT_GE (audio.mBlocks - blocksBefore, 27);
+    EXPECT_LT (waited, (double) QRVProcessorBase::fadeOutWaitMilliseconds);
+    EXPECT_TRUE (isSuspended());
+
+    mProcessor.fadeIn();
+    EXPECT_FALSE (isSuspended());
+}
+
+TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLogged)
+{
+    prepare (sampleRate, 64);
+    {
+        AudioThread audio (mProcessor);
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 10; }));
+
+        // A bracket begun off the message thread does not wait: its completion is left behind.
+        std::thread ([this] { mProcessor.waitForFadeout(); }).join();
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return isSuspended(); }));
+        mProcessor.fadeIn();
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 100; }));
+    }
+
+    // No audio runs now: the new fade cannot complete, and the old completion must not count.
+    const QRVTestLogCapture log;
+    const double waited = millisecondsOf ([this] { mProcessor.waitForFadeout(); });
+    EXPECT_GE (waited, 0.9 * QRVProcessorBase::fadeOutWaitMilliseconds);
+    EXPECT_EQ (log.countLinesContaining ("did not fade out"), 1);
+    mProcessor.fadeIn();
+}

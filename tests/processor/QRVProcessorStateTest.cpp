@@ -1,0 +1,298 @@
+#include "processor/TiravoAudioProcessor.h"
+
+#include "core/presets/QRVCurrentPresetInfo.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/settings/QRVSessionInfo.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "services/issues/QRVIssueBase.h"
+
+#include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+// The state chunk the host stores: its bytes, what a restore applies and what it refuses.
+
+namespace
+{
+    class ProcessorState : public ::testing::Test
+    {
+    protected:
+        juce::MemoryBlock save (juce::AudioProcessor& processor)
+        {
+            juce::MemoryBlock chunk;
+            processor.getStateInformation (chunk);
+            return chunk;
+        }
+
+        std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& chunk)
+        {
+            return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        }
+
+        static juce::MemoryBlock chunkOf (const juce::XmlElement& document)
+        {
+            juce::MemoryBlock chunk;
+            juce::AudioProcessor::copyXmlToBinary (document, chunk);
+            return chunk;
+        }
+
+        void restore (const juce::MemoryBlock& chunk)
+        {
+            mProcessor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+
+        juce::ValueTree& session() { return mProcessor.getSessionInfo()->mSessionValueTree; }
+        QRVCurrentPresetInfo& currentPreset() { return *mProcessor.getPresetManagerInterface()->getCurrentPresetInfo(); }
+        juce::ValueTree& nodeTree() { return mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (3)->getStateTree(); }
+
+        QRVTemporaryDataHome mDataHome;
+        TiravoAudioProcessor mProcessor;
+    };
+}
+
+TEST_F (ProcessorState, AFreshInstanceWritesItsDocumentOnOneLineInJucesBinaryForm)
+{
+    const auto chunk = save (mProcessor);
+    ASSERT_GT (chunk.getSize(), 9u);
+
+    const auto* bytes = static_cast<const juce::uint8*> (chunk.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), chunk.getSize() - 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) chunk.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tiravo>")) << text.substring (0, 80);
+    EXPECT_TRUE (text.endsWith ("</Tiravo>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto document = documentOf (chunk);
+    ASSERT_NE (document, nullptr);
+    juce::StringArray children;
+    for (auto* child : document->getChildIterator())
+        children.add (child->getTagName());
+    EXPECT_EQ (children.joinIntoString (","), "Meta,App_State,SessionInfo,session_preset_meta");
+
+    const auto* meta = document->getChildByName ("Meta");
+    EXPECT_EQ (meta->getAttributeName (0), "UUID");
+    EXPECT_EQ (meta->getStringAttribute ("UUID"), "NA");
+    EXPECT_EQ (meta->getStringAttribute ("PRODUCT_ID"), "tiravo");
+    EXPECT_EQ (meta->getStringAttribute ("VERSION"), "1.4.0");
+
+    juce::StringArray sections;
+    for (auto* child : document->getChildByName ("App_State")->getChildIterator())
+        sections.add (child->getTagName());
+    EXPECT_EQ (sections.joinIntoString (","),
+               "Parameters,Node_Properties,Connections,Processor_Group_States,Processor_Group_Bank_States,Global_Properties");
+
+    const auto* presetMeta = document->getChildByName ("session_preset_meta");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_path"), "");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_name"), "Default");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_pack"), "");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_uid"), "NA");
+
+    // Writing changes nothing: the same bytes again.
+    EXPECT_EQ (save (mProcessor), chunk);
+}
+
+TEST_F (ProcessorState, ARestoreBringsBackSessionPresetReferenceAndSections)
+{
+    TiravoAudioProcessor source;
+    source.getSessionInfo()->mSessionValueTree.setProperty ("GLOBAL_BPM_SCALAR", 2.0, nullptr);
+    source.getParameters()[3]->setValueNotifyingHost (0.4f);
+    source.getAudioGraphManagerInterface()->getNodeProcessor (3)->getStateTree().setProperty ("SubPresetName", "Warm", nullptr);
+
+    auto document = documentOf (save (source));
+    auto* presetMeta = document->getChildByName ("session_preset_meta");
+    presetMeta->setAttribute ("preset_file_path", "/presets/Bright.xml");
+    presetMeta->setAttribute ("preset_file_name", "Bright");
+    presetMeta->setAttribute ("preset_file_pack", "Factory");
+    presetMeta->setAttribute ("preset_file_uid", "u-42");
+    document->getChildByName ("Meta")->setAttribute ("UUID", "u-42");
+    restore (chunkOf (*document));
+
+    EXPECT_EQ (session()["SESSION_ID"], source.getSessionInfo()->mSessionValueTree["SESSION_ID"]);
+    EXPECT_EQ ((double) session()["GLOBAL_BPM_SCALAR"], 2.0);
+    EXPECT_EQ (mProcessor.getSessionInfo()->getGlobalBPMScalar(), 2.0);
+    EXPECT_NEAR (mProcessor.getParameters()[3]->getValue(), 0.4f, 1e-6f);
+    EXPECT_EQ (nodeTree()["SubPresetName"].toString(), "Warm");
+    EXPECT_EQ (currentPreset().mPresetFile.getFullPathName(), "/presets/Bright.xml");
+    EXPECT_EQ (currentPreset().mPresetName, "Bright");
+    EXPECT_EQ (currentPreset().mPresetPack, "Factory");
+    EXPECT_EQ (currentPreset().mPresetUID, "u-42");
+    EXPECT_EQ (currentPreset().mPresetVersion, "1.4.0");
+
+    // Saved again, the instance gives back the document it was given; parameters as numbers (a
+    // mapped value comes back through its normalised value).
+    const auto resaved = documentOf (save (mProcessor));
+    for (auto* doc : { resaved.get(), document.get() })
+    {
+        auto* appState = doc->getChildByName ("App_State");
+        auto* parameters = appState->getChildByName ("Parameters");
+        for (auto* parameter : parameters->getChildIterator())
+            EXPECT_NEAR (parameter->getDoubleAttribute ("unmapped_value"),
+                         document->getChildByName ("App_State")->getChildByName ("Parameters")
+                             ->getChildByName (parameter->getTagName())->getDoubleAttribute ("unmapped_value"), 1e-7);
+        appState->removeChildElement (parameters, true);
+    }
+    EXPECT_TRUE (resaved->isEquivalentTo (document.get(), false))
+        << resaved->toString().toStdString() << "\n" << document->toString().toStdString();
+}
+
+TEST_F (ProcessorState, ThePresetReferenceTakesItsDefaultsAndTheSessionIsFoundInAnyCase)
+{
+    const auto presetFile = mDataHome.getRoot().getChildFile ("Glass Pad.xml");
+    ASSERT_TRUE (presetFile.replaceWithText ("<Tiravo/>"));
+
+    struct Case { const char* name; std::function<void (juce::XmlElement&)> edit; const char* expectedName; const char* expectedPack; const char* expectedUid; };
+    const Case cases[] {
+        { "attributes absent", [] (juce::XmlElement& meta) { meta.removeAllAttributes(); }, "Default", "User", "NA" },
+        { "name in other case", [] (juce::XmlElement& meta) { meta.removeAttribute ("preset_file_name"); meta.setAttribute ("PRESET_FILE_NAME", "Loud"); }, "Default", "User", "NA" },
+        { "empty name, existing file", [&] (juce::XmlElement& meta) { meta.setAttribute ("preset_file_name", ""); meta.setAttribute ("preset_file_path", presetFile.getFullPathName()); }, "Glass Pad", "User", "NA" },
+        { "empty name, missing file", [] (juce::XmlElement& meta) { meta.setAttribute ("preset_file_name", ""); meta.setAttribute ("preset_file_path", "/nowhere/x.xml"); }, "", "User", "NA" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto document = documentOf (save (mProcessor));
+        c.edit (*document->getChildByName ("session_preset_meta"));
+        restore (chunkOf (*document));
+        EXPECT_EQ (currentPreset().mPresetName, c.expectedName) << c.name;
+        EXPECT_EQ (currentPreset().mPresetPack, c.expectedPack) << c.name;
+        EXPECT_EQ (currentPreset().mPresetUID, c.expectedUid) << c.name;
+    }
+
+    auto document = documentOf (save (mProcessor));
+    auto* sessionElement = document->getChildByName ("SessionInfo");
+    sessionElement->setTagName ("sessioninfo");
+    sessionElement->setAttribute ("SESSION_ID", "lower-case-session");
+    restore (chunkOf (*document));
+    EXPECT_EQ (session()["SESSION_ID"].toString(), "lower-case-session");
+}
+
+TEST_F (ProcessorState, BrokenChunksAreIgnoredWithALogLineAndChangeNothing)
+{
+    nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
+    const auto before = save (mProcessor);
+
+    juce::MemoryBlock wrongMagic (before), zeroLength (before);
+    static_cast<char*> (wrongMagic.getData())[1] = 'x';
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+
+    auto textChunk = [] (const char* text)
+    {
+        juce::MemoryBlock chunk;
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (text));
+        out.write (text, std::strlen (text));
+        out.writeByte (0);
+        return chunk;
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> broken[] {
+        { "empty", {} },
+        { "eight bytes", juce::MemoryBlock (before.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "zero length", zeroLength },
+        { "truncated", juce::MemoryBlock (before.getData(), before.getSize() / 3) },
+        { "not XML", textChunk ("this is no document") },
+        { "another root", textChunk ("<Strova><Meta PRODUCT_ID=\"tiravo\"/></Strova>") },
+        { "another product", textChunk ("<Tiravo><Meta PRODUCT_ID=\"strova\" VERSION=\"1.0.0\"/><App_State/></Tiravo>") },
+    };
+
+    for (const auto& [name, chunk] : broken)
+    {
+        const QRVTestLogCapture log;
+        restore (chunk);
+        EXPECT_EQ (save (mProcessor), before) << name;
+        EXPECT_EQ (log.countLinesContaining ("Ignored a plug-in state"), 1) << name;
+    }
+}
+
+TEST_F (ProcessorState, MissingSectionsAreSkippedNotAppliedEmpty)
+{
+    nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
+    session().setProperty ("SESSION_ID", "kept-session", nullptr);
+    auto document = documentOf (save (mProcessor));
+
+    auto* appState = document->getChildByName ("App_State");
+    appState->removeChildElement (appState->getChildByName ("Connections"), true);
+    appState->removeChildElement (appState->getChildByName ("Node_Properties"), true);
+    document->removeChildElement (document->getChildByName ("SessionInfo"), true);
+    restore (chunkOf (*document));
+
+    auto& graph = *mProcessor.getAudioGraphManagerInterface();
+    EXPECT_TRUE (graph.connectionExists (1, 0, 3, 0));
+    EXPECT_TRUE (graph.connectionExists (3, 1, 4, 1));
+    EXPECT_EQ (nodeTree()["SubPresetName"].toString(), "Kept");
+    EXPECT_EQ (session()["SESSION_ID"].toString(), "kept-session");
+
+    document->removeChildElement (document->getChildByName ("App_State"), true);
+    restore (chunkOf (*document));
+    EXPECT_TRUE (graph.connectionExists (1, 1, 3, 1));
+    EXPECT_EQ (nodeTree()["SubPresetName"].toString(), "Kept");
+}
+
+TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredAndChangesNothing)
+{
+    session().setProperty ("SESSION_ID", "kept-session", nullptr);
+    const auto before = save (mProcessor);
+
+    auto document = documentOf (before);
+    document->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
+    document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "newer-session");
+    document->getChildByName ("session_preset_meta")->setAttribute ("preset_file_name", "From the future");
+    restore (chunkOf (*document));
+
+    EXPECT_EQ (save (mProcessor), before);
+    const auto issues = mProcessor.getActionableIssueManager()->getQueuedIssues();
+    ASSERT_FALSE (issues.empty());
+    EXPECT_EQ (issues.back()->getMessageToUser(), "Update required");
+    EXPECT_EQ (issues.back()->getSubMessageToUser(), "This preset requires Tiravo v2 or later to load.");
+}
+
+TEST_F (ProcessorState, ARestoreFromAnotherThreadChangesTheTreesOnTheMessageThreadOnly)
+{
+    struct ThreadRecorder : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            offMessageThread = offMessageThread || ! juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++changes;
+        }
+        std::atomic<bool> offMessageThread { false };
+        std::atomic<int> changes { 0 };
+    } recorder;
+
+    auto document = documentOf (save (mProcessor));
+    document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "from-the-host-thread");
+    nodeTree().addListener (&recorder);
+    session().addListener (&recorder);
+
+    const auto chunk = chunkOf (*document);
+    std::atomic<bool> returned { false };
+    std::thread host ([&] { restore (chunk); returned = true; });
+
+    // The host's thread waits while the message thread applies the state.
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }));
+    host.join();
+
+    EXPECT_EQ (session()["SESSION_ID"].toString(), "from-the-host-thread");
+    EXPECT_GT (recorder.changes.load(), 0);
+    EXPECT_FALSE (recorder.offMessageThread.load());
+
+    // A save from another thread is written on the message thread too, and equals one made here.
+    juce::MemoryBlock savedElsewhere;
+    std::thread saver ([&] { mProcessor.getStateInformation (savedElsewhere); returned = false; });
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! returned.load(); }));
+    saver.join();
+    EXPECT_EQ (savedElsewhere, save (mProcessor));
+
+    nodeTree().removeListener (&recorder);
+    session().removeListener (&recorder);
+}
