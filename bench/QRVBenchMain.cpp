@@ -1,4 +1,4 @@
-#include "services/requests/QRVBackendDefines.h"
+#include "definitions/QRVBackendDefines.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

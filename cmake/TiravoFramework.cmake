@@ -1,50 +1,91 @@
-# Our own sources compile once, into tiravo_framework. Each top folder of the layout contributes
-# every .cpp below it, so a new class needs no edit here.
+# Our own sources compile once, one static library per layer. Each library links only the layers
+# below it, and sees only their headers: its include root (in the build tree) holds links to its
+# own folder and the folders below, nothing else. An include or a call that runs upward fails to
+# build. ARCHITECTURE.md names the layers and what each may use.
+#
+#   platform, definitions  ->  core  ->  engine, services  ->  processor  ->  ui  ->  the plug-in
+#   dsplib stands alone.
+#
+# Each folder contributes every .cpp below it, so a new class needs no edit here.
 
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(TIRAVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
-set(TIRAVO_SOURCE_FOLDERS platform definitions core engine services processor ui dsplib)
+# The folders each layer may include from, its own last.
+set(TIRAVO_LAYER_platform    platform)
+set(TIRAVO_LAYER_definitions platform definitions)
+set(TIRAVO_LAYER_core        platform definitions core)
+set(TIRAVO_LAYER_engine      platform definitions core engine)
+set(TIRAVO_LAYER_services    platform definitions core services)
+set(TIRAVO_LAYER_processor   platform definitions core engine services processor)
+set(TIRAVO_LAYER_ui          platform definitions core engine services processor ui)
+set(TIRAVO_LAYER_plugin      platform definitions core engine services processor ui plugin)
+set(TIRAVO_LAYER_dsplib      dsplib)
+set(TIRAVO_LAYERS platform definitions core engine services processor ui dsplib)
 
-# The DSP utility library is plain C++ that no other part of the plug-in calls; it is its own
-# library so that the plug-in can carry all of it (linked whole) with its exported API.
-file(GLOB_RECURSE TIRAVO_DSPLIB_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/dsplib/*.cpp"
-    "${CMAKE_SOURCE_DIR}/dsplib/*.h")
-add_library(tiravo_dsplib STATIC ${TIRAVO_DSPLIB_SOURCES})
-target_include_directories(tiravo_dsplib PUBLIC "${CMAKE_SOURCE_DIR}")
-target_compile_options(tiravo_dsplib PRIVATE -Wall -Wextra -Wno-unused-parameter)
+# The build-tree include root of a layer: one symbolic link per folder it may include from.
+function(tiravo_layer_include_root layer out_var)
+    set(root "${CMAKE_BINARY_DIR}/layers/${layer}")
+    foreach(folder IN LISTS TIRAVO_LAYER_${layer})
+        if(NOT EXISTS "${root}/${folder}")
+            file(MAKE_DIRECTORY "${root}")
+            file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+        endif()
+    endforeach()
+    set(${out_var} "${root}" PARENT_SCOPE)
+endfunction()
 
-set(TIRAVO_FRAMEWORK_SOURCES)
-foreach(folder IN LISTS TIRAVO_SOURCE_FOLDERS)
-    if(folder STREQUAL "dsplib")
-        continue()
-    endif()
-    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
-        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
-        "${CMAKE_SOURCE_DIR}/${folder}/*.h")
-    list(APPEND TIRAVO_FRAMEWORK_SOURCES ${folder_sources})
-endforeach()
+# The library of a layer: every .cpp and .h below its folder, minus the exclusions.
+function(tiravo_add_layer layer)
+    cmake_parse_arguments(ARG "" "" "LINKS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${CMAKE_SOURCE_DIR}/${layer}/*.cpp"
+        "${CMAKE_SOURCE_DIR}/${layer}/*.h")
+    foreach(pattern IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${pattern}")
+    endforeach()
 
-# The build batches are a library of their own (below).
-list(FILTER TIRAVO_FRAMEWORK_SOURCES EXCLUDE REGEX "/definitions/batches/")
-add_library(tiravo_framework STATIC ${TIRAVO_FRAMEWORK_SOURCES})
-target_include_directories(tiravo_framework PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(tiravo_framework
-    PUBLIC
-        tiravo_juce
-        tiravo_resources
-        nlohmann_json::nlohmann_json
-        PkgConfig::TIRAVO_SQLITE)
-target_compile_definitions(tiravo_framework PUBLIC
-    TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
-target_compile_options(tiravo_framework PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    add_library(tiravo_${layer} STATIC ${sources})
+    tiravo_layer_include_root(${layer} root)
+    target_include_directories(tiravo_${layer} PUBLIC "${root}")
+    target_link_libraries(tiravo_${layer} PUBLIC ${ARG_LINKS})
+    target_compile_options(tiravo_${layer} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
 
-# The build batches (definitions/batches) construct their constant copies when the library loads,
-# and nothing calls into them; they are their own library so that the plug-in can carry all of it.
+# The DSP utility library is plain C++ that no other part of the plug-in calls; the plug-in
+# carries all of it (linked whole) with its exported API.
+tiravo_add_layer(dsplib)
+
+tiravo_add_layer(platform
+    LINKS tiravo_juce)
+target_compile_definitions(tiravo_platform PUBLIC TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
+
+# The build batches (definitions/batches) are a library of their own (below).
+tiravo_add_layer(definitions
+    LINKS tiravo_platform tiravo_resources PkgConfig::TIRAVO_SQLITE
+    EXCLUDE "/definitions/batches/")
+
+tiravo_add_layer(core
+    LINKS tiravo_definitions)
+
+tiravo_add_layer(engine
+    LINKS tiravo_core)
+
+tiravo_add_layer(services
+    LINKS tiravo_core nlohmann_json::nlohmann_json)
+
+tiravo_add_layer(processor
+    LINKS tiravo_engine tiravo_services)
+
+tiravo_add_layer(ui
+    LINKS tiravo_processor)
+
+# The build batches construct their constant copies when the library loads, and nothing calls
+# into them; the plug-in carries all of them. Besides the shared constants they copy class-level
+# constants of the framework, the engine and the processor, so they sit on the processor layer.
 file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.cpp"
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
 add_library(tiravo_batches STATIC ${TIRAVO_BATCH_SOURCES})
-target_link_libraries(tiravo_batches PUBLIC tiravo_framework)
+target_link_libraries(tiravo_batches PUBLIC tiravo_processor)
 target_compile_options(tiravo_batches PRIVATE -Wall -Wextra -Wno-unused-parameter)

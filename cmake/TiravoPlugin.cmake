@@ -1,4 +1,4 @@
-# The plug-in target stays thin: the entry point, the registration data, and tiravo_framework.
+# The plug-in target stays thin: the entry point and the registration data, on top of the layers.
 
 set(TIRAVO_LV2_URI "https://plugins.varnel.audio/tiravo")
 
@@ -23,7 +23,9 @@ juce_add_plugin(Tiravo
 # Debian's JUCE takes the LV2 URI from the product name unless it is defined here as well.
 target_compile_definitions(Tiravo PUBLIC JucePlugin_LV2URI="${TIRAVO_LV2_URI}")
 target_sources(Tiravo PRIVATE plugin/QRVPluginEntry.cpp)
-target_link_libraries(Tiravo PUBLIC tiravo_framework "$<LINK_LIBRARY:WHOLE_ARCHIVE,tiravo_dsplib,tiravo_batches>")
+tiravo_layer_include_root(plugin TIRAVO_PLUGIN_INCLUDE_ROOT)
+target_include_directories(Tiravo PRIVATE "${TIRAVO_PLUGIN_INCLUDE_ROOT}")
+target_link_libraries(Tiravo PUBLIC tiravo_ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,tiravo_dsplib,tiravo_batches>")
 
 set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
 set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/LV2/Tiravo.lv2")

@@ -7,18 +7,60 @@
 /** Names and ids of the nodes of the private processor graph. */
 namespace QRVNodeDefines
 {
-    /** Node name to graph node id. Ids start at 1; the effect's node is "QRVTiravoNode_Main", id 3.
-        A name that is not a key names no node. */
+    /** Graph node ids, in the order the instance adds the nodes (ids start at 1). */
+    inline constexpr int AUDIO_INPUT_NODE_ID = 1;
+    inline constexpr int MIDI_INPUT_NODE_ID = 2;
+    inline constexpr int EFFECT_NODE_ID = 3;
+    inline constexpr int AUDIO_OUTPUT_NODE_ID = 4;
+    inline constexpr int MIDI_OUTPUT_NODE_ID = 5;
+
+    /** Node names: the connections tree's node attributes, and the effect node's state tree type. */
+    inline const juce::String AUDIO_INPUT_NODE_NAME { "AudioInputNode" };
+    inline const juce::String MIDI_INPUT_NODE_NAME { "MidiInputNode" };
+    inline const juce::String EFFECT_NODE_NAME { "QRVTiravoNode_Main" };
+    inline const juce::String AUDIO_OUTPUT_NODE_NAME { "AudioOutputNode" };
+    inline const juce::String MIDI_OUTPUT_NODE_NAME { "MidiOutputNode" };
+
+    /** Node name to graph node id. A name that is not a key names no node. */
     inline const std::map<juce::String, int> NodeStringToIDMap {
-        { "AudioInputNode", 1 },
-        { "MidiInputNode", 2 },
-        { "QRVTiravoNode_Main", 3 },
-        { "AudioOutputNode", 4 },
-        { "MidiOutputNode", 5 }
+        { AUDIO_INPUT_NODE_NAME, AUDIO_INPUT_NODE_ID },
+        { MIDI_INPUT_NODE_NAME, MIDI_INPUT_NODE_ID },
+        { EFFECT_NODE_NAME, EFFECT_NODE_ID },
+        { AUDIO_OUTPUT_NODE_NAME, AUDIO_OUTPUT_NODE_ID },
+        { MIDI_OUTPUT_NODE_NAME, MIDI_OUTPUT_NODE_ID }
+    };
+
+    /** One audio connection of the default wiring; `stereo` adds the same one channel up. */
+    struct DefaultConnection
+    {
+        int sourceNode;
+        int sourceChannel;
+        int destinationNode;
+        int destinationChannel;
+        bool stereo;
+    };
+
+    /** The one wiring this product has: input to the effect's node to output, in stereo. */
+    inline constexpr DefaultConnection DEFAULT_STEREO_WIRING[] {
+        { AUDIO_INPUT_NODE_ID, 0, EFFECT_NODE_ID, 0, true },
+        { EFFECT_NODE_ID, 0, AUDIO_OUTPUT_NODE_ID, 0, true }
     };
 
     /** Node type names, indexed by a node's type index. A node's sub-preset tree takes this type. */
     inline const juce::StringArray NodeTypeString { "QRVTiravoNode" };
+
+    /** What a node id that names no node reads as, in connections trees and preset sections. */
+    inline const juce::String UNKNOWN_NODE_NAME { "ERROR" };
+
+    /** The name of a graph node id; UNKNOWN_NODE_NAME for an id that names no node. Any thread. */
+    inline juce::String getNodeName (int nodeId)
+    {
+        for (const auto& [name, id] : NodeStringToIDMap)
+            if (id == nodeId)
+                return name;
+
+        return UNKNOWN_NODE_NAME;
+    }
 
     /** The graph node id of a node name (exact, case-sensitive), or -1 for a name that names no
         node. Any thread. */

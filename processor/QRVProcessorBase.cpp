@@ -18,7 +18,9 @@
 #include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
-#include "engine/node/QRVTiravoNode.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
+#include "engine/node/QRVProcessorNodeBase.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "services/updates/QRVCheckForUpdateJob.h"
 
@@ -28,8 +30,6 @@ namespace
 {
     using IOProcessor = VarnelAudio::AudioProcessorGraph::AudioGraphIOProcessor;
 
-    constexpr int audioInputNode = 1, midiInputNode = 2, effectNode = 3, audioOutputNode = 4, midiOutputNode = 5;
-    constexpr int numHostParameters = 8;
 
     /** How long a state save or restore asked for off the message thread waits for the message
         thread. */
@@ -156,7 +156,7 @@ private:
 };
 
 //==============================================================================
-QRVProcessorBase::QRVProcessorBase()
+QRVProcessorBase::QRVProcessorBase (const EffectNodeFactory& makeEffectNode)
 {
     mFadeOut = std::make_unique<QRVFunctionalFadeOut>();
     mTestAudio = std::make_unique<QRVProcessorTestAudio> (this);
@@ -165,7 +165,7 @@ QRVProcessorBase::QRVProcessorBase()
     mChannelHandler = std::make_unique<QRVProcessorChannelHandler> (this);
     mMessageThreadWork = std::make_unique<MessageThreadWork> (*this, getProcessorSettings()->mSettingsTree);
 
-    _buildGraph();
+    _buildGraph (makeEffectNode);
 }
 
 void QRVProcessorBase::startBackgroundWork()
@@ -191,33 +191,36 @@ QRVProcessorBase::~QRVProcessorBase()
     mTestAudio.reset();
 }
 
-void QRVProcessorBase::_buildGraph()
+void QRVProcessorBase::_buildGraph (const EffectNodeFactory& makeEffectNode)
 {
     auto& graph = *getAudioGraphManager();
     graph.setPlayConfigDetails (getTotalNumInputChannels(), getTotalNumOutputChannels(), 44100.0, 512);
     graph.clear();
 
-    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioInputNode), (VarnelAudio::AudioProcessorGraph::NodeID) audioInputNode);
-    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), (VarnelAudio::AudioProcessorGraph::NodeID) midiInputNode);
-    graph.addNode (std::make_unique<QRVTiravoNode> (this), (VarnelAudio::AudioProcessorGraph::NodeID) effectNode);
-    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), (VarnelAudio::AudioProcessorGraph::NodeID) audioOutputNode);
-    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode), (VarnelAudio::AudioProcessorGraph::NodeID) midiOutputNode);
+    using namespace QRVNodeDefines;
+    using NodeID = VarnelAudio::AudioProcessorGraph::NodeID;
 
-    if (auto* node = graph.getNodeProcessor (effectNode))
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioInputNode), (NodeID) AUDIO_INPUT_NODE_ID);
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), (NodeID) MIDI_INPUT_NODE_ID);
+    graph.addNode (makeEffectNode (this), (NodeID) EFFECT_NODE_ID);
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), (NodeID) AUDIO_OUTPUT_NODE_ID);
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiOutputNode), (NodeID) MIDI_OUTPUT_NODE_ID);
+
+    if (auto* node = graph.getNodeProcessor (EFFECT_NODE_ID))
     {
         std::map<juce::String, QRVNodeHandler_Parameters::QRVModIdentifierCache> cache;
-        for (int index = 0; index < numHostParameters; ++index)
+        for (int index = 0; index < QRVParameters::NUM_PARAMETERS; ++index)
             node->getParameterHandler().setParameterPointer (index, getParameterManagerInterface()->getParameterForID (index), cache);
     }
 
     graph.setRebuildGraphOnChange (false);
-    graph.createAndAddConnection (audioInputNode, 0, effectNode, 0, true);
-    graph.createAndAddConnection (effectNode, 0, audioOutputNode, 0, true);
+    for (const auto& wire : DEFAULT_STEREO_WIRING)
+        graph.createAndAddConnection (wire.sourceNode, wire.sourceChannel, wire.destinationNode, wire.destinationChannel, wire.stereo);
     graph.setRebuildGraphOnChange (true);
 
     // The node's tree carries its bypass state from the start, as it does after any restore, so
     // that a fresh instance and a restored one save the same state.
-    graph.setNodeBypassed (effectNode, false);
+    graph.setNodeBypassed (EFFECT_NODE_ID, false);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "processor/QRVProcessorManagers.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -11,9 +12,10 @@ class QRVProcessorTestAudio;
 class QRVProcessorProfiling;
 class QRVProcessorOversampling;
 class QRVProcessorChannelHandler;
+class QRVProcessorNodeBase;
 
 /** The audio side of one plug-in instance, on top of the managers: the graph with its five nodes
-    (audio and MIDI input, the effect's node, audio and MIDI output), the processor-level
+    (audio and MIDI input, the product's effect node, audio and MIDI output), the processor-level
     oversampling around it, the bus mapping, the fade bracket that silences state changes, the
     bypass delay line, profiling, the standalone test sample, and the plug-in state the host saves.
 
@@ -32,7 +34,12 @@ class QRVProcessorChannelHandler;
 class QRVProcessorBase : public QRVProcessorManagers
 {
 public:
-    QRVProcessorBase();
+    /** Makes the product's effect node for the instance whose locator it is given. */
+    using EffectNodeFactory = std::function<std::unique_ptr<QRVProcessorNodeBase> (QRVProcessorInterface*)>;
+
+    /** Builds the graph around the node that `makeEffectNode` makes: the framework wires and runs
+        a node, the product says which. */
+    explicit QRVProcessorBase (const EffectNodeFactory& makeEffectNode);
     ~QRVProcessorBase() override;
 
     //==============================================================================
@@ -92,7 +99,7 @@ private:
         int blockSizeIndex = 0;
     };
 
-    void _buildGraph();
+    void _buildGraph (const EffectNodeFactory& makeEffectNode);
     /** Everything prepareToPlay does, with the block path held off. */
     void _prepare (double sampleRate, int maximumBlockSize);
     void _prepareStages (double sampleRate, int maximumBlockSize);

@@ -1,6 +1,10 @@
 #include "processor/TiravoAudioProcessor.h"
 
-TiravoAudioProcessor::TiravoAudioProcessor()
+#include "engine/node/QRVTiravoNode.h"
+
+TiravoAudioProcessor::TiravoAudioProcessor (EditorFactory makeEditor)
+    : QRVProcessorBase ([] (QRVProcessorInterface* locator) { return std::make_unique<QRVTiravoNode> (locator); }),
+      mMakeEditor (std::move (makeEditor))
 {
     startBackgroundWork();
 }
@@ -12,5 +16,8 @@ TiravoAudioProcessor::~TiravoAudioProcessor()
 
 juce::AudioProcessorEditor* TiravoAudioProcessor::createEditor()
 {
+    if (mMakeEditor)
+        return mMakeEditor (*this);
+
     return new juce::GenericAudioProcessorEditor (*this);
 }

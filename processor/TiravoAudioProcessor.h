@@ -2,17 +2,25 @@
 
 #include "processor/QRVProcessorBase.h"
 
-/** The plug-in instance the wrappers create: the processor base and the editor factory. */
+#include <functional>
+
+/** The plug-in instance the wrappers create: the framework's processor base around the product's
+    effect node, and the editor that the plug-in entry hands in. */
 class TiravoAudioProcessor final : public QRVProcessorBase
 {
 public:
-    TiravoAudioProcessor();
+    /** Makes the editor for the instance. The editor lives in a layer above this one, so the
+        plug-in entry supplies it; without one, hosts get JUCE's generic parameter editor. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (TiravoAudioProcessor&)>;
+
+    explicit TiravoAudioProcessor (EditorFactory makeEditor = {});
     /** Stops the background jobs before any part of the instance goes. */
     ~TiravoAudioProcessor() override;
 
-    /** Until the product's own editor stands, hosts get JUCE's generic parameter editor. */
     juce::AudioProcessorEditor* createEditor() override;
 
 private:
+    const EditorFactory mMakeEditor;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TiravoAudioProcessor)
 };

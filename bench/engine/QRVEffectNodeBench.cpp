@@ -46,8 +46,8 @@ namespace
 
         QRVTiravoNode node (nullptr);
         std::map<juce::String, QRVNodeHandler_Parameters::QRVModIdentifierCache> cache;
-        QRVParameter morph (QRVTiravoNode::morphParameter, nullptr);
-        node.getParameterHandler().setParameterPointer (QRVTiravoNode::morphParameter, &morph, cache);
+        QRVParameter morph (QRVParameters::MORPH_INDEX, nullptr);
+        node.getParameterHandler().setParameterPointer (QRVParameters::MORPH_INDEX, &morph, cache);
         morph.setValue (0.3f);
 
         node.getStateTree().setProperty (QRVTiravoNodeInfo::ParallelModePropertyIdentifier, parallel, nullptr);

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/graph/VarnelAudioProcessorGraph.h"
-#include "tests/support/QRVTestProcessorBase.h"
+#include "support/QRVTestProcessorBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

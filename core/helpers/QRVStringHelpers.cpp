@@ -1,5 +1,6 @@
 #include "core/helpers/QRVStringHelpers.h"
 
+#include "definitions/QRVSpecialCharacters.h"
 #include "definitions/QRVTextCaseSpecialWords.h"
 
 #include <cwctype>
@@ -102,4 +103,20 @@ juce::String QRVStringHelpers::toSentenceCase (const juce::String& text, bool ke
         result = _restoreSpecialWords (result.trim());
 
     return result.trim();
+}
+
+juce::String QRVStringHelpers::getEscapedMusicNoteString (const juce::String& text)
+{
+    using namespace QRVSpecialCharacters;
+
+    // Most texts (every value text of this product) hold none of the signs: skip the copies.
+    const bool hasSign = text.containsChar (SharpSymbol[0]) || text.containsChar (FlatSymbol[0])
+                      || text.containsChar (DoubleSharpSymbol[0]) || text.containsChar (DoubleFlatSymbol[0]);
+    if (! hasSign)
+        return text;
+
+    return text.replace (DoubleSharpSymbol, "##")
+               .replace (DoubleFlatSymbol, "bb")
+               .replace (SharpSymbol, "#")
+               .replace (FlatSymbol, "b");
 }

@@ -23,4 +23,9 @@ namespace QRVStringHelpers
     /** Lower case, trimmed, with the first letter upper-cased (digits and punctuation before it
         are skipped); with keepSpecialWords, special words take their spelling. */
     juce::String toSentenceCase (const juce::String& text, bool keepSpecialWords);
+
+    /** The text with every musical sharp, flat, double-sharp and double-flat sign replaced by "#",
+        "b", "##" and "bb", for places whose font has no such glyphs (host parameter text, typed
+        text). Text without them comes back unchanged. Any thread. */
+    juce::String getEscapedMusicNoteString (const juce::String& text);
 }

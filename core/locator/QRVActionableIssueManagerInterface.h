@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <memory>
 #include <vector>
 
@@ -7,6 +9,13 @@ namespace QRVIssues
 {
     class IssueBase;
 }
+
+/** The icon of a notification: the bell for news, the urgent sign for a failure. */
+enum class QRVNotificationIcon
+{
+    bell,
+    urgent
+};
 
 /** The face of the instance's queue of user-facing issues, which the editor's issue popup shows. */
 class QRVActionableIssueManagerInterface
@@ -21,6 +30,14 @@ public:
     virtual void addActionableIssue (std::shared_ptr<QRVIssues::IssueBase> issue,
                                      bool announceQueueChange,
                                      bool showPopup) = 0;
+
+    /** Queues a notification: a message, a sub-message and an optional prompt with one button that
+        closes it; announced and shown at once. The one way the framework tells the user of a
+        failure or a requirement that needs no other answer. Any thread but the audio thread. */
+    virtual void addNotification (QRVNotificationIcon icon,
+                                  const juce::String& message,
+                                  const juce::String& subMessage,
+                                  const juce::String& prompt) = 0;
 
     /** Takes the issue out of the queue (the popup closed it); announces the change. Any thread
         but the audio thread. */

@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-class QRVProcessorNodeBase;
+class QRVNodeInterface;
 class QRVProcessorGroup;
 class QRVProcessorGroupBank;
 
@@ -24,10 +24,10 @@ public:
     virtual ~QRVAudioGraphManagerInterface() = default;
 
     //==============================================================================
-    /** The node's processor when it is a node base; null for the I/O nodes and unknown ids. */
-    virtual QRVProcessorNodeBase* getNodeProcessor (int nodeId) = 0;
-    /** Every node processor that is a node base, in node order. */
-    virtual juce::Array<QRVProcessorNodeBase*> getNodeProcessors() = 0;
+    /** The node's processor when it is a DSP node; null for the I/O nodes and unknown ids. */
+    virtual QRVNodeInterface* getNodeProcessor (int nodeId) = 0;
+    /** Every node processor that is a DSP node, in node order. */
+    virtual juce::Array<QRVNodeInterface*> getNodeProcessors() = 0;
 
     //==============================================================================
     /** Adds the connection and, when the graph accepts it, tells the node processors at both ends

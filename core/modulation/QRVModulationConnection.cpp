@@ -3,7 +3,8 @@
 #include "core/parameters/QRVParamInfo.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "engine/node/QRVProcessorGroup.h"
+#include "core/nodes/QRVNodeInterface.h"
+#include "core/nodes/QRVProcessorGroup.h"
 
 QRVModulationConnection QRVModulationConnection::forAssignment (const QRVParamInfo& paramInfo, int modulatorIndex)
 {
@@ -26,7 +27,7 @@ namespace
     }
 
     /** The group whose slots hold the processor; null when it belongs to none. */
-    QRVProcessorGroup* _findGroupOf (QRVAudioGraphManagerInterface& graph, QRVProcessorNodeBase* processor)
+    QRVProcessorGroup* _findGroupOf (QRVAudioGraphManagerInterface& graph, QRVNodeInterface* processor)
     {
         for (int index = 0; auto* group = graph.getProcessorGroup (index); ++index)
             if (group->getSlotProcessors().contains (processor))

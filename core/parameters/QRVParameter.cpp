@@ -1,10 +1,11 @@
 #include "core/parameters/QRVParameter.h"
 
+#include "core/helpers/QRVStringHelpers.h"
+
 #include "core/logging/QRVCoreLogSeam.h"
 #include "core/helpers/QRVMathHelpers.h"
 #include "core/parameters/QRVParameterTable.h"
 #include "core/parameters/QRVTextToValue_Percent.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ juce::String QRVParameter::getText (float normalisedValue, int) const
 {
     const float position = std::isfinite (normalisedValue) ? juce::jlimit (0.0f, 1.0f, normalisedValue) : getValue();
     const float mappedValue = (float) _getCurrentRange().convertFrom0to1 (position);
-    return QRVGraphicHelpers::getEscapedMusicNoteString (getCurrentMapping().mValueToText (mappedValue, true));
+    return QRVStringHelpers::getEscapedMusicNoteString (getCurrentMapping().mValueToText (mappedValue, true));
 }
 
 float QRVParameter::getValueForText (const juce::String& text) const

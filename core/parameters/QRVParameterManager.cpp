@@ -7,8 +7,7 @@
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/PresetSectionStrings.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "engine/node/QRVNodeHandler_Parameters.h"
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,10 +173,10 @@ float QRVParameterManager::_getModulationOffset (const QRVParameter& parameter) 
 {
     const auto& info = parameter.getParamInfo();
     auto* node = _getNodeProcessor (info.nodeID);
-    return node != nullptr ? node->getParameterHandler().getModulationValue (info.nodeParameterIndex) : 0.0f;
+    return node != nullptr ? node->getModulationValue (info.nodeParameterIndex) : 0.0f;
 }
 
-QRVProcessorNodeBase* QRVParameterManager::_getNodeProcessor (int nodeID) const
+QRVNodeInterface* QRVParameterManager::_getNodeProcessor (int nodeID) const
 {
     auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
     return graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;

@@ -8,7 +8,7 @@
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class QRVProcessorNodeBase;
+class QRVNodeInterface;
 
 /** The parameter registry of one plug-in instance and the "Parameters" trees.
 
@@ -55,7 +55,7 @@ private:
     /** The normalised offset that the parameter's node applies for it. */
     float _getModulationOffset (const QRVParameter& parameter) const;
     /** The node's processor through the graph manager; null without a graph or such a node. */
-    QRVProcessorNodeBase* _getNodeProcessor (int nodeID) const;
+    QRVNodeInterface* _getNodeProcessor (int nodeID) const;
     bool _isParameterLocked (const juce::String& parameterID) const;
     /** A child with the parameter's two values, of the given type. */
     static juce::ValueTree _makeParameterChild (const juce::Identifier& type, const QRVParameter& parameter);

@@ -22,32 +22,30 @@ namespace
         Converter converter;
         double start;
         double end;
-        float defaultValue;
     };
 
     // Values of decibel mappings are decibels, values of percent mappings fractions (1 is 100 %).
     constexpr TableRow tableRows[] {
-        { "Input", "InputGain", Converter::decibel, -60.0, 12.0, 0.0f },
-        { "Output", "OutputGain", Converter::decibel, -60.0, 12.0, 0.0f },
-        { "Dry Wet", "WetDry", Converter::percent, 0.0, 1.0, 1.0f },
-        { "Morph", "Morph", Converter::percent, 0.0, 1.0, 0.0f },
-        { "Shift", "Offset", Converter::percent, -0.5, 0.5, 0.0f },
-        { "Pinch", "Pinch", Converter::percent, -1.0, 1.0, 0.0f },
-        { "Spread", "Spread", Converter::percent, -1.0, 1.0, 0.0f },
-        { "Scale", "Scale", Converter::percent, -2.0, 2.0, 1.0f }
+        { "Input", "InputGain", Converter::decibel, -60.0, 12.0 },
+        { "Output", "OutputGain", Converter::decibel, -60.0, 12.0 },
+        { "Dry Wet", "WetDry", Converter::percent, 0.0, 1.0 },
+        { "Morph", "Morph", Converter::percent, 0.0, 1.0 },
+        { "Shift", "Offset", Converter::percent, -0.5, 0.5 },
+        { "Pinch", "Pinch", Converter::percent, -1.0, 1.0 },
+        { "Spread", "Spread", Converter::percent, -1.0, 1.0 },
+        { "Scale", "Scale", Converter::percent, -2.0, 2.0 }
     };
+    static_assert (std::size (tableRows) == QRVParameters::NUM_PARAMETERS, "one table row per host parameter");
 
-    constexpr const char* effectNodeName = "QRVTiravoNode_Main";
-
-    Mapping _makeMapping (const TableRow& row)
+    Mapping _makeMapping (const TableRow& row, float defaultValue)
     {
         // Continuous and linear: interval 0, skew 1, no symmetric skew.
         const juce::NormalisableRange<double> range (row.start, row.end);
 
         if (row.converter == Converter::decibel)
-            return Mapping::withConverter<QRVTextToValue_Decibel> ("Decibel", row.defaultValue, range);
+            return Mapping::withConverter<QRVTextToValue_Decibel> ("Decibel", defaultValue, range);
 
-        return Mapping::withConverter<QRVTextToValue_Percent> ("Percent", row.defaultValue, range);
+        return Mapping::withConverter<QRVTextToValue_Percent> ("Percent", defaultValue, range);
     }
 
     /** Every setting of a connection needs a name of its own that is also a valid XML attribute,
@@ -57,7 +55,7 @@ namespace
     {
         using namespace QRVTiravoNodeInfo;
 
-        static const QRVParamInfo::ModulatorPropertyNames stems[] {
+        static const QRVParamInfo::ModulatorPropertyNames stems[QRVParameters::NUM_PARAMETERS] {
             { InputGainModAmountPropertyString, InputGainModBypassPropertyString, InputGainModBiPolarPropertyString,
               InputGainModRemapSkewPropertyString, InputGainDepthModRangePropertyString },
             { OutputGainModAmountPropertyString, OutputGainModBypassPropertyString, OutputGainModBiPolarPropertyString,
@@ -91,12 +89,12 @@ QRVParamInfo QRVParameters::getParameterInfo (int index)
     info.displayName = row.displayName;
     info.name = row.displayName;
     info.nodeParameterName = row.nodeParameterName;
-    info.parameterID = juce::String (effectNodeName) + "_" + info.nodeParameterName;
-    info.nodeID = QRVNodeDefines::NodeStringToIDMap.at (effectNodeName);
+    info.parameterID = QRVParameters::StringID[index];
+    info.nodeID = QRVNodeDefines::EFFECT_NODE_ID;
     info.nodeParameterIndex = index;
     info.versionHint = 1;
     info.isModulatable = true;
     info.modIdentifierStems = _getModulationStems (index);
-    info.mappings.add (_makeMapping (row));
+    info.mappings.add (_makeMapping (row, QRVParameters::DEFAULT_MAPPED_VALUES[index]));
     return info;
 }

@@ -1,6 +1,5 @@
 #include "core/presets/QRVPresetActions.h"
 
-#include "BinaryData.h"
 #include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
@@ -11,25 +10,12 @@
 #include "core/helpers/QRVVersionHelpers.h"
 #include "definitions/QRVNodeDefines.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
-#include "services/issues/QRVIssueNotification.h"
 
 namespace
 {
-    const juce::String errorNodeName { "ERROR" };
-
-    /** The name of a node's child in "Node_Properties". */
-    juce::String getNodeName (int nodeId)
-    {
-        for (const auto& [name, id] : QRVNodeDefines::NodeStringToIDMap)
-            if (id == nodeId)
-                return name;
-
-        return errorNodeName;
-    }
-
     juce::ValueTree copyOf (const juce::ValueTree& source, const juce::Identifier& type)
     {
         juce::ValueTree copy (type);
@@ -161,12 +147,12 @@ void QRVPresetActions::_setNodeProperties (const juce::ValueTree& tree, bool fro
 
     for (auto* node : graph->getNodeProcessors())
     {
-        const auto child = tree.getChildWithName (getNodeName (node->getNodeID()));
+        const auto child = tree.getChildWithName (QRVNodeDefines::getNodeName (node->getNodeID()));
 
         // suspendProcessing takes the node's callback lock only to set the flag: the audio thread
         // renders silence for the node until it is resumed, and no lock is held while the state
         // is copied.
-        node->suspendProcessing (true);
+        node->suspendNodeProcessing (true);
         node->stateInformationAboutToChange();
 
         // The node's copy may rewrite locked properties in the tree it is given: it gets a copy,
@@ -177,7 +163,7 @@ void QRVPresetActions::_setNodeProperties (const juce::ValueTree& tree, bool fro
             node->initUserDefinedProperties();
 
         node->stateInformationUpdated (fromHostState);
-        node->suspendProcessing (false);
+        node->suspendNodeProcessing (false);
     }
 }
 
@@ -250,7 +236,7 @@ juce::ValueTree QRVPresetActions::_getNodeProperties()
         for (auto* node : graph->getNodeProcessors())
         {
             node->prepareStateInformation();
-            section.appendChild (copyOf (node->getStateTree(), getNodeName (node->getNodeID())), nullptr);
+            section.appendChild (copyOf (node->getStateTree(), QRVNodeDefines::getNodeName (node->getNodeID())), nullptr);
         }
     }
 
@@ -265,15 +251,10 @@ void QRVPresetActions::_queueUpdateRequiredIssue (const juce::String& documentVe
         return;
 
     const auto majorVersion = documentVersion.upToFirstOccurrenceOf (".", false, false);
-    issues->addActionableIssue (std::make_shared<QRVIssues::Notification> (
-                                    mProcessorInterface,
-                                    QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_bell_icon_svg,
-                                                                     BinaryData::actionable_issue_panel_bell_icon_svgSize },
-                                    "Update required",
-                                    "This preset requires " + QRVVersion::PRODUCT_NAME + " v" + majorVersion + " or later to load.",
-                                    "Please update and try again."),
-                                true,
-                                true);
+    issues->addNotification (QRVNotificationIcon::bell,
+                             "Update required",
+                             "This preset requires " + QRVVersion::PRODUCT_NAME + " v" + majorVersion + " or later to load.",
+                             "Please update and try again.");
 }
 
 void QRVPresetActions::_postMessage (const juce::String& name, const juce::var& value1)

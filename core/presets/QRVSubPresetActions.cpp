@@ -1,6 +1,5 @@
 #include "core/presets/QRVSubPresetActions.h"
 
-#include "BinaryData.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/logging/QRVLoggerStream.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
@@ -11,11 +10,10 @@
 #include "core/helpers/QRVVersion.h"
 #include "definitions/QRVNodeDefines.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "platform/QRVFileAccessHelpers.h"
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
-#include "services/issues/QRVIssueNotification.h"
 
 namespace
 {
@@ -114,7 +112,7 @@ bool QRVSubPresetActions::_applyToNode (int nodeID, const juce::ValueTree& docum
     else
         incoming.removeProperty (bypassedProperty(), nullptr);
 
-    node->suspendProcessing (true);
+    node->suspendNodeProcessing (true);
     node->stateInformationAboutToChange();
     node->copyValueTree (incoming, false);
     node->stateInformationUpdated (false);
@@ -124,7 +122,7 @@ bool QRVSubPresetActions::_applyToNode (int nodeID, const juce::ValueTree& docum
         parameterManager->setParameterSubPresetValueTree (parameters, nodeID);
 
     node->reset();
-    node->suspendProcessing (false);
+    node->suspendNodeProcessing (false);
     return true;
 }
 
@@ -143,16 +141,11 @@ void QRVSubPresetActions::_queueLoadFailedIssue (const juce::File& file)
     if (issues == nullptr)
         return;
 
-    issues->addActionableIssue (std::make_shared<QRVIssues::Notification> (
-                                    mProcessorInterface,
-                                    QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_urgent_icon_svg,
-                                                                     BinaryData::actionable_issue_panel_urgent_icon_svgSize },
-                                    "Preset failed to load",
-                                    "The preset \"" + file.getFileNameWithoutExtension() + "\" is damaged or does not belong to "
-                                        + QRVVersion::PRODUCT_NAME + ".",
-                                    "Please choose another preset."),
-                                true,
-                                true);
+    issues->addNotification (QRVNotificationIcon::urgent,
+                             "Preset failed to load",
+                             "The preset \"" + file.getFileNameWithoutExtension() + "\" is damaged or does not belong to "
+                                 + QRVVersion::PRODUCT_NAME + ".",
+                             "Please choose another preset.");
 }
 
 //==============================================================================

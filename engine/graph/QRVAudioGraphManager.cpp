@@ -12,30 +12,11 @@ namespace
 {
     using Connection = VarnelAudio::AudioProcessorGraph::Connection;
 
-    const juce::String errorText { "ERROR" };
-    const juce::String audioInputNodeName { "AudioInputNode" };
-    const juce::String effectNodeName { "QRVTiravoNode_Main" };
-    const juce::String audioOutputNodeName { "AudioOutputNode" };
-
-    /** The id of a node name of the connections tree; -1 for any other text. */
-    int _getNodeID (const juce::String& name)
-    {
-        const auto found = QRVNodeDefines::NodeStringToIDMap.find (name);
-        return found != QRVNodeDefines::NodeStringToIDMap.end() ? found->second : -1;
-    }
-
-    juce::String _getNodeName (int nodeId)
-    {
-        for (const auto& [name, id] : QRVNodeDefines::NodeStringToIDMap)
-            if (id == nodeId)
-                return name;
-
-        return errorText;
-    }
+    const juce::String& errorText = QRVNodeDefines::UNKNOWN_NODE_NAME;
 
     bool _isEffectNode (int nodeId)
     {
-        return nodeId == _getNodeID (effectNodeName);
+        return nodeId == QRVNodeDefines::EFFECT_NODE_ID;
     }
 
     /** The effect's node names its channels; the I/O nodes use decimal numbers. */
@@ -47,7 +28,7 @@ namespace
             return found != effectNames.end() ? found->second : errorText;
         }
 
-        return _getNodeName (nodeId) != errorText ? juce::String (channel) : errorText;
+        return QRVNodeDefines::getNodeName (nodeId) != errorText ? juce::String (channel) : errorText;
     }
 
     /** Leading decimal digits, as atoi reads them (0 without digits), limited to the int range.
@@ -60,7 +41,7 @@ namespace
             return found != effectIDs.end() ? found->second : -1;
         }
 
-        if (_getNodeName (nodeId) == errorText)
+        if (QRVNodeDefines::getNodeName (nodeId) == errorText)
             return -1;
 
         const long value = std::strtol (text.toRawUTF8(), nullptr, 10);
@@ -94,9 +75,9 @@ QRVProcessorNodeBase* QRVAudioGraphManager::getNodeProcessor (int nodeId)
     return node != nullptr ? dynamic_cast<QRVProcessorNodeBase*> (node->getProcessor()) : nullptr;
 }
 
-juce::Array<QRVProcessorNodeBase*> QRVAudioGraphManager::getNodeProcessors()
+juce::Array<QRVNodeInterface*> QRVAudioGraphManager::getNodeProcessors()
 {
-    juce::Array<QRVProcessorNodeBase*> processors;
+    juce::Array<QRVNodeInterface*> processors;
 
     for (int i = 0; i < getNumNodes(); ++i)
         if (auto* processor = dynamic_cast<QRVProcessorNodeBase*> (getNode (i)->getProcessor()))
@@ -289,10 +270,10 @@ juce::ValueTree QRVAudioGraphManager::getConnectionsValueTree (juce::String type
         const int destinationNode = (int) connection.destination.nodeID;
 
         juce::ValueTree child (CONNECTION_IDENTIFIER);
-        child.setProperty (SOURCE_NODE_IDENTIFIER, _getNodeName (sourceNode), nullptr);
+        child.setProperty (SOURCE_NODE_IDENTIFIER, QRVNodeDefines::getNodeName (sourceNode), nullptr);
         child.setProperty (SOURCE_CHANNEL_IDENTIFIER,
                            _getChannelName (sourceNode, connection.source.channelIndex, QRVTiravoNodeInfo::OutputIDToNameMap), nullptr);
-        child.setProperty (DESTINATION_NODE_IDENTIFIER, _getNodeName (destinationNode), nullptr);
+        child.setProperty (DESTINATION_NODE_IDENTIFIER, QRVNodeDefines::getNodeName (destinationNode), nullptr);
         child.setProperty (DESTINATION_CHANNEL_IDENTIFIER,
                            _getChannelName (destinationNode, connection.destination.channelIndex, QRVTiravoNodeInfo::InputIDToNameMap), nullptr);
         tree.appendChild (child, nullptr);
@@ -341,8 +322,8 @@ bool QRVAudioGraphManager::_applyConnectionsTree (const juce::ValueTree& tree)
         if (! child.hasType (CONNECTION_IDENTIFIER))
             continue;
 
-        const int sourceNode = _getNodeID (child[SOURCE_NODE_IDENTIFIER].toString());
-        const int destinationNode = _getNodeID (child[DESTINATION_NODE_IDENTIFIER].toString());
+        const int sourceNode = QRVNodeDefines::getNodeID (child[SOURCE_NODE_IDENTIFIER].toString());
+        const int destinationNode = QRVNodeDefines::getNodeID (child[DESTINATION_NODE_IDENTIFIER].toString());
 
         if (sourceNode < 0 || destinationNode < 0)
         {
@@ -380,17 +361,13 @@ void QRVAudioGraphManager::_removeAllConnections()
 
 void QRVAudioGraphManager::_connectDefaultStereoWiring()
 {
-    const int input = _getNodeID (audioInputNodeName);
-    const int effect = _getNodeID (effectNodeName);
-    const int output = _getNodeID (audioOutputNodeName);
-
-    createAndAddConnection (input, 0, effect, 0, true);
-    createAndAddConnection (effect, 0, output, 0, true);
+    for (const auto& wire : QRVNodeDefines::DEFAULT_STEREO_WIRING)
+        createAndAddConnection (wire.sourceNode, wire.sourceChannel, wire.destinationNode, wire.destinationChannel, wire.stereo);
 }
 
 bool QRVAudioGraphManager::_audioReachesOutput() const
 {
-    auto* output = getNodeForId ((NodeID) _getNodeID (audioOutputNodeName));
+    auto* output = getNodeForId ((NodeID) QRVNodeDefines::AUDIO_OUTPUT_NODE_ID);
     if (output == nullptr)
         return true; // a graph without an output node has nothing to fall silent
 

@@ -3,9 +3,10 @@
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVSafeListenerList.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "engine/graph/QRVProcessorGroupBank.h"
+#include "core/nodes/QRVProcessorGroupBank.h"
 #include "engine/graph/VarnelAudioProcessorGraph.h"
-#include "engine/node/QRVProcessorGroup.h"
+#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVProcessorGroup.h"
 #include "engine/node/QRVProcessorNodeTypes.h"
 
 #include <atomic>
@@ -40,8 +41,9 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
 
     //==============================================================================
+    /** The node's processor as the engine's node base (the face's node, with its handlers). */
     QRVProcessorNodeBase* getNodeProcessor (int nodeId) override;
-    juce::Array<QRVProcessorNodeBase*> getNodeProcessors() override;
+    juce::Array<QRVNodeInterface*> getNodeProcessors() override;
 
     void createAndAddConnection (int sourceNode, int sourceChannel,
                                  int destinationNode, int destinationChannel, bool stereo) override;

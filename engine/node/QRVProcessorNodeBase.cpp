@@ -141,6 +141,11 @@ void QRVProcessorNodeBase::connectionChanged (QRVInputOutput side, QRVAddOrRemov
     mParameterHandler->clearModulatedFlags();
 }
 
+float QRVProcessorNodeBase::getModulationValue (int nodeParameterIndex) const noexcept
+{
+    return mParameterHandler->getModulationValue (nodeParameterIndex);
+}
+
 void QRVProcessorNodeBase::copyValueTree (juce::ValueTree source, bool ignoreLocks)
 {
     // copyPropertiesAndChildrenFrom would wipe the node's tree with an invalid source.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/locator/QRVProcessorAccess.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "engine/node/QRVCircularBuffer.h"
 #include "engine/node/QRVProcessorNodeDeepBase.h"
 #include "engine/node/QRVProcessorNodeTypes.h"
@@ -29,7 +30,8 @@ class QRVNodeHandler_VoicedMods;
     - any thread: the flags (atomic) and the level values (atomic floats under keys that are fixed
       at construction, so readers need no lock). */
 class QRVProcessorNodeBase : public QRVProcessorNodeDeepBase,
-                             public QRVProcessorAccess
+                             public QRVProcessorAccess,
+                             public QRVNodeInterface
 {
 public:
     // Keys of a node's level map: the peak of each block's input and output, left and right.
@@ -60,11 +62,11 @@ public:
     // Supplied by the concrete node.
 
     /** Writes the node's live state into its state tree before the tree is saved. */
-    virtual void prepareStateInformation() = 0;
+    void prepareStateInformation() override = 0;
     /** Called before a preset or sub-preset rewrites the state tree. */
-    virtual void stateInformationAboutToChange() {}
+    void stateInformationAboutToChange() override {}
     /** Called after the state tree was rewritten. */
-    virtual void stateInformationUpdated (bool fromHostState) = 0;
+    void stateInformationUpdated (bool fromHostState) override = 0;
     /** Raises the playback-started (playing) or playback-stopped (stopped) flag; any other value
         changes nothing. Audio thread. */
     virtual void playbackChanged (QRVPlaybackState state);
@@ -75,7 +77,7 @@ public:
     virtual void processMappedParameters (const juce::AudioBuffer<float>& buffer) = 0;
     virtual void initVoicedParameters (int voice) = 0;
     virtual void processVoicedParameters (int voice) = 0;
-    virtual void initUserDefinedProperties() = 0;
+    void initUserDefinedProperties() override = 0;
     /** By node id: the names of the graph's I/O nodes, empty for a node of one of the node types
         (the effect's node), "ERROR" for any other id. */
     virtual juce::String getCustomizableDisplayName();
@@ -105,13 +107,18 @@ public:
         Unless ignoreLocks, properties that the session marks locked for this node keep their
         current values. An invalid source is logged and leaves the tree unchanged. Message thread,
         while the node's processing is suspended. */
-    void copyValueTree (juce::ValueTree source, bool ignoreLocks);
+    void copyValueTree (juce::ValueTree source, bool ignoreLocks) override;
+
+    /** suspendProcessing for callers that hold the node by its interface. */
+    void suspendNodeProcessing (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
+    /** The parameter handler's modulation offset of the node parameter at the index. */
+    float getModulationValue (int nodeParameterIndex) const noexcept override;
 
     //==============================================================================
-    int getNodeID() const noexcept   { return mNodeId; }
-    int getNodeType() const noexcept { return mNodeType; }
-    juce::ValueTree& getStateTree() noexcept             { return mStateTree; }
-    const juce::ValueTree& getStateTree() const noexcept { return mStateTree; }
+    int getNodeID() const noexcept override   { return mNodeId; }
+    int getNodeType() const noexcept override { return mNodeType; }
+    juce::ValueTree& getStateTree() noexcept override             { return mStateTree; }
+    const juce::ValueTree& getStateTree() const noexcept override { return mStateTree; }
 
     const std::vector<QRVChannelDetails>& getInputChannelDetails() const noexcept  { return mInputChannelDetails; }
     const std::vector<QRVChannelDetails>& getOutputChannelDetails() const noexcept { return mOutputChannelDetails; }

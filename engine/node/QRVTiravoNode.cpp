@@ -15,9 +15,7 @@
 
 namespace QRVTiravoNodeHelpers
 {
-    constexpr int nodeId = 3;
     constexpr int nodeType = 0;
-    const juce::String nodeName { "QRVTiravoNode_Main" };
 
     /** Keeps the oversampler's rounding of a latency that lands a hair below a whole sample. */
     constexpr double latencyRoundingBias = 1.5e-8;
@@ -81,7 +79,7 @@ QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
     : QRVProcessorNodeBase (processorInterface,
                             BusesProperties().withInput ("Inputs", juce::AudioChannelSet::discreteChannels (2), true)
                                              .withOutput ("Outputs", juce::AudioChannelSet::discreteChannels (2), true),
-                            QRVTiravoNodeHelpers::nodeId, QRVTiravoNodeHelpers::nodeType, QRVTiravoNodeHelpers::nodeName)
+                            QRVNodeDefines::EFFECT_NODE_ID, QRVTiravoNodeHelpers::nodeType, QRVNodeDefines::EFFECT_NODE_NAME)
 {
     getStateTree().setProperty (QRVNodeBasePropertyIdentifiers[1], "DEFAULT", nullptr);
     mDryWet.setMixLaw (QRVDryWet::linearLaw);
@@ -215,9 +213,9 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (consumePlaybackStopped())
         playbackEnded();
 
-    mInputGain.setTargetDecibels (mMappedValues[inputGainParameter]);
-    mDryWet.setTargetWetAmount (mMappedValues[wetDryParameter]);
-    mOutputGain.setTargetDecibels (mMappedValues[outputGainParameter]);
+    mInputGain.setTargetDecibels (mMappedValues[QRVParameters::INPUT_GAIN_INDEX]);
+    mDryWet.setTargetWetAmount (mMappedValues[QRVParameters::WET_DRY_INDEX]);
+    mOutputGain.setTargetDecibels (mMappedValues[QRVParameters::OUTPUT_GAIN_INDEX]);
     _setFilterTargets (false);
 
     float inputPeaks[2] { 0.0f, 0.0f };
@@ -333,8 +331,8 @@ void QRVTiravoNode::_setFilterTargets (bool immediate) noexcept
 {
     const int soloIndex = mLiveProperties.isSoloFilterDifference() ? mSelectedPathIndex : -1;
 
-    mFilterBank.setParameters (mYScale, mMappedValues[morphParameter], mMappedValues[offsetParameter],
-                               mMappedValues[pinchParameter], mMappedValues[scaleParameter], mMappedValues[spreadParameter],
+    mFilterBank.setParameters (mYScale, mMappedValues[QRVParameters::MORPH_INDEX], mMappedValues[QRVParameters::OFFSET_INDEX],
+                               mMappedValues[QRVParameters::PINCH_INDEX], mMappedValues[QRVParameters::SCALE_INDEX], mMappedValues[QRVParameters::SPREAD_INDEX],
                                mLiveProperties.isParallelMode(), mLiveProperties.isAdaptiveQMode(), soloIndex, immediate);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "definitions/QRVParameters.h"
+
 #include "engine/dsp/dynamics/QRVDryWet.h"
 #include "engine/dsp/dynamics/QRVGain.h"
 #include "engine/dsp/filters/QRVOversampler.h"
@@ -10,8 +12,10 @@
 #include "engine/node/QRVProcessorNodeBase.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -32,19 +36,8 @@
 class QRVTiravoNode : public QRVProcessorNodeBase
 {
 public:
-    /** Indexes of the mapped parameter values, in host-parameter order. */
-    enum MappedParameter : int
-    {
-        inputGainParameter = 0,
-        outputGainParameter,
-        wetDryParameter,
-        morphParameter,
-        offsetParameter,
-        pinchParameter,
-        spreadParameter,
-        scaleParameter,
-        numMappedParameters
-    };
+    /** The mapped parameter values are indexed by host parameter (QRVParameters::ParameterIndex). */
+    static constexpr int numMappedParameters = QRVParameters::NUM_PARAMETERS;
 
     /** The oversampler aims at this rate. */
     static constexpr int oversamplingTargetRate = 88200;
@@ -174,7 +167,14 @@ private:
     int mPreparedBlockSize = 0;
     int mParameterRampLength = 0;
 
-    std::array<float, numMappedParameters> mMappedValues { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+    static std::array<float, numMappedParameters> _defaultMappedValues() noexcept
+    {
+        std::array<float, numMappedParameters> values {};
+        std::copy (std::begin (QRVParameters::DEFAULT_MAPPED_VALUES), std::end (QRVParameters::DEFAULT_MAPPED_VALUES), values.begin());
+        return values;
+    }
+
+    std::array<float, numMappedParameters> mMappedValues = _defaultMappedValues();
     LivePropertyCache mLiveProperties;
 
     // The machine-wide reset settings, read when the node is prepared: the audio thread does not

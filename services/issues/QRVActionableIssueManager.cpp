@@ -3,6 +3,9 @@
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "services/issues/QRVIssueBase.h"
+#include "services/issues/QRVIssueNotification.h"
+
+#include "BinaryData.h"
 
 #include <algorithm>
 #include <functional>
@@ -40,6 +43,22 @@ void QRVActionableIssueManager::addActionableIssue (std::shared_ptr<QRVIssues::I
         _postMessage (queueChangedMessage);
     if (showPopup)
         _postMessage (showPopupMessage);
+}
+
+void QRVActionableIssueManager::addNotification (QRVNotificationIcon icon,
+                                                 const juce::String& message,
+                                                 const juce::String& subMessage,
+                                                 const juce::String& prompt)
+{
+    const auto iconData = icon == QRVNotificationIcon::bell
+                              ? QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_bell_icon_svg,
+                                                                 BinaryData::actionable_issue_panel_bell_icon_svgSize }
+                              : QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_urgent_icon_svg,
+                                                                 BinaryData::actionable_issue_panel_urgent_icon_svgSize };
+
+    addActionableIssue (std::make_shared<QRVIssues::Notification> (mProcessorInterface, iconData, message, subMessage, prompt),
+                        true,
+                        true);
 }
 
 void QRVActionableIssueManager::removeActionableIssue (const QRVIssues::IssueBase* issue)

@@ -20,6 +20,10 @@ public:
     void addActionableIssue (std::shared_ptr<QRVIssues::IssueBase> issue,
                              bool announceQueueChange,
                              bool showPopup) override;
+    void addNotification (QRVNotificationIcon icon,
+                          const juce::String& message,
+                          const juce::String& subMessage,
+                          const juce::String& prompt) override;
     void removeActionableIssue (const QRVIssues::IssueBase* issue) override;
     std::vector<std::shared_ptr<QRVIssues::IssueBase>> getQueuedIssues() const override;
 

@@ -2,7 +2,7 @@
 
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
-#include "services/requests/QRVBackendDefines.h"
+#include "definitions/QRVBackendDefines.h"
 
 #include <cstdlib>
 #include <mutex>

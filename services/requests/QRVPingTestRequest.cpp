@@ -1,6 +1,6 @@
 #include "services/requests/QRVPingTestRequest.h"
 
-#include "services/requests/QRVBackendDefines.h"
+#include "definitions/QRVBackendDefines.h"
 #include "services/requests/QRVBackendHelpers.h"
 #include "services/requests/QRVRequestType.h"
 

@@ -1,7 +1,7 @@
 #include "services/updates/QRVCheckForUpdateRequest.h"
 
 #include "core/helpers/QRVVersion.h"
-#include "services/requests/QRVBackendDefines.h"
+#include "definitions/QRVBackendDefines.h"
 #include "services/requests/QRVBackendHelpers.h"
 #include "services/requests/QRVRequestType.h"
 

@@ -59,7 +59,7 @@ foreach(order ascending descending)
         add_executable(${target} ${TIRAVO_BATCH_ORDER_SOURCES_REVERSED})
     endif()
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${target} PRIVATE tiravo_framework GTest::gtest)
+    target_link_libraries(${target} PRIVATE tiravo_processor GTest::gtest)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     tiravo_batch_order_sanitize(${target})
     gtest_discover_tests(${target}

@@ -2,7 +2,7 @@
 #include "core/settings/QRVProcessorSettings.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/batches/QRVBuildBatches.h"
-#include "definitions/QRVBatchConstantTestHelpers.h"
+#include "definitions/batches/QRVBatchConstantTestHelpers.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
 // Runs in both link orders. What the order of the batches' initialisers may not change: each

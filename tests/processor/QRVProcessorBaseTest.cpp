@@ -71,6 +71,7 @@ namespace
         }
 
         QRVAudioGraphManagerInterface& graph() { return *mProcessor.getAudioGraphManagerInterface(); }
+        QRVProcessorNodeBase& effectNode() { return *dynamic_cast<QRVProcessorNodeBase*> (graph().getNodeProcessor (3)); }
 
         /** The suspended flag belongs to the callback lock while an audio thread runs. */
         bool isSuspended()
@@ -116,7 +117,7 @@ TEST_F (ProcessorFrame, BuildsTheFiveNodesWiredInStereoWithTheEightParameters)
     EXPECT_FALSE (graph().sourceHasConnectionToDestination (3, 5));
 
     ASSERT_EQ (mProcessor.getParameters().size(), 8);
-    auto& handler = graph().getNodeProcessor (3)->getParameterHandler();
+    auto& handler = effectNode().getParameterHandler();
     for (int index = 0; index < 8; ++index)
         EXPECT_EQ ((void*) handler.getParameter (index), (void*) mProcessor.getParameters()[index]) << index;
 }

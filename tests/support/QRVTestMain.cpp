@@ -1,4 +1,4 @@
-#include "services/requests/QRVBackendDefines.h"
+#include "definitions/QRVBackendDefines.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "ui/widgets/QRVTopBarSaveButton.h"
 
-#include "BinaryData.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/presets/QRVPresetManagerInterface.h"
@@ -9,7 +8,6 @@
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
-#include "services/issues/QRVIssueNotification.h"
 
 namespace
 {
@@ -136,13 +134,5 @@ bool QRVTopBarSaveButton::_isAcceptable (const juce::File& file)
 void QRVTopBarSaveButton::_queueNotification (const juce::String& message, const juce::String& subMessage)
 {
     if (auto* issues = mProcessorInterface->getActionableIssueManager())
-        issues->addActionableIssue (std::make_shared<QRVIssues::Notification> (
-                                        mProcessorInterface,
-                                        QRVIssues::IssueBase::IconData { BinaryData::actionable_issue_panel_urgent_icon_svg,
-                                                                         BinaryData::actionable_issue_panel_urgent_icon_svgSize },
-                                        message,
-                                        subMessage,
-                                        juce::String()),
-                                    true,
-                                    true);
+        issues->addNotification (QRVNotificationIcon::urgent, message, subMessage, {});
 }

@@ -110,5 +110,5 @@ TEST (ProcessorSettings, UnrecognisedHostIsNamedByItsExecutable)
     QRVProcessorSettings settings (nullptr);
     const auto expected = "Unknown - " + juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileNameWithoutExtension().trim();
     EXPECT_EQ (settings.getHostTypeString(), expected);
-    EXPECT_EQ (settings.getHostTypeString(), "Unknown - tiravo_tests");
+    EXPECT_EQ (settings.getHostTypeString(), "Unknown - tiravo_core_tests");
 }

@@ -176,7 +176,7 @@ TEST_F (CrashHandler, RealCrashAppendsAReportWithBacktraceAndDiesOfItsSignal)
             EXPECT_EQ (frame.level, "ERROR");
             EXPECT_EQ (frame.time, crashLine.time);
             EXPECT_TRUE (frame.text.isNotEmpty());
-            namesTheTestBinary = namesTheTestBinary || frame.text.contains ("tiravo_tests");
+            namesTheTestBinary = namesTheTestBinary || frame.text.contains ("tiravo_core_tests");
             ++frames;
         }
         EXPECT_GE (frames, 3);

@@ -91,7 +91,7 @@ TEST_F (GraphManager, AnswersForTheProductLayout)
     EXPECT_EQ (mManager.getNodeProcessor (effect), mNode);
     for (int id : { 0, audioIn, midiIn, audioOut, midiOut, 6, -1 })
         EXPECT_EQ (mManager.getNodeProcessor (id), nullptr) << id;
-    EXPECT_EQ (mManager.getNodeProcessors(), juce::Array<QRVProcessorNodeBase*> { mNode });
+    EXPECT_EQ (mManager.getNodeProcessors(), juce::Array<QRVNodeInterface*> { mNode });
 
     EXPECT_EQ (mManager.getSourceNodeToDestination (audioOut, 0), effect);
     EXPECT_EQ (mManager.getSourceNodeToDestination (audioOut, 1), effect);

@@ -4,7 +4,7 @@
 #include "core/settings/QRVGlobalInfo.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
-#include "engine/node/QRVProcessorGroup.h"
+#include "core/nodes/QRVProcessorGroup.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"

@@ -232,7 +232,7 @@ TEST_F (QRVTiravoNodeWithParametersTest, LimitingOptionsHoldTheCeilingAndOptionZ
         QRVTiravoNode node (&mLocator);
         for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
             node.getParameterHandler().setParameterPointer (i, mParameters[(size_t) i].get(), mCache);
-        setMapped (QRVTiravoNode::inputGainParameter, 12.0f);
+        setMapped (QRVParameters::INPUT_GAIN_INDEX, 12.0f);
         node.getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, option, nullptr);
         node.prepareToPlay (44100.0, 256);
 
@@ -258,8 +258,8 @@ TEST_F (QRVTiravoNodeWithParametersTest, InputSendModeKeepsTheInputGainOutOfTheD
         QRVTiravoNode node (&mLocator);
         for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
             node.getParameterHandler().setParameterPointer (i, mParameters[(size_t) i].get(), mCache);
-        setMapped (QRVTiravoNode::inputGainParameter, -12.0f);
-        setMapped (QRVTiravoNode::wetDryParameter, 0.0f);
+        setMapped (QRVParameters::INPUT_GAIN_INDEX, -12.0f);
+        setMapped (QRVParameters::WET_DRY_INDEX, 0.0f);
         node.getStateTree().setProperty (QRVTiravoNodeInfo::InputSendModePropertyIdentifier, inputSend, nullptr);
         node.prepareToPlay (44100.0, 512);
 
@@ -329,7 +329,7 @@ TEST_F (QRVTiravoNodeWithParametersTest, BlocksAllocateNothingWhateverTheyMeet)
         for (int numSamples : { 1, 13, 512, 1000, 64 })
             runBlock (numSamples);
 
-        setMapped (QRVTiravoNode::morphParameter, 0.7f);
+        setMapped (QRVParameters::MORPH_INDEX, 0.7f);
         mNode.playbackChanged (QRVPlaybackState::stopped);
         for (int i = 0; i < 20; ++i)
             runBlock (441);

@@ -2,7 +2,7 @@
 
 #include "core/settings/QRVGlobalInfo.h"
 #include "definitions/QRVGlobalInfoDefines.h"
-#include "services/requests/QRVBackendDefines.h"
+#include "definitions/QRVBackendDefines.h"
 #include "services/requests/QRVPingTestRequest.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"
 #include "services/requests/QRVRequestType.h"

@@ -1,4 +1,4 @@
-#include "core/presets/QRVSubPresetTestFixture.h"
+#include "processor/QRVSubPresetTestFixture.h"
 
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "ui/widgets/QRVTopBarSaveButton.h"

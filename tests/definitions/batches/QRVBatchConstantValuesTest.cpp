@@ -1,6 +1,6 @@
 #include "definitions/QRVSpecialCharacters.h"
 #include "definitions/batches/QRVBuildBatches.h"
-#include "definitions/QRVBatchConstantTestHelpers.h"
+#include "definitions/batches/QRVBatchConstantTestHelpers.h"
 
 // Values of the constants that only the batches hold, read from every batch that holds them (the
 // batches agree with each other, see QRVBuildBatchesTest).

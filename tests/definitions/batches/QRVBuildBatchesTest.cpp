@@ -11,7 +11,7 @@
 #include "definitions/QRVTiravoDisplayGrid.h"
 #include "definitions/TimeMappingIDs.h"
 #include "definitions/batches/QRVBuildBatches.h"
-#include "definitions/QRVBatchConstantTestHelpers.h"
+#include "definitions/batches/QRVBatchConstantTestHelpers.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
 // The build batches seen from another translation unit: what each holds, that every copy holds the

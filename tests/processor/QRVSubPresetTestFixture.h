@@ -36,7 +36,7 @@ protected:
     }
 
     QRVSubPresetActions& actions() { return *mProcessor.getPresetManagerInterface()->getSubPresetActions(); }
-    QRVProcessorNodeBase& node() { return *mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (effectNodeID); }
+    QRVProcessorNodeBase& node() { return *dynamic_cast<QRVProcessorNodeBase*> (mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (effectNodeID)); }
     juce::ValueTree& nodeState() { return node().getStateTree(); }
     juce::String nodeStateText() { return nodeState().toXmlString(); }
     juce::String subPresetName() { return nodeState()["SubPresetName"].toString(); }

@@ -1,9 +1,9 @@
-#include "engine/node/QRVProcessorGroup.h"
+#include "core/nodes/QRVProcessorGroup.h"
 
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 
 QRVProcessorGroup::QRVProcessorGroup (juce::String activeSlotPropertyName, juce::ValueTree valueTree,
-                                      juce::Array<QRVProcessorNodeBase*> slotProcessors)
+                                      juce::Array<QRVNodeInterface*> slotProcessors)
     : mActiveSlotPropertyName (std::move (activeSlotPropertyName)),
       mValueTree (std::move (valueTree)),
       mSlotProcessors (std::move (slotProcessors))
