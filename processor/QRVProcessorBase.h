@@ -46,7 +46,10 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Keeps every allocation: the graph and the buffers stay until destruction. */
     void releaseResources() override {}
+    /** Audio thread, under the callback lock: requests to the message thread are flags.
+        Allocates nothing, locks nothing else, posts nothing. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** Audio thread, under the callback lock; allocates, locks and posts nothing. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;

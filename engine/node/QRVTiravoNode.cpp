@@ -62,9 +62,9 @@ void QRVTiravoNode::LivePropertyCache::_readAll()
 }
 
 //==============================================================================
-void QRVTiravoNode::PrepareRequest::handleAsyncUpdate()
+void QRVTiravoNode::PrepareRequest::timerCallback()
 {
-    if (mOwner.isPrepared())
+    if (! mRequested.exchange (false) || mOwner.isPrepared())
         return;
 
     auto* locator = mOwner.getProcessorInterface();
@@ -99,7 +99,7 @@ QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
 
 QRVTiravoNode::~QRVTiravoNode()
 {
-    mPrepareRequest.cancelPendingUpdate();
+    mPrepareRequest.cancel();
 }
 
 //==============================================================================
@@ -192,7 +192,7 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             setLevel (key, 0.0f);
 
         if (! isPrepared())
-            mPrepareRequest.triggerAsyncUpdate();
+            mPrepareRequest.raise();
         return;
     }
 
