@@ -24,7 +24,9 @@
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "services/updates/QRVCheckForUpdateJob.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -34,6 +36,9 @@ namespace
     /** How long a state save or restore asked for off the message thread waits for the message
         thread. */
     constexpr int stateHandOverWaitMilliseconds = 2000;
+
+    /** How often a fade-out wait looks for the block's completion flag. */
+    constexpr int fadeOutPollMilliseconds = 1;
 
     constexpr int internalBlockSizes[] { 8, 16, 32, 64, 128, 256 };
     constexpr float outputClampLevel = 0.999f;
@@ -47,10 +52,14 @@ namespace
 
 //==============================================================================
 /** What the block and other threads ask of the message thread: preparing again for changed
-    processing settings, applying a restore, and writing the state for a thread that asked for it.
-    It also mirrors the processing settings tree into atomics, so that the block can tell a
-    change without reading the tree. */
+    processing settings, reporting a latency the block took on, applying a restore, and writing
+    the state for a thread that asked for it. It also mirrors the processing settings tree into
+    atomics, so that the block can tell a change without reading the tree.
+
+    Other threads post their requests. The block only raises flags, which a timer polls: posting a
+    message locks the message queue and writes to a socket, and may allocate. */
 class QRVProcessorBase::MessageThreadWork : public juce::AsyncUpdater,
+                                            private juce::Timer,
                                             private juce::ValueTree::Listener
 {
 public:
@@ -60,15 +69,20 @@ public:
         juce::WaitableEvent done { true };
     };
 
+    /** Often enough that a request of the block is met within a few blocks of most hosts. */
+    static constexpr int blockRequestPollHz = 50;
+
     MessageThreadWork (QRVProcessorBase& owner, juce::ValueTree settingsTree)
         : mOwner (owner), mSettingsTree (settingsTree)
     {
         _mirrorSettings();
         mSettingsTree.addListener (this);
+        startTimerHz (blockRequestPollHz);
     }
 
     ~MessageThreadWork() override
     {
+        stopTimer();
         mSettingsTree.removeListener (this);
         cancelPendingUpdate();
 
@@ -77,10 +91,18 @@ public:
             mSaveRequest->done.signal();
     }
 
-    void requestPrepare() noexcept
+    /** Audio thread: raises a flag that the timer polls; allocates nothing, locks nothing, posts
+        nothing. */
+    void requestPrepareFromBlock() noexcept
     {
         mPrepareRequested.store (true);
-        triggerAsyncUpdate();
+    }
+
+    /** Audio thread: the block took on a new graph latency, which the message thread reports to
+        the host; allocates nothing, locks nothing, posts nothing. */
+    void requestLatencyReportFromBlock() noexcept
+    {
+        mLatencyReportRequested.store (true);
     }
 
     void requestRestore()
@@ -104,10 +126,18 @@ public:
     int getBlockSizeIndex() const noexcept     { return mBlockSizeIndex.load(); }
 
 private:
-    void handleAsyncUpdate() override
+    void handleAsyncUpdate() override { _serveRequests(); }
+    void timerCallback() override     { _serveRequests(); }
+
+    /** Whichever comes first, the posted update or the timer, serves every request raised so
+        far, in the same order. */
+    void _serveRequests()
     {
         if (mRestoreRequested.exchange (false))
             mOwner._applyPendingState();
+
+        if (mLatencyReportRequested.exchange (false))
+            mOwner._reportLatencyOfBlock();
 
         if (mPrepareRequested.exchange (false))
             mOwner._prepareAgainForSettings();
@@ -133,7 +163,10 @@ private:
 
         // Prepared processing follows the new settings at once rather than at the next block.
         if (mOwner.mHasPrepared.load())
-            requestPrepare();
+        {
+            mPrepareRequested.store (true);
+            triggerAsyncUpdate();
+        }
     }
 
     void _mirrorSettings()
@@ -150,9 +183,12 @@ private:
     std::atomic<int> mOversamplingStages { 0 };
     std::atomic<int> mBlockSizeIndex { QRVProcessorSettings::defaultInternalBlockSizeIndex };
     std::atomic<bool> mPrepareRequested { false };
+    std::atomic<bool> mLatencyReportRequested { false };
     std::atomic<bool> mRestoreRequested { false };
     std::mutex mSaveLock;
     std::shared_ptr<SaveRequest> mSaveRequest;
+
+    static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 };
 
 //==============================================================================
@@ -279,7 +315,10 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     graph.consumeSequenceRebuilt();
     graph.consumeNodeLatencyChanged();
 
-    _updateReportedLatency();
+    _takeOnGraphLatency();
+    if (mBlockLatency.load() != getLatencySamples())
+        setLatencySamples (mBlockLatency.load());
+
     mProfiling->reset (sampleRate, maximumBlockSize);
     mTestAudio->prepareToPlay (sampleRate);
     mChannelHandler->prepare (maximumBlockSize);
@@ -289,7 +328,7 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
 
     // The delay line gets room for twice the latency, so that a later, longer latency of the graph
     // can be taken on without allocating in the block.
-    const int delay = juce::jmax (0, getLatencySamples());
+    const int delay = mBlockLatency.load();
     mBypassDelayBuffer.setSize (2, 2 * delay + 1, false, true, false);
     _resetBypassDelayLine();
 
@@ -297,25 +336,35 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     mHasPrepared.store (true);
 }
 
-void QRVProcessorBase::_updateReportedLatency()
+void QRVProcessorBase::_takeOnGraphLatency() noexcept
 {
     const auto graphLatency = (double) getAudioGraphManager()->getLatencySamples();
-    const auto latency = (int) std::round (graphLatency / mOversampling->getFactor() + mOversampling->getLatencyInSamples());
+    mBlockLatency.store (juce::jmax (0, (int) std::round (graphLatency / mOversampling->getFactor()
+                                                          + mOversampling->getLatencyInSamples())));
+}
+
+void QRVProcessorBase::_reportLatencyOfBlock()
+{
+    // Under the preparation lock, so that a latency a preparation reported meanwhile (which the
+    // block then runs with as well) is never replaced by an older one.
+    const std::lock_guard<std::mutex> lock (mPrepareLock);
+    const int latency = mBlockLatency.load();
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }
 
-void QRVProcessorBase::_resetBypassDelayLine()
+void QRVProcessorBase::_resetBypassDelayLine() noexcept
 {
-    mBypassDelay = juce::jlimit (0, juce::jmax (0, mBypassDelayBuffer.getNumSamples() - 1), getLatencySamples());
+    const int latency = mBlockLatency.load();
+    mBypassDelay = juce::jlimit (0, juce::jmax (0, mBypassDelayBuffer.getNumSamples() - 1), latency);
     mBypassDelayLength = mBypassDelay + 1;
     mBypassWriteIndex = 0;
     mBypassDelayBuffer.clear();
 
     // Only a preparation can make the line longer.
-    if (mBypassDelay < getLatencySamples())
-        mMessageThreadWork->requestPrepare();
+    if (mBypassDelay < latency)
+        mMessageThreadWork->requestPrepareFromBlock();
 }
 
 bool QRVProcessorBase::isPreparedForCurrentSettings() const
@@ -415,7 +464,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
 
     mChannelHandler->mapInput (*this, buffer, n);
     _applyGraphChanges();
-    mFadeOut->setFadeInDelaySamples (getLatencySamples());
+    mFadeOut->setFadeInDelaySamples (mBlockLatency.load());
     _followTempoScale();
     _followTimeline (position, n);
 
@@ -467,7 +516,7 @@ bool QRVProcessorBase::_applySettingsChanges()
     if (! isNonRealtime())
     {
         // The current preparation stays consistent until the message thread replaces it.
-        mMessageThreadWork->requestPrepare();
+        mMessageThreadWork->requestPrepareFromBlock();
         return true;
     }
 
@@ -487,7 +536,10 @@ void QRVProcessorBase::_applyGraphChanges()
 
     if (graph.consumeSequenceRebuilt())
     {
-        _updateReportedLatency();
+        // The block runs with the new latency at once; the host hears of it from the message
+        // thread (a host wrapper may post a message when told of it).
+        _takeOnGraphLatency();
+        mMessageThreadWork->requestLatencyReportFromBlock();
         _resetBypassDelayLine();
     }
 
@@ -580,8 +632,8 @@ void QRVProcessorBase::_runFadeStage (juce::AudioBuffer<float>& buffer, int numS
         suspendProcessing (true);
     }
 
-    // Signalled last, so that a waiter that wakes finds processing suspended.
-    mFadeOutDone.signal();
+    // Raised last, so that a waiter that sees it finds processing suspended.
+    mFadeOutDone.store (true);
 }
 
 //==============================================================================
@@ -651,16 +703,27 @@ void QRVProcessorBase::waitForFadeout()
             return;
 
         // A completion left from an earlier fade must not end this wait.
-        mFadeOutDone.reset();
+        mFadeOutDone.store (false);
         mFadeOut->beginFadeOut();
     }
 
     if (! isMessageThread() || ! mProcessBlockRan.load())
         return;
 
-    if (! mFadeOutDone.wait (fadeOutWaitMilliseconds))
-        getLogStream() << QRVLog::warn << "The audio did not fade out within " << fadeOutWaitMilliseconds
-                       << " ms; going on without it";
+    // The block raises a flag rather than signalling an event, which would lock a mutex on the
+    // audio thread: the wait polls it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (fadeOutWaitMilliseconds);
+    while (! mFadeOutDone.load())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            getLogStream() << QRVLog::warn << "The audio did not fade out within " << fadeOutWaitMilliseconds
+                           << " ms; going on without it";
+            return;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (fadeOutPollMilliseconds));
+    }
 }
 
 void QRVProcessorBase::fadeIn()

@@ -20,17 +20,24 @@ class QRVProcessorNodeBase;
     bypass delay line, profiling, the standalone test sample, and the plug-in state the host saves.
 
     Real-time rules:
-    - processBlock allocates, locks (beyond the callback lock the wrapper holds) and logs nothing.
-      A change of the processing settings is applied by preparing again on the message thread
+    - processBlock allocates, locks (beyond the callback locks the wrapper and the graph hold),
+      logs and posts nothing. What it needs of the message thread (preparing again for changed
+      settings or a longer latency, a graph rebuild, reporting a new latency to the host, the end
+      of a fade-out) it asks for by raising atomic flags, which the message thread polls: a timer
+      of the instance, the graph's and the node's own timers, and the fade-out wait itself.
+    - A change of the processing settings is applied by preparing again on the message thread
       (or inline in an offline render), while blocks render silence; the block path never
       prepares or resizes.
+    - The block runs with a new latency of the graph at once; the host hears of it from the
+      message thread.
     - A state save or restore that arrives off the message thread is carried out on the message
       thread while the host's thread waits (boundedly); until a restore is applied, the state the
       host asks for is the one it gave.
 
     Threads: construction, destruction and the fade bracket on the message thread (the bracket
     waits only there); prepareToPlay on the thread the host chooses, never during a block;
-    processBlock and processBlockBypassed on the audio thread under the callback lock. */
+    processBlock and processBlockBypassed on the audio thread under the callback lock: they set
+    flags, and allocate nothing, lock nothing else, post nothing. */
 class QRVProcessorBase : public QRVProcessorManagers
 {
 public:
@@ -46,7 +53,10 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Keeps every allocation: the graph and the buffers stay until destruction. */
     void releaseResources() override {}
+    /** Audio thread, under the callback lock: requests to the message thread are flags.
+        Allocates nothing, locks nothing else, posts nothing. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** Audio thread, under the callback lock; allocates, locks and posts nothing. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -103,8 +113,11 @@ private:
     /** Everything prepareToPlay does, with the block path held off. */
     void _prepare (double sampleRate, int maximumBlockSize);
     void _prepareStages (double sampleRate, int maximumBlockSize);
-    void _updateReportedLatency();
-    void _resetBypassDelayLine();
+    /** Computes the latency the block runs with from the graph's and the oversampling's. Block
+        path (audio thread, or the preparing thread while blocks are held off). */
+    void _takeOnGraphLatency() noexcept;
+    /** Block path; when the line cannot hold the latency, asks for a preparation by a flag. */
+    void _resetBypassDelayLine() noexcept;
     int _readOversamplingStages() const;
     int _readBlockSizeIndex() const;
 
@@ -125,6 +138,7 @@ private:
 
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
+    void _reportLatencyOfBlock();
     void _applyPendingState();
     /** Validates a chunk and restores it, or logs why it is ignored. Message thread. */
     void _applyStateChunk (const void* data, int sizeInBytes);
@@ -135,7 +149,8 @@ private:
     void _restoreState (const juce::XmlElement& root);
 
     //==============================================================================
-    juce::WaitableEvent mFadeOutDone { false };
+    /** Raised by the block in which a fade-out completes; the fade-out wait polls it. */
+    std::atomic<bool> mFadeOutDone { false };
     std::unique_ptr<QRVProcessorTestAudio> mTestAudio;
     std::unique_ptr<QRVProcessorProfiling> mProfiling;
     std::unique_ptr<QRVFunctionalFadeOut> mFadeOut;
@@ -156,6 +171,9 @@ private:
     // The block path's own bookkeeping (audio thread, or the preparing thread while blocks are
     // held off).
     int mLastTransportState = 0;
+    /** The latency the block runs with (bypass delay, fade-in delay); read by the message thread
+        to report it. */
+    std::atomic<int> mBlockLatency { 0 };
     juce::MidiBuffer mMidiPiece, mMidiOut;
     PreparedSettings mPrepared;
     std::atomic<bool> mHasPrepared { false };

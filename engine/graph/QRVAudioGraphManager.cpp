@@ -59,7 +59,7 @@ QRVAudioGraphManager::QRVAudioGraphManager (QRVProcessorInterface* processorInte
 QRVAudioGraphManager::~QRVAudioGraphManager()
 {
     // No rebuild may reach the listeners or the groups once they start to go.
-    cancelPendingUpdate();
+    cancelPendingRebuild();
 }
 
 void QRVAudioGraphManager::prepareToPlay (double sampleRate, int blockSize)

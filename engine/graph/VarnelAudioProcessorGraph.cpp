@@ -90,7 +90,7 @@ AudioProcessorGraph::AudioProcessorGraph (QRVProcessorInterface* logTarget)
 
 AudioProcessorGraph::~AudioProcessorGraph()
 {
-    cancelPendingUpdate();
+    cancelPendingRebuild();
 
     // Nothing rebuilds while the graph is torn down.
     mHasValidSettings.store (false);
@@ -288,7 +288,7 @@ void AudioProcessorGraph::buildRenderingSequence()
     // `sequence` now holds the retired one, deleted here, off the audio thread.
 }
 
-void AudioProcessorGraph::handleAsyncUpdate()
+void AudioProcessorGraph::_rebuildUnlessSuspended()
 {
     if (! areRebuildsSuspended())
         buildRenderingSequence();
@@ -300,9 +300,21 @@ void AudioProcessorGraph::requestRebuild()
         return;
 
     if (_isMessageThread())
-        handleAsyncUpdate();
+        _rebuildUnlessSuspended();
     else
-        triggerAsyncUpdate();
+        mRebuildRequested.store (true);
+}
+
+void AudioProcessorGraph::cancelPendingRebuild() noexcept
+{
+    mRebuildPoll.stop();
+    mRebuildRequested.store (false);
+}
+
+void AudioProcessorGraph::RebuildPoll::timerCallback()
+{
+    if (mOwner.mRebuildRequested.exchange (false))
+        mOwner._rebuildUnlessSuspended();
 }
 
 bool AudioProcessorGraph::changeRebuildSuspendCount (int delta)
@@ -367,14 +379,14 @@ void AudioProcessorGraph::prepareToPlay (double sampleRate, int blockSize)
     }
 
     retired.reset();
-    handleAsyncUpdate();
+    _rebuildUnlessSuspended();
 }
 
 void AudioProcessorGraph::releaseResources()
 {
     const juce::ScopedLock callbackLock (getCallbackLock());
 
-    cancelPendingUpdate();
+    mRebuildRequested.store (false);
     mPreparedSettings.valid = false;
     mHasValidSettings.store (false);
     mIsPrepared.store (false);
@@ -408,7 +420,7 @@ void AudioProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (! mIsPrepared.load() && (nonRealtime || _isMessageThread()))
     {
-        handleAsyncUpdate();
+        _rebuildUnlessSuspended();
 
         if (nonRealtime && ! _waitForSequenceOffline())
         {
@@ -438,7 +450,7 @@ bool AudioProcessorGraph::_waitForSequenceOffline()
         // The batch has ended but nothing rebuilt for us (the graph was released meanwhile).
         if (! areRebuildsSuspended())
         {
-            handleAsyncUpdate();
+            _rebuildUnlessSuspended();
             if (mIsPrepared.load())
                 break;
         }

@@ -27,6 +27,9 @@ class RenderSequenceBuilder;
       (or on the calling thread when an offline render or prepareToPlay needs one at once); they
       order, allocate and prepare outside the callback lock and publish by one pointer swap under
       it. The retired sequence is deleted by the rebuilding thread.
+    - A rebuild asked for off the message thread (the audio thread among others) raises a flag
+      that a timer of the graph polls on the message thread: the asking thread allocates, locks
+      and posts nothing.
     - Rebuilds can be suspended by a counter (changeRebuildSuspendCount) while a batch of changes
       is made.
     - Bypassed nodes are not prepared; prepared nodes that became bypassed are released at the next
@@ -34,8 +37,7 @@ class RenderSequenceBuilder;
 
     Lock order: topology lock, then callback lock, then a node's processor lock. The audio thread
     takes only the callback lock (for a whole render) and, inside it, node processor locks. */
-class AudioProcessorGraph : public juce::AudioProcessor,
-                            public juce::AsyncUpdater
+class AudioProcessorGraph : public juce::AudioProcessor
 {
 public:
     using NodeID = juce::uint32;
@@ -185,9 +187,6 @@ public:
     /** Orders the nodes, compiles a new sequence and installs it. Rebuilding thread only. */
     void buildRenderingSequence();
 
-    /** Rebuilds when rebuilds are not suspended. */
-    void handleAsyncUpdate() override;
-
     //==============================================================================
     /** Raised when a node's latency changed; the processor's block asks for a rebuild. */
     void setNodeLatencyChanged() noexcept { mNodeLatencyChanged.store (true); }
@@ -303,8 +302,14 @@ protected:
     bool areRebuildsSuspended() const noexcept { return mRebuildSuspendCount.load() != 0; }
 
     /** After a change of nodes or connections: when rebuilds are not suspended and the graph has
-        been prepared, rebuilds at once on the message thread and asynchronously elsewhere. */
+        been prepared, rebuilds at once on the message thread; elsewhere raises the flag that the
+        message thread polls. Any thread; off the message thread it allocates, locks and posts
+        nothing. */
     void requestRebuild();
+
+    /** Lowers a raised rebuild request and stops polling for new ones, for an owner whose parts
+        a rebuild reaches (listeners, groups) before they go. Message thread. */
+    void cancelPendingRebuild() noexcept;
 
     /** Writes a line to the instance's log (level 0 TRACE .. 5 FOCUS). Not for the audio thread. */
     void writeToLog (int level, const juce::String& text) const;
@@ -329,6 +334,26 @@ private:
     friend class AudioGraphIOProcessor;
     template <typename> friend class RenderSequenceBuilder;
 
+    /** Rebuilds on the message thread when another thread asked for it. The audio thread cannot
+        post a message (on Linux that locks the message queue and writes to a socket), so the
+        request is a flag, polled often enough that a rebuild follows within a few blocks. */
+    class RebuildPoll : private juce::Timer
+    {
+    public:
+        static constexpr int pollHz = 50;
+
+        explicit RebuildPoll (AudioProcessorGraph& owner) : mOwner (owner) { startTimerHz (pollHz); }
+        ~RebuildPoll() override { stopTimer(); }
+
+        void stop() noexcept { stopTimer(); }
+
+    private:
+        void timerCallback() override;
+        AudioProcessorGraph& mOwner;
+    };
+
+    /** Rebuilds when rebuilds are not suspended. Rebuilding thread. */
+    void _rebuildUnlessSuspended();
     /** Releases every prepared node, in node order. Callback lock held. */
     void _unprepareAllNodes();
     /** Takes the installed sequence out under the callback lock; the caller deletes it. */
@@ -353,10 +378,15 @@ private:
     /** Set once an offline wait timed out; cleared when a sequence is installed, so that a
         suspended batch that never ends costs one wait, not one per block. */
     std::atomic<bool> mOfflineWaitTimedOut { false };
+    /** Raised by requestRebuild off the message thread; the poll lowers it and rebuilds. */
+    std::atomic<bool> mRebuildRequested { false };
+    static_assert (std::atomic<bool>::is_always_lock_free);
 
     /** Serialises rebuilds and topology changes, which may come from two threads when an offline
         render builds on its own thread. The audio thread never takes it in realtime. */
     juce::CriticalSection mTopologyLock;
+
+    RebuildPoll mRebuildPoll { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorGraph)
 };

@@ -60,9 +60,9 @@ void QRVTiravoNode::LivePropertyCache::_readAll()
 }
 
 //==============================================================================
-void QRVTiravoNode::PrepareRequest::handleAsyncUpdate()
+void QRVTiravoNode::PrepareRequest::timerCallback()
 {
-    if (mOwner.isPrepared())
+    if (! mRequested.exchange (false) || mOwner.isPrepared())
         return;
 
     auto* locator = mOwner.getProcessorInterface();
@@ -97,7 +97,7 @@ QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
 
 QRVTiravoNode::~QRVTiravoNode()
 {
-    mPrepareRequest.cancelPendingUpdate();
+    mPrepareRequest.cancel();
 }
 
 //==============================================================================
@@ -190,7 +190,7 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             setLevel (key, 0.0f);
 
         if (! isPrepared())
-            mPrepareRequest.triggerAsyncUpdate();
+            mPrepareRequest.raise();
         return;
     }
 

@@ -24,7 +24,8 @@
 
     Real-time rules:
     - preparation (which sizes every buffer) runs on the message thread only. A block that finds
-      the node unprepared renders silence and asks the message thread to prepare the node;
+      the node unprepared renders silence and raises a flag that a timer of the node polls on the
+      message thread, which then prepares the node;
     - a new path list is built off the audio thread and swapped in under the callback lock
       (setDSPPaths), so the block never copies or frees paths;
     - the analysers live as long as the node; preparation only resizes them under the lock;
@@ -32,7 +33,7 @@
 
     Threads: construction, preparation, the state operations and setDSPPaths on the message
     thread; processBlock on the audio thread, holding the node's callback lock for the whole
-    block. */
+    block: it allocates nothing, locks nothing else, posts nothing. */
 class QRVTiravoNode : public QRVProcessorNodeBase
 {
 public:
@@ -86,6 +87,8 @@ public:
         first. Invalid rates or block sizes are logged and leave the node unprepared. */
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override;
+    /** Audio thread, under the callback lock. Unprepared: silence, and a flag for the message
+        thread. Allocates nothing, locks nothing else, posts nothing. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using QRVProcessorNodeBase::processBlock;
 
@@ -127,16 +130,33 @@ private:
     /** Gives every parameter with several mappings the mapping its selector property names. */
     void _restoreParameterMappings();
 
-    /** Asks the message thread to prepare a node whose block found it unprepared. */
-    class PrepareRequest : public juce::AsyncUpdater
+    /** Prepares on the message thread a node whose block found it unprepared. The audio thread
+        cannot post a message (on Linux that locks the message queue and writes to a socket), so
+        the block raises a flag that this timer polls, often enough that the node is prepared
+        within a few blocks. */
+    class PrepareRequest : private juce::Timer
     {
     public:
-        explicit PrepareRequest (QRVTiravoNode& owner) : mOwner (owner) {}
-        ~PrepareRequest() override { cancelPendingUpdate(); }
+        static constexpr int pollHz = 50;
+
+        explicit PrepareRequest (QRVTiravoNode& owner) : mOwner (owner) { startTimerHz (pollHz); }
+        ~PrepareRequest() override { cancel(); }
+
+        /** Audio thread: raises the flag; allocates nothing, locks nothing, posts nothing. */
+        void raise() noexcept { mRequested.store (true); }
+        /** Lowers the flag and stops polling, before the node's parts go. */
+        void cancel() noexcept
+        {
+            stopTimer();
+            mRequested.store (false);
+        }
 
     private:
-        void handleAsyncUpdate() override;
+        void timerCallback() override;
+
         QRVTiravoNode& mOwner;
+        std::atomic<bool> mRequested { false };
+        static_assert (std::atomic<bool>::is_always_lock_free);
     };
 
     void _processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept;
