@@ -111,7 +111,7 @@ namespace
         }
 
         QRVAudioGraphManagerInterface& graph() { return *mProcessor.getAudioGraphManagerInterface(); }
-        QRVProcessorNodeBase& effect()         { return *graph().getNodeProcessor (effectNode); }
+        QRVProcessorNodeBase& effect()         { return *dynamic_cast<QRVProcessorNodeBase*> (graph().getNodeProcessor (effectNode)); }
 
         void startAudio()
         {
