@@ -1,7 +1,7 @@
 #include "processor/QRVProcessorTestAudio.h"
 
-#include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
 #include "engine/dsp/samples/QRVInMemorySample.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

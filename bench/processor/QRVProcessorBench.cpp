@@ -1,12 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include "core/presets/QRVDiskPresetTags.h"
-#include "core/settings/QRVFolderManager.h"
-#include "core/presets/QRVPresetManagerInterface.h"
-#include "processor/TiravoAudioProcessor.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "engine/node/QRVTiravoNode.h"
+#include "core/presets/QRVDiskPresetTags.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/settings/QRVFolderManager.h"
 #include "engine/node/QRVTiravo_StateTree.h"
+#include "engine/node/QRVTiravoNode.h"
+#include "processor/TiravoAudioProcessor.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/helpers/QRVVersionHelpers.h"
 
-#include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/logging/QRVCoreLogSeam.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVLogger.h"
 #include "core/logging/QRVLoggerStream.h"
-#include "core/locator/QRVProcessorInterface.h"
 
 void QRVCoreLogSeam::write (QRVProcessorInterface* processorInterface, int level, const juce::String& text)
 {

@@ -1,10 +1,10 @@
 #include "core/logging/QRVLogger.h"
 
+#include "core/helpers/QRVVersion.h"
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCrashHandler.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
-#include "core/helpers/QRVVersion.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "platform/QRVSupportFolderHelpers.h"
 

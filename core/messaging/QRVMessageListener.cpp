@@ -1,8 +1,8 @@
 #include "core/messaging/QRVMessageListener.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVMessage.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
-#include "core/locator/QRVProcessorAccess.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
 #include "core/modulation/QRVModulationConnection.h"
 
-#include "core/parameters/QRVParamInfo.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/nodes/QRVNodeInterface.h"
 #include "core/nodes/QRVProcessorGroup.h"
+#include "core/parameters/QRVParamInfo.h"
 
 QRVModulationConnection QRVModulationConnection::forAssignment (const QRVParamInfo& paramInfo, int modulatorIndex)
 {

@@ -1,10 +1,10 @@
 #include "core/modulation/QRVModulationHighlightState.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/modulation/QRVModulationConnection.h"
 #include "core/modulation/QRVModulationManager.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
 
 namespace
 {

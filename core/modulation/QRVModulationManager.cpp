@@ -1,10 +1,10 @@
 #include "core/modulation/QRVModulationManager.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/messaging/QRVMessage.h"
 #include "core/modulation/QRVModulationConnection.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
 
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVMessageListener.h"
+#include "core/messaging/QRVSafeListenerList.h"
 #include "core/modulation/QRVModulationConnectionRecord.h"
 #include "core/modulation/QRVModulationHighlightState.h"
 #include "core/modulation/QRVModulationMatrixState.h"
 #include "core/modulation/QRVModulationPanelState.h"
 #include "core/parameters/QRVParamInfo.h"
-#include "core/locator/QRVProcessorAccess.h"
-#include "core/messaging/QRVSafeListenerList.h"
 
 #include <array>
 #include <memory>

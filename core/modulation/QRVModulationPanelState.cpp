@@ -1,11 +1,11 @@
 #include "core/modulation/QRVModulationPanelState.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/modulation/QRVModulationConnection.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
 #include "core/parameters/QRVParameterTable.h"
-#include "core/locator/QRVProcessorInterface.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "core/helpers/QRVStringHelpers.h"
 
-#include "core/logging/QRVCoreLogSeam.h"
 #include "core/helpers/QRVMathHelpers.h"
+#include "core/logging/QRVCoreLogSeam.h"
 #include "core/parameters/QRVParameterTable.h"
 #include "core/parameters/QRVTextToValue_Percent.h"
 

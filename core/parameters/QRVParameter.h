@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/parameters/QRVParamInfo.h"
-#include "core/parameters/QRVParameterMappingConversion.h"
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVSafeListenerList.h"
+#include "core/parameters/QRVParameterMappingConversion.h"
+#include "core/parameters/QRVParamInfo.h"
 
 #include <atomic>
 #include <functional>

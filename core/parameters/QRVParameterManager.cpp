@@ -1,13 +1,13 @@
 #include "core/parameters/QRVParameterManager.h"
 
 #include "core/helpers/QRVMathHelpers.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterTable.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/PresetSectionStrings.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "core/nodes/QRVNodeInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/parameters/QRVParameterManagerInterface.h"
 #include "core/locator/QRVProcessorAccess.h"
+#include "core/parameters/QRVParameterManagerInterface.h"
 
 #include <map>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/parameters/QRVParameterMappingConversion.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/parameters/QRVMappingHelpers.h"
 #include "core/parameters/QRVParameter.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "definitions/TimeMappingIDs.h"
 
 #include <cmath>

@@ -1,18 +1,18 @@
 #include "core/presets/QRVPresetActions.h"
 
-#include "core/presets/QRVCurrentPresetInfo.h"
-#include "core/messaging/QRVMessageManagerInterface.h"
-#include "core/parameters/QRVParameterManagerInterface.h"
-#include "core/presets/QRVPresetManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
-#include "core/settings/QRVProcessorSettings.h"
 #include "core/helpers/QRVVersion.h"
 #include "core/helpers/QRVVersionHelpers.h"
-#include "definitions/QRVNodeDefines.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
-#include "core/nodes/QRVNodeInterface.h"
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/nodes/QRVNodeInterface.h"
+#include "core/parameters/QRVParameterManagerInterface.h"
+#include "core/presets/QRVCurrentPresetInfo.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/settings/QRVProcessorSettings.h"
+#include "definitions/QRVNodeDefines.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "core/settings/QRVFolderManager.h"
 
-#include "core/logging/QRVLogLevel.h"
-#include "core/logging/QRVLogger.h"
 #include "core/helpers/QRVVersion.h"
+#include "core/logging/QRVLogger.h"
+#include "core/logging/QRVLogLevel.h"
 #include "platform/QRVFileAccessHelpers.h"
 #include "platform/QRVSupportFolderHelpers.h"
 

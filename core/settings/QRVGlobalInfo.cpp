@@ -1,8 +1,8 @@
 #include "core/settings/QRVGlobalInfo.h"
 
-#include "core/settings/QRVFolderManager.h"
-#include "core/logging/QRVLogger.h"
 #include "core/helpers/QRVVersion.h"
+#include "core/logging/QRVLogger.h"
+#include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "platform/QRVFileAccessHelpers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/locator/QRVProcessorAccess.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
 
 /** The machine-wide settings of one plug-in instance: tooltips, frame rate, editor scale, OpenGL,
     log level and crash reports, back-end choice and developer flags, in the tree "GLOBAL_INFO".

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/QRVDSPHelpers.h"
 #include "engine/dsp/dynamics/QRVSmoothedValue.h"
+#include "engine/dsp/QRVDSPHelpers.h"
 
 #include <array>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVSafeListenerList.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "core/nodes/QRVProcessorGroup.h"
 #include "core/nodes/QRVProcessorGroupBank.h"
 #include "engine/graph/VarnelAudioProcessorGraph.h"
 #include "engine/node/QRVProcessorNodeBase.h"
-#include "core/nodes/QRVProcessorGroup.h"
 #include "engine/node/QRVProcessorNodeTypes.h"
 
 #include <atomic>

@@ -1,11 +1,11 @@
 #include "engine/node/QRVProcessorNodeBase.h"
 
-#include "core/logging/QRVCoreLogSeam.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/logging/QRVCoreLogSeam.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 

@@ -1,7 +1,7 @@
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
 
-#include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
 
 QRVProcessorNodePlaybackResetHelper::QRVProcessorNodePlaybackResetHelper (QRVProcessorInterface* processorInterface,
                                                                           QRVProcessorNodeBase& node,

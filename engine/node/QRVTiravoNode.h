@@ -4,8 +4,8 @@
 
 #include "engine/dsp/dynamics/QRVDryWet.h"
 #include "engine/dsp/dynamics/QRVGain.h"
-#include "engine/dsp/filters/QRVOversampler.h"
 #include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
+#include "engine/dsp/filters/QRVOversampler.h"
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
 #include "engine/node/QRVNodeFrequencyAnalyzer.h"

@@ -1,12 +1,12 @@
 #include "services/analytics/QRVAnalyticsManager.h"
 
-#include "core/presets/QRVCurrentPresetInfo.h"
-#include "core/messaging/QRVMessageManagerInterface.h"
-#include "core/presets/QRVPresetManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
-#include "core/settings/QRVSessionInfo.h"
 #include "core/helpers/QRVVersion.h"
 #include "core/helpers/QRVVersionHelpers.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/presets/QRVCurrentPresetInfo.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/settings/QRVSessionInfo.h"
 
 namespace
 {

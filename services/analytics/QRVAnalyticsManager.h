@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/messaging/QRVMessageListener.h"
-#include "core/locator/QRVProcessorAccess.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
+#include "core/locator/QRVProcessorAccess.h"
+#include "core/messaging/QRVMessageListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

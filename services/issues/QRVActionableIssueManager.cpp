@@ -1,7 +1,7 @@
 #include "services/issues/QRVActionableIssueManager.h"
 
-#include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
 #include "services/issues/QRVIssueBase.h"
 #include "services/issues/QRVIssueNotification.h"
 

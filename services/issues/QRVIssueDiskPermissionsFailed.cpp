@@ -1,8 +1,8 @@
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
 
-#include "core/settings/QRVFolderManager.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/settings/QRVFolderManager.h"
 
 namespace
 {

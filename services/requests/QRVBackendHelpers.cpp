@@ -1,7 +1,7 @@
 #include "services/requests/QRVBackendHelpers.h"
 
-#include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVBackendDefines.h"
 
 #include <cstdlib>

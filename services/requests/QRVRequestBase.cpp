@@ -1,8 +1,8 @@
 #include "services/requests/QRVRequestBase.h"
 
-#include "core/logging/QRVLoggerStream.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "core/helpers/QRVVersion.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/logging/QRVLoggerStream.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"
 #include "services/requests/QRVRequestManagerInterface.h"
 #include "services/requests/QRVRequestType.h"

@@ -1,8 +1,8 @@
 #include "services/requests/QRVRequestManager.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVLoggerStream.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
 #include "core/threads/QRVThreadPoolManagerInterface.h"
 #include "services/requests/QRVRequestBase.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"

@@ -1,7 +1,7 @@
 #include "services/updates/QRVCheckForUpdateJob.h"
 
-#include "core/logging/QRVLoggerStream.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/logging/QRVLoggerStream.h"
 #include "services/updates/QRVCheckForUpdateRequest.h"
 
 #include <nlohmann/json.hpp>

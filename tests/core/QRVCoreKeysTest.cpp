@@ -1,7 +1,7 @@
+#include "core/helpers/QRVVersion.h"
 #include "core/logging/QRVLogger.h"
 #include "core/parameters/QRVParameterManager.h"
 #include "core/settings/QRVProcessorSettings.h"
-#include "core/helpers/QRVVersion.h"
 #include "definitions/PresetSectionStrings.h"
 #include "definitions/QRVKeyTableTestHelpers.h"
 

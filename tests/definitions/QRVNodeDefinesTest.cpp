@@ -1,8 +1,8 @@
 #include "definitions/QRVNodeDefines.h"
 
 #include "definitions/PresetSectionStrings.h"
-#include "definitions/QRVParameters.h"
 #include "definitions/QRVKeyTableTestHelpers.h"
+#include "definitions/QRVParameters.h"
 
 TEST (QRVNodeDefines, NodeNamesMapToIdsOneToFiveInGraphOrder)
 {

@@ -1,8 +1,8 @@
 #include "definitions/QRVSessionInfoDefines.h"
 
 #include "core/settings/QRVSessionInfo.h"
-#include "definitions/QRVSessionMetaStrings.h"
 #include "definitions/QRVKeyTableTestHelpers.h"
+#include "definitions/QRVSessionMetaStrings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

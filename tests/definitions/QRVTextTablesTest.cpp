@@ -1,8 +1,8 @@
+#include "definitions/QRVKeyTableTestHelpers.h"
 #include "definitions/QRVSpecialCharacters.h"
 #include "definitions/QRVTextCaseSpecialWords.h"
 #include "definitions/QRVVarnelFileExtensions.h"
 #include "definitions/TimeMappingIDs.h"
-#include "definitions/QRVKeyTableTestHelpers.h"
 
 namespace
 {

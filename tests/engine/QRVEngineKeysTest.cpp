@@ -1,9 +1,9 @@
-#include "engine/graph/QRVAudioGraphManager.h"
-#include "engine/node/QRVProcessorNodeBase.h"
 #include "definitions/PresetSectionStrings.h"
+#include "definitions/QRVKeyTableTestHelpers.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVTiravoNodeInfo.h"
-#include "definitions/QRVKeyTableTestHelpers.h"
+#include "engine/graph/QRVAudioGraphManager.h"
+#include "engine/node/QRVProcessorNodeBase.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

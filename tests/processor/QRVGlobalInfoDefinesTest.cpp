@@ -1,9 +1,9 @@
 #include "definitions/QRVGlobalInfoDefines.h"
 
+#include "definitions/QRVKeyTableTestHelpers.h"
+#include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
 #include "processor/QRVProcessorProfiling.h"
 #include "processor/QRVProcessorTestAudio.h"
-#include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
-#include "definitions/QRVKeyTableTestHelpers.h"
 
 #include <algorithm>
 

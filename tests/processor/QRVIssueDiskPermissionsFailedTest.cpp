@@ -1,6 +1,6 @@
+#include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/settings/QRVFolderManager.h"
 #include "processor/TiravoAudioProcessor.h"
-#include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
 #include "support/QRVTestEnvironment.h"
 

@@ -1,13 +1,13 @@
 #include "processor/TiravoAudioProcessor.h"
 
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/presets/QRVPresetActions.h"
 #include "core/presets/QRVPresetManagerInterface.h"
-#include "processor/QRVProcessorOversampling.h"
 #include "core/settings/QRVProcessorSettings.h"
 #include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVTiravoNode.h"
+#include "processor/QRVProcessorOversampling.h"
 
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"

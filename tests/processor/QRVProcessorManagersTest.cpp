@@ -1,11 +1,11 @@
 #include "processor/TiravoAudioProcessor.h"
 
+#include "core/logging/QRVLogger.h"
 #include "core/presets/QRVDiskPresetFavorites.h"
 #include "core/presets/QRVDiskPresetTags.h"
+#include "core/presets/QRVPresetManagerInterface.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
-#include "core/logging/QRVLogger.h"
-#include "core/presets/QRVPresetManagerInterface.h"
 #include "definitions/QRVParameters.h"
 
 #include "support/QRVTestEnvironment.h"

@@ -1,11 +1,11 @@
 #include "processor/TiravoAudioProcessor.h"
 
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/presets/QRVPresetManagerInterface.h"
 #include "core/settings/QRVSessionInfo.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "engine/node/QRVProcessorNodeBase.h"
-#include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "services/issues/QRVIssueBase.h"
 
 #include "support/QRVTestEnvironment.h"

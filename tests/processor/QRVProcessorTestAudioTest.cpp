@@ -2,12 +2,12 @@
 // wrapper type is Standalone (or not): loading through the settings and prepareToPlay, looping
 // across blocks, the play switch, channel layouts and rate changes.
 
-#include "engine/samples/QRVGlobalFormatManager.h"
 #include "core/settings/QRVGlobalInfo.h"
-#include "processor/QRVProcessorTestAudio.h"
-#include "processor/TiravoAudioProcessor.h"
 #include "engine/dsp/samples/QRVInMemorySample.h"
 #include "engine/dsp/samples/QRVWavTestFiles.h"
+#include "engine/samples/QRVGlobalFormatManager.h"
+#include "processor/QRVProcessorTestAudio.h"
+#include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "core/settings/QRVFolderManager.h"
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/messaging/QRVMessageListener.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
 #include "core/presets/QRVPresetManagerInterface.h"
 #include "core/presets/QRVSubPresetActions.h"
-#include "processor/TiravoAudioProcessor.h"
+#include "core/settings/QRVFolderManager.h"
 #include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
-#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "engine/node/QRVProcessorNodeBase.h"
-#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "processor/TiravoAudioProcessor.h"
 #include "services/issues/QRVIssueBase.h"
 #include "support/QRVTestEnvironment.h"
 

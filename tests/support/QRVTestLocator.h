@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/logging/QRVLogger.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/logging/QRVLogger.h"
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "ui/widgets/QRVTopBarRandomPresetButton.h"
 
-#include "core/settings/QRVFolderManager.h"
-#include "core/presets/QRVPresetManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/presets/QRVPresetManagerInterface.h"
 #include "core/presets/QRVSubPresetActions.h"
+#include "core/settings/QRVFolderManager.h"
 
 namespace
 {

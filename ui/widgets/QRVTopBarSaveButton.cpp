@@ -1,12 +1,12 @@
 #include "ui/widgets/QRVTopBarSaveButton.h"
 
-#include "core/settings/QRVFolderManager.h"
-#include "core/messaging/QRVMessageManagerInterface.h"
-#include "core/presets/QRVPresetManagerInterface.h"
-#include "core/locator/QRVProcessorInterface.h"
-#include "core/presets/QRVSubPresetActions.h"
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/presets/QRVSubPresetActions.h"
+#include "core/settings/QRVFolderManager.h"
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
 
 namespace

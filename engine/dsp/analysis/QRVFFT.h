@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/QRVAlignedAllocator.h"
 #include "engine/dsp/analysis/QRVSimdFFT.h"
+#include "engine/dsp/QRVAlignedAllocator.h"
 
 #include <map>
 #include <memory>

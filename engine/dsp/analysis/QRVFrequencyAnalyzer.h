@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/locator/QRVProcessorAccess.h"
-#include "engine/dsp/QRVAlignedAllocator.h"
 #include "engine/dsp/analysis/QRVFFT.h"
 #include "engine/dsp/analysis/QRVFFTBuffer.h"
 #include "engine/dsp/filters/QRVSpectralSlope.h"
+#include "engine/dsp/QRVAlignedAllocator.h"
 #include "platform/QRVWakeUpEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/QRVDSPBase.h"
 #include "engine/dsp/dynamics/QRVDynamicsLegacy.h"
+#include "engine/dsp/QRVDSPBase.h"
 
 /** The output limiter: +0.5 dB, a peak limiter, a soft clipper and -0.5 dB, so that no output
     sample exceeds 0.94406092 in magnitude.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/dsp/QRVDSPBase.h"
 #include "engine/dsp/filters/QRVFilterMode.h"
 #include "engine/dsp/filters/QRVIIRCoefficients.h"
 #include "engine/dsp/filters/QRVIIRFilter.h"
+#include "engine/dsp/QRVDSPBase.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/QRVDSPBase.h"
 #include "engine/dsp/filters/QRVTiravo_PathSet.h"
+#include "engine/dsp/QRVDSPBase.h"
 
 #include <array>
 #include <atomic>

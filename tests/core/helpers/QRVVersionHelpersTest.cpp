@@ -1,7 +1,7 @@
-#include "core/settings/QRVGlobalInfo.h"
-#include "core/settings/QRVProcessorSettings.h"
 #include "core/helpers/QRVVersion.h"
 #include "core/helpers/QRVVersionHelpers.h"
+#include "core/settings/QRVGlobalInfo.h"
+#include "core/settings/QRVProcessorSettings.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 

@@ -1,6 +1,6 @@
-#include "core/settings/QRVGlobalInfo.h"
 #include "core/logging/QRVLogFileTestHelpers.h"
 #include "core/logging/QRVLogger.h"
+#include "core/settings/QRVGlobalInfo.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"

@@ -1,11 +1,11 @@
 #include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/presets/QRVDiskPresetFavorites.h"
 #include "core/presets/QRVDiskPresetTags.h"
-#include "core/settings/QRVFolderManager.h"
 #include "core/presets/QRVPresetActions.h"
 #include "core/presets/QRVPresetManager.h"
 #include "core/presets/QRVPresetPacks.h"
 #include "core/presets/QRVSubPresetActions.h"
+#include "core/settings/QRVFolderManager.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 

@@ -1,6 +1,6 @@
+#include "core/logging/QRVLogFileTestHelpers.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfo.h"
-#include "core/logging/QRVLogFileTestHelpers.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"

@@ -1,9 +1,9 @@
 #include "engine/graph/QRVAudioGraphManager.h"
 
+#include "definitions/QRVNodeDefines.h"
 #include "engine/graph/QRVGraphRenderHarness.h"
 #include "engine/graph/QRVGraphTestProcessors.h"
 #include "engine/node/QRVTestNode.h"
-#include "definitions/QRVNodeDefines.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 #include "support/QRVTestLogCapture.h"

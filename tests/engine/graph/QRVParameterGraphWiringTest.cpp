@@ -1,12 +1,12 @@
 #include "core/parameters/QRVParameterTestSupport.h"
 
-#include "engine/graph/QRVGraphTestProcessors.h"
-#include "engine/node/QRVTestNode.h"
 #include "core/messaging/QRVMessageManager.h"
 #include "core/modulation/QRVModulationConnection.h"
 #include "core/modulation/QRVModulationManager.h"
 #include "engine/graph/QRVAudioGraphManager.h"
+#include "engine/graph/QRVGraphTestProcessors.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
+#include "engine/node/QRVTestNode.h"
 #include "support/QRVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "engine/node/QRVNodeHandler_Parameters.h"
 
-#include "engine/node/QRVTestNode.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterTable.h"
 #include "core/parameters/QRVTextToValue_Percent.h"
+#include "engine/node/QRVTestNode.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 #include "support/QRVTestLogCapture.h"

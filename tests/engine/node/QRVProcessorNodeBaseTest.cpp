@@ -1,11 +1,11 @@
 #include "engine/node/QRVProcessorNodeBase.h"
 
-#include "engine/node/QRVTestNode.h"
+#include "core/nodes/QRVProcessorGroup.h"
 #include "core/settings/QRVGlobalInfo.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
-#include "core/nodes/QRVProcessorGroup.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
+#include "engine/node/QRVTestNode.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 #include "support/QRVTestLogCapture.h"

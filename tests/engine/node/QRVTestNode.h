@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/locator/QRVProcessorInterface.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "core/locator/QRVProcessorInterface.h"
 #include "engine/node/QRVProcessorNodeBase.h"
 
 #include <atomic>

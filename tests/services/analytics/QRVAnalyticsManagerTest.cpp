@@ -1,13 +1,13 @@
-#include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/messaging/QRVMessageManager.h"
+#include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/presets/QRVPresetManager.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVSessionInfoDefines.h"
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "support/QRVAllocationCounter.h"
-#include "support/QRVTestProcessorBase.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
+#include "support/QRVTestProcessorBase.h"
 
 #include <gtest/gtest.h>
 #include <thread>

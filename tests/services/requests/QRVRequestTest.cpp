@@ -1,8 +1,8 @@
 #include "services/requests/QRVNetworkTestFixture.h"
 
 #include "core/settings/QRVGlobalInfo.h"
-#include "definitions/QRVGlobalInfoDefines.h"
 #include "definitions/QRVBackendDefines.h"
+#include "definitions/QRVGlobalInfoDefines.h"
 #include "services/requests/QRVPingTestRequest.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"
 #include "services/requests/QRVRequestType.h"

@@ -1,5 +1,5 @@
-#include "engine/dsp/QRVDSPBase.h"
 #include "engine/dsp/dynamics/QRVSmoothedValue.h"
+#include "engine/dsp/QRVDSPBase.h"
 
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"

@@ -1,7 +1,7 @@
-#include "engine/dsp/QRVDSPHelpers.h"
 #include "engine/dsp/dynamics/QRVDynamicsLegacy.h"
 #include "engine/dsp/dynamics/QRVPeakFollower.h"
 #include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
+#include "engine/dsp/QRVDSPHelpers.h"
 
 #include <gtest/gtest.h>
 

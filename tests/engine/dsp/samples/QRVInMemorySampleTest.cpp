@@ -2,9 +2,9 @@
 // scrambled formats, rates that must not be divided by, and offline resampling measured against
 // analytic sines.
 
-#include "engine/samples/QRVGlobalFormatManager.h"
 #include "engine/dsp/samples/QRVInMemorySample.h"
 #include "engine/dsp/samples/QRVWavTestFiles.h"
+#include "engine/samples/QRVGlobalFormatManager.h"
 #include "support/QRVTestEnvironment.h"
 
 #include <algorithm>
