@@ -17,9 +17,6 @@ namespace QRVTiravoNodeHelpers
 {
     constexpr int nodeType = 0;
 
-    /** Keeps the oversampler's rounding of a latency that lands a hair below a whole sample. */
-    constexpr double latencyRoundingBias = 1.5e-8;
-
     float peakOf (const float* samples, int numSamples) noexcept
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
@@ -130,14 +127,12 @@ void QRVTiravoNode::prepareToPlay (double sampleRate, int blockSize)
     mLimiter.prepareToPlay (rate, size);
     mOversampler.prepareToPlay (rate, size);
 
-    auto* oversampling = mOversampler.getOversampling();
-    const bool oversampled = oversampling != nullptr && mOversampler.getStageCount() > 0;
+    const bool oversampled = mOversampler.isOversampling();
     mFilterBank.prepareToPlay (oversampled ? (float) mOversampler.getOversampledSampleRate() : rate,
                                oversampled ? (float) mOversampler.getOversampledBlockSize() : size);
 
-    const int latency = oversampled
-                          ? (int) std::lround ((double) oversampling->getLatencyInSamples() + QRVTiravoNodeHelpers::latencyRoundingBias)
-                          : 0;
+    // A whole number of host samples (see QRVOversampler).
+    const int latency = mOversampler.getLatencyInSamples();
 
     if (latency != getLatencySamples())
     {
@@ -284,22 +279,15 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
 
 void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) noexcept
 {
-    auto* oversampling = mOversampler.getOversampling();
-
-    if (oversampling == nullptr || mOversampler.getStageCount() <= 0)
+    if (! mOversampler.isOversampling())
     {
         mFilterBank.processBlock (left, right, numSamples);
         return;
     }
 
-    float* channels[2] { left, right };
-    juce::dsp::AudioBlock<float> hostBlock (channels, 2, (size_t) numSamples);
-    auto oversampledView = oversampling->processSamplesUp (hostBlock);
-
-    mFilterBank.processBlock (oversampledView.getChannelPointer (0), oversampledView.getChannelPointer (1),
-                              (int) oversampledView.getNumSamples());
-
-    oversampling->processSamplesDown (hostBlock);
+    const auto oversampled = mOversampler.processUp (left, right, numSamples);
+    mFilterBank.processBlock (oversampled.left, oversampled.right, oversampled.numSamples);
+    mOversampler.processDown (left, right, numSamples);
 }
 
 void QRVTiravoNode::_delayDry (int numSamples) noexcept
@@ -338,8 +326,7 @@ void QRVTiravoNode::_setFilterTargets (bool immediate) noexcept
 
 void QRVTiravoNode::_resetOversampler() noexcept
 {
-    if (auto* oversampling = mOversampler.getOversampling())
-        oversampling->reset();
+    mOversampler.reset();
 }
 
 //==============================================================================

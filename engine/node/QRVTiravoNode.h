@@ -177,7 +177,7 @@ private:
     std::unique_ptr<QRVNodeFrequencyAnalyzer> mAnalyzers;
     QRVSoftClipLimiter mLimiter;
     std::unique_ptr<QRVProcessorNodePlaybackResetHelper> mResetHelper;
-    QRVOversampler mOversampler { 2, 2 };
+    QRVOversampler mOversampler;
 
     // The dry copy of the current piece, delayed by the oversampler's latency before the mix.
     juce::AudioBuffer<float> mDryPiece;

@@ -31,7 +31,7 @@ namespace
 }
 
 // Every processing call of the blocks, including glides, coefficient updates, order switches and
-// the JUCE oversampling object's up and down passes, runs without allocating.
+// the oversampler's up and down passes, runs without allocating.
 TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
 {
     ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
@@ -53,7 +53,7 @@ TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
     limiter.prepareToPlay (sampleRate, blockSize);
     fade.prepareToPlay (sampleRate, blockSize);
     oversampler.prepareToPlay (sampleRate, blockSize);
-    ASSERT_NE (oversampler.getOversampling(), nullptr);
+    ASSERT_TRUE (oversampler.isOversampling());
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     for (int n = 0; n < blockSize; ++n)
@@ -74,18 +74,17 @@ TEST (QRVAudioThreadSafety, ProcessingAllocatesNothing)
             gain.processBlock (buffer);
             dryWet.storeDry (buffer);
 
-            juce::dsp::AudioBlock<float> audio (buffer);
-            auto up = oversampler.getOversampling()->processSamplesUp (audio);
-            float* left = up.getChannelPointer (0);
-            float* right = up.getChannelPointer (1);
-            for (size_t n = 0; n < up.getNumSamples(); ++n)
+            const auto up = oversampler.processUp (buffer.getReadPointer (0), buffer.getReadPointer (1), blockSize);
+            float* left = up.left;
+            float* right = up.right;
+            for (int n = 0; n < up.numSamples; ++n)
             {
                 if (block % 2 == 0)
                     filter.processSample (left[n], right[n]);
                 else
                     filter.processSampleMono (left[n]);
             }
-            oversampler.getOversampling()->processSamplesDown (audio);
+            oversampler.processDown (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
 
             limiter.setLimitingOption (1 + block % 2);
             limiter.processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);

@@ -1,14 +1,11 @@
 #include "engine/dsp/filters/QRVOversampler.h"
 
+#include "engine/dsp/QRVSimdSupport.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
-
-QRVOversampler::QRVOversampler (int numInputChannels, int numOutputChannels, FilterType filterType)
-    : mFilterType (filterType),
-      mNumInputChannels (std::max (numInputChannels, 1)),
-      mNumOutputChannels (std::max (numOutputChannels, 1))
-{
-}
 
 int QRVOversampler::stagesToReach (double sampleRate, int targetRate) noexcept
 {
@@ -21,6 +18,19 @@ int QRVOversampler::stagesToReach (double sampleRate, int targetRate) noexcept
     return 8;
 }
 
+const std::vector<double>& QRVOversampler::getUpSideTaps()
+{
+    static const std::vector<double> taps = QRVHalfBandDesign::designSideTaps (numUpSideTaps, upStopBand);
+    return taps;
+}
+
+const std::vector<double>& QRVOversampler::getDownSideTaps()
+{
+    static const std::vector<double> taps = QRVHalfBandDesign::designSideTaps (numDownSideTaps, downStopBand);
+    return taps;
+}
+
+//==============================================================================
 void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
 {
     QRVDSPBase<0>::prepareToPlay (sampleRate, blockSize);
@@ -39,27 +49,36 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
         }
     }
 
-    if (mStageCount == 0)
+    const int hostBlock = (int) std::round (mBlockSize);
+    const bool useAvx2 = QRVSimdSupport::useAvx2AndFma();
+
+    // The round trip's delay at the highest rate: stage k (rate 2^(k+1) x host) adds its own
+    // latency, counted in highest-rate samples.
+    int highestRateDelay = 0;
+
+    for (int k = 0; k < mStageCount; ++k)
     {
-        mOversampling.reset();
-    }
-    else
-    {
-        mOversampling = std::make_unique<juce::dsp::Oversampling<float>> (
-            static_cast<size_t> (std::max (mNumInputChannels, mNumOutputChannels)),
-            static_cast<size_t> (mStageCount), mFilterType, true, false);
-        // A whole-sample latency lets a dry signal delayed by it line up with the wet one at
-        // every stage count (two stages alone leave a fraction of a sample).
-        mOversampling->setUsingIntegerLatency (true);
-        mOversampling->initProcessing (static_cast<size_t> (mBlockSize));
-        mOversampling->reset();
+        mStages[(size_t) k].prepare (getUpSideTaps(), getDownSideTaps(), useAvx2);
+        mStageBufferChannelSize[k] = std::max (hostBlock, 1) << (k + 1);
+        mStageBuffers[(size_t) k].assign ((size_t) (2 * mStageBufferChannelSize[k]), 0.0f);
+        highestRateDelay += mStages[(size_t) k].getRoundTripLatency() << (mStageCount - 1 - k);
     }
 
-    mFactor = (mOversampling != nullptr && mStageCount > 0)
-                  ? static_cast<int> (mOversampling->getOversamplingFactor())
-                  : 1;
+    for (int k = mStageCount; k < maximumStages; ++k)
+    {
+        Buffer().swap (mStageBuffers[(size_t) k]);
+        mStageBufferChannelSize[k] = 0;
+    }
+
+    const int highestRateFactor = 1 << mStageCount;
+    mPadding = (highestRateFactor - highestRateDelay % highestRateFactor) % highestRateFactor;
+    mPaddingLine.assign ((size_t) (2 * mPadding), 0.0f);
+    mPaddingPosition = 0;
+    mLatency = (highestRateDelay + mPadding) / highestRateFactor;
+
+    mFactor = highestRateFactor;
     mOversampledSampleRate = static_cast<int> (std::round (mSampleRate)) * mFactor;
-    mOversampledBlockSize = static_cast<int> (std::round (mBlockSize)) * mFactor;
+    mOversampledBlockSize = hostBlock * mFactor;
 }
 
 void QRVOversampler::setAutomaticTargetRate (int targetRate)
@@ -72,4 +91,83 @@ void QRVOversampler::setAutomaticTargetRate (int targetRate)
 
     if (mIsPrepared)
         prepareToPlay (mSampleRate, mBlockSize);
+}
+
+//==============================================================================
+QRVOversampler::OversampledBlock QRVOversampler::processUp (const float* left, const float* right, int numSamples) noexcept
+{
+    if (mStageCount == 0 || numSamples <= 0)
+        return {};
+
+    numSamples = std::min (numSamples, mStageBufferChannelSize[0] / 2);
+    const float* inLeft = left;
+    const float* inRight = right;
+
+    for (int k = 0; k < mStageCount; ++k)
+    {
+        float* outLeft = mStageBuffers[(size_t) k].data();
+        float* outRight = outLeft + mStageBufferChannelSize[k];
+        mStages[(size_t) k].up (inLeft, inRight, outLeft, outRight, numSamples << k);
+        inLeft = outLeft;
+        inRight = outRight;
+    }
+
+    const int last = mStageCount - 1;
+    float* topLeft = mStageBuffers[(size_t) last].data();
+    return { topLeft, topLeft + mStageBufferChannelSize[last], numSamples << mStageCount };
+}
+
+void QRVOversampler::processDown (float* left, float* right, int numSamples) noexcept
+{
+    if (mStageCount == 0 || numSamples <= 0)
+        return;
+
+    numSamples = std::min (numSamples, mStageBufferChannelSize[0] / 2);
+    const int last = mStageCount - 1;
+    float* topLeft = mStageBuffers[(size_t) last].data();
+    _delayHighestRate (topLeft, topLeft + mStageBufferChannelSize[last], numSamples << mStageCount);
+
+    for (int k = last; k >= 0; --k)
+    {
+        const float* inLeft = mStageBuffers[(size_t) k].data();
+        const float* inRight = inLeft + mStageBufferChannelSize[k];
+        float* outLeft = left;
+        float* outRight = right;
+
+        if (k > 0)
+        {
+            outLeft = mStageBuffers[(size_t) k - 1].data();
+            outRight = outLeft + mStageBufferChannelSize[k - 1];
+        }
+
+        mStages[(size_t) k].down (inLeft, inRight, outLeft, outRight, numSamples << k);
+    }
+}
+
+void QRVOversampler::reset() noexcept
+{
+    for (int k = 0; k < mStageCount; ++k)
+        mStages[(size_t) k].reset();
+
+    std::fill (mPaddingLine.begin(), mPaddingLine.end(), 0.0f);
+    mPaddingPosition = 0;
+}
+
+void QRVOversampler::_delayHighestRate (float* left, float* right, int numSamples) noexcept
+{
+    if (mPadding == 0)
+        return;
+
+    float* lineLeft = mPaddingLine.data();
+    float* lineRight = lineLeft + mPadding;
+    int position = mPaddingPosition;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        std::swap (lineLeft[position], left[n]);
+        std::swap (lineRight[position], right[n]);
+        position = position + 1 == mPadding ? 0 : position + 1;
+    }
+
+    mPaddingPosition = position;
 }

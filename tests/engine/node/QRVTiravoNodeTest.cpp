@@ -118,8 +118,7 @@ TEST_P (QRVTiravoNodeIdentityTest, WithoutPathsTheOutputIsTheInputDelayedByTheRe
     if (stages == 0)
         EXPECT_EQ (mNode.getLatencySamples(), 0);
     else
-        EXPECT_EQ (mNode.getLatencySamples(),
-                   (int) std::lround (mNode.getOversampler().getOversampling()->getLatencyInSamples() + 1.5e-8));
+        EXPECT_EQ (mNode.getLatencySamples(), mNode.getOversampler().getLatencyInSamples());
     EXPECT_EQ (mNode.getDryDelaySamples(), mNode.getLatencySamples());
 
     const auto input = makeTestSignal (testCase.sampleRate, 16384);
@@ -344,4 +343,47 @@ TEST_F (QRVTiravoNodeWithParametersTest, BlocksAllocateNothingWhateverTheyMeet)
 
     mNode.getAnalyzers().getInputAnalyzer().setProcessActive (&view, {}, false);
     mNode.getAnalyzers().getOutputAnalyzer().setProcessActive (&view, {}, false);
+}
+
+// Dry and wet stay aligned: with no paths, half dry and half wet is as flat as the oversampler's
+// round trip up to 20 kHz (a misaligned dry would comb the top of the band by decibels).
+TEST_F (QRVTiravoNodeWithParametersTest, HalfDryHalfWetWithoutPathsIsFlatTo20kHz)
+{
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    // The amplitude of the tone at omega in x[from ..], by least squares on its sine and cosine.
+    auto amplitudeOf = [] (const std::vector<float>& x, size_t from, double omega)
+    {
+        double ss = 0.0, cc = 0.0, sc = 0.0, xs = 0.0, xc = 0.0;
+        for (size_t n = from; n < x.size(); ++n)
+        {
+            const double s = std::sin (omega * (double) n), c = std::cos (omega * (double) n);
+            ss += s * s; cc += c * c; sc += s * c; xs += x[n] * s; xc += x[n] * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+        return std::hypot (a, b);
+    };
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        QRVTiravoNode node (&mLocator);
+        for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
+            node.getParameterHandler().setParameterPointer (i, mParameters[(size_t) i].get(), mCache);
+        setMapped (QRVParameters::WET_DRY_INDEX, 0.5f);
+        node.prepareToPlay (rate, 256);
+        ASSERT_GT (node.getLatencySamples(), 0);
+
+        for (const double frequency : { 50.0, 1000.0, 8000.0, 15000.0, 18000.0, 19500.0, 20000.0 })
+        {
+            const double omega = 2.0 * pi * frequency / rate;
+            std::vector<float> input (8192);
+            for (size_t n = 0; n < input.size(); ++n)
+                input[n] = 0.5f * (float) std::sin (omega * (double) n);
+
+            const auto output = runNode (node, input, 256).first;
+            const double gain = amplitudeOf (output, 4096, omega) / amplitudeOf (input, 4096, omega);
+            EXPECT_LT (std::abs (20.0 * std::log10 (gain)), 0.05) << rate << " Hz, tone " << frequency;
+        }
+    }
 }

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace
 {
 }
 
-// Automatic mode reaches 88.2 kHz with the fewest factor-2 stages; the factor is the JUCE
-// object's own, and there is no JUCE object when no stage is needed.
+// Automatic mode reaches 88.2 kHz with the fewest factor-2 stages; with no stage needed it does
+// not oversample and adds no latency.
 TEST (QRVOversampler, AutomaticStageCountAndFactor)
 {
     struct Case { float sampleRate; int stages; };
@@ -30,14 +32,12 @@ TEST (QRVOversampler, AutomaticStageCountAndFactor)
         EXPECT_EQ (oversampler.getFactor(), factor) << c.sampleRate;
         EXPECT_EQ (oversampler.getOversampledSampleRate(), (int) c.sampleRate * factor);
         EXPECT_EQ (oversampler.getOversampledBlockSize(), 256 * factor);
-        EXPECT_EQ (oversampler.getOversampling() != nullptr, c.stages > 0) << c.sampleRate;
-
-        if (auto* oversampling = oversampler.getOversampling())
-            EXPECT_EQ ((int) oversampling->getOversamplingFactor(), factor);
+        EXPECT_EQ (oversampler.isOversampling(), c.stages > 0) << c.sampleRate;
+        EXPECT_EQ (oversampler.getLatencyInSamples() > 0, c.stages > 0) << c.sampleRate;
     }
 }
 
-// A rate that would need more stages than the JUCE object builds runs without oversampling and
+// A rate that would need more stages than the oversampler builds runs without oversampling and
 // says so in the log.
 TEST (QRVOversampler, RatesBeyondTheStageLimitAreRefusedWithALogLine)
 {
@@ -49,7 +49,7 @@ TEST (QRVOversampler, RatesBeyondTheStageLimitAreRefusedWithALogLine)
 
     EXPECT_EQ (oversampler.getStageCount(), 0);
     EXPECT_EQ (oversampler.getFactor(), 1);
-    EXPECT_EQ (oversampler.getOversampling(), nullptr);
+    EXPECT_FALSE (oversampler.isOversampling());
     EXPECT_EQ (oversampler.getOversampledSampleRate(), 5000);
     ASSERT_EQ (log.getLines().size(), 1);
     EXPECT_TRUE (log.getLines()[0].contains ("would need 5 stages")) << log.getLines()[0];
@@ -64,25 +64,22 @@ TEST (QRVOversampler, SettingTheTargetRatePreparesAgain)
     QRVOversampler oversampler;
     EXPECT_FALSE (oversampler.isAutomatic());
     oversampler.prepareToPlay (44100.0f, 64.0f);
-    EXPECT_EQ (oversampler.getOversampling(), nullptr);
+    EXPECT_FALSE (oversampler.isOversampling());
 
     oversampler.setAutomaticTargetRate (88200);
-    ASSERT_NE (oversampler.getOversampling(), nullptr);
+    ASSERT_TRUE (oversampler.isOversampling());
     EXPECT_EQ (oversampler.getOversampledSampleRate(), 88200);
     EXPECT_EQ (oversampler.getOversampledBlockSize(), 128);
 }
 
-// The filter type is set explicitly (the linear-phase half-band FIR by default) and the object is
-// ready for the prepared block: a 1 kHz sine goes up and comes back at full level after the
+// The oversampler is ready for the prepared block: a 1 kHz sine goes up and comes back at full level after the
 // reported latency.
 TEST (QRVOversampler, UpAndDownRestoresASine)
 {
     QRVOversampler oversampler;
-    EXPECT_EQ (oversampler.getFilterType(), QRVOversampler::FilterType::filterHalfBandFIREquiripple);
     oversampler.setAutomaticTargetRate (88200);
     oversampler.prepareToPlay (44100.0f, 512.0f);
-    auto* oversampling = oversampler.getOversampling();
-    ASSERT_NE (oversampling, nullptr);
+    ASSERT_TRUE (oversampler.isOversampling());
 
     juce::AudioBuffer<float> buffer (2, 512);
     double peak = 0.0;
@@ -96,15 +93,14 @@ TEST (QRVOversampler, UpAndDownRestoresASine)
             buffer.setSample (1, n, x);
         }
 
-        juce::dsp::AudioBlock<float> audio (buffer);
-        auto up = oversampling->processSamplesUp (audio);
-        EXPECT_EQ ((int) up.getNumSamples(), oversampler.getOversampledBlockSize());
-        oversampling->processSamplesDown (audio);
+        const auto up = oversampler.processUp (buffer.getReadPointer (0), buffer.getReadPointer (1), 512);
+        EXPECT_EQ (up.numSamples, oversampler.getOversampledBlockSize());
+        oversampler.processDown (buffer.getWritePointer (0), buffer.getWritePointer (1), 512);
 
         if (block >= 4)
             peak = std::max (peak, (double) buffer.getMagnitude (0, 0, 512));
     }
 
     EXPECT_NEAR (peak, 1.0, 1.0e-3);
-    EXPECT_GT (oversampling->getLatencyInSamples(), 0.0f);
+    EXPECT_GT (oversampler.getLatencyInSamples(), 0);
 }
