@@ -90,8 +90,14 @@ void QRVProcessorManagers::stopBackgroundWork()
     if (mAnalyticsManager != nullptr)
         mAnalyticsManager->completeSessionFunnel (QRVFunnelCompletion::ProductExit);
 
+    // The requests and the update check still in flight lose their way back to the instance, then
+    // finish on their pools, which are deleted off the message thread: nothing here waits for
+    // the network or for a pool's threads.
+    if (mRequestManager != nullptr)
+        mRequestManager->detachRunningRequests();
+
     if (mThreadPoolManager != nullptr)
-        mThreadPoolManager->stopAllJobs();
+        mThreadPoolManager->releaseRunningJobs();
 }
 
 void QRVProcessorManagers::_reportMissingSupportFolder()

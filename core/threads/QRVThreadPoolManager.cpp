@@ -3,6 +3,7 @@
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/threads/QRVThreadPoolRetirement.h"
 
 #include <algorithm>
 
@@ -104,6 +105,33 @@ void QRVThreadPoolManager::stopAllJobs()
     std::vector<PendingJob> dropped;
     std::swap (dropped, mPendingJobs);
     mPendingJobs = std::move (stillRunning);
+}
+
+void QRVThreadPoolManager::releaseRunningJobs()
+{
+    stopTimer();
+
+    QRVThreadPoolRetirement::Retired retired;
+    {
+        const juce::ScopedLock lock (mJobLock);
+
+        for (auto& pool : mPools)
+        {
+            if (pool == nullptr)
+                continue;
+
+            // Queued jobs leave at once; running ones are asked to stop, and not waited for.
+            pool->removeAllJobs (true, 0);
+            retired.pools.push_back (std::move (pool));
+        }
+
+        for (auto& pending : mPendingJobs)
+            retired.jobs.push_back (std::move (pending.mJob));
+        mPendingJobs.clear();
+    }
+
+    if (! retired.pools.empty() || ! retired.jobs.empty())
+        QRVThreadPoolRetirement::retire (std::move (retired));
 }
 
 bool QRVThreadPoolManager::containsJob (const std::shared_ptr<QRVThreadPoolJobBase>& job)

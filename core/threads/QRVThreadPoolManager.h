@@ -36,6 +36,11 @@ public:
                      const juce::String& startMessage,
                      const juce::String& finishMessage) override;
     void stopAllJobs() override;
+
+    /** Message thread, when the instance goes away and its jobs no longer reach it: drops the
+        queued jobs, asks the running ones to stop, and hands the pools with them to
+        QRVThreadPoolRetirement, which deletes them off the message thread. Never waits for a job. */
+    void releaseRunningJobs();
     bool containsJob (const std::shared_ptr<QRVThreadPoolJobBase>& job) override;
     void removeJobs (QRVThreadPoolType type,
                      const std::vector<std::shared_ptr<QRVThreadPoolJobBase>>& jobs,

@@ -47,7 +47,8 @@ QRVRequestBase::QRVRequestBase (const juce::String& requestName, QRVProcessorInt
     : QRVThreadPoolJobBase (requestName),
       QRVProcessorAccess (processorInterface),
       name (requestName),
-      requestId (_generateRequestId())
+      requestId (_generateRequestId()),
+      mOwnerLink (std::make_shared<QRVRequestOwnerLink> (processorInterface))
 {
     requestState.store (created);
     extraHeaders.add ("User-Agent: Varnel Audio Client/" + QRVVersion::PRODUCT_NAME + "/" + QRVVersion::VERSION);
@@ -88,7 +89,7 @@ QRVRequestResponse QRVRequestBase::processCustom()
 //==============================================================================
 QRVRequestResponse QRVRequestBase::processBlocking()
 {
-    mProcessorInterface->getLogStream() << QRVLog::info << _getLogLinePreamble() << "starting";
+    _log ([this] (QRVProcessorInterface& instance) { instance.getLogStream() << QRVLog::info << _getLogLinePreamble() << "starting"; });
     requestState.store (running);
 
     QRVRequestResponse response { QRVRequestCompletionStatus::Unknown };
@@ -102,11 +103,13 @@ QRVRequestResponse QRVRequestBase::processBlocking()
     }
 
     const auto elapsedMs = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks) * 1000.0;
-    mProcessorInterface->getLogStream() << QRVLog::debug << _getLogLinePreamble()
-                                        << "processed in " << juce::String (elapsedMs, 1) << "ms";
+    _log ([&] (QRVProcessorInterface& instance)
+    {
+        instance.getLogStream() << QRVLog::debug << _getLogLinePreamble() << "processed in " << juce::String (elapsedMs, 1) << "ms";
+    });
 
     _onRequestCompletion (response);
-    mProcessorInterface->getLogStream() << QRVLog::info << _getLogLinePreamble() << "finished";
+    _log ([this] (QRVProcessorInterface& instance) { instance.getLogStream() << QRVLog::info << _getLogLinePreamble() << "finished"; });
     return response;
 }
 
@@ -116,10 +119,13 @@ QRVRequestResponse QRVRequestBase::processStringResponse()
 
     if (! response.hasCode200() && ! _currentJobShouldExit() && shouldRetry (response) && ! hasRetried)
     {
-        auto stream = mProcessorInterface->getLogStream();
-        stream << QRVLog::warn << _getLogLinePreamble() << "retrying after response status " << completionStatusToString (response.status);
-        if (response.code.has_value())
-            stream << " code=" << *response.code;
+        _log ([&] (QRVProcessorInterface& instance)
+        {
+            auto stream = instance.getLogStream();
+            stream << QRVLog::warn << _getLogLinePreamble() << "retrying after response status " << completionStatusToString (response.status);
+            if (response.code.has_value())
+                stream << " code=" << *response.code;
+        });
 
         hasRetried = true;
         return processStringResponse();
@@ -147,32 +153,38 @@ void QRVRequestBase::_onRequestCompletion (QRVRequestResponse response)
 {
     lastResponse = std::move (response);
     const auto& finalResponse = *lastResponse;
+    const bool stopped = _currentJobShouldExit();
 
-    mProcessorInterface->getLogStream() << QRVLog::trace << _getLogLinePreamble() << "completed with status "
-                                        << completionStatusToString (finalResponse.status) << "; dispatching callbacks";
-
-    if (onSuccess && onFailure)
+    // Callbacks, log and report only while the instance is there: a detached request ends quietly.
+    const bool attached = mOwnerLink->use ([&] (QRVProcessorInterface& instance)
     {
-        if (finalResponse.hasCode200())
-            onSuccess (finalResponse);
-        else
-            onFailure (finalResponse);
-    }
+        instance.getLogStream() << QRVLog::trace << _getLogLinePreamble() << "completed with status "
+                                << completionStatusToString (finalResponse.status) << "; dispatching callbacks";
 
+        if (onSuccess && onFailure)
+        {
+            if (finalResponse.hasCode200())
+                onSuccess (finalResponse);
+            else
+                onFailure (finalResponse);
+        }
+
+        if (! finalResponse.hasCode200())
+        {
+            auto stream = instance.getLogStream();
+            stream << QRVLog::warn << _getLogLinePreamble() << "request failed. status=" << completionStatusToString (finalResponse.status);
+            if (finalResponse.code.has_value())
+                stream << " code=" << *finalResponse.code;
+        }
+
+        // A stopped job's outcome says nothing about the backend.
+        if (! stopped)
+            if (auto* requests = instance.getRequestManagerInterface())
+                requests->notifyOfConnectionStatus (this, finalResponse);
+    });
+
+    juce::ignoreUnused (attached);
     requestState.store (finished);
-
-    if (! finalResponse.hasCode200())
-    {
-        auto stream = mProcessorInterface->getLogStream();
-        stream << QRVLog::warn << _getLogLinePreamble() << "request failed. status=" << completionStatusToString (finalResponse.status);
-        if (finalResponse.code.has_value())
-            stream << " code=" << *finalResponse.code;
-    }
-
-    // A stopped job's outcome says nothing about the backend.
-    if (! _currentJobShouldExit())
-        if (auto* requests = mProcessorInterface->getRequestManagerInterface())
-            requests->notifyOfConnectionStatus (this, finalResponse);
 }
 
 juce::String QRVRequestBase::_getLogLinePreamble() const

@@ -2,6 +2,7 @@
 
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/threads/QRVThreadPoolJobBase.h"
+#include "services/requests/QRVRequestOwnerLink.h"
 #include "services/requests/QRVRequestResponse.h"
 
 #include <atomic>
@@ -18,7 +19,11 @@
     thread. Failures end as a status in the response, never as an exception.
 
     A run honours the stop request of the pool job on its thread (the request's own job, or the job
-    that runs it with processBlocking): a connection in progress is cancelled at once. */
+    that runs it with processBlocking): a connection in progress is cancelled at once.
+
+    A running request reaches its instance only through its owner link (QRVRequestOwnerLink): its
+    own until the request manager (or the job that runs it) hands it the instance's shared one,
+    which the instance detaches before it goes away. A detached request finishes silently. */
 class QRVRequestBase : public QRVThreadPoolJobBase,
                        public QRVProcessorAccess
 {
@@ -57,6 +62,10 @@ public:
     /** The address with the post body (when there is one) and the query parameters in order. */
     juce::URL getURL() const;
 
+    /** Replaces the request's way back to its instance; before the request runs. */
+    void setOwnerLink (std::shared_ptr<QRVRequestOwnerLink> link) { mOwnerLink = std::move (link); }
+    const std::shared_ptr<QRVRequestOwnerLink>& getOwnerLink() const noexcept { return mOwnerLink; }
+
     //==============================================================================
     juce::String name;
     /** Called with the final response when it carries code 200; onFailure otherwise. Neither is
@@ -93,8 +102,17 @@ protected:
 
     juce::String _getLogLinePreamble() const;
 
+    /** Writes a log line through the owner link (nothing once detached). */
+    template <typename Writer>
+    void _log (Writer&& writer)
+    {
+        mOwnerLink->use ([&writer] (QRVProcessorInterface& instance) { writer (instance); });
+    }
+
 private:
     QRVRequestResponse _fetchText();
+
+    std::shared_ptr<QRVRequestOwnerLink> mOwnerLink;
 
     static bool _currentJobShouldExit();
     static juce::String _generateRequestId();

@@ -37,13 +37,15 @@ namespace
 }
 
 QRVRequestManager::QRVRequestManager (QRVProcessorInterface* processorInterface)
-    : QRVProcessorAccess (processorInterface)
+    : QRVProcessorAccess (processorInterface),
+      mOwnerLink (std::make_shared<QRVRequestOwnerLink> (processorInterface))
 {
 }
 
 QRVRequestManager::~QRVRequestManager()
 {
     stopTimer();
+    detachRunningRequests();
 
     const juce::ScopedLock lock (mQueueLock);
     mActiveRequests.clear();
@@ -65,6 +67,7 @@ std::shared_ptr<QRVRequestBase> QRVRequestManager::processRequest (std::shared_p
         return found->second;
     }
 
+    request->setOwnerLink (mOwnerLink);
     mActiveRequests.emplace (key, request);
     mProcessorInterface->getLogStream() << QRVLog::trace
                                         << QRVRequestLoggingHelpers::getLogLinePreamble (request->requestId, request->name)
@@ -110,6 +113,11 @@ void QRVRequestManager::notifyOfConnectionStatus (QRVRequestBase* request, const
     mConnectionStatusInitialized = true;
     mIsConnected = *reachable;
     _postMessage (mIsConnected ? connectionGainedMessage : connectionLostMessage);
+}
+
+void QRVRequestManager::detachRunningRequests()
+{
+    mOwnerLink->detach();
 }
 
 //==============================================================================

@@ -30,6 +30,12 @@ public:
     bool hasNetworkConnection() const override;
     bool connectionStatusInitialized() const override;
     void notifyOfConnectionStatus (QRVRequestBase* request, const QRVRequestResponse& response) override;
+    std::shared_ptr<QRVRequestOwnerLink> getOwnerLink() override { return mOwnerLink; }
+
+    /** Message thread, when the instance goes away: cuts every request's way back to it, so that
+        the requests still in flight may finish on their pools without it. Waits only for a
+        completion already running. */
+    void detachRunningRequests();
 
     /** Message thread: forgets the requests whose jobs have left the pools, announcing each, and
         stops once none is left. */
@@ -48,6 +54,7 @@ private:
     void _postMessage (const juce::String& name, const juce::var& value1 = {});
     int _numRequestsNotYetProcessed() const;
 
+    const std::shared_ptr<QRVRequestOwnerLink> mOwnerLink;
     bool mIsConnected = false;
     bool mConnectionStatusInitialized = false;
     juce::CriticalSection mConnectionLock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/requests/QRVRequestOwnerLink.h"
 #include "services/requests/QRVRequestResponse.h"
 
 #include <juce_core/juce_core.h>
@@ -32,6 +33,10 @@ public:
     /** Called by every request when it completes, on the thread that ran it, with its final
         response, unless its pool job was asked to stop. */
     virtual void notifyOfConnectionStatus (QRVRequestBase* request, const QRVRequestResponse& response) = 0;
+
+    /** The instance's link that every request it runs reaches it through (see
+        QRVRequestOwnerLink); null where requests keep their own. Message thread. */
+    virtual std::shared_ptr<QRVRequestOwnerLink> getOwnerLink() { return nullptr; }
 
 protected:
     /** Requests submitted and not yet removed, keyed by their unique identifier. */

@@ -6,6 +6,7 @@
 #include "core/presets/QRVPresetManagerInterface.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
+#include "core/threads/QRVThreadPoolRetirement.h"
 #include "definitions/QRVParameters.h"
 
 #include "support/QRVTestEnvironment.h"
@@ -83,8 +84,11 @@ TEST (QRVProcessorManagers, InstancesComeAndGoWithoutLeavingThreadsBehind)
     const QRVTemporaryDataHome dataHome;
 
     // Process-wide threads (JUCE's timer thread and the like) start with the first instance.
+    // Pools of instances that went away are deleted by the retirement thread (one per process),
+    // a little later: wait for it before counting.
     { TiravoAudioProcessor warmUp; warmUp.prepareToPlay (48000.0, 256); }
     qrvRunMessageLoopFor (50);
+    QRVThreadPoolRetirement::waitUntilIdle();
     const int baseline = threadsInProcess();
 
     for (int i = 0; i < 12; ++i)
@@ -98,6 +102,7 @@ TEST (QRVProcessorManagers, InstancesComeAndGoWithoutLeavingThreadsBehind)
     }
 
     qrvRunMessageLoopFor (50);
+    QRVThreadPoolRetirement::waitUntilIdle();
     EXPECT_LE (threadsInProcess(), baseline);
 }
 

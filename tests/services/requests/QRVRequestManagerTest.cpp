@@ -2,7 +2,9 @@
 
 #include "core/logging/QRVLogger.h"
 #include "core/logging/QRVLoggerStream.h"
+#include "core/threads/QRVThreadPoolRetirement.h"
 #include "services/requests/QRVPingTestRequest.h"
+#include "services/requests/QRVRequestType.h"
 #include "support/QRVTestLogCapture.h"
 
 #include <thread>
@@ -22,6 +24,26 @@ namespace
     public:
         using QRVPingTestRequest::QRVPingTestRequest;
         bool isSilent() const override { return true; }
+    };
+
+    /** A custom request that runs until it is let go, deaf to every request to stop, and then
+        answers 200. */
+    class HeldRequest : public QRVRequestBase
+    {
+    public:
+        explicit HeldRequest (QRVProcessorInterface* processorInterface) : QRVRequestBase ("Held", processorInterface)
+        {
+            requestType = int (QRVRequestType::Custom);
+        }
+
+        QRVRequestResponse processCustom() override
+        {
+            mStarted.signal();
+            mRelease.wait (10000);
+            return { QRVRequestCompletionStatus::Success, 200, juce::String ("ok") };
+        }
+
+        juce::WaitableEvent mStarted, mRelease;
     };
 }
 
@@ -170,4 +192,32 @@ TEST_F (RequestManager, ConcurrentSubmissionsFromManyThreadsRunEachRequestOnce)
     ASSERT_TRUE (waitForAllRequestsCompleted());
     EXPECT_EQ (mServer.getRequests().size(), requests.size());
     EXPECT_EQ (mFinishedRequestIds.size(), (int) requests.size());
+}
+
+// An instance that goes away cuts its requests loose instead of waiting for them: the pools with
+// the request still running leave at once, the request ends later on the retirement thread, and
+// from the moment it was detached it touches nothing of the instance: no callback, no report.
+TEST_F (RequestManager, DetachedRequestsFinishOnRetiredPoolsWithoutTouchingTheInstance)
+{
+    auto held = std::make_shared<HeldRequest> (&mLocator);
+    std::atomic<int> callbacks { 0 };
+    held->onSuccess = [&callbacks] (const QRVRequestResponse&) { ++callbacks; };
+    held->onFailure = [&callbacks] (const QRVRequestResponse&) { ++callbacks; };
+
+    ASSERT_EQ (mRequests.processRequest (held), held);
+    ASSERT_TRUE (held->mStarted.wait (5000));
+    EXPECT_EQ (held->getOwnerLink(), mRequests.getOwnerLink());
+
+    mRequests.detachRunningRequests();
+    mPools.releaseRunningJobs();
+
+    // Returned while the request still runs: nothing waited for it.
+    EXPECT_EQ (held->requestState.load(), QRVRequestBase::running);
+    EXPECT_FALSE (mPools.containsJob (held));
+
+    held->mRelease.signal();
+    QRVThreadPoolRetirement::waitUntilIdle();
+    EXPECT_EQ (held->requestState.load(), QRVRequestBase::finished);
+    EXPECT_EQ (callbacks.load(), 0);
+    EXPECT_FALSE (mRequests.connectionStatusInitialized());
 }
