@@ -1,0 +1,88 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/dsp/filters/QRVOversampler.h"
+#include "engine/dsp/QRVSimdSupport.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+// The effect's 2x oversampler, up and down around an untouched oversampled block (the filter
+// bank's place), at 48 kHz stereo in host blocks of 256 samples: our polyphase half-band FIR
+// (baseline SSE2 kernel, and AVX2 with FMA where the processor has them) beside JUCE's 2x
+// equiripple half-band FIR at maximum quality, which the effect used before, in the same
+// iteration. Counters: ns per stereo host sample of each and their ratio (ours / JUCE's).
+
+namespace
+{
+    constexpr int blockSize = 256;
+    constexpr float sampleRate = 48000.0f;
+
+    void BM_QRVOversamplerVersusJuce (benchmark::State& state)
+    {
+        const bool avx2 = state.range (0) != 0;
+
+        if (avx2 && ! QRVSimdSupport::processorHasAvx2AndFma())
+        {
+            state.SkipWithError ("the processor has no AVX2 and FMA");
+            return;
+        }
+
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        QRVOversampler ours;
+        ours.setAutomaticTargetRate (88200);
+        ours.prepareToPlay (sampleRate, (float) blockSize);
+        QRVSimdSupport::setAvx2AndFmaAllowed (true);
+
+        juce::dsp::Oversampling<float> juce (2, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+        juce.setUsingIntegerLatency (true);
+        juce.initProcessing ((size_t) blockSize);
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < blockSize; ++n)
+                source.setSample (c, n, noise (random));
+
+        juce::ScopedNoDenormals noDenormals;
+        double oursSeconds = 0.0, juceSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            auto start = std::chrono::steady_clock::now();
+            const auto up = ours.processUp (buffer.getReadPointer (0), buffer.getReadPointer (1), blockSize);
+            benchmark::DoNotOptimize (up.left);
+            ours.processDown (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
+            benchmark::ClobberMemory();
+            auto middle = std::chrono::steady_clock::now();
+
+            buffer.makeCopyOf (source, true);
+            const auto afterCopy = std::chrono::steady_clock::now();
+            juce::dsp::AudioBlock<float> block (buffer);
+            auto oversampled = juce.processSamplesUp (block);
+            benchmark::DoNotOptimize (oversampled.getChannelPointer (0));
+            juce.processSamplesDown (block);
+            benchmark::ClobberMemory();
+            const auto end = std::chrono::steady_clock::now();
+
+            const double oursBlock = std::chrono::duration<double> (middle - start).count();
+            oursSeconds += oursBlock;
+            juceSeconds += std::chrono::duration<double> (end - afterCopy).count();
+            state.SetIterationTime (oursBlock);
+        }
+
+        const double samples = (double) state.iterations() * blockSize;
+        state.counters["ns_per_stereo_sample"] = oursSeconds * 1.0e9 / samples;
+        state.counters["juce_ns_per_stereo_sample"] = juceSeconds * 1.0e9 / samples;
+        state.counters["ratio"] = juceSeconds > 0.0 ? oursSeconds / juceSeconds : 0.0;
+        state.counters["latency"] = ours.getLatencyInSamples();
+        state.counters["juce_latency"] = juce.getLatencyInSamples();
+        state.SetItemsProcessed (state.iterations() * blockSize);
+    }
+}
+
+BENCHMARK (BM_QRVOversamplerVersusJuce)->ArgName ("avx2")->Arg (0)->Arg (1)->UseManualTime();
