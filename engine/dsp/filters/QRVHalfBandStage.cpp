@@ -7,77 +7,95 @@
 
 namespace
 {
-    /** Limits both lanes to +-FLT_MAX, so that the conversion to float stays finite. */
-    inline __m128d _limitedSse2 (__m128d x) noexcept
+    constexpr float halfLimit = 0.5f * FLT_MAX;
+
+    /** A half-size result back to full size, limited so that it stays finite. */
+    inline float _doubledScalar (float half) noexcept
     {
-        return _mm_max_pd (_mm_min_pd (x, _mm_set1_pd (FLT_MAX)), _mm_set1_pd (-FLT_MAX));
+        return 2.0f * std::min (std::max (half, -halfLimit), halfLimit);
     }
 
-    inline void _storePair (__m128d pair, float* left, float* right) noexcept
+    inline __m128 _doubledSse2 (__m128 half) noexcept
     {
-        const __m128 single = _mm_cvtpd_ps (_limitedSse2 (pair));
-        _mm_store_ss (left, single);
-        _mm_store_ss (right, _mm_shuffle_ps (single, single, _MM_SHUFFLE (1, 1, 1, 1)));
+        const __m128 limited = _mm_max_ps (_mm_min_ps (half, _mm_set1_ps (halfLimit)), _mm_set1_ps (-halfLimit));
+        return _mm_add_ps (limited, limited);
     }
 
-    /** sum over p of c[p] (x[-2p] + x[-2 (span - p)]) for one frame, with four sums in flight. */
-    inline __m128d _foldedSse2 (const double* newest, const double* coefficients, int numTaps, int span) noexcept
+    __attribute__ ((target ("avx2,fma")))
+    inline __m256 _doubledAvx2 (__m256 half) noexcept
     {
-        __m128d sums[4] { _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd() };
+        const __m256 limited = _mm256_max_ps (_mm256_min_ps (half, _mm256_set1_ps (halfLimit)), _mm256_set1_ps (-halfLimit));
+        return _mm256_add_ps (limited, limited);
+    }
+
+    /** sum over p of c[p] (x(age p) + x(age span - p)) for the newest frame. */
+    inline void _foldedOne (const float* newest, const float* coefficients, int numTaps, int span, float& left, float& right) noexcept
+    {
+        float sumLeft = 0.0f, sumRight = 0.0f;
+
+        for (int p = 0; p < numTaps; ++p)
+        {
+            const float* near = newest - 2 * p;
+            const float* far = newest - 2 * (span - p);
+            sumLeft += coefficients[p] * (near[0] + far[0]);
+            sumRight += coefficients[p] * (near[1] + far[1]);
+        }
+
+        left = sumLeft;
+        right = sumRight;
+    }
+
+    /** The same for the two newest frames (lanes: older L, R, newer L, R), four sums in flight. */
+    inline __m128 _foldedSse2 (const float* newest, const float* coefficients, int numTaps, int span) noexcept
+    {
+        __m128 sums[4] { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
         int p = 0;
 
         for (; p + 4 <= numTaps; p += 4)
         {
             for (int k = 0; k < 4; ++k)
             {
-                const __m128d near = _mm_loadu_pd (newest - 2 * (p + k));
-                const __m128d far = _mm_loadu_pd (newest - 2 * (span - p - k));
-                sums[k] = _mm_add_pd (sums[k], _mm_mul_pd (_mm_set1_pd (coefficients[p + k]), _mm_add_pd (near, far)));
+                const __m128 near = _mm_loadu_ps (newest - 2 * (p + k + 1));
+                const __m128 far = _mm_loadu_ps (newest - 2 * (span - p - k + 1));
+                sums[k] = _mm_add_ps (sums[k], _mm_mul_ps (_mm_set1_ps (coefficients[p + k]), _mm_add_ps (near, far)));
             }
         }
 
         for (; p < numTaps; ++p)
         {
-            const __m128d near = _mm_loadu_pd (newest - 2 * p);
-            const __m128d far = _mm_loadu_pd (newest - 2 * (span - p));
-            sums[0] = _mm_add_pd (sums[0], _mm_mul_pd (_mm_set1_pd (coefficients[p]), _mm_add_pd (near, far)));
+            const __m128 near = _mm_loadu_ps (newest - 2 * (p + 1));
+            const __m128 far = _mm_loadu_ps (newest - 2 * (span - p + 1));
+            sums[0] = _mm_add_ps (sums[0], _mm_mul_ps (_mm_set1_ps (coefficients[p]), _mm_add_ps (near, far)));
         }
 
-        return _mm_add_pd (_mm_add_pd (sums[0], sums[1]), _mm_add_pd (sums[2], sums[3]));
+        return _mm_add_ps (_mm_add_ps (sums[0], sums[1]), _mm_add_ps (sums[2], sums[3]));
     }
 
-    /** The same for two frames at once (the newest and the one before), lanes: older left, older
-        right, newer left, newer right. */
+    /** The same for the four newest frames (lanes: frames oldest to newest, L and R each). */
     __attribute__ ((target ("avx2,fma")))
-    inline __m256d _foldedAvx2 (const double* newest, const double* coefficients, int numTaps, int span) noexcept
+    inline __m256 _foldedAvx2 (const float* newest, const float* coefficients, int numTaps, int span) noexcept
     {
-        __m256d sums[4] { _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd() };
+        __m256 sums[4] { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
         int p = 0;
 
         for (; p + 4 <= numTaps; p += 4)
         {
             for (int k = 0; k < 4; ++k)
             {
-                const __m256d near = _mm256_loadu_pd (newest - 2 * (p + k + 1));
-                const __m256d far = _mm256_loadu_pd (newest - 2 * (span - p - k + 1));
-                sums[k] = _mm256_fmadd_pd (_mm256_set1_pd (coefficients[p + k]), _mm256_add_pd (near, far), sums[k]);
+                const __m256 near = _mm256_loadu_ps (newest - 2 * (p + k + 3));
+                const __m256 far = _mm256_loadu_ps (newest - 2 * (span - p - k + 3));
+                sums[k] = _mm256_fmadd_ps (_mm256_set1_ps (coefficients[p + k]), _mm256_add_ps (near, far), sums[k]);
             }
         }
 
         for (; p < numTaps; ++p)
         {
-            const __m256d near = _mm256_loadu_pd (newest - 2 * (p + 1));
-            const __m256d far = _mm256_loadu_pd (newest - 2 * (span - p + 1));
-            sums[0] = _mm256_fmadd_pd (_mm256_set1_pd (coefficients[p]), _mm256_add_pd (near, far), sums[0]);
+            const __m256 near = _mm256_loadu_ps (newest - 2 * (p + 3));
+            const __m256 far = _mm256_loadu_ps (newest - 2 * (span - p + 3));
+            sums[0] = _mm256_fmadd_ps (_mm256_set1_ps (coefficients[p]), _mm256_add_ps (near, far), sums[0]);
         }
 
-        return _mm256_add_pd (_mm256_add_pd (sums[0], sums[1]), _mm256_add_pd (sums[2], sums[3]));
-    }
-
-    __attribute__ ((target ("avx2,fma")))
-    inline __m128 _limitedToFloatAvx2 (__m256d x) noexcept
-    {
-        return _mm256_cvtpd_ps (_mm256_max_pd (_mm256_min_pd (x, _mm256_set1_pd (FLT_MAX)), _mm256_set1_pd (-FLT_MAX)));
+        return _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), _mm256_add_ps (sums[2], sums[3]));
     }
 }
 
@@ -85,18 +103,19 @@ namespace
 void QRVHalfBandStage::Ring::prepare (int frames)
 {
     capacity = frames;
-    samples.assign ((size_t) (4 * frames), 0.0);
+    samples.assign ((size_t) (4 * frames), 0.0f);
     newest = 0;
 }
 
 void QRVHalfBandStage::Ring::clear() noexcept
 {
-    std::fill (samples.begin(), samples.end(), 0.0);
+    std::fill (samples.begin(), samples.end(), 0.0f);
     newest = 0;
 }
 
 //==============================================================================
-void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps, bool useAvx2)
+void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps,
+                                int maximumFrames, bool useAvx2)
 {
     mUpTaps = (int) upSideTaps.size();
     mDownTaps = (int) downSideTaps.size();
@@ -104,15 +123,17 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
     mDownCoefficients.resize ((size_t) mDownTaps);
 
     for (int p = 0; p < mUpTaps; ++p)
-        mUpCoefficients[(size_t) p] = 2.0 * upSideTaps[(size_t) (mUpTaps - 1 - p)];
+        mUpCoefficients[(size_t) p] = (float) (2.0 * upSideTaps[(size_t) (mUpTaps - 1 - p)]);
 
     for (int p = 0; p < mDownTaps; ++p)
-        mDownCoefficients[(size_t) p] = downSideTaps[(size_t) (mDownTaps - 1 - p)];
+        mDownCoefficients[(size_t) p] = (float) downSideTaps[(size_t) (mDownTaps - 1 - p)];
 
-    // Oldest ages read, plus one for the two-frame kernels.
-    mUpHistory.prepare (2 * mUpTaps + 1);
-    mEvenHistory.prepare (2 * mDownTaps + 1);
-    mOddHistory.prepare (mDownTaps + 2);
+    // The oldest age read (three more for the four-frame kernels), plus a whole block written
+    // ahead of the filtering.
+    const int block = std::max (maximumFrames, 1);
+    mUpHistory.prepare (2 * mUpTaps + 3 + block);
+    mEvenHistory.prepare (2 * mDownTaps + 3 + block);
+    mOddHistory.prepare (mDownTaps + 4 + block);
     mUseAvx2 = useAvx2;
 }
 
@@ -125,104 +146,155 @@ void QRVHalfBandStage::reset() noexcept
 
 void QRVHalfBandStage::up (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
+    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, 1);
+
     if (mUseAvx2)
-        _upAvx2 (inLeft, inRight, outLeft, outRight, numFrames);
+        _upAvx2 (position, outLeft, outRight, numFrames);
     else
-        _upSse2 (inLeft, inRight, outLeft, outRight, numFrames);
+        _upSse2 (position, outLeft, outRight, numFrames);
 }
 
 void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
+    const int even = mEvenHistory.pushBlock (inLeft, inRight, numFrames, 2);
+    const int odd = mOddHistory.pushBlock (inLeft + 1, inRight + 1, numFrames, 2);
+
     if (mUseAvx2)
-        _downAvx2 (inLeft, inRight, outLeft, outRight, numFrames);
+        _downAvx2 (even, odd, outLeft, outRight, numFrames);
     else
-        _downSse2 (inLeft, inRight, outLeft, outRight, numFrames);
+        _downSse2 (even, odd, outLeft, outRight, numFrames);
 }
 
 //==============================================================================
 // Interpolator: out[2n] = sum_p 2 s_(M-p) (x[n - p] + x[n - (2M - 1) + p]), out[2n + 1] = x[n - M + 1].
-void QRVHalfBandStage::_upSse2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
-{
-    const int span = 2 * mUpTaps - 1;
-
-    for (int n = 0; n < numFrames; ++n)
-    {
-        const double* newest = mUpHistory.push (inLeft[n], inRight[n]);
-        const __m128d even = _foldedSse2 (newest, mUpCoefficients.data(), mUpTaps, span);
-        const double* odd = newest - 2 * (mUpTaps - 1);
-
-        _storePair (even, outLeft + 2 * n, outRight + 2 * n);
-        outLeft[2 * n + 1] = (float) odd[0];
-        outRight[2 * n + 1] = (float) odd[1];
-    }
-}
-
 // Decimator: out[m] = sum_p s_(M-p) (x[2m - 2p] + x[2m - 2 (2M - 1) + 2p]) + x[2m - 2M + 1] / 2.
-void QRVHalfBandStage::_downSse2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+// Both on halved samples, doubled at the end.
+int QRVHalfBandStage::_upOne (int position, float* outLeft, float* outRight) noexcept
 {
-    const int span = 2 * mDownTaps - 1;
-    const __m128d half = _mm_set1_pd (0.5);
+    const float* newest = mUpHistory.frameAt (position);
+    float left = 0.0f, right = 0.0f;
+    _foldedOne (newest, mUpCoefficients.data(), mUpTaps, 2 * mUpTaps - 1, left, right);
 
-    for (int m = 0; m < numFrames; ++m)
-    {
-        const double* even = mEvenHistory.push (inLeft[2 * m], inRight[2 * m]);
-        const double* odd = mOddHistory.push (inLeft[2 * m + 1], inRight[2 * m + 1]);
-        const __m128d centre = _mm_mul_pd (half, _mm_loadu_pd (odd - 2 * mDownTaps));
-        const __m128d sum = _mm_add_pd (_foldedSse2 (even, mDownCoefficients.data(), mDownTaps, span), centre);
-
-        _storePair (sum, outLeft + m, outRight + m);
-    }
+    const float* odd = newest - 2 * (mUpTaps - 1);
+    outLeft[0] = _doubledScalar (left);
+    outRight[0] = _doubledScalar (right);
+    outLeft[1] = 2.0f * odd[0];
+    outRight[1] = 2.0f * odd[1];
+    return mUpHistory.next (position);
 }
 
-__attribute__ ((target ("avx2,fma")))
-void QRVHalfBandStage::_upAvx2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+int QRVHalfBandStage::_downOne (int even, int odd, float* outLeft, float* outRight) noexcept
+{
+    float left = 0.0f, right = 0.0f;
+    _foldedOne (mEvenHistory.frameAt (even), mDownCoefficients.data(), mDownTaps, 2 * mDownTaps - 1, left, right);
+
+    const float* centre = mOddHistory.frameAt (odd) - 2 * mDownTaps;
+    *outLeft = _doubledScalar (left + 0.5f * centre[0]);
+    *outRight = _doubledScalar (right + 0.5f * centre[1]);
+    return mEvenHistory.next (even);
+}
+
+void QRVHalfBandStage::_upSse2 (int position, float* outLeft, float* outRight, int numFrames) noexcept
 {
     const int span = 2 * mUpTaps - 1;
     int n = 0;
 
     for (; n + 2 <= numFrames; n += 2)
     {
-        mUpHistory.push (inLeft[n], inRight[n]);
-        const double* newest = mUpHistory.push (inLeft[n + 1], inRight[n + 1]);
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position));
+        position = mUpHistory.next (position, 2);
 
         // Lanes: frame n left, right, frame n + 1 left, right.
-        const __m128 even = _limitedToFloatAvx2 (_foldedAvx2 (newest, mUpCoefficients.data(), mUpTaps, span));
-        const __m128 odd = _mm256_cvtpd_ps (_mm256_loadu_pd (newest - 2 * mUpTaps));
+        const __m128 even = _doubledSse2 (_foldedSse2 (newest, mUpCoefficients.data(), mUpTaps, span));
+        const __m128 odd = _mm_loadu_ps (newest - 2 * mUpTaps);
+        const __m128 oddDoubled = _mm_add_ps (odd, odd);
 
-        const __m128 first = _mm_unpacklo_ps (even, odd);    // Le n, Lo n, Re n, Ro n
-        const __m128 second = _mm_unpackhi_ps (even, odd);   // Le n+1, Lo n+1, Re n+1, Ro n+1
+        const __m128 first = _mm_unpacklo_ps (even, oddDoubled);    // Le n, Lo n, Re n, Ro n
+        const __m128 second = _mm_unpackhi_ps (even, oddDoubled);   // Le n+1, Lo n+1, Re n+1, Ro n+1
         _mm_storeu_ps (outLeft + 2 * n, _mm_movelh_ps (first, second));
         _mm_storeu_ps (outRight + 2 * n, _mm_movehl_ps (second, first));
     }
 
     if (n < numFrames)
-        _upSse2 (inLeft + n, inRight + n, outLeft + 2 * n, outRight + 2 * n, numFrames - n);
+        _upOne (position, outLeft + 2 * n, outRight + 2 * n);
 }
 
-__attribute__ ((target ("avx2,fma")))
-void QRVHalfBandStage::_downAvx2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+void QRVHalfBandStage::_downSse2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept
 {
     const int span = 2 * mDownTaps - 1;
-    const __m256d half = _mm256_set1_pd (0.5);
     int m = 0;
 
     for (; m + 2 <= numFrames; m += 2)
     {
-        mEvenHistory.push (inLeft[2 * m], inRight[2 * m]);
-        mOddHistory.push (inLeft[2 * m + 1], inRight[2 * m + 1]);
-        const double* even = mEvenHistory.push (inLeft[2 * m + 2], inRight[2 * m + 2]);
-        const double* odd = mOddHistory.push (inLeft[2 * m + 3], inRight[2 * m + 3]);
+        const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even));
+        const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd));
+        even = mEvenHistory.next (even, 2);
+        odd = mOddHistory.next (odd, 2);
 
-        const __m256d centre = _mm256_loadu_pd (odd - 2 * (mDownTaps + 1));
-        const __m256d sum = _mm256_fmadd_pd (half, centre, _foldedAvx2 (even, mDownCoefficients.data(), mDownTaps, span));
+        const __m128 centre = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_loadu_ps (newestOdd - 2 * (mDownTaps + 1)));
+        const __m128 pair = _doubledSse2 (_mm_add_ps (_foldedSse2 (newestEven, mDownCoefficients.data(), mDownTaps, span), centre));
 
         // Lanes L m, R m, L m+1, R m+1 become L m, L m+1, R m, R m+1.
-        const __m128 pair = _limitedToFloatAvx2 (sum);
         const __m128 byChannel = _mm_shuffle_ps (pair, pair, _MM_SHUFFLE (3, 1, 2, 0));
         _mm_storel_pi (reinterpret_cast<__m64*> (outLeft + m), byChannel);
         _mm_storeh_pi (reinterpret_cast<__m64*> (outRight + m), byChannel);
     }
 
     if (m < numFrames)
-        _downSse2 (inLeft + 2 * m, inRight + 2 * m, outLeft + m, outRight + m, numFrames - m);
+        _downOne (even, odd, outLeft + m, outRight + m);
+}
+
+__attribute__ ((target ("avx2,fma")))
+void QRVHalfBandStage::_upAvx2 (int position, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    const int span = 2 * mUpTaps - 1;
+    int n = 0;
+
+    for (; n + 4 <= numFrames; n += 4)
+    {
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position, 3));
+        position = mUpHistory.next (position, 4);
+
+        // Lanes: frames n .. n + 3, left and right each.
+        const __m256 even = _doubledAvx2 (_foldedAvx2 (newest, mUpCoefficients.data(), mUpTaps, span));
+        const __m256 odd = _mm256_loadu_ps (newest - 2 * (mUpTaps + 2));
+        const __m256 oddDoubled = _mm256_add_ps (odd, odd);
+
+        // Per 128-bit half: (Le, Lo, Re, Ro) of the first and of the second frame.
+        const __m256d first = _mm256_castps_pd (_mm256_unpacklo_ps (even, oddDoubled));
+        const __m256d second = _mm256_castps_pd (_mm256_unpackhi_ps (even, oddDoubled));
+        _mm256_storeu_ps (outLeft + 2 * n, _mm256_castpd_ps (_mm256_unpacklo_pd (first, second)));
+        _mm256_storeu_ps (outRight + 2 * n, _mm256_castpd_ps (_mm256_unpackhi_pd (first, second)));
+    }
+
+    if (n < numFrames)
+        _upSse2 (position, outLeft + 2 * n, outRight + 2 * n, numFrames - n);
+}
+
+__attribute__ ((target ("avx2,fma")))
+void QRVHalfBandStage::_downAvx2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    const int span = 2 * mDownTaps - 1;
+    const __m256i byChannel = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+    int m = 0;
+
+    for (; m + 4 <= numFrames; m += 4)
+    {
+        const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, 3));
+        const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, 3));
+        even = mEvenHistory.next (even, 4);
+        odd = mOddHistory.next (odd, 4);
+
+        const __m256 centre = _mm256_loadu_ps (newestOdd - 2 * (mDownTaps + 3));
+        const __m256 sum = _mm256_fmadd_ps (_mm256_set1_ps (0.5f), centre,
+                                            _foldedAvx2 (newestEven, mDownCoefficients.data(), mDownTaps, span));
+
+        // Lanes L m, R m, .. L m+3, R m+3 become L m .. L m+3, R m .. R m+3.
+        const __m256 split = _mm256_permutevar8x32_ps (_doubledAvx2 (sum), byChannel);
+        _mm_storeu_ps (outLeft + m, _mm256_castps256_ps128 (split));
+        _mm_storeu_ps (outRight + m, _mm256_extractf128_ps (split, 1));
+    }
+
+    if (m < numFrames)
+        _downSse2 (even, odd, outLeft + m, outRight + m, numFrames - m);
 }

@@ -11,23 +11,27 @@
     tap), the others take the M side taps; the decimator computes only the outputs it keeps, from
     the even input samples through the side taps and the odd ones through the centre. The
     symmetric taps are folded (one multiply for the two samples that share a tap), and the left
-    and right channels run side by side in one vector (SSE2), or two frames at a time with FMA
-    (AVX2, chosen at preparation).
+    and right channels run side by side in one vector: two frames at a time (SSE2), or four with
+    FMA (AVX2, chosen at preparation); a frame left over runs in plain code.
 
-    The histories are rings written twice (at i and i + C), so that the last C frames are always
-    contiguous and no block copies them along.
+    The histories are rings of interleaved frames written twice (at i and i + C), so that the last
+    C frames are always contiguous and no block copies them along. A block is first written into
+    the rings whole and only then filtered, so that the vector loads never wait on the stores of
+    the frames just written.
 
-    Numbers: the histories and sums are in double, so no sum of finite float inputs overflows
-    (|x| <= FLT_MAX, taps summing to 1); outputs are limited to +-FLT_MAX, so finite input always
-    gives finite output.
+    Numbers: the histories hold half of every sample (exact in float), so a folded pair never
+    exceeds FLT_MAX and no partial sum of finite inputs overflows (the absolute taps of either
+    phase sum to less than 1); the half-size result is limited to +-FLT_MAX / 2 before it is
+    doubled. Finite input therefore always gives finite output, up to |x| = FLT_MAX.
 
     Threads: prepare and setKernel on the message thread (they allocate or switch kernels); the
     rest on the audio thread, where nothing allocates or locks. */
 class QRVHalfBandStage
 {
 public:
-    /** Takes the side taps (s_1 .. s_M of QRVHalfBandDesign) and clears the histories. Allocates. */
-    void prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps, bool useAvx2);
+    /** Takes the side taps (s_1 .. s_M of QRVHalfBandDesign), sizes the histories for blocks of up
+        to maximumFrames low-rate frames and clears them. Allocates. */
+    void prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps, int maximumFrames, bool useAvx2);
 
     /** Clears the histories. */
     void reset() noexcept;
@@ -45,40 +49,58 @@ public:
 
     bool isUsingAvx2() const noexcept { return mUseAvx2; }
 
-    /** A stereo history: frames of two doubles (left, right), the newest at mNewest. */
+    /** A stereo history of halved samples: frames of two floats (left, right). */
     struct Ring
     {
-        std::vector<double, QRVAlignedAllocator<double, 32>> samples;
+        std::vector<float, QRVAlignedAllocator<float, 32>> samples;
         int capacity = 0;
         int newest = 0;
 
         void prepare (int frames);
         void clear() noexcept;
 
-        /** Stores a frame; returns the address of the newest frame, from which the frame of age
-            d lies 2 d doubles lower. */
-        double* push (double left, double right) noexcept
+        /** Stores half of numFrames frames, every stride-th sample of the channels; returns the
+            position of the first. */
+        int pushBlock (const float* left, const float* right, int numFrames, int stride) noexcept
         {
-            newest = newest + 1 == capacity ? 0 : newest + 1;
-            double* first = samples.data() + 2 * newest;
-            double* second = first + 2 * capacity;
-            first[0] = second[0] = left;
-            first[1] = second[1] = right;
-            return second;
+            const int first = newest + 1 == capacity ? 0 : newest + 1;
+
+            for (int n = 0; n < numFrames; ++n)
+            {
+                newest = newest + 1 == capacity ? 0 : newest + 1;
+                float* lower = samples.data() + 2 * newest;
+                float* upper = lower + 2 * capacity;
+                lower[0] = upper[0] = 0.5f * left[n * stride];
+                lower[1] = upper[1] = 0.5f * right[n * stride];
+            }
+
+            return first;
         }
 
-        /** The newest frame, as push returned it. */
-        double* newestFrame() noexcept { return samples.data() + 2 * (newest + capacity); }
+        /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
+            lower (d < capacity). */
+        const float* frameAt (int position) const noexcept { return samples.data() + 2 * (position + capacity); }
+
+        /** The position after this one. */
+        int next (int position, int step = 1) const noexcept
+        {
+            position += step;
+            return position >= capacity ? position - capacity : position;
+        }
     };
 
 private:
-    void _upSse2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
-    void _downSse2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
-    void _upAvx2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
-    void _downAvx2 (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
+    // Each filters numFrames frames already in the rings, from position on, and returns the
+    // position after the last.
+    int _upOne (int position, float* outLeft, float* outRight) noexcept;
+    int _downOne (int even, int odd, float* outLeft, float* outRight) noexcept;
+    void _upSse2 (int position, float* outLeft, float* outRight, int numFrames) noexcept;
+    void _downSse2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
+    void _upAvx2 (int position, float* outLeft, float* outRight, int numFrames) noexcept;
+    void _downAvx2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
 
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
-    std::vector<double> mUpCoefficients, mDownCoefficients;
+    std::vector<float> mUpCoefficients, mDownCoefficients;
     int mUpTaps = 0, mDownTaps = 0;
     Ring mUpHistory, mEvenHistory, mOddHistory;
     bool mUseAvx2 = false;

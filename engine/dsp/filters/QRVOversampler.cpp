@@ -58,7 +58,7 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
 
     for (int k = 0; k < mStageCount; ++k)
     {
-        mStages[(size_t) k].prepare (getUpSideTaps(), getDownSideTaps(), useAvx2);
+        mStages[(size_t) k].prepare (getUpSideTaps(), getDownSideTaps(), std::max (hostBlock, 1) << k, useAvx2);
         mStageBufferChannelSize[k] = std::max (hostBlock, 1) << (k + 1);
         mStageBuffers[(size_t) k].assign ((size_t) (2 * mStageBufferChannelSize[k]), 0.0f);
         highestRateDelay += mStages[(size_t) k].getRoundTripLatency() << (mStageCount - 1 - k);

@@ -26,7 +26,9 @@
     delayed by the latency lines up with the wet one at every stage count.
 
     Numbers: for every finite input (|x| <= FLT_MAX) every output, up and down, is finite: the
-    filters add in double and limit their float outputs to +-FLT_MAX. Non-finite input is not
+    filters work on halved samples, so no sum overflows, and limit what they give back to
+    +-FLT_MAX (see QRVHalfBandStage). They add in float: their own rounding lies near -140 dB
+    of full scale, far below the rejection above. Non-finite input is not
     handled here (its owner keeps it out); it would stay in the histories until they are reset.
 
     Threads: prepareToPlay and setAutomaticTargetRate on the message thread (they allocate);
