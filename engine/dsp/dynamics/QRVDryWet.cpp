@@ -65,6 +65,37 @@ void QRVDryWet::mix (juce::AudioBuffer<float>& wetBuffer) noexcept
         dry[channel] = mDryBuffer.getReadPointer (channel);
     }
 
+    // At rest: one amount for the whole block, a plain loop per channel (the same arithmetic).
+    if (! amount.isSmoothing())
+    {
+        const float wetAmount = amount.getNextValue();
+        mLastWetAmount = wetAmount;
+        const int numMixed = std::min (numSamples, mNumDrySamples);
+
+        if (wetAmount >= 1.0f || (mMixLaw != linearLaw && mMixLaw != quadraticLaw && wetAmount > 0.0f))
+            return;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            float* out = wet[channel];
+            const float* in = dry[channel];
+
+            if (wetAmount <= 0.0f)
+            {
+                std::copy (in, in + numMixed, out);
+                continue;
+            }
+
+            const float dryFactor = mMixLaw == linearLaw ? 1.0f - wetAmount : 1.0f - wetAmount * wetAmount;
+            const float wetFactor = mMixLaw == linearLaw ? wetAmount : (2.0f - wetAmount) * wetAmount;
+
+            for (int i = 0; i < numMixed; ++i)
+                out[i] = dryFactor * in[i] + wetFactor * out[i];
+        }
+
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float wetAmount = amount.getNextValue();

@@ -1,5 +1,7 @@
 #include "engine/dsp/filters/QRVTiravo.h"
 
+#include "engine/dsp/filters/QRVTiravo_StereoRun.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -578,6 +580,8 @@ void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcep
 
         if (parallel)
             _processStages<RestingRun> (resting, stages.size(), true, chunkLeft, chunkRight, count);
+        else if (QRVTiravo_StereoRun::canRun (resting, stages.size()))
+            QRVTiravo_StereoRun::runSeries (resting, stages.size(), chunkLeft, chunkRight, count);
         else
             _processSeriesPipelined (resting, stages.size(), chunkLeft, chunkRight, count);
 

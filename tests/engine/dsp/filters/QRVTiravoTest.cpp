@@ -1,6 +1,7 @@
 #include "engine/dsp/filters/QRVTiravo.h"
 
 #include "engine/dsp/filters/QRVFilterReference.h"
+#include "engine/dsp/QRVSimdSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -579,6 +580,51 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
             EXPECT_EQ (blockRight, pairRight) << mode.numPaths << " paths, parallel " << mode.parallel << ", solo " << mode.solo << ", block of " << length;
         }
     }
+}
+
+// Stereo paths at rest in series run two paths per vector where the processor has AVX2; with it
+// and without it (the scalar pipelined run), and for every path count (odd ones pad a vector),
+// blocks across chunk edges give bit for bit the samples of processSamplePair.
+TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
+{
+    for (const bool avx2 : { true, false })
+    {
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (const size_t numPaths : { 1u, 2u, 3u, 5u, 8u, 17u })
+        {
+            std::vector<Path> paths;
+            for (size_t i = 0; i < numPaths; ++i)
+                paths.push_back (makePath ({ { 0.15f + 0.04f * (float) i, i % 2 == 0 ? 0.3f : 0.7f, 0.0f, 0.0f } },
+                                           i % 3 == 0 ? 4 : (i % 3 == 1 ? 5 : 6), Path::stereoRouting, 0.7f + 0.1f * (float) i));
+
+            QRVTiravo byBlock, byPair;
+            for (auto* bank : { &byBlock, &byPair })
+            {
+                bank->prepareToPlay (rate, 512.0f);
+                install (*bank, paths);
+                Macros macros;
+                macros.spread = 0.3f;
+                place (*bank, macros, false, -1, true);
+            }
+
+            size_t seed = 20;
+            for (const int length : { 1, 300, 257, 3, 700 })
+            {
+                auto blockLeft = noise ((size_t) length, (unsigned) seed++), blockRight = noise ((size_t) length, (unsigned) seed++);
+                auto pairLeft = blockLeft, pairRight = blockRight;
+
+                byBlock.processBlock (blockLeft.data(), blockRight.data(), length);
+                for (size_t n = 0; n < (size_t) length; ++n)
+                    byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+            }
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
 
 // Samples that are not finite reaching filters at rest are flushed exactly as by the per-sample

@@ -1,0 +1,186 @@
+#include "engine/dsp/filters/QRVTiravo_StereoRun.h"
+
+#include "engine/dsp/QRVSimdSupport.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace
+{
+    using RestingStage = QRVTiravo_PathSet::RestingStage;
+    constexpr int maximumVectors = QRVTiravo_StereoRun::maximumPaths / 2;
+
+    /** The sections of two neighbouring paths, lanes: first path left, right, second path left,
+        right. A missing second path passes its input on (b0 = 1, the rest 0). */
+    struct SectionPair
+    {
+        __m256d b0, b1, b2, a1, a2, s1, s2;
+    };
+
+    __attribute__ ((target ("avx2")))
+    inline __m256d _lanes (const double (&first)[2], const double* second, double missing) noexcept
+    {
+        return _mm256_setr_pd (first[0], first[1], second != nullptr ? second[0] : missing, second != nullptr ? second[1] : missing);
+    }
+
+    __attribute__ ((target ("avx2")))
+    void _load (const RestingStage* stages, size_t numStages, SectionPair* pairs, int numPairs) noexcept
+    {
+        for (int j = 0; j < numPairs; ++j)
+        {
+            const auto& a = stages[2 * j];
+            const RestingStage* b = (size_t) (2 * j + 1) < numStages ? &stages[2 * j + 1] : nullptr;
+            auto& p = pairs[j];
+            p.b0 = _lanes (a.b0, b != nullptr ? b->b0 : nullptr, 1.0);
+            p.b1 = _lanes (a.b1, b != nullptr ? b->b1 : nullptr, 0.0);
+            p.b2 = _lanes (a.b2, b != nullptr ? b->b2 : nullptr, 0.0);
+            p.a1 = _lanes (a.a1, b != nullptr ? b->a1 : nullptr, 0.0);
+            p.a2 = _lanes (a.a2, b != nullptr ? b->a2 : nullptr, 0.0);
+            p.s1 = _lanes (a.s1, b != nullptr ? b->s1 : nullptr, 0.0);
+            p.s2 = _lanes (a.s2, b != nullptr ? b->s2 : nullptr, 0.0);
+        }
+    }
+
+    __attribute__ ((target ("avx2")))
+    void _store (RestingStage* stages, size_t numStages, const SectionPair* pairs, int numPairs) noexcept
+    {
+        for (int j = 0; j < numPairs; ++j)
+        {
+            alignas (32) double s1[4], s2[4];
+            _mm256_store_pd (s1, pairs[j].s1);
+            _mm256_store_pd (s2, pairs[j].s2);
+
+            for (int half = 0; half < 2; ++half)
+            {
+                const size_t k = (size_t) (2 * j + half);
+                if (k >= numStages)
+                    break;
+
+                stages[k].s1[0] = s1[2 * half];
+                stages[k].s1[1] = s1[2 * half + 1];
+                stages[k].s2[0] = s2[2 * half];
+                stages[k].s2[1] = s2[2 * half + 1];
+            }
+        }
+    }
+
+    /** One step of one pair of sections; with keep set, lanes whose path is idle at this step
+        keep their memories. Returns the outputs rounded to float and widened again. */
+    template <bool Masked>
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _step (SectionPair& p, __m256d x, __m256d keep) noexcept
+    {
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (p.b0, x), p.s1);
+        const __m256d s1 = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (p.b1, x), p.s2), _mm256_mul_pd (p.a1, y));
+        const __m256d s2 = _mm256_sub_pd (_mm256_mul_pd (p.b2, x), _mm256_mul_pd (p.a2, y));
+
+        if constexpr (Masked)
+        {
+            p.s1 = _mm256_blendv_pd (s1, p.s1, keep);
+            p.s2 = _mm256_blendv_pd (s2, p.s2, keep);
+        }
+        else
+        {
+            p.s1 = s1;
+            p.s2 = s2;
+        }
+
+        return _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
+    }
+
+    /** Steps from first to last (exclusive) of the pipeline of numPaths (padded to 2 numPairs)
+        over numSamples samples. */
+    template <bool Masked>
+    __attribute__ ((target ("avx2")))
+    void _run (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples,
+               int first, int last) noexcept
+    {
+        const int lastPath = 2 * numPairs - 1;
+        const __m256d allLanes = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        const __m256d noLanes = _mm256_setzero_pd();
+
+        for (int t = first; t < last; ++t)
+        {
+            // At the next step stage 0 takes sample t + 1 (while there is one), stage k the output
+            // of stage k - 1 at this step.
+            const int n = std::min (t + 1, numSamples - 1);
+            const __m256d sample = _mm256_setr_pd (0.0, 0.0, (double) left[n], (double) right[n]);
+            __m256d previous = sample;
+
+            const int lowest = std::max (0, t - numSamples + 1);
+            const int highest = std::min (lastPath, t);
+
+            for (int j = 0; j < numPairs; ++j)
+            {
+                __m256d keep = noLanes;
+
+                if constexpr (Masked)
+                {
+                    const bool firstIdle = 2 * j < lowest || 2 * j > highest;
+                    const bool secondIdle = 2 * j + 1 < lowest || 2 * j + 1 > highest;
+                    keep = _mm256_setr_pd (firstIdle ? -1.0 : 0.0, firstIdle ? -1.0 : 0.0,
+                                           secondIdle ? -1.0 : 0.0, secondIdle ? -1.0 : 0.0);
+                    if (firstIdle && secondIdle)
+                        keep = allLanes;
+                }
+
+                const __m256d y = _step<Masked> (pairs[j], inputs[j], keep);
+                // The next inputs of this pair: the high half of the pair before (or the sample),
+                // then the first path's output here.
+                inputs[j] = _mm256_permute2f128_pd (previous, y, 0x21);
+                previous = y;
+            }
+
+            if (t >= lastPath)
+            {
+                alignas (32) double out[4];
+                _mm256_store_pd (out, previous);
+                left[t - lastPath] = (float) out[2];
+                right[t - lastPath] = (float) out[3];
+            }
+        }
+    }
+}
+
+bool QRVTiravo_StereoRun::canRun (const RestingStage* stages, size_t numStages) noexcept
+{
+    if (numStages == 0 || numStages > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
+        return false;
+
+    for (size_t k = 0; k < numStages; ++k)
+        if (stages[k].routing != QRVTiravo_DSPPath::stereoRouting)
+            return false;
+
+    return true;
+}
+
+__attribute__ ((target ("avx2")))
+void QRVTiravo_StereoRun::runSeries (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const int numPairs = (int) (numStages + 1) / 2;
+    const int lastPath = 2 * numPairs - 1;
+    SectionPair pairs[maximumVectors];
+    __m256d inputs[maximumVectors];
+    _load (stages, numStages, pairs, numPairs);
+
+    for (int j = 0; j < numPairs; ++j)
+        inputs[j] = _mm256_setzero_pd();
+
+    // The first input: stage 0 takes sample 0 at step 0.
+    inputs[0] = _mm256_setr_pd ((double) left[0], (double) right[0], 0.0, 0.0);
+
+    // Filling and draining, some paths idle: masked; in between every path works.
+    const int total = numSamples + lastPath;
+    const int fullFrom = std::min (lastPath, total);
+    const int fullTo = std::max (fullFrom, numSamples);
+
+    _run<true> (pairs, numPairs, inputs, left, right, numSamples, 0, fullFrom);
+    _run<false> (pairs, numPairs, inputs, left, right, numSamples, fullFrom, fullTo);
+    _run<true> (pairs, numPairs, inputs, left, right, numSamples, fullTo, total);
+
+    _store (stages, numStages, pairs, numPairs);
+}

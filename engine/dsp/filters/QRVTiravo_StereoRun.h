@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/dsp/filters/QRVTiravo_PathSet.h"
+
+/** The filter bank's run of stereo filters at rest in series, two sections (both channels each)
+    per AVX vector.
+
+    The sections are pipelined across the paths as in the bank's own series run (at step t the
+    path k works on sample t - k), so the sections of one step do not wait on each other and the
+    vectors hold neighbouring paths side by side; the pair a path hands on is rounded to float
+    exactly as between the bank's own sections. Every lane does the plain arithmetic of
+    QRVIIRFilter (multiplies and adds, no fused multiply-add), so the samples are bit for bit those
+    of the scalar run.
+
+    Audio thread; allocates nothing. */
+class QRVTiravo_StereoRun
+{
+public:
+    /** The most paths the vector run takes; longer lists take the scalar run. */
+    static constexpr int maximumPaths = 64;
+
+    /** Whether the vector run can take these stages: every routing stereo, at most maximumPaths,
+        and AVX2 chosen for this machine (QRVSimdSupport). */
+    static bool canRun (const QRVTiravo_PathSet::RestingStage* stages, size_t numStages) noexcept;
+
+    /** Runs numSamples pairs through every stage in series, in place, taking the memories from
+        the resting stages and writing them back. */
+    static void runSeries (QRVTiravo_PathSet::RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept;
+};
