@@ -46,6 +46,8 @@ public:
     static double fastCos (double x) noexcept;
 
 private:
+    friend class QRVIIRCoefficientsBatch;
+
     void _set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept;
 
     double mA1 = 0.0;

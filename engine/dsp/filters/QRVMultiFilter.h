@@ -80,9 +80,34 @@ public:
         mUpdateNeeded = true;
     }
 
+    /** What one update tick makes the coefficient sets from. */
+    struct TickTargets
+    {
+        QRVFilterMode mode;
+        double sampleRate;
+        float leftFrequency, rightFrequency, q, gain;
+    };
+
     /** Advances the four glides by one sample and makes both coefficient sets again; spread
         applies only when asked for. */
     void filterUpdateTick (bool useSpread) noexcept
+    {
+        const auto targets = beginUpdateTick (useSpread);
+        mLeftCoefficients.setCoefficients (targets.mode, targets.sampleRate, targets.leftFrequency, targets.q, targets.gain);
+
+        if (targets.rightFrequency == targets.leftFrequency)
+            mRightCoefficients = mLeftCoefficients;
+        else
+            mRightCoefficients.setCoefficients (targets.mode, targets.sampleRate, targets.rightFrequency, targets.q, targets.gain);
+
+        endUpdateTick();
+    }
+
+    /** The first part of filterUpdateTick, for an owner that makes the coefficient sets of many
+        filters at once: advances the glides and returns what the sets are to be made from. The
+        owner then makes the left set (getCoefficientsToUpdate), and the right one too unless the
+        frequencies are equal (then it is a copy of the left), and calls endUpdateTick. */
+    TickTargets beginUpdateTick (bool useSpread) noexcept
     {
         const float frequency = mSmoothedValues[frequencyIndex].getNextValue();
         const float q = mSmoothedValues[qIndex].getNextValue();
@@ -103,24 +128,25 @@ public:
             rightFrequency = frequency + 0.5f * frequency * spread;
         }
 
-        leftFrequency = _clampFrequency (leftFrequency);
-        rightFrequency = _clampFrequency (rightFrequency);
+        return { static_cast<QRVFilterMode> (mMode), (double) mSampleRate,
+                 _clampFrequency (leftFrequency), _clampFrequency (rightFrequency), q, gain };
+    }
 
-        const auto mode = static_cast<QRVFilterMode> (mMode);
-        const double rate = mSampleRate;
-        mLeftCoefficients.setCoefficients (mode, rate, leftFrequency, q, gain);
-
-        if (rightFrequency == leftFrequency)
-            mRightCoefficients = mLeftCoefficients;
-        else
-            mRightCoefficients.setCoefficients (mode, rate, rightFrequency, q, gain);
-
+    /** The last part of filterUpdateTick, once both sets are made. */
+    void endUpdateTick() noexcept
+    {
         mLeftSection.resetIfOrderChanged();
         mRightSection.resetIfOrderChanged();
 
         mCoefficientsChanged.store (true, std::memory_order_relaxed);
         mUpdateNeeded = _anyValueGliding();
     }
+
+    /** The left (0) or right (1) set, for an owner between beginUpdateTick and endUpdateTick. */
+    QRVIIRCoefficients& getCoefficientsToUpdate (int channel) noexcept { return channel == 0 ? mLeftCoefficients : mRightCoefficients; }
+
+    /** Marks what the coming update is made for, for an owner that runs the tick itself. */
+    void setLastUpdateKind (int kind) noexcept { mLastUpdateKind = kind; }
 
     /** The stereo operation: left through the first section, right through the second, with
         spread. */

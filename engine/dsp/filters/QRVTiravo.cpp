@@ -65,6 +65,19 @@ namespace
         static float mono (const Stage& stage, float x) noexcept { stage.filter->processSampleMono (x); return x; }
     };
 
+    /** Runs a stage through its sections alone, its coefficients already brought up to date for
+        this sample (see _updateGlidingFilters); non-finite values flushed. */
+    struct SectionRun
+    {
+        static void stereo (const Stage& stage, float& left, float& right) noexcept
+        {
+            left = stage.filter->getLeftSection().processSample (left);
+            right = stage.filter->getRightSection().processSample (right);
+        }
+
+        static float mono (const Stage& stage, float x) noexcept { return stage.filter->getLeftSection().processSample (x); }
+    };
+
     /** Runs a stage at rest from its resting copy: the sections' arithmetic without their
         checks, both channels of a stereo stage at once. */
     struct RestingRun
@@ -278,6 +291,103 @@ namespace
                 {
                     stages[k + 1].pendingLeft = sampleLeft;
                     stages[k + 1].pendingRight = sampleRight;
+                }
+            }
+        }
+    }
+
+    /** One sample's coefficient updates of every filter that needs one, as each filter's own
+        check in processSample would make them, the sets of all of them made together. */
+    void _updateGlidingFilters (const QRVTiravo_PathSet& set, int lowest, int highest) noexcept
+    {
+        const auto& stages = set.getStages();
+        auto* jobs = set.getRecipeJobs();
+        auto* ticks = set.getGlideTicks();
+        int numJobs = 0, numTicks = 0;
+
+        for (int k = lowest; k <= highest; ++k)
+        {
+            const auto& stage = stages[(size_t) k];
+            if (stage.routing < Path::leftRouting || stage.routing > Path::sideRouting)
+                continue;
+
+            auto& filter = *stage.filter;
+            const bool stereo = stage.routing == Path::stereoRouting;
+            const int kind = stereo ? Filter::stereoUpdate : Filter::monoUpdate;
+
+            if (! filter.isUpdateNeeded() && filter.getLastUpdateKind() == kind)
+                continue;
+
+            filter.setLastUpdateKind (kind);
+            const auto targets = filter.beginUpdateTick (stereo);
+            const bool rightIsCopy = targets.rightFrequency == targets.leftFrequency;
+            ticks[numTicks++] = { &filter, rightIsCopy };
+            jobs[numJobs++] = { &filter.getCoefficientsToUpdate (0), targets.mode, targets.sampleRate,
+                                (double) targets.leftFrequency, (double) targets.q, (double) targets.gain };
+
+            if (! rightIsCopy)
+                jobs[numJobs++] = { &filter.getCoefficientsToUpdate (1), targets.mode, targets.sampleRate,
+                                    (double) targets.rightFrequency, (double) targets.q, (double) targets.gain };
+        }
+
+        QRVIIRCoefficientsBatch::run (jobs, numJobs);
+
+        for (int i = 0; i < numTicks; ++i)
+        {
+            auto& filter = *ticks[i].filter;
+            if (ticks[i].rightIsCopy)
+                filter.getCoefficientsToUpdate (1) = filter.getCoefficientsToUpdate (0);
+            filter.endUpdateTick();
+        }
+    }
+
+    /** A block while filters glide: per step, the coefficient updates of all filters together,
+        then their sections. In parallel a step is a sample; in series the paths are pipelined as
+        at rest (at step t path k works on sample t - k, with the coefficients of that sample), so
+        the sections of one step do not wait on each other. Every filter sees the samples and
+        coefficients of the checked run, so the output is the same. */
+    void _processGliding (const QRVTiravo_PathSet& set, bool parallel, float* left, float* right, int numSamples) noexcept
+    {
+        const auto& stages = set.getStages();
+        const int last = (int) stages.size() - 1;
+
+        if (parallel)
+        {
+            for (int n = 0; n < numSamples; ++n)
+            {
+                _updateGlidingFilters (set, 0, last);
+                _processStages<SectionRun> (stages.data(), stages.size(), true, left + n, right + n, 1);
+            }
+
+            return;
+        }
+
+        auto* pending = set.getRestingStages();
+
+        for (int t = 0; t < numSamples + last; ++t)
+        {
+            const int highest = std::min (last, t);
+            const int lowest = std::max (0, t - numSamples + 1);
+            _updateGlidingFilters (set, lowest, highest);
+
+            // From the last path down, so each takes its pending pair before the path before it
+            // hands on the next one.
+            for (int k = highest; k >= lowest; --k)
+            {
+                float sampleLeft = k == 0 ? left[t] : pending[k].pendingLeft;
+                float sampleRight = k == 0 ? right[t] : pending[k].pendingRight;
+
+                _processStagePair<SectionRun, false> (stages[(size_t) k], sampleLeft, sampleRight);
+
+                if (k == last)
+                {
+                    left[t - last] = sampleLeft;
+                    right[t - last] = sampleRight;
+                }
+                else
+                {
+                    pending[k + 1].pendingLeft = sampleLeft;
+                    pending[k + 1].pendingRight = sampleRight;
                 }
             }
         }
@@ -558,7 +668,7 @@ void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcep
 
     if (! _allStagesAtRest (stages))
     {
-        _processStages<CheckedRun> (stages.data(), stages.size(), parallel, left, right, numSamples);
+        _processGliding (set, parallel, left, right, numSamples);
         return;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/filters/QRVIIRCoefficientsBatch.h"
 #include "engine/dsp/filters/QRVIIRFilter.h"
 #include "engine/dsp/filters/QRVMultiFilter.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
@@ -73,6 +74,19 @@ public:
     /** One entry per stage: the audio thread's room for running the filters at rest. */
     RestingStage* getRestingStages() const noexcept { return mRestingStages.data(); }
 
+    /** A filter whose coefficient sets one sample of a glide makes: whether its right set is a
+        copy of its left one. */
+    struct GlideTick
+    {
+        Filter* filter;
+        bool rightIsCopy;
+    };
+
+    /** The audio thread's room for the sets that gliding filters make in one sample: two jobs and
+        one tick per stage. */
+    QRVIIRCoefficientsBatch::Job* getRecipeJobs() const noexcept { return mRecipeJobs.data(); }
+    GlideTick* getGlideTicks() const noexcept { return mGlideTicks.data(); }
+
     /** Whether a filter type names one of the twelve filter modes. */
     static bool isKnownFilterType (int filterType) noexcept { return filterType >= 0 && filterType <= 11; }
 
@@ -85,4 +99,6 @@ private:
     std::vector<int> mActiveRoutings;
     std::vector<Stage> mStages;
     mutable std::vector<RestingStage> mRestingStages;
+    mutable std::vector<QRVIIRCoefficientsBatch::Job> mRecipeJobs;
+    mutable std::vector<GlideTick> mGlideTicks;
 };

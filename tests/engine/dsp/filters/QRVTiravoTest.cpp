@@ -627,6 +627,59 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
     QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
 
+// While Morph and Spread move, every filter remakes both coefficient sets every sample; the bank
+// makes the peaks' and shelves' sets of all gliding paths together (in vectors where the
+// processor has AVX2) and pipelines the paths in series. Sample by sample the output stays that
+// of the one-filter-at-a-time run (processSamplePair, each filter's own recipe), in series and in
+// parallel, with AVX2 and without.
+TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
+{
+    std::vector<Path> paths;
+    for (int i = 0; i < 11; ++i)
+        paths.push_back (makePath ({ { 0.1f + 0.07f * (float) i, i % 2 == 0 ? 0.25f : 0.8f, 0.0f, 0.0f },
+                                     { 0.8f - 0.05f * (float) i, 0.5f, 0.4f, i % 3 == 0 ? 0.9f : 0.1f } },
+                                   i == 7 ? 2 : 4 + i % 3, i == 9 ? Path::midRouting : Path::stereoRouting, 0.5f + 0.15f * (float) i));
+
+    for (const bool avx2 : { true, false })
+    {
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (const bool parallel : { false, true })
+        {
+            QRVTiravo byBlock, byPair;
+            for (auto* bank : { &byBlock, &byPair })
+            {
+                bank->prepareToPlay (rate, 512.0f);
+                install (*bank, paths);
+                place (*bank, {}, parallel, -1, true);
+            }
+
+            double worst = 0.0;
+            for (int block = 0; block < 6; ++block)
+            {
+                Macros macros;
+                macros.morph = 0.15f * (float) block;
+                macros.spread = block % 2 == 0 ? 0.6f : -0.5f;
+                place (byBlock, macros, parallel, -1, false);
+                place (byPair, macros, parallel, -1, false);
+
+                auto blockLeft = noise (300, (unsigned) (40 + block)), blockRight = noise (300, (unsigned) (50 + block));
+                auto pairLeft = blockLeft, pairRight = blockRight;
+                byBlock.processBlock (blockLeft.data(), blockRight.data(), 300);
+                for (size_t n = 0; n < 300; ++n)
+                    byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                for (size_t n = 0; n < 300; ++n)
+                    worst = std::max ({ worst, std::abs ((double) blockLeft[n] - pairLeft[n]), std::abs ((double) blockRight[n] - pairRight[n]) });
+            }
+
+            EXPECT_LE (worst, 1.0e-9) << "avx2 " << avx2 << ", parallel " << parallel;
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+}
+
 // Samples that are not finite reaching filters at rest are flushed exactly as by the per-sample
 // checks (that section restarts from silence).
 TEST (QRVTiravo, NonFiniteInputAtRestIsFlushedLikeTheCheckedRun)

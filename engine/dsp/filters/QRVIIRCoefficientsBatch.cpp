@@ -1,0 +1,178 @@
+#include "engine/dsp/filters/QRVIIRCoefficientsBatch.h"
+
+#include "engine/dsp/QRVSimdSupport.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // The limits of QRVIIRCoefficients::setCoefficients.
+    constexpr double pi = 3.141592653589793238;
+    constexpr double lowestFrequency = 0.01;
+    constexpr double highestFrequencyRatio = 0.4976;
+    constexpr double lowestQ = 1.0e-6;
+    constexpr double highestQ = 1.0e6;
+    constexpr double defaultQ = 0.70710678118654752;
+    constexpr double lowestGain = 1.0e-5;
+    constexpr double highestGain = 1.0e5;
+
+    using Job = QRVIIRCoefficientsBatch::Job;
+
+    /** Whether setCoefficients would make a peak or shelf set from this job (and not leave the
+        set alone). */
+    bool _isVectorJob (const Job& job) noexcept
+    {
+        const bool peakOrShelf = job.mode == QRVFilterMode::peak || job.mode == QRVFilterMode::lowShelf
+                              || job.mode == QRVFilterMode::highShelf;
+        return peakOrShelf && std::isfinite (job.sampleRate) && job.sampleRate > 0.0 && ! std::isnan (job.frequency);
+    }
+
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _set (double a, double b, double c, double d) noexcept { return _mm256_setr_pd (a, b, c, d); }
+
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _c (double x) noexcept { return _mm256_set1_pd (x); }
+
+    /** std::clamp (x, lowest, highest) for x not NaN. */
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _clamp (__m256d x, __m256d lowest, __m256d highest) noexcept
+    {
+        // x < lowest ? lowest : (highest < x ? highest : x)
+        const __m256d upper = _mm256_blendv_pd (x, highest, _mm256_cmp_pd (highest, x, _CMP_LT_OQ));
+        return _mm256_blendv_pd (upper, lowest, _mm256_cmp_pd (x, lowest, _CMP_LT_OQ));
+    }
+
+    /** NaN takes the fallback; everything else is clamped. */
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _sanitised (__m256d x, double fallback, double lowest, double highest) noexcept
+    {
+        const __m256d isNaN = _mm256_cmp_pd (x, x, _CMP_UNORD_Q);
+        return _mm256_blendv_pd (_clamp (x, _c (lowest), _c (highest)), _c (fallback), isNaN);
+    }
+
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _add (__m256d a, __m256d b) noexcept { return _mm256_add_pd (a, b); }
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _sub (__m256d a, __m256d b) noexcept { return _mm256_sub_pd (a, b); }
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _mul (__m256d a, __m256d b) noexcept { return _mm256_mul_pd (a, b); }
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d _div (__m256d a, __m256d b) noexcept { return _mm256_div_pd (a, b); }
+
+    /** Four peak or shelf sets of one mode, lane by lane as setCoefficients makes them. */
+    __attribute__ ((target ("avx2")))
+    void _peakOrShelf (QRVFilterMode mode, const Job* const* jobs, int numLanes, double (&b0)[4], double (&b1)[4],
+                       double (&b2)[4], double (&a1)[4], double (&a2)[4]) noexcept
+    {
+        const Job& j0 = *jobs[0];
+        const Job& j1 = *jobs[numLanes > 1 ? 1 : 0];
+        const Job& j2 = *jobs[numLanes > 2 ? 2 : 0];
+        const Job& j3 = *jobs[numLanes > 3 ? 3 : 0];
+
+        const __m256d rate = _set (j0.sampleRate, j1.sampleRate, j2.sampleRate, j3.sampleRate);
+        const __m256d f = _clamp (_set (j0.frequency, j1.frequency, j2.frequency, j3.frequency), _c (lowestFrequency),
+                                  _mul (rate, _c (highestFrequencyRatio)));
+        const __m256d Q = _sanitised (_set (j0.q, j1.q, j2.q, j3.q), defaultQ, lowestQ, highestQ);
+        const __m256d g = _sanitised (_set (j0.gain, j1.gain, j2.gain, j3.gain), 1.0, lowestGain, highestGain);
+
+        // w = 2 pi max (f, 2) / rate; std::max (f, 2.0) is f < 2 ? 2 : f.
+        const __m256d atLeastTwo = _mm256_blendv_pd (f, _c (2.0), _mm256_cmp_pd (f, _c (2.0), _CMP_LT_OQ));
+        const __m256d w = _div (_mul (_c (2.0 * pi), atLeastTwo), rate);
+        const __m256d x2 = _mul (w, w);
+
+        const __m256d negativeZero = _c (-0.0);
+        const __m256d sinNumerator = _mul (_mm256_xor_pd (w, negativeZero),
+            _add (_c (-11511339840.0), _mul (x2, _add (_c (1640635920.0), _mul (x2, _add (_c (-52785432.0), _mul (x2, _c (479249.0))))))));
+        const __m256d sinDenominator = _add (_c (11511339840.0), _mul (x2, _add (_c (277920720.0), _mul (x2, _add (_c (3177720.0), _mul (x2, _c (18361.0)))))));
+        const __m256d sinW = _div (sinNumerator, sinDenominator);
+
+        const __m256d cosNumerator = _mm256_xor_pd (negativeZero,
+            _add (_c (-39251520.0), _mul (x2, _add (_c (18471600.0), _mul (x2, _add (_c (-1075032.0), _mul (_c (14615.0), x2)))))));
+        const __m256d cosDenominator = _add (_c (39251520.0), _mul (x2, _add (_c (1154160.0), _mul (x2, _add (_c (16632.0), _mul (x2, _c (127.0)))))));
+        const __m256d cosW = _div (cosNumerator, cosDenominator);
+
+        const __m256d A = _mm256_sqrt_pd (g);
+        const __m256d one = _c (1.0);
+
+        if (mode == QRVFilterMode::peak)
+        {
+            const __m256d alpha = _div (sinW, _mul (_c (2.0), Q));
+            const __m256d a0 = _add (one, _div (alpha, A));
+            const __m256d minusTwoCos = _mul (_c (-2.0), cosW);
+            _mm256_storeu_pd (b0, _div (_add (one, _mul (alpha, A)), a0));
+            _mm256_storeu_pd (b1, _div (minusTwoCos, a0));
+            _mm256_storeu_pd (b2, _div (_sub (one, _mul (alpha, A)), a0));
+            _mm256_storeu_pd (a1, _div (minusTwoCos, a0));
+            _mm256_storeu_pd (a2, _div (_sub (one, _div (alpha, A)), a0));
+        }
+        else
+        {
+            const __m256d beta = _div (_mul (_mm256_sqrt_pd (A), sinW), Q);
+            const __m256d plus = _add (A, one);
+            const __m256d minus = _sub (A, one);
+            const __m256d minusCos = _mul (minus, cosW);
+            const __m256d plusCos = _mul (plus, cosW);
+
+            if (mode == QRVFilterMode::lowShelf)
+            {
+                const __m256d a0 = _add (_add (plus, minusCos), beta);
+                _mm256_storeu_pd (b0, _div (_mul (A, _add (_sub (plus, minusCos), beta)), a0));
+                _mm256_storeu_pd (b1, _div (_mul (_mul (_c (2.0), A), _sub (minus, plusCos)), a0));
+                _mm256_storeu_pd (b2, _div (_mul (A, _sub (_sub (plus, minusCos), beta)), a0));
+                _mm256_storeu_pd (a1, _div (_mul (_c (-2.0), _add (minus, plusCos)), a0));
+                _mm256_storeu_pd (a2, _div (_sub (_add (plus, minusCos), beta), a0));
+            }
+            else
+            {
+                const __m256d a0 = _add (_sub (plus, minusCos), beta);
+                _mm256_storeu_pd (b0, _div (_mul (A, _add (_add (plus, minusCos), beta)), a0));
+                _mm256_storeu_pd (b1, _div (_mul (_mul (_c (-2.0), A), _add (minus, plusCos)), a0));
+                _mm256_storeu_pd (b2, _div (_mul (A, _sub (_add (plus, minusCos), beta)), a0));
+                _mm256_storeu_pd (a1, _div (_mul (_c (2.0), _sub (minus, plusCos)), a0));
+                _mm256_storeu_pd (a2, _div (_sub (_sub (plus, minusCos), beta), a0));
+            }
+        }
+    }
+}
+
+void QRVIIRCoefficientsBatch::run (const Job* jobs, int numJobs) noexcept
+{
+    if (! QRVSimdSupport::useAvx2AndFma())
+    {
+        for (int i = 0; i < numJobs; ++i)
+            jobs[i].target->setCoefficients (jobs[i].mode, jobs[i].sampleRate, jobs[i].frequency, jobs[i].q, jobs[i].gain);
+        return;
+    }
+
+    // Jobs grouped by mode: peak, low shelf, high shelf; the others made at once.
+    constexpr QRVFilterMode vectorModes[3] { QRVFilterMode::peak, QRVFilterMode::lowShelf, QRVFilterMode::highShelf };
+    const Job* groups[3][maximumVectorJobs];
+    int groupSizes[3] { 0, 0, 0 };
+
+    for (int i = 0; i < numJobs; ++i)
+    {
+        const auto& job = jobs[i];
+        const int group = job.mode == QRVFilterMode::peak ? 0 : (job.mode == QRVFilterMode::lowShelf ? 1 : 2);
+
+        if (_isVectorJob (job) && groupSizes[group] < maximumVectorJobs)
+            groups[group][groupSizes[group]++] = &job;
+        else
+            job.target->setCoefficients (job.mode, job.sampleRate, job.frequency, job.q, job.gain);
+    }
+
+    for (int group = 0; group < 3; ++group)
+    {
+        for (int first = 0; first < groupSizes[group]; first += 4)
+        {
+            const int numLanes = std::min (4, groupSizes[group] - first);
+            double b0[4], b1[4], b2[4], a1[4], a2[4];
+            _peakOrShelf (vectorModes[group], groups[group] + first, numLanes, b0, b1, b2, a1, a2);
+
+            for (int lane = 0; lane < numLanes; ++lane)
+                groups[group][first + lane]->target->_set (b0[lane], b1[lane], b2[lane], a1[lane], a2[lane], 2);
+        }
+    }
+}
