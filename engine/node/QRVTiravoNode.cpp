@@ -12,6 +12,7 @@
 #include "engine/node/QRVTiravo_StateTree.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace QRVTiravoNodeHelpers
 {
@@ -146,6 +147,8 @@ void QRVTiravoNode::prepareToPlay (double sampleRate, int blockSize)
     if (mDryDelayLine.getNumChannels() != 2 || mDryDelayLine.getNumSamples() != mDryDelay + 1)
         mDryDelayLine.setSize (2, mDryDelay + 1);
     mDryDelayLine.clear();
+    if (mDryDelayScratch.getNumChannels() != 2 || mDryDelayScratch.getNumSamples() != mDryDelay + 1)
+        mDryDelayScratch.setSize (2, mDryDelay + 1);
     mDryWritePosition = 0;
 
     if (mDryPiece.getNumChannels() != 2 || mDryPiece.getNumSamples() != blockSize)
@@ -295,21 +298,34 @@ void QRVTiravoNode::_delayDry (int numSamples) noexcept
     if (mDryDelay <= 0)
         return;
 
+    // As if each sample were written at the write position and the one after it read back (the
+    // sample written `delay` positions earlier), one at a time, but by whole runs: the samples
+    // that come from the line first, the piece's own samples moved along, the line refilled.
     const int lineLength = mDryDelay + 1;
+    const int fromLine = std::min (mDryDelay, numSamples);
 
     for (int channel = 0; channel < 2; ++channel)
     {
         auto* line = mDryDelayLine.getWritePointer (channel);
         auto* dry = mDryPiece.getWritePointer (channel);
-        int writePosition = mDryWritePosition;
+        auto* early = mDryDelayScratch.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0, position = (mDryWritePosition + 1) % lineLength; i < fromLine; ++i)
         {
-            line[writePosition] = dry[i];
-            const int readPosition = writePosition + 1 == lineLength ? 0 : writePosition + 1;
-            dry[i] = line[readPosition];
-            writePosition = readPosition;
+            early[i] = line[position];
+            position = position + 1 == lineLength ? 0 : position + 1;
         }
+
+        for (int j = std::max (0, numSamples - lineLength), position = (mDryWritePosition + j) % lineLength; j < numSamples; ++j)
+        {
+            line[position] = dry[j];
+            position = position + 1 == lineLength ? 0 : position + 1;
+        }
+
+        if (numSamples > mDryDelay)
+            std::memmove (dry + mDryDelay, dry, sizeof (float) * (size_t) (numSamples - mDryDelay));
+
+        std::copy (early, early + fromLine, dry);
     }
 
     mDryWritePosition = (mDryWritePosition + numSamples) % lineLength;

@@ -182,6 +182,7 @@ private:
     // The dry copy of the current piece, delayed by the oversampler's latency before the mix.
     juce::AudioBuffer<float> mDryPiece;
     juce::AudioBuffer<float> mDryDelayLine;
+    juce::AudioBuffer<float> mDryDelayScratch;   ///< the line's samples a piece reads first
     int mDryDelay = 0;
     int mDryWritePosition = 0;
     int mPreparedBlockSize = 0;

@@ -107,6 +107,65 @@ void QRVHalfBandStage::Ring::prepare (int frames)
     newest = 0;
 }
 
+int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, int stride) noexcept
+{
+    const int first = newest + 1 == capacity ? 0 : newest + 1;
+    const __m128 half = _mm_set1_ps (0.5f);
+    int position = first;
+    int n = 0;
+
+    while (n < numFrames)
+    {
+        // Up to the end of the ring, two frames per vector store (both copies).
+        const int run = std::min (numFrames - n, capacity - position);
+        float* lower = samples.data() + 2 * position;
+        float* upper = lower + 2 * capacity;
+        int i = 0;
+
+        if (stride == 1)
+        {
+            for (; i + 4 <= run; i += 4)
+            {
+                const __m128 l = _mm_loadu_ps (left + n + i);
+                const __m128 r = _mm_loadu_ps (right + n + i);
+                const __m128 firstTwo = _mm_mul_ps (half, _mm_unpacklo_ps (l, r));
+                const __m128 lastTwo = _mm_mul_ps (half, _mm_unpackhi_ps (l, r));
+                _mm_storeu_ps (lower + 2 * i, firstTwo);
+                _mm_storeu_ps (lower + 2 * i + 4, lastTwo);
+                _mm_storeu_ps (upper + 2 * i, firstTwo);
+                _mm_storeu_ps (upper + 2 * i + 4, lastTwo);
+            }
+        }
+        else
+        {
+            // Reading four samples ahead: never past the last one this call may read.
+            for (; i + 2 <= run && n + i + 3 <= numFrames; i += 2)
+            {
+                // Samples 2i .. 2i + 3 of each channel: frames i and i + 1 take the even ones.
+                const __m128 l = _mm_loadu_ps (left + 2 * (n + i));
+                const __m128 r = _mm_loadu_ps (right + 2 * (n + i));
+                const __m128 both = _mm_mul_ps (half, _mm_movelh_ps (_mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r)));
+                _mm_storeu_ps (lower + 2 * i, both);
+                _mm_storeu_ps (upper + 2 * i, both);
+            }
+        }
+
+        for (; i < run; ++i)
+        {
+            lower[2 * i] = upper[2 * i] = 0.5f * left[(n + i) * stride];
+            lower[2 * i + 1] = upper[2 * i + 1] = 0.5f * right[(n + i) * stride];
+        }
+
+        n += run;
+        position += run;
+        if (position == capacity)
+            position = 0;
+    }
+
+    newest = position == 0 ? capacity - 1 : position - 1;
+    return first;
+}
+
 void QRVHalfBandStage::Ring::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);

@@ -59,23 +59,9 @@ public:
         void prepare (int frames);
         void clear() noexcept;
 
-        /** Stores half of numFrames frames, every stride-th sample of the channels; returns the
-            position of the first. */
-        int pushBlock (const float* left, const float* right, int numFrames, int stride) noexcept
-        {
-            const int first = newest + 1 == capacity ? 0 : newest + 1;
-
-            for (int n = 0; n < numFrames; ++n)
-            {
-                newest = newest + 1 == capacity ? 0 : newest + 1;
-                float* lower = samples.data() + 2 * newest;
-                float* upper = lower + 2 * capacity;
-                lower[0] = upper[0] = 0.5f * left[n * stride];
-                lower[1] = upper[1] = 0.5f * right[n * stride];
-            }
-
-            return first;
-        }
+        /** Stores half of numFrames frames, every stride-th sample (1 or 2) of the channels;
+            returns the position of the first. */
+        int pushBlock (const float* left, const float* right, int numFrames, int stride) noexcept;
 
         /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
             lower (d < capacity). */
