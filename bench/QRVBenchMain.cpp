@@ -7,8 +7,15 @@
 #include <string>
 #include <unistd.h>
 
+int qrvRunFirstInstanceChild();
+
 int main (int argc, char** argv)
 {
+    // A child of the start-up benchmark: one first instance in this fresh process, in the data
+    // home the parent chose, and nothing else.
+    if (std::getenv ("TIRAVO_BENCH_FIRST_INSTANCE") != nullptr)
+        return qrvRunFirstInstanceChild();
+
     // Benchmarks never reach the maker's backend: the requests of every instance go to a loopback
     // port where nothing listens, and fail at once.
     setenv (QRVBackendDefines::HOST_OVERRIDE_VARIABLE, "http://127.0.0.1:9", 1);

@@ -20,36 +20,68 @@
 #include "services/requests/QRVPingTestRequest.h"
 #include "services/requests/QRVRequestManager.h"
 
+#include <chrono>
 #include <unistd.h>
 
+namespace
+{
+    /** Seconds since the last call (or since construction), for timing a row of steps. */
+    class PhaseClock
+    {
+    public:
+        double lap() noexcept
+        {
+            const auto now = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double> (now - mLast).count();
+            mLast = now;
+            return seconds;
+        }
+
+    private:
+        std::chrono::steady_clock::time_point mLast = std::chrono::steady_clock::now();
+    };
+}
+
+//==============================================================================
 QRVProcessorManagers::QRVProcessorManagers()
     : QRVProcessorOverrides (BusesProperties()
                                  .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                  .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    PhaseClock clock;
+    auto& phases = mConstructionPhases;
+
     // The check logs and repairs by itself; construction goes on either way.
     QRVFolderManager::verifyReadWriteAccess (QRVFolderManager::getAppFolder());
+    phases.folders = clock.lap();
 
     mProcessorSettings = std::make_unique<QRVProcessorSettings> (this);
     mGlobalInfo = std::make_unique<QRVGlobalInfo> (this);
     mSessionInfo = std::make_unique<QRVSessionInfo> (this);
+    phases.settingsFiles = clock.lap();
     mActionableIssueManager = std::make_unique<QRVActionableIssueManager> (this);
     _installLogger (std::make_unique<QRVLogger> (this), true);
+    phases.logAndIssues = clock.lap();
     mThreadPoolManager = std::make_unique<QRVThreadPoolManager> (this);
     mMessageManager = std::make_unique<QRVMessageManager> (this);
     mRequestManager = std::make_unique<QRVRequestManager> (this);
+    phases.threadsAndBus = clock.lap();
     mAudioGraphManager = std::make_unique<QRVAudioGraphManager> (this);
+    phases.graphManager = clock.lap();
 
     // The host's parameter list is complete from here on: the analytics below listens to it.
     mParameterManager = std::make_unique<QRVParameterManager> (this);
     mParameterManager->registerParameters (*this);
+    phases.parameters = clock.lap();
 
     _createPresetManager();
+    phases.presets = clock.lap();
     mModulationManager = std::make_unique<QRVModulationManager> (this);
     mGlobalFormatManager = std::make_unique<QRVGlobalFormatManager>();
     mAnalyticsManager = std::make_unique<QRVAnalyticsManager> (this);
 
     _reportMissingSupportFolder();
+    phases.modulationAndAnalytics = clock.lap();
 }
 
 QRVProcessorManagers::~QRVProcessorManagers()
@@ -82,7 +114,9 @@ void QRVProcessorManagers::_createPresetManager()
 
 void QRVProcessorManagers::queueHealthCheck()
 {
+    PhaseClock clock;
     mRequestManager->processRequest (std::make_shared<QRVPingTestRequest> (this));
+    mConstructionPhases.healthCheck = clock.lap();
 }
 
 void QRVProcessorManagers::stopBackgroundWork()

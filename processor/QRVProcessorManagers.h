@@ -34,6 +34,23 @@ public:
         order of declaration; the machine-wide settings go last. */
     ~QRVProcessorManagers() override;
 
+    /** What the construction of the managers took, part by part, in seconds; the health check
+        that the finished instance queues is timed too. For the start-up benchmark. */
+    struct ConstructionPhases
+    {
+        double folders = 0.0;           ///< checking (and repairing) the support folders
+        double settingsFiles = 0.0;     ///< the instance's and the machine-wide settings, the session
+        double logAndIssues = 0.0;      ///< the issue queue and the logger
+        double threadsAndBus = 0.0;     ///< the thread pools, the message bus and the request manager
+        double graphManager = 0.0;      ///< the (empty) graph manager
+        double parameters = 0.0;        ///< the host parameters
+        double presets = 0.0;           ///< the preset manager: favourites and every preset's tags
+        double modulationAndAnalytics = 0.0;
+        double healthCheck = 0.0;       ///< queueing the health-check request
+    };
+
+    const ConstructionPhases& getConstructionPhases() const noexcept { return mConstructionPhases; }
+
     //==============================================================================
     juce::AudioProcessor* getProcessor() override;
     QRVProcessorSettings* getProcessorSettings() override;
@@ -57,8 +74,9 @@ protected:
         is constructed whole. */
     void queueHealthCheck();
 
-    /** Ends an open usage session and stops every pool job, waiting for running ones. Before any
-        part of the instance goes, since jobs call back into it; again harmless. */
+    /** Ends an open usage session, cuts the requests in flight loose from the instance and hands
+        the pools, with the jobs still running in them, to be deleted off the message thread
+        (nothing waits for them). Before any part of the instance goes; again harmless. */
     void stopBackgroundWork();
 
     /** The graph manager as its full class, for the processor that fills and drives it. */
@@ -93,6 +111,8 @@ private:
     std::unique_ptr<QRVAnalyticsManager> mAnalyticsManager;
     std::unique_ptr<QRVThreadPoolManager> mThreadPoolManager;
     std::unique_ptr<QRVGlobalFormatManager> mGlobalFormatManager;
+
+    ConstructionPhases mConstructionPhases;
 
     /** Serialises the creation of a logger by getLogStream before the constructor installs its own. */
     std::mutex mLoggerCreationLock;
