@@ -3,6 +3,7 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "processor/TiravoAudioProcessor.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -23,7 +24,9 @@
 // construction: processor base, graph, effect node, session start), "first_total" (construct,
 // prepare, destroy; runtime start aside), "second_total". "fresh:1" starts every child with an empty data home (folders,
 // settings and log are created); "fresh:0" with the one the first child left (a host's usual
-// case).
+// case). Then, in the same child, the built LV2 bundle through JUCE's LV2 hosting as a host
+// loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared
+// and deleted) and "lv2_second_instance".
 
 namespace
 {
@@ -116,6 +119,27 @@ int qrvRunFirstInstanceChild()
                  1000.0 * p.healthCheck);
     std::printf ("base_graph_node_startup=%f\n", construction - containerMs);
     std::printf ("prepare=%f\ndestroy=%f\nfirst_total=%f\nsecond_total=%f\n", prepare, destroy, construction + prepare + destroy, secondTotal);
+
+    juce::LV2PluginFormat lv2;
+    lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
+    juce::OwnedArray<juce::PluginDescription> found;
+    lv2.findAllTypesForFile (found, TIRAVO_LV2_URI);
+
+    for (const char* name : { "lv2_first_instance", "lv2_second_instance" })
+    {
+        if (found.isEmpty())
+            break;
+
+        start = Clock::now();
+        juce::String error;
+        auto hosted = lv2.createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
+        if (hosted == nullptr)
+            break;
+        hosted->prepareToPlay (48000.0, 256);
+        hosted.reset();
+        std::printf ("%s=%f\n", name, _since (start));
+    }
+
     std::fflush (stdout);
     return 0;
 }
