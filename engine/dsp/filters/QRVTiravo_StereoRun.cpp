@@ -11,8 +11,10 @@ namespace
     using RestingStage = QRVTiravo_PathSet::RestingStage;
     constexpr int maximumVectors = QRVTiravo_StereoRun::maximumPaths / 2;
 
-    /** The sections of two neighbouring paths, lanes: first path left, right, second path left,
-        right. A missing second path passes its input on (b0 = 1, the rest 0). */
+    /** The sections of paths j and j + P (P pairs), lanes: path j left, right, path j + P left,
+        right. A missing second path passes its input on (b0 = 1, the rest 0). Paths P apart
+        share a vector so that each vector's next input comes whole from the vector before it:
+        no vector waits on its own output but through the first one. */
     struct SectionPair
     {
         __m256d b0, b1, b2, a1, a2, s1, s2;
@@ -29,8 +31,8 @@ namespace
     {
         for (int j = 0; j < numPairs; ++j)
         {
-            const auto& a = stages[2 * j];
-            const RestingStage* b = (size_t) (2 * j + 1) < numStages ? &stages[2 * j + 1] : nullptr;
+            const auto& a = stages[j];
+            const RestingStage* b = (size_t) (j + numPairs) < numStages ? &stages[j + numPairs] : nullptr;
             auto& p = pairs[j];
             p.b0 = _lanes (a.b0, b != nullptr ? b->b0 : nullptr, 1.0);
             p.b1 = _lanes (a.b1, b != nullptr ? b->b1 : nullptr, 0.0);
@@ -53,7 +55,7 @@ namespace
 
             for (int half = 0; half < 2; ++half)
             {
-                const size_t k = (size_t) (2 * j + half);
+                const size_t k = (size_t) (j + half * numPairs);
                 if (k >= numStages)
                     break;
 
@@ -91,54 +93,97 @@ namespace
 
     /** Steps from first to last (exclusive) of the pipeline of numPaths (padded to 2 numPairs)
         over numSamples samples. */
-    template <bool Masked>
+    template <bool Masked, int FixedPairs = 0>
     __attribute__ ((target ("avx2")))
     void _run (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples,
                int first, int last) noexcept
     {
+        if constexpr (FixedPairs > 0)
+            numPairs = FixedPairs;
+
         const int lastPath = 2 * numPairs - 1;
-        const __m256d allLanes = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-        const __m256d noLanes = _mm256_setzero_pd();
+        __m256d outputs[maximumVectors];
 
         for (int t = first; t < last; ++t)
         {
-            // At the next step stage 0 takes sample t + 1 (while there is one), stage k the output
-            // of stage k - 1 at this step.
-            const int n = std::min (t + 1, numSamples - 1);
-            const __m256d sample = _mm256_setr_pd (0.0, 0.0, (double) left[n], (double) right[n]);
-            __m256d previous = sample;
-
             const int lowest = std::max (0, t - numSamples + 1);
             const int highest = std::min (lastPath, t);
 
             for (int j = 0; j < numPairs; ++j)
             {
-                __m256d keep = noLanes;
+                __m256d keep = _mm256_setzero_pd();
 
                 if constexpr (Masked)
                 {
-                    const bool firstIdle = 2 * j < lowest || 2 * j > highest;
-                    const bool secondIdle = 2 * j + 1 < lowest || 2 * j + 1 > highest;
+                    const bool firstIdle = j < lowest || j > highest;
+                    const bool secondIdle = j + numPairs < lowest || j + numPairs > highest;
                     keep = _mm256_setr_pd (firstIdle ? -1.0 : 0.0, firstIdle ? -1.0 : 0.0,
                                            secondIdle ? -1.0 : 0.0, secondIdle ? -1.0 : 0.0);
-                    if (firstIdle && secondIdle)
-                        keep = allLanes;
                 }
 
-                const __m256d y = _step<Masked> (pairs[j], inputs[j], keep);
-                // The next inputs of this pair: the high half of the pair before (or the sample),
-                // then the first path's output here.
-                inputs[j] = _mm256_permute2f128_pd (previous, y, 0x21);
-                previous = y;
+                outputs[j] = _step<Masked> (pairs[j], inputs[j], keep);
             }
+
+            // Next step: path 0 takes sample t + 1 (while there is one) and path P the output of
+            // path P - 1; every other vector the outputs of the vector before it.
+            const int n = std::min (t + 1, numSamples - 1);
+            const __m256d sample = _mm256_setr_pd ((double) left[n], (double) right[n], 0.0, 0.0);
+            inputs[0] = _mm256_permute2f128_pd (sample, outputs[numPairs - 1], 0x20);
+
+            for (int j = 1; j < numPairs; ++j)
+                inputs[j] = outputs[j - 1];
 
             if (t >= lastPath)
             {
                 alignas (32) double out[4];
-                _mm256_store_pd (out, previous);
+                _mm256_store_pd (out, outputs[numPairs - 1]);
                 left[t - lastPath] = (float) out[2];
                 right[t - lastPath] = (float) out[3];
             }
+        }
+    }
+}
+
+namespace
+{
+    /** A few vectors at a time, their count known to the compiler, keep their memories in
+        registers from step to step: the step's own feedback is then all that each waits on. */
+    template <int FixedPairs>
+    __attribute__ ((target ("avx2")))
+    void _runFixed (SectionPair* pairs, __m256d* inputs, float* left, float* right, int numSamples, int first, int last) noexcept
+    {
+        SectionPair local[FixedPairs];
+        __m256d localInputs[FixedPairs];
+
+        for (int j = 0; j < FixedPairs; ++j)
+        {
+            local[j] = pairs[j];
+            localInputs[j] = inputs[j];
+        }
+
+        _run<false, FixedPairs> (local, FixedPairs, localInputs, left, right, numSamples, first, last);
+
+        for (int j = 0; j < FixedPairs; ++j)
+        {
+            pairs[j] = local[j];
+            inputs[j] = localInputs[j];
+        }
+    }
+
+    __attribute__ ((target ("avx2")))
+    void _runFull (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples, int first, int last) noexcept
+    {
+        switch (numPairs)
+        {
+            case 1:  _runFixed<1> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 2:  _runFixed<2> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 3:  _runFixed<3> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 4:  _runFixed<4> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 5:  _runFixed<5> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 6:  _runFixed<6> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 7:  _runFixed<7> (pairs, inputs, left, right, numSamples, first, last); break;
+            case 8:  _runFixed<8> (pairs, inputs, left, right, numSamples, first, last); break;
+            default: _run<false> (pairs, numPairs, inputs, left, right, numSamples, first, last); break;
         }
     }
 }
@@ -179,7 +224,7 @@ void QRVTiravo_StereoRun::runSeries (RestingStage* stages, size_t numStages, flo
     const int fullTo = std::max (fullFrom, numSamples);
 
     _run<true> (pairs, numPairs, inputs, left, right, numSamples, 0, fullFrom);
-    _run<false> (pairs, numPairs, inputs, left, right, numSamples, fullFrom, fullTo);
+    _runFull (pairs, numPairs, inputs, left, right, numSamples, fullFrom, fullTo);
     _run<true> (pairs, numPairs, inputs, left, right, numSamples, fullTo, total);
 
     _store (stages, numStages, pairs, numPairs);

@@ -591,7 +591,7 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
     {
         QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
 
-        for (const size_t numPaths : { 1u, 2u, 3u, 5u, 8u, 17u })
+        for (const size_t numPaths : { 1u, 2u, 3u, 5u, 8u, 12u, 16u, 17u })
         {
             std::vector<Path> paths;
             for (size_t i = 0; i < numPaths; ++i)
