@@ -190,7 +190,7 @@ namespace
 
 bool QRVTiravo_StereoRun::canRun (const RestingStage* stages, size_t numStages) noexcept
 {
-    if (numStages == 0 || numStages > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
+    if (numStages < (size_t) minimumPaths || numStages > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
         return false;
 
     for (size_t k = 0; k < numStages; ++k)

@@ -17,11 +17,13 @@
 class QRVTiravo_StereoRun
 {
 public:
-    /** The most paths the vector run takes; longer lists take the scalar run. */
+    /** The fewest and the most paths the vector run takes; other lists take the scalar run. With
+        one or two paths the only vector feeds itself, and its steps would wait on each other. */
+    static constexpr int minimumPaths = 3;
     static constexpr int maximumPaths = 64;
 
-    /** Whether the vector run can take these stages: every routing stereo, at most maximumPaths,
-        and AVX2 chosen for this machine (QRVSimdSupport). */
+    /** Whether the vector run can take these stages: every routing stereo, minimumPaths to
+        maximumPaths of them, and AVX2 chosen for this machine (QRVSimdSupport). */
     static bool canRun (const QRVTiravo_PathSet::RestingStage* stages, size_t numStages) noexcept;
 
     /** Runs numSamples pairs through every stage in series, in place, taking the memories from
