@@ -142,6 +142,24 @@ public:
         mUpdateNeeded = _anyValueGliding();
     }
 
+    /** For an owner that makes the sets of several ticks ahead of the samples they serve: after
+        beginUpdateTick, marks the tick done (as endUpdateTick does) without touching the sets;
+        installCoefficients then puts each tick's sets in place at its sample. */
+    void markTicked() noexcept
+    {
+        mCoefficientsChanged.store (true, std::memory_order_relaxed);
+        mUpdateNeeded = _anyValueGliding();
+    }
+
+    /** Puts a tick's sets in place (see markTicked); a change of order restarts the section. */
+    void installCoefficients (const QRVIIRCoefficients& left, const QRVIIRCoefficients& right) noexcept
+    {
+        mLeftCoefficients = left;
+        mRightCoefficients = right;
+        mLeftSection.resetIfOrderChanged();
+        mRightSection.resetIfOrderChanged();
+    }
+
     /** The left (0) or right (1) set, for an owner between beginUpdateTick and endUpdateTick. */
     QRVIIRCoefficients& getCoefficientsToUpdate (int channel) noexcept { return channel == 0 ? mLeftCoefficients : mRightCoefficients; }
 

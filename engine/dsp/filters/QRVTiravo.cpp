@@ -66,7 +66,7 @@ namespace
     };
 
     /** Runs a stage through its sections alone, its coefficients already brought up to date for
-        this sample (see _updateGlidingFilters); non-finite values flushed. */
+        this sample (see _installTick); non-finite values flushed. */
     struct SectionRun
     {
         static void stereo (const Stage& stage, float& left, float& right) noexcept
@@ -296,18 +296,28 @@ namespace
         }
     }
 
-    /** One sample's coefficient updates of every filter that needs one, as each filter's own
-        check in processSample would make them, the sets of all of them made together. */
-    void _updateGlidingFilters (const QRVTiravo_PathSet& set, int lowest, int highest) noexcept
+    using GlideAhead = QRVTiravo_PathSet::GlideAhead;
+    constexpr int glideAhead = QRVTiravo_PathSet::glideAhead;
+
+    /** Makes the coefficient sets of the ticks of steps t0 .. t0 + numSteps - 1 (at most
+        glideAhead) ahead, for every filter that works and needs a tick at each of those steps,
+        exactly as its own check in processSample would tick it then: the glides advance tick by
+        tick, and the sets of all filters and steps are made together (QRVIIRCoefficientsBatch).
+        In series path k works at step t on sample t - k; in parallel every path on sample t. */
+    void _makeGlideAhead (const QRVTiravo_PathSet& set, bool parallel, int t0, int numSteps, int numSamples) noexcept
     {
         const auto& stages = set.getStages();
+        const int last = (int) stages.size() - 1;
+        auto* ahead = set.getGlideAhead();
         auto* jobs = set.getRecipeJobs();
-        auto* ticks = set.getGlideTicks();
-        int numJobs = 0, numTicks = 0;
+        int numJobs = 0;
 
-        for (int k = lowest; k <= highest; ++k)
+        for (int k = 0; k <= last; ++k)
         {
             const auto& stage = stages[(size_t) k];
+            auto& slots = ahead[k];
+            std::fill (std::begin (slots.ticked), std::end (slots.ticked), false);
+
             if (stage.routing < Path::leftRouting || stage.routing > Path::sideRouting)
                 continue;
 
@@ -315,79 +325,101 @@ namespace
             const bool stereo = stage.routing == Path::stereoRouting;
             const int kind = stereo ? Filter::stereoUpdate : Filter::monoUpdate;
 
-            if (! filter.isUpdateNeeded() && filter.getLastUpdateKind() == kind)
-                continue;
+            for (int j = 0; j < numSteps; ++j)
+            {
+                const int t = t0 + j;
+                if (! parallel && (k > t || k < t - numSamples + 1))
+                    continue;
 
-            filter.setLastUpdateKind (kind);
-            const auto targets = filter.beginUpdateTick (stereo);
-            const bool rightIsCopy = targets.rightFrequency == targets.leftFrequency;
-            ticks[numTicks++] = { &filter, rightIsCopy };
-            jobs[numJobs++] = { &filter.getCoefficientsToUpdate (0), targets.mode, targets.sampleRate,
-                                (double) targets.leftFrequency, (double) targets.q, (double) targets.gain };
+                if (! filter.isUpdateNeeded() && filter.getLastUpdateKind() == kind)
+                    continue;
 
-            if (! rightIsCopy)
-                jobs[numJobs++] = { &filter.getCoefficientsToUpdate (1), targets.mode, targets.sampleRate,
-                                    (double) targets.rightFrequency, (double) targets.q, (double) targets.gain };
+                filter.setLastUpdateKind (kind);
+                const auto targets = filter.beginUpdateTick (stereo);
+                const bool rightIsCopy = targets.rightFrequency == targets.leftFrequency;
+                slots.ticked[j] = true;
+                slots.rightIsCopy[j] = rightIsCopy;
+                jobs[numJobs++] = { &slots.left[j], targets.mode, targets.sampleRate, (double) targets.leftFrequency,
+                                    (double) targets.q, (double) targets.gain };
+
+                if (! rightIsCopy)
+                    jobs[numJobs++] = { &slots.right[j], targets.mode, targets.sampleRate, (double) targets.rightFrequency,
+                                        (double) targets.q, (double) targets.gain };
+
+                filter.markTicked();
+            }
         }
 
         QRVIIRCoefficientsBatch::run (jobs, numJobs);
 
-        for (int i = 0; i < numTicks; ++i)
-        {
-            auto& filter = *ticks[i].filter;
-            if (ticks[i].rightIsCopy)
-                filter.getCoefficientsToUpdate (1) = filter.getCoefficientsToUpdate (0);
-            filter.endUpdateTick();
-        }
+        for (int k = 0; k <= last; ++k)
+            for (int j = 0; j < numSteps; ++j)
+                if (ahead[k].ticked[j] && ahead[k].rightIsCopy[j])
+                    ahead[k].right[j] = ahead[k].left[j];
     }
 
-    /** A block while filters glide: per step, the coefficient updates of all filters together,
-        then their sections. In parallel a step is a sample; in series the paths are pipelined as
-        at rest (at step t path k works on sample t - k, with the coefficients of that sample), so
+    /** Puts in place the sets that path k's tick at step j of the current group made. */
+    inline void _installTick (const QRVTiravo_PathSet& set, int k, int j) noexcept
+    {
+        const auto& slots = set.getGlideAhead()[k];
+        if (slots.ticked[j])
+            set.getStages()[(size_t) k].filter->installCoefficients (slots.left[j], slots.right[j]);
+    }
+
+    /** A block while filters glide, in groups of glideAhead steps: the coefficient sets of the
+        group made ahead, then step by step each tick's sets put in place and the sections run.
+        In series the paths are pipelined as at rest (at step t path k works on sample t - k), so
         the sections of one step do not wait on each other. Every filter sees the samples and
-        coefficients of the checked run, so the output is the same. */
+        coefficient sets of the checked run, so the output is the same. */
     void _processGliding (const QRVTiravo_PathSet& set, bool parallel, float* left, float* right, int numSamples) noexcept
     {
         const auto& stages = set.getStages();
         const int last = (int) stages.size() - 1;
-
-        if (parallel)
-        {
-            for (int n = 0; n < numSamples; ++n)
-            {
-                _updateGlidingFilters (set, 0, last);
-                _processStages<SectionRun> (stages.data(), stages.size(), true, left + n, right + n, 1);
-            }
-
-            return;
-        }
-
+        const int totalSteps = parallel ? numSamples : numSamples + last;
         auto* pending = set.getRestingStages();
 
-        for (int t = 0; t < numSamples + last; ++t)
+        for (int t0 = 0; t0 < totalSteps; t0 += glideAhead)
         {
-            const int highest = std::min (last, t);
-            const int lowest = std::max (0, t - numSamples + 1);
-            _updateGlidingFilters (set, lowest, highest);
+            const int numSteps = std::min (glideAhead, totalSteps - t0);
+            _makeGlideAhead (set, parallel, t0, numSteps, numSamples);
 
-            // From the last path down, so each takes its pending pair before the path before it
-            // hands on the next one.
-            for (int k = highest; k >= lowest; --k)
+            for (int j = 0; j < numSteps; ++j)
             {
-                float sampleLeft = k == 0 ? left[t] : pending[k].pendingLeft;
-                float sampleRight = k == 0 ? right[t] : pending[k].pendingRight;
+                const int t = t0 + j;
 
-                _processStagePair<SectionRun, false> (stages[(size_t) k], sampleLeft, sampleRight);
-
-                if (k == last)
+                if (parallel)
                 {
-                    left[t - last] = sampleLeft;
-                    right[t - last] = sampleRight;
+                    for (int k = 0; k <= last; ++k)
+                        _installTick (set, k, j);
+
+                    _processStages<SectionRun> (stages.data(), stages.size(), true, left + t, right + t, 1);
+                    continue;
                 }
-                else
+
+                const int highest = std::min (last, t);
+                const int lowest = std::max (0, t - numSamples + 1);
+
+                // From the last path down, so each takes its pending pair before the path before
+                // it hands on the next one.
+                for (int k = highest; k >= lowest; --k)
                 {
-                    pending[k + 1].pendingLeft = sampleLeft;
-                    pending[k + 1].pendingRight = sampleRight;
+                    _installTick (set, k, j);
+
+                    float sampleLeft = k == 0 ? left[t] : pending[k].pendingLeft;
+                    float sampleRight = k == 0 ? right[t] : pending[k].pendingRight;
+
+                    _processStagePair<SectionRun, false> (stages[(size_t) k], sampleLeft, sampleRight);
+
+                    if (k == last)
+                    {
+                        left[t - last] = sampleLeft;
+                        right[t - last] = sampleRight;
+                    }
+                    else
+                    {
+                        pending[k + 1].pendingLeft = sampleLeft;
+                        pending[k + 1].pendingRight = sampleRight;
+                    }
                 }
             }
         }

@@ -20,8 +20,8 @@ QRVTiravo_PathSet::QRVTiravo_PathSet (std::vector<QRVTiravo_DSPPath> paths, cons
         mStages.push_back ({ mFilters[i].get(), mActiveRoutings[i] });
 
     mRestingStages.resize (mStages.size());
-    mRecipeJobs.resize (2 * mStages.size());
-    mGlideTicks.resize (mStages.size());
+    mRecipeJobs.resize (2 * glideAhead * mStages.size());
+    mGlideAhead.resize (mStages.size());
 }
 
 void QRVTiravo_PathSet::_takeOverFilters (const QRVTiravo_PathSet* previous)

@@ -74,18 +74,23 @@ public:
     /** One entry per stage: the audio thread's room for running the filters at rest. */
     RestingStage* getRestingStages() const noexcept { return mRestingStages.data(); }
 
-    /** A filter whose coefficient sets one sample of a glide makes: whether its right set is a
-        copy of its left one. */
-    struct GlideTick
+    /** How many samples ahead a gliding filter's coefficient sets are made. */
+    static constexpr int glideAhead = 4;
+
+    /** The coefficient sets a gliding filter's ticks make for the next glideAhead steps of the
+        bank: for each step whether it ticks, its left and right set, and whether the right one is
+        a copy of the left. */
+    struct GlideAhead
     {
-        Filter* filter;
-        bool rightIsCopy;
+        QRVIIRCoefficients left[glideAhead], right[glideAhead];
+        bool ticked[glideAhead];
+        bool rightIsCopy[glideAhead];
     };
 
-    /** The audio thread's room for the sets that gliding filters make in one sample: two jobs and
-        one tick per stage. */
+    /** The audio thread's room for gliding: one entry per stage, and two recipe jobs per stage
+        and step ahead. */
+    GlideAhead* getGlideAhead() const noexcept { return mGlideAhead.data(); }
     QRVIIRCoefficientsBatch::Job* getRecipeJobs() const noexcept { return mRecipeJobs.data(); }
-    GlideTick* getGlideTicks() const noexcept { return mGlideTicks.data(); }
 
     /** Whether a filter type names one of the twelve filter modes. */
     static bool isKnownFilterType (int filterType) noexcept { return filterType >= 0 && filterType <= 11; }
@@ -100,5 +105,5 @@ private:
     std::vector<Stage> mStages;
     mutable std::vector<RestingStage> mRestingStages;
     mutable std::vector<QRVIIRCoefficientsBatch::Job> mRecipeJobs;
-    mutable std::vector<GlideTick> mGlideTicks;
+    mutable std::vector<GlideAhead> mGlideAhead;
 };
