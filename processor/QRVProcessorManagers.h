@@ -30,8 +30,8 @@ public:
         thread pools, message bus, requests, graph, the eight host parameters, presets,
         modulation, audio formats, analytics; then reports a missing support folder. */
     QRVProcessorManagers();
-    /** Ends an open usage session, stops every pool job, then deletes the managers in reverse
-        order of declaration; the machine-wide settings go last. */
+    /** Ends an open usage session, cuts the running jobs loose (stopBackgroundWork), then deletes
+        the managers in reverse order of declaration; the machine-wide settings go last. */
     ~QRVProcessorManagers() override;
 
     /** What the construction of the managers took, part by part, in seconds; the health check
