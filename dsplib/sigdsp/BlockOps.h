@@ -405,9 +405,10 @@ public:
     /** LU decomposition with scaled partial pivoting of the n x n matrix a in place (L below the
         diagonal without its unit diagonal, U on and above it, of the row-exchanged matrix); perm
         (n entries, may be null) receives for each column j the row exchanged with row j. Returns
-        the determinant, or 0 when a pivot is negligible against its row's scale (singular). A
-        regular matrix whose determinant lies outside the float range returns 0 or +-inf as its
-        determinant, but is still decomposed in full. */
+        the determinant, or 0 when a pivot is negligible against its row's scale (singular). The
+        row scales are kept in double, so rows of any float magnitude, tiny or huge, are judged
+        alike. A regular matrix whose determinant lies outside the float range returns 0 or +-inf
+        as its determinant, but is still decomposed in full. */
     static float lu (float* a, int n, int* perm);
     /** Determinant of the n x n matrix a (unchanged). */
     static float mdet (const float* a, int n);
