@@ -586,12 +586,20 @@ public:
         b[0] the intercept, b[j + 1] for predictor j (k = m + 1 values). Returns (R^2, -ln(1 - R^2)
         - 2k/n); a constant response gives (1, 87.33655). Optional outputs: stats = (p, F) of the
         overall F test, (1, 0) when there is no predictor or no residual degree of freedom; se = the
-        k standard errors (0 without residual freedom); cache = k x k normal matrix, reused while
-        cache[0] > 0 (clear it when the predictors change). */
+        k standard errors (0 without residual freedom); cache = k x k normal matrix X^T X (floats),
+        reused while cache[0] > 0 (clear it when the predictors change).
+        The fit is solved in double on the predictors centred on their means, and the residuals are
+        formed from the double coefficients, so predictors far from 0 (x = 1e5 + i) fit as well as
+        centred ones. A fit from a cached matrix is solved from those floats instead: it is as good
+        as the float X^T X allows, which for predictors far from 0 is much less. */
     static cpx linreg (float* b, const float* x, float* y, int n, int m, float* stats, float* se, float* cache);
     /** Weighted least-squares polynomial a[0..order] (lowest power first) through (x, y); w may be
-        null for equal weights. The abscissa is scaled into [-1, 1] for the moments (an all-zero
-        abscissa is not scaled). */
+        null for equal weights. The fit is made in double in the Chebyshev polynomials of the
+        abscissa centred on the middle of its range and scaled into [-1, 1], and only the result is
+        expanded into powers of x, so abscissae far from 0 fit as well as centred ones. The
+        residuals are those of the double fit; evaluating the float coefficients far from 0 can
+        differ from them by the rounding of the coefficients times the cancellation of the power
+        series there. Fewer distinct abscissae than order + 1 give zero coefficients (y unchanged). */
     static void polyfit (float* a, int order, int n, const float* x, float* y, const float* w);
     ///@}
 };
