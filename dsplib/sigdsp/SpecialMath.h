@@ -55,7 +55,7 @@ public:
     static double erfc (double x);
 
     /** ln Gamma(|x|) by a short method for float results: about 5e-8 relative before the result's
-        own rounding to float. */
+        own rounding to float; +inf at 0 and at +-inf, and where the result exceeds the float range. */
     static float gammalnf (float x);
     /** ln Gamma(|x|), absolute error below 2e-15 max(1, |ln Gamma|); +inf at 0. */
     static double gammaln (double x);
@@ -70,7 +70,8 @@ public:
     static float rbeta (float x, float a, float b);
     /** Bessel function of the first kind J_n(x) of any integer order, computed in double. */
     static float bessj (float x, int n);
-    /** J_0 and J_1 with absolute error below 2e-15. */
+    /** J_0 and J_1 with absolute error below 2e-15 for every argument (far out the phase is
+        formed from the cosine and sine of x itself, never from x - pi/4 rounded to double). */
     static double dbesj0 (double x);
     static double dbesj1 (double x);
     ///@}

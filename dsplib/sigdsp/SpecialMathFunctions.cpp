@@ -73,8 +73,16 @@ double besselAsymptotic (int order, double h) noexcept
     const double* row = (order == 0 ? detail::besselJ0Asymptotic : detail::besselJ1Asymptotic) + 13 * int (y);
     const double modulus = horner (row, 6, y);
     const double phase = w * horner (row + 7, 5, y);
-    const double angle = phase + h - 0.7853981633974483;
-    return std::sqrt (w) * modulus * (order == 0 ? std::cos (angle) : std::sin (angle));
+    // cos and sin of phase + h - pi/4, without forming that sum: rounded to double, it would carry
+    // an error of h times the double epsilon into the result (4e-13 at h = 1e8). The library's
+    // cosine and sine reduce h exactly; pi/4 enters through (cos h +- sin h)/sqrt 2 and the small
+    // phase through the angle-sum formulas.
+    const double c = std::cos (h), s = std::sin (h);
+    constexpr double halfRoot2 = 0.70710678118654752440;
+    const double shiftedCos = (c + s) * halfRoot2, shiftedSin = (s - c) * halfRoot2;
+    const double phaseCos = std::cos (phase), phaseSin = std::sin (phase);
+    const double trig = order == 0 ? shiftedCos * phaseCos - shiftedSin * phaseSin : shiftedSin * phaseCos + shiftedCos * phaseSin;
+    return std::sqrt (w) * modulus * trig;
 }
 } // namespace
 
@@ -142,6 +150,8 @@ float SpecialMath::gammalnf (float x)
     // in double and rounded once: in float arithmetic the cancellation in ln(h)(h - 1/2) - h alone
     // costs up to 3.4e-7 relative, seven times the method's own accuracy of about 5e-8.
     const double h = std::fabs (double (x));
+    if (std::isinf (h))
+        return HUGE_VALF; // ln Gamma grows without bound; the series below would give inf/inf
     if (h >= 6.0)
     {
         const double h2 = h * h;
