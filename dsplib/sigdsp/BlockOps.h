@@ -535,7 +535,9 @@ public:
         bin) and returns the number of values outside, NaN included. hi != lo, nbins >= 1. */
     static int histogram (const float* x, int* bins, int n, int nbins, float lo, float hi);
     /** Quantile-quantile pairs: sorts y ascending and fills x with the normal quantiles at the
-        plotting positions (i + 5/8)/(n + 1/4) when normal is true, or sorts x ascending as well. */
+        plotting positions (i + 5/8)/(n + 1/4) when normal is true, or sorts x ascending as well.
+        The positions are never rounded to float (the upper half mirrors the lower one), so every
+        quantile, the far tails included, is good to float precision and x[n-1-i] = -x[i]. */
     static void qqpairs (float* x, float* y, int n, bool normal);
     /** Robust scores s[i] = |x[i] - median| / (5.18 k MAD) - 1 (s may be x) and the number of
         positive ones; all -1 and a count of 0 when the MAD is 0. */
@@ -572,7 +574,9 @@ public:
     /** P(X <= x) and P(X > x) for X normal; sigma <= 0 is a point mass at mu (0.5 at mu). */
     static float cdfn (float x, float mu, float sigma);
     static float cdfcn (float x, float mu, float sigma);
-    /** Central interval holding the fraction conf of a normal distribution: (lower, upper). */
+    /** Central interval holding the fraction conf of a normal distribution: (lower, upper). The
+        half width is the quantile at the upper tail (1 - conf)/2, formed in double from the float
+        conf, so it holds float precision for conf as close to 1 as a float goes. */
     static cpx civn (float mu, float sigma, float conf);
     ///@}
 

@@ -1,5 +1,6 @@
 #include "dsplib/sigdsp/SpecialMath.h"
 
+#include "dsplib/sigdsp/NormalQuantile.h"
 #include "dsplib/sigdsp/SpecialMathTables.h"
 
 #include <cfloat>
@@ -201,13 +202,8 @@ double SpecialMath::gammaln (double x)
 }
 
 //==============================================================================
-float SpecialMath::probit (float p)
+double detail::normalQuantile (double q) noexcept
 {
-    if (p <= 0.0f)
-        return -FLT_MAX;
-    if (p >= 1.0f)
-        return FLT_MAX;
-    const double q = double (p);
     if (q >= 0.02425 && q <= 0.97575)
     {
         const double c = q - 0.5;
@@ -216,7 +212,7 @@ float SpecialMath::probit (float p)
                             - 30.66479806614716) * r + 2.506628277459239;
         const double den = ((((-54.47609879822406 * r + 161.5858368580409) * r - 155.6989798598866) * r + 66.80131188771972) * r
                             - 13.28068155288572) * r + 1.0;
-        return float (c * num / den);
+        return c * num / den;
     }
     auto tail = [] (double s)
     {
@@ -226,8 +222,17 @@ float SpecialMath::probit (float p)
         return num / den;
     };
     if (q < 0.02425)
-        return float (tail (std::sqrt (-2.0 * std::log (q))));
-    return float (-tail (std::sqrt (-2.0 * std::log (1.0 - q)))); // also NaN
+        return tail (std::sqrt (-2.0 * std::log (q)));
+    return -tail (std::sqrt (-2.0 * std::log (1.0 - q))); // also NaN
+}
+
+float SpecialMath::probit (float p)
+{
+    if (p <= 0.0f)
+        return -FLT_MAX;
+    if (p >= 1.0f)
+        return FLT_MAX;
+    return float (detail::normalQuantile (double (p)));
 }
 
 float SpecialMath::rgamma (float a, float x)
