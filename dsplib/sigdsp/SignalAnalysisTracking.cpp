@@ -194,7 +194,7 @@ struct LagAnalysis
     peaks of the same height: a later peak must be higher by more than their heights can differ as
     read between the lags (and by the rounding of the float correlation), so that the shortest lag,
     the period itself, is kept. */
-bool beats (double later, double best)
+bool beatsTheBest (double later, double best)
 {
     constexpr double margin = 5.0e-3;
     return later > best + margin;
@@ -259,8 +259,8 @@ Period correlationPeriod (const LagAnalysis& lags, int j, int method)
     {
         if (! lags.isPeak (d))
             continue;
-        const double v = beats (lags.peakHeightBound (d, byMean), best) ? lags.peakHeight (d, byMean) : 0.0;
-        if (beats (v, best))
+        const double v = beatsTheBest (lags.peakHeightBound (d, byMean), best) ? lags.peakHeight (d, byMean) : 0.0;
+        if (beatsTheBest (v, best))
         {
             best = v;
             f = d;
@@ -285,10 +285,10 @@ Period correlationPeriod (const LagAnalysis& lags, int j, int method)
             if (! lags.isPeak (d))
                 continue;
             weight -= decay;
-            const double v = beats (double (weight) * lags.peakHeightBound (d, false), best)
+            const double v = beatsTheBest (double (weight) * lags.peakHeightBound (d, false), best)
                                  ? double (weight) * lags.peakHeight (d, false)
                                  : 0.0;
-            if (beats (v, best))
+            if (beatsTheBest (v, best))
             {
                 best = v;
                 f = d;
