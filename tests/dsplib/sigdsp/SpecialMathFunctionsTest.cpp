@@ -108,7 +108,9 @@ TEST (SpecialMathFunctions, ErrorFunctionsMeetTheirAccuracyOnEverySegment)
             const Real expected = std::erf (Real (signedX));
             const double actual = SpecialMath::erf (signedX);
             if (expected != 0)
+            {
                 ASSERT_LE (std::fabs ((Real (actual) - expected) / expected), 3e-16L) << "erf " << signedX;
+            }
             ASSERT_EQ (SpecialMath::erf (-signedX), -actual);
             ASSERT_EQ (SpecialMath::erff (float (signedX)), float (SpecialMath::erf (double (float (signedX)))));
         }
