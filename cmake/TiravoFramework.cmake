@@ -13,7 +13,7 @@ file(GLOB_RECURSE TIRAVO_DSPLIB_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/dsplib/*.h")
 add_library(tiravo_dsplib STATIC ${TIRAVO_DSPLIB_SOURCES})
 target_include_directories(tiravo_dsplib PUBLIC "${CMAKE_SOURCE_DIR}")
-target_compile_options(tiravo_dsplib PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(tiravo_dsplib PRIVATE tiravo_warnings)
 
 set(TIRAVO_FRAMEWORK_SOURCES)
 foreach(folder IN LISTS TIRAVO_SOURCE_FOLDERS)
@@ -38,7 +38,7 @@ target_link_libraries(tiravo_framework
         PkgConfig::TIRAVO_SQLITE)
 target_compile_definitions(tiravo_framework PUBLIC
     TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
-target_compile_options(tiravo_framework PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(tiravo_framework PRIVATE tiravo_warnings)
 
 # The build batches (definitions/batches) construct their constant copies when the library loads,
 # and nothing calls into them; they are their own library so that the plug-in can carry all of it.
@@ -47,4 +47,4 @@ file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
 add_library(tiravo_batches STATIC ${TIRAVO_BATCH_SOURCES})
 target_link_libraries(tiravo_batches PUBLIC tiravo_framework)
-target_compile_options(tiravo_batches PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(tiravo_batches PRIVATE tiravo_warnings)
