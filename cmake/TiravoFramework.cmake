@@ -42,9 +42,9 @@ target_link_libraries(tiravo_framework PRIVATE tiravo_warnings)
 
 # The build batches (definitions/batches) construct their constant copies when the library loads,
 # and nothing calls into them; they are their own library so that the plug-in can carry all of it.
+# Each source is an object library of its own, which the link-order tests (tests/batches) link as
+# they are, in orders of their own.
 file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.cpp"
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
-add_library(tiravo_batches STATIC ${TIRAVO_BATCH_SOURCES})
-target_link_libraries(tiravo_batches PUBLIC tiravo_framework)
-target_link_libraries(tiravo_batches PRIVATE tiravo_warnings)
+tiravo_add_library_per_source(tiravo_batches LINK tiravo_framework SOURCES ${TIRAVO_BATCH_SOURCES})
