@@ -16,9 +16,9 @@ if(TIRAVO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # Our own targets link tiravo_warnings; JUCE's and Debian's headers reach them as system headers,
-# so that only our code is held to these. Sanitizer builds keep the warnings but not as errors:
-# GCC 12 reports false maybe-uninitialized warnings in instrumented code.
-if(TIRAVO_TSAN OR TIRAVO_ASAN)
+# so that only our code is held to these. AddressSanitizer builds keep the warnings but not as
+# errors: GCC 12 reports false maybe-uninitialized warnings inside <regex> when instrumented.
+if(TIRAVO_ASAN)
     option(TIRAVO_WERROR "Treat warnings in our own code as errors" OFF)
 else()
     option(TIRAVO_WERROR "Treat warnings in our own code as errors" ON)
@@ -56,7 +56,6 @@ function(tiravo_enable_unity target)
     set(group)
     set(group_files)
     set(index 0)
-    list(LENGTH sources count)
     foreach(source IN LISTS sources)
         get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
         get_source_file_property(skip "${path}" SKIP_UNITY_BUILD_INCLUSION)

@@ -23,6 +23,9 @@ juce_add_plugin(Tiravo
 # Debian's JUCE takes the LV2 URI from the product name unless it is defined here as well.
 target_compile_definitions(Tiravo PUBLIC JucePlugin_LV2URI="${TIRAVO_LV2_URI}")
 target_sources(Tiravo PRIVATE plugin/QRVPluginEntry.cpp)
+# The target also compiles JUCE's plug-in client code: our warnings go to our own source only.
+set_source_files_properties(plugin/QRVPluginEntry.cpp PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:tiravo_warnings,INTERFACE_COMPILE_OPTIONS>")
 target_link_libraries(Tiravo PUBLIC tiravo_framework "$<LINK_LIBRARY:WHOLE_ARCHIVE,tiravo_dsplib,tiravo_batches>")
 
 set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
