@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace QRVInterfaceDefinesTest
+{
+namespace
+{
+
 using namespace QRVInterfaceDefines;
 
 namespace
@@ -148,3 +153,6 @@ TEST (QRVInterfaceFonts, ChangingACopyLeavesTheSharedFontAlone)
     EXPECT_EQ (Fonts::INTERTEXT_XSM().getExtraKerningFactor(), 0.025f);
     EXPECT_NEAR (Fonts::INTERTEXT_SM().getHeightInPoints(), 10.0f, 1.0e-4f);
 }
+
+} // namespace
+} // namespace QRVInterfaceDefinesTest
