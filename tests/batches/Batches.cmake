@@ -14,7 +14,7 @@ set(here "${CMAKE_CURRENT_SOURCE_DIR}/batches")
 foreach(name QRVBatchTeardownWitness QRVBatchLinkOrderTest QRVBatchOrderMain)
     add_library(tiravo_batch_order.${name} OBJECT "${here}/${name}.cpp")
     target_include_directories(tiravo_batch_order.${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(tiravo_batch_order.${name} PRIVATE tiravo_framework GTest::gtest tiravo_warnings)
+    target_link_libraries(tiravo_batch_order.${name} PRIVATE tiravo_processor GTest::gtest tiravo_warnings)
 endforeach()
 
 set(TIRAVO_BATCH_ORDER_OBJECTS
