@@ -81,6 +81,50 @@ namespace
     }
 }
 
+    /** Fills `target` with the colour through the mask (and the coverage, when given), placed
+        at `origin`: each pixel is blended as JUCE blends a colour with an extra alpha. JUCE's own
+        alpha-mask fill turns a soft mask into an edge table with an edge at almost every pixel,
+        which costs many times the blur. */
+    void compositeMask (juce::Image target, juce::Image mask, juce::Image coverage, juce::Point<int> origin,
+                        juce::Colour colour)
+    {
+        const auto area = juce::Rectangle<int> (origin.x, origin.y, mask.getWidth(), mask.getHeight()).getIntersection (target.getBounds());
+
+        if (area.isEmpty())
+            return;
+
+        const auto inMask = area.translated (-origin.x, -origin.y);
+        const juce::Image::BitmapData destination (target, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                                   juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData source (mask, inMask.getX(), inMask.getY(), inMask.getWidth(), inMask.getHeight(),
+                                              juce::Image::BitmapData::readOnly);
+        std::unique_ptr<juce::Image::BitmapData> clip;
+
+        if (coverage.isValid())
+            clip = std::make_unique<juce::Image::BitmapData> (coverage, inMask.getX(), inMask.getY(), inMask.getWidth(),
+                                                              inMask.getHeight(), juce::Image::BitmapData::readOnly);
+
+        const auto pixel = colour.getPixelARGB();
+
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            auto* out = reinterpret_cast<juce::PixelARGB*> (destination.getLinePointer (y));
+            const auto* alpha = source.getLinePointer (y);
+            const auto* inside = clip != nullptr ? clip->getLinePointer (y) : nullptr;
+
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                auto amount = (juce::uint32) alpha[x];
+
+                if (inside != nullptr)
+                    amount = (amount * inside[x] + 127) / 255;
+
+                if (amount != 0)
+                    out[x].blend (pixel, amount);
+            }
+        }
+    }
+
 //==============================================================================
 juce::Array<QRVStackShadow> QRVNewShadows::getPresetLayers (QRVNewShadowsMode mode)
 {
@@ -140,19 +184,18 @@ void QRVNewShadows::_renderCache (juce::Rectangle<int> area, const juce::Path& p
     else
         mCachedImage = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
 
-    juce::Graphics cache (mCachedImage);
     auto moved = path;
     moved.applyTransform (juce::AffineTransform::translation ((float) mPathOffsetX, (float) mPathOffsetY));
 
     // A path that encloses nothing casts nothing, and would only make empty masks.
     if (! moved.getBounds().isEmpty())
         for (const auto& layer : mLayers)
-            _renderLayer (cache, layer, moved);
+            _renderLayer (mCachedImage.getBounds(), layer, moved);
 
     mCacheValid = true;
 }
 
-void QRVNewShadows::_renderLayer (juce::Graphics& cache, const QRVStackShadow& layer, const juce::Path& path)
+void QRVNewShadows::_renderLayer (juce::Rectangle<int> clipBounds, const QRVStackShadow& layer, const juce::Path& path)
 {
     const auto radius = juce::jmax (0, layer.mRadius);
     const auto shape = wholePixelBounds (path);
@@ -161,7 +204,7 @@ void QRVNewShadows::_renderLayer (juce::Graphics& cache, const QRVStackShadow& l
     const juce::Rectangle<int> wanted { shape.getX() + layer.mOffsetX - margin, shape.getY() + layer.mOffsetY - margin,
                                         juce::jmax (0, shape.getWidth() + 2 * margin),
                                         juce::jmax (0, shape.getHeight() + 2 * margin) };
-    const auto blurArea = wanted.getIntersection (cache.getClipBounds().expanded (margin));
+    const auto blurArea = wanted.getIntersection (clipBounds.expanded (margin));
 
     if (blurArea.getWidth() < 3 || blurArea.getHeight() < 3)
         return;
@@ -182,11 +225,16 @@ void QRVNewShadows::_renderLayer (juce::Graphics& cache, const QRVStackShadow& l
 
     QRVStackBlur::applyStackBlurBW (mask, (unsigned int) radius);
 
-    juce::Graphics::ScopedSaveState saved (cache);
+    // An inner layer shows only inside the shape: its mask is weighted by the shape's coverage.
+    juce::Image coverage;
 
     if (layer.mInner)
-        cache.reduceClipRegion (path);
+    {
+        coverage = juce::Image (juce::Image::SingleChannel, blurArea.getWidth(), blurArea.getHeight(), true);
+        juce::Graphics coverageContext (coverage);
+        coverageContext.setColour (juce::Colours::white);
+        coverageContext.fillPath (path, juce::AffineTransform::translation ((float) -blurArea.getX(), (float) -blurArea.getY()));
+    }
 
-    cache.setColour (layer.mColour);
-    cache.drawImageAt (mask, blurArea.getX(), blurArea.getY(), true);
+    compositeMask (mCachedImage, mask, coverage, blurArea.getPosition(), layer.mColour);
 }

@@ -56,7 +56,7 @@ public:
 
 private:
     void _renderCache (juce::Rectangle<int> area, const juce::Path& path);
-    void _renderLayer (juce::Graphics& cache, const QRVStackShadow& layer, const juce::Path& path);
+    void _renderLayer (juce::Rectangle<int> clipBounds, const QRVStackShadow& layer, const juce::Path& path);
 
     juce::Image mCachedImage;
     bool mCacheValid = false;

@@ -1,6 +1,7 @@
 #include "ui/widgets/QRVStackBlur.h"
 
 #include <array>
+#include <vector>
 
 namespace QRVStackBlur
 {
@@ -52,9 +53,13 @@ namespace
 
     constexpr int maxRadius = 254;
     constexpr int maxStackSize = 2 * maxRadius + 1;
-    // Columns blurred side by side: each row of a strip is one short contiguous run, which keeps
-    // the column pass in cache and lets the compiler vectorise it across columns.
-    constexpr int stripWidth = 64;
+
+    // Lines are blurred several at a time, each a "lane" with sums of its own, side by side in
+    // memory so that the compiler vectorises across lanes. In the column pass the lanes are
+    // neighbouring columns as they lie; the row pass copies a band of rows into a transposed
+    // buffer first (and back after), where they lie side by side too.
+    constexpr int columnLanes = 64;
+    constexpr int rowLanes = 16;
 
     struct Kernel
     {
@@ -70,134 +75,119 @@ namespace
         return { radius, 2 * radius + 1, QRVStackBlur::stackblur_mul[radius], QRVStackBlur::stackblur_shr[radius] };
     }
 
-    /** One row, in place. The window holds the 2r + 1 samples around the output pixel; the sums of
-        its right half (incoming) and left half (outgoing) turn the triangle one step per pixel. */
-    void blurRow (uint8* row, int width, const Kernel& k)
+    /** Blurs `numLanes` lines in place. Sample i of lane l lies at base + l * laneStride +
+        i * step; `LaneStride` is that stride when known at compile time (1 for columns), else 0.
+
+        Each lane keeps a window of its 2r + 1 samples around the output in a circular stack,
+        with the sum of its right half (incoming) and left half (outgoing): the triangle moves
+        one sample per step by adding the incoming half and taking away the outgoing one. Samples
+        beyond either end repeat the end sample. Each lane only reads and writes its own samples
+        and sums, so lanes never alias one another. */
+    template <int LaneStride, int MaxLanes>
+    void blurLanes (uint8* base, int numLanes, int laneStrideAtRunTime, int length, int step, const Kernel& k)
     {
-        std::array<uint8, maxStackSize> stack;
+        const int laneStride = LaneStride != 0 ? LaneStride : laneStrideAtRunTime;
+        std::array<uint8, (size_t) maxStackSize * MaxLanes> stack;
+        std::array<uint32, MaxLanes> sum {}, sumIn {}, sumOut {};
         const int r = k.radius;
-        const int last = width - 1;
-        uint32 sum = 0, sumIn = 0, sumOut = 0;
+        const int last = length - 1;
+        const int n = numLanes;
+        auto sample = [base, laneStride, step] (int index, int lane) -> uint8& {
+            return base[(ptrdiff_t) index * step + (ptrdiff_t) lane * laneStride];
+        };
+        auto slot = [&stack] (int index) { return stack.data() + (size_t) index * MaxLanes; };
 
         for (int i = 0; i <= r; ++i)
         {
-            stack[(size_t) i] = row[0];
-            sum += row[0] * (uint32) (i + 1);
-            sumOut += row[0];
+            uint8* s = slot (i);
+            for (int l = 0; l < n; ++l)
+            {
+                const uint32 value = sample (0, l);
+                s[l] = (uint8) value;
+                sum[(size_t) l] += value * (uint32) (i + 1);
+                sumOut[(size_t) l] += value;
+            }
         }
 
         for (int i = 1; i <= r; ++i)
         {
-            const uint32 pixel = row[juce::jmin (i, last)];
-            stack[(size_t) (i + r)] = (uint8) pixel;
-            sum += pixel * (uint32) (r + 1 - i);
-            sumIn += pixel;
+            uint8* s = slot (i + r);
+            const int index = juce::jmin (i, last);
+            for (int l = 0; l < n; ++l)
+            {
+                const uint32 value = sample (index, l);
+                s[l] = (uint8) value;
+                sum[(size_t) l] += value * (uint32) (r + 1 - i);
+                sumIn[(size_t) l] += value;
+            }
         }
 
         int stackPos = r;
         int readPos = juce::jmin (r, last);
+        const uint32 multiplier = k.multiplier;
+        const uint32 shift = k.shift;
 
-        for (int x = 0; x < width; ++x)
+        for (int i = 0; i < last; ++i)
         {
-            row[x] = (uint8) ((sum * k.multiplier) >> k.shift);
-            sum -= sumOut;
-
             // The slot of the sample leaving on the left takes the one entering on the right.
             int leaving = stackPos + k.stackSize - r;
             if (leaving >= k.stackSize)
                 leaving -= k.stackSize;
 
-            sumOut -= stack[(size_t) leaving];
-
             if (readPos < last)
                 ++readPos;
 
-            // Only the final step reads a pixel already written, and its sums are never used.
-            stack[(size_t) leaving] = row[readPos];
-            sumIn += row[readPos];
-            sum += sumIn;
+            // Before the last step the incoming sample always lies ahead of the output.
+            uint8* __restrict__ output = base + (ptrdiff_t) i * step;
+            const uint8* __restrict__ incoming = base + (ptrdiff_t) readPos * step;
+            uint8* __restrict__ out = slot (leaving);
+
+            for (int l = 0; l < n; ++l)
+            {
+                const auto lane = (ptrdiff_t) l * laneStride;
+                output[lane] = (uint8) ((sum[(size_t) l] * multiplier) >> shift);
+                const uint32 value = incoming[lane];
+                sum[(size_t) l] -= sumOut[(size_t) l];
+                sumOut[(size_t) l] -= out[l];
+                out[l] = (uint8) value;
+                sumIn[(size_t) l] += value;
+                sum[(size_t) l] += sumIn[(size_t) l];
+            }
 
             if (++stackPos >= k.stackSize)
                 stackPos = 0;
 
             // The centre sample moves from the incoming half to the outgoing half.
-            sumOut += stack[(size_t) stackPos];
-            sumIn -= stack[(size_t) stackPos];
-        }
-    }
-
-    /** Columns [firstColumn, firstColumn + numColumns) at once, in place: the row algorithm with
-        one set of sums per column. */
-    void blurColumnStrip (uint8* data, int lineStride, int height, int firstColumn, int numColumns, const Kernel& k)
-    {
-        std::array<uint8, (size_t) maxStackSize * stripWidth> stack;
-        std::array<uint32, stripWidth> sum {}, sumIn {}, sumOut {};
-        const int r = k.radius;
-        const int last = height - 1;
-        const int n = numColumns;
-        auto* base = data + firstColumn;
-        auto rowAt = [base, lineStride] (int y) { return base + (size_t) y * (size_t) lineStride; };
-        auto slot = [&stack] (int index) { return stack.data() + (size_t) index * stripWidth; };
-
-        for (int i = 0; i <= r; ++i)
-        {
-            const uint8* src = rowAt (0);
-            uint8* s = slot (i);
-            for (int c = 0; c < n; ++c)
-            {
-                s[c] = src[c];
-                sum[(size_t) c] += src[c] * (uint32) (i + 1);
-                sumOut[(size_t) c] += src[c];
-            }
-        }
-
-        for (int i = 1; i <= r; ++i)
-        {
-            const uint8* src = rowAt (juce::jmin (i, last));
-            uint8* s = slot (i + r);
-            for (int c = 0; c < n; ++c)
-            {
-                s[c] = src[c];
-                sum[(size_t) c] += src[c] * (uint32) (r + 1 - i);
-                sumIn[(size_t) c] += src[c];
-            }
-        }
-
-        int stackPos = r;
-        int readPos = juce::jmin (r, last);
-
-        for (int y = 0; y < height; ++y)
-        {
-            int leaving = stackPos + k.stackSize - r;
-            if (leaving >= k.stackSize)
-                leaving -= k.stackSize;
-
-            if (readPos < last)
-                ++readPos;
-
-            uint8* dst = rowAt (y);
-            const uint8* src = rowAt (readPos);
-            uint8* out = slot (leaving);
-
-            for (int c = 0; c < n; ++c)
-            {
-                dst[c] = (uint8) ((sum[(size_t) c] * k.multiplier) >> k.shift);
-                sum[(size_t) c] -= sumOut[(size_t) c];
-                sumOut[(size_t) c] -= out[c];
-                out[c] = src[c];
-                sumIn[(size_t) c] += src[c];
-                sum[(size_t) c] += sumIn[(size_t) c];
-            }
-
-            if (++stackPos >= k.stackSize)
-                stackPos = 0;
-
             const uint8* centre = slot (stackPos);
-            for (int c = 0; c < n; ++c)
+            for (int l = 0; l < n; ++l)
             {
-                sumOut[(size_t) c] += centre[c];
-                sumIn[(size_t) c] -= centre[c];
+                sumOut[(size_t) l] += centre[l];
+                sumIn[(size_t) l] -= centre[l];
             }
+        }
+
+        // The last output needs no update after it.
+        for (int l = 0; l < n; ++l)
+            sample (last, l) = (uint8) ((sum[(size_t) l] * multiplier) >> shift);
+    }
+}
+
+namespace
+{
+    /** Copies `rows` rows of the image into the band, sample x of row j at x * rowLanes + j, or
+        back. */
+    void transposeBand (uint8* firstRow, int lineStride, int rows, int width, uint8* band, bool intoBand)
+    {
+        for (int j = 0; j < rows; ++j)
+        {
+            uint8* row = firstRow + (ptrdiff_t) j * lineStride;
+
+            if (intoBand)
+                for (int x = 0; x < width; ++x)
+                    band[(size_t) x * rowLanes + (size_t) j] = row[x];
+            else
+                for (int x = 0; x < width; ++x)
+                    row[x] = band[(size_t) x * rowLanes + (size_t) j];
         }
     }
 }
@@ -217,9 +207,16 @@ void QRVStackBlur::applyStackBlurBW (juce::Image& image, unsigned int radius)
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
     jassert (bitmap.pixelStride == 1);
 
-    for (int y = 0; y < height; ++y)
-        blurRow (bitmap.getLinePointer (y), width, kernel);
+    std::vector<uint8> band ((size_t) width * rowLanes);
 
-    for (int x = 0; x < width; x += stripWidth)
-        blurColumnStrip (bitmap.data, bitmap.lineStride, height, x, juce::jmin (stripWidth, width - x), kernel);
+    for (int y = 0; y < height; y += rowLanes)
+    {
+        const int rows = juce::jmin (rowLanes, height - y);
+        transposeBand (bitmap.getLinePointer (y), bitmap.lineStride, rows, width, band.data(), true);
+        blurLanes<1, rowLanes> (band.data(), rows, 1, width, rowLanes, kernel);
+        transposeBand (bitmap.getLinePointer (y), bitmap.lineStride, rows, width, band.data(), false);
+    }
+
+    for (int x = 0; x < width; x += columnLanes)
+        blurLanes<1, columnLanes> (bitmap.data + x, juce::jmin (columnLanes, width - x), 1, height, bitmap.lineStride, kernel);
 }

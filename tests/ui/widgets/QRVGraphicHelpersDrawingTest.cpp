@@ -2,6 +2,7 @@
 
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVSpecialCharacters.h"
+#include "ui/support/QRVScreenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,66 @@ TEST (GraphicHelpersNoteNames, SharpsAndFlatsAreSetInTheMusicSignFontAtTwoThirds
     ASSERT_EQ (noteName.getNumAttributes(), 2);
     EXPECT_EQ (noteName.getAttribute (0).range, juce::Range<int> (0, 1));
     EXPECT_EQ (noteName.getAttribute (1).range, juce::Range<int> (1, 2));
+}
+
+TEST (GraphicHelpersNoteNames, TheSignsAreDrawnAsGlyphs)
+{
+    // Each sign alone, in the music-sign run: ink where the glyph is.
+    for (const auto* sign : { &QRVSpecialCharacters::SharpSymbol, &QRVSpecialCharacters::FlatSymbol })
+    {
+        auto image = transparent (40, 40);
+        {
+            juce::Graphics g (image);
+            QRVGraphicHelpers::escapeMusicalNotes (*sign, Fonts::INTERTEXT_LG().withHeight (36.0f), juce::Colours::white)
+                .draw (g, { 0.0f, 0.0f, 40.0f, 40.0f });
+        }
+
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ink += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+
+        EXPECT_GT (ink, 20) << sign->toStdString();
+    }
+}
+
+//==============================================================================
+TEST (GraphicHelpersSheet, EveryDrawingFunction)
+{
+    constexpr int cell = 120;
+    juce::Image sheet (juce::Image::RGB, cell * 4, cell * 2, true);
+    juce::Graphics g (sheet);
+    g.fillAll (Colors::MONO_800);
+
+    const auto cellAt = [] (int column, int row) { return juce::Rectangle<int> (column * cell, row * cell, cell, cell).reduced (10); };
+
+    QRVGraphicHelpers::paintPopupPanelBackplate (g, cellAt (0, 0), 8.0f, false);
+    QRVGraphicHelpers::paintPopupDarkFill (g, cellAt (1, 0), 8.0f);
+
+    juce::ColourGradient metal (juce::Colour (0xFF6C788C), 0.0f, 0.0f, juce::Colour (0xFF0B0C0E), 100.0f, 0.0f, false);
+    metal.addColour (0.5, Colors::MONO_100);
+    QRVGraphicHelpers::fillAngleGradient (g, metal, cellAt (2, 0).withSizeKeepingCentre (40, 40), 0.0f);
+    QRVGraphicHelpers::fillAngleGradient (g, metal, cellAt (2, 0).withSizeKeepingCentre (40, 40).translated (0, 45), 0.3125f);
+
+    {
+        juce::Path knob;
+        knob.addEllipse (cellAt (3, 0).toFloat().withSizeKeepingCentre (70.0f, 70.0f));
+        g.setColour (Colors::MONO_600);
+        g.fillPath (knob);
+        QRVGraphicHelpers::drawInnerShadow (g, knob, juce::Colours::black, 3, { 0, 1 });
+        g.setColour (Colors::PURPS_100.withAlpha (0.8f));
+        g.fillPath (QRVGraphicHelpers::createCrescent ((float) cellAt (3, 0).getCentreX(), (float) cellAt (3, 0).getCentreY(), 28.0f, 35.0f,
+                                                       -juce::MathConstants<float>::pi / 4.0f));
+    }
+
+    QRVGraphicHelpers::drawHorizontalDividerLine (g, (float) cellAt (0, 1).getCentreY(), (float) cellAt (0, 1).getX(),
+                                                  (float) cellAt (0, 1).getRight(), Colors::MONO_400.withAlpha (0.0f), Colors::MONO_400, 1.0f);
+
+    const auto notes = "C" + QRVSpecialCharacters::SharpSymbol + "4  B" + QRVSpecialCharacters::FlatSymbol + "2  F" + QRVSpecialCharacters::SharpSymbol;
+    QRVGraphicHelpers::escapeMusicalNotes (notes, Fonts::INTERTEXT_LG().withHeight (24.0f), Colors::MONO_000)
+        .draw (g, cellAt (1, 1).withWidth (2 * cell - 20).toFloat());
+
+    EXPECT_TRUE (QRVScreenshots::save (sheet, "graphic-helpers").existsAsFile());
 }
 
 } // namespace
