@@ -54,143 +54,138 @@ namespace ValueTreeControlBaseTest
         TiravoAudioProcessor mProcessor;
         Record mRecord;
     };
-}
 
-using namespace ValueTreeControlBaseTest;
-
-TEST_F (ValueTreeControlBase, TheNodeIdSelectsTheNodesTheSessionsOrTheSettingsTree)
-{
-    struct Case { int nodeID; juce::ValueTree& tree; };
-    const Case cases[] {
-        { QRVNodeDefines::EFFECT_NODE_ID, nodeTree() },
-        { QRVNodeDefines::SESSION_INFO_NODE_ID, sessionTree() },
-        { QRVNodeDefines::GLOBAL_INFO_NODE_ID, settingsTree() },
-    };
-
-    for (const auto& c : cases)
+    TEST_F (ValueTreeControlBase, TheNodeIdSelectsTheNodesTheSessionsOrTheSettingsTree)
     {
-        SCOPED_TRACE (c.nodeID);
-        c.tree.setProperty (testProperty, "before", nullptr);
+        struct Case { int nodeID; juce::ValueTree& tree; };
+        const Case cases[] {
+            { QRVNodeDefines::EFFECT_NODE_ID, nodeTree() },
+            { QRVNodeDefines::SESSION_INFO_NODE_ID, sessionTree() },
+            { QRVNodeDefines::GLOBAL_INFO_NODE_ID, settingsTree() },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.nodeID);
+            c.tree.setProperty (testProperty, "before", nullptr);
+            mRecord.properties.clear();
+
+            RecordingControl control (&mProcessor, mRecord);
+            control.setNodePropertyID (c.nodeID, testProperty);
+            EXPECT_EQ (mRecord.properties.joinIntoString (","), "TestProperty") << "the present value at once";
+            EXPECT_EQ (control.getCurrentPropertyValue().toString(), "before");
+
+            control.setCurrentPropertyValue ("written");
+            EXPECT_EQ (c.tree[testProperty].toString(), "written");
+            EXPECT_EQ (mRecord.properties.size(), 2) << "the control hears its own write";
+
+            c.tree.setProperty (testProperty, "from outside", nullptr);
+            EXPECT_EQ (mRecord.properties.size(), 3);
+            EXPECT_EQ (control.getCurrentPropertyValue().toString(), "from outside");
+
+            // Other properties of the tree are not the control's.
+            c.tree.setProperty ("SomethingElse", 1, nullptr);
+            EXPECT_EQ (mRecord.properties.size(), 3);
+            c.tree.removeProperty (testProperty, nullptr);
+        }
+        EXPECT_TRUE (mRecord.allOnMessageThread);
+    }
+
+    TEST_F (ValueTreeControlBase, AChangeOnAnotherThreadArrivesOnTheMessageThread)
+    {
+        RecordingControl control (&mProcessor, mRecord);
+        control.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
         mRecord.properties.clear();
 
-        RecordingControl control (&mProcessor, mRecord);
-        control.setNodePropertyID (c.nodeID, testProperty);
-        EXPECT_EQ (mRecord.properties.joinIntoString (","), "TestProperty") << "the present value at once";
-        EXPECT_EQ (control.getCurrentPropertyValue().toString(), "before");
+        std::thread ([this] { nodeTree().setProperty (testProperty, 7, nullptr); }).join();
+        EXPECT_TRUE (mRecord.properties.isEmpty()) << "not on the writing thread";
 
-        control.setCurrentPropertyValue ("written");
-        EXPECT_EQ (c.tree[testProperty].toString(), "written");
-        EXPECT_EQ (mRecord.properties.size(), 2) << "the control hears its own write";
-
-        c.tree.setProperty (testProperty, "from outside", nullptr);
-        EXPECT_EQ (mRecord.properties.size(), 3);
-        EXPECT_EQ (control.getCurrentPropertyValue().toString(), "from outside");
-
-        // Other properties of the tree are not the control's.
-        c.tree.setProperty ("SomethingElse", 1, nullptr);
-        EXPECT_EQ (mRecord.properties.size(), 3);
-        c.tree.removeProperty (testProperty, nullptr);
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return ! mRecord.properties.isEmpty(); }));
+        EXPECT_EQ (mRecord.properties.joinIntoString (","), "TestProperty");
+        EXPECT_TRUE (mRecord.allOnMessageThread);
+        EXPECT_EQ ((int) control.getCurrentPropertyValue(), 7);
     }
-    EXPECT_TRUE (mRecord.allOnMessageThread);
-}
 
-TEST_F (ValueTreeControlBase, AChangeOnAnotherThreadArrivesOnTheMessageThread)
-{
-    RecordingControl control (&mProcessor, mRecord);
-    control.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
-    mRecord.properties.clear();
+    TEST_F (ValueTreeControlBase, AChangeOnAnotherThreadDoesNothingOnceTheControlIsGone)
+    {
+        auto control = std::make_unique<RecordingControl> (&mProcessor, mRecord);
+        control->setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
+        mRecord.properties.clear();
 
-    std::thread ([this] { nodeTree().setProperty (testProperty, 7, nullptr); }).join();
-    EXPECT_TRUE (mRecord.properties.isEmpty()) << "not on the writing thread";
+        // The update is posted while the control lives and runs after it has gone.
+        std::thread ([this] { nodeTree().setProperty (testProperty, 8, nullptr); }).join();
+        control.reset();
+        qrvRunMessageLoopFor (100);
 
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return ! mRecord.properties.isEmpty(); }));
-    EXPECT_EQ (mRecord.properties.joinIntoString (","), "TestProperty");
-    EXPECT_TRUE (mRecord.allOnMessageThread);
-    EXPECT_EQ ((int) control.getCurrentPropertyValue(), 7);
-}
+        EXPECT_TRUE (mRecord.properties.isEmpty());
 
-TEST_F (ValueTreeControlBase, AChangeOnAnotherThreadDoesNothingOnceTheControlIsGone)
-{
-    auto control = std::make_unique<RecordingControl> (&mProcessor, mRecord);
-    control->setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
-    mRecord.properties.clear();
+        // Nor does a later change reach it on either thread.
+        nodeTree().setProperty (testProperty, 9, nullptr);
+        std::thread ([this] { nodeTree().setProperty (testProperty, 10, nullptr); }).join();
+        qrvRunMessageLoopFor (100);
+        EXPECT_TRUE (mRecord.properties.isEmpty());
+    }
 
-    // The update is posted while the control lives and runs after it has gone.
-    std::thread ([this] { nodeTree().setProperty (testProperty, 8, nullptr); }).join();
-    control.reset();
-    qrvRunMessageLoopFor (100);
+    TEST_F (ValueTreeControlBase, WithoutAPropertyIdEveryChangeOfTheTreeAndItsChildrenIsHeard)
+    {
+        RecordingControl control (&mProcessor, mRecord);
+        control.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, {});
+        mRecord.properties.clear();
 
-    EXPECT_TRUE (mRecord.properties.isEmpty());
+        sessionTree().setProperty ("One", 1, nullptr);
+        sessionTree().setProperty ("Two", 2, nullptr);
+        EXPECT_EQ (mRecord.properties.joinIntoString (","), "One,Two");
 
-    // Nor does a later change reach it on either thread.
-    nodeTree().setProperty (testProperty, 9, nullptr);
-    std::thread ([this] { nodeTree().setProperty (testProperty, 10, nullptr); }).join();
-    qrvRunMessageLoopFor (100);
-    EXPECT_TRUE (mRecord.properties.isEmpty());
-}
+        // A tree listener also hears its children: a child's property of the bound name counts.
+        RecordingControl named (&mProcessor, mRecord);
+        named.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
+        mRecord.properties.clear();
+        juce::ValueTree child ("Child");
+        sessionTree().appendChild (child, nullptr);
+        child.setProperty (testProperty, true, nullptr);
+        EXPECT_EQ (mRecord.properties.joinIntoString (","), "TestProperty,TestProperty") << "both controls";
+    }
 
-TEST_F (ValueTreeControlBase, WithoutAPropertyIdEveryChangeOfTheTreeAndItsChildrenIsHeard)
-{
-    RecordingControl control (&mProcessor, mRecord);
-    control.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, {});
-    mRecord.properties.clear();
+    TEST_F (ValueTreeControlBase, APropertyNeverSetReadsAsTheInteger0AndAnUnknownNodeWritesNothing)
+    {
+        RecordingControl control (&mProcessor, mRecord);
+        control.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, "NeverSet");
+        const auto value = control.getCurrentPropertyValue();
+        EXPECT_TRUE (value.isInt());
+        EXPECT_EQ ((int) value, 0);
 
-    sessionTree().setProperty ("One", 1, nullptr);
-    sessionTree().setProperty ("Two", 2, nullptr);
-    EXPECT_EQ (mRecord.properties.joinIntoString (","), "One,Two");
+        RecordingControl orphan (&mProcessor, mRecord);
+        orphan.setNodePropertyID (42, testProperty);
+        orphan.setCurrentPropertyValue (5);
+        EXPECT_TRUE (orphan.getCurrentPropertyValue().isInt());
+        EXPECT_EQ ((int) orphan.getCurrentPropertyValue(), 0);
+        EXPECT_FALSE (nodeTree().hasProperty (testProperty));
+    }
 
-    // A tree listener also hears its children: a child's property of the bound name counts.
-    RecordingControl named (&mProcessor, mRecord);
-    named.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
-    mRecord.properties.clear();
-    juce::ValueTree child ("Child");
-    sessionTree().appendChild (child, nullptr);
-    child.setProperty (testProperty, true, nullptr);
-    EXPECT_EQ (mRecord.properties.joinIntoString (","), "TestProperty,TestProperty") << "both controls";
-}
+    TEST_F (ValueTreeControlBase, TheFirstIdKeepsTheTreeUntilDisconnected)
+    {
+        RecordingControl control (&mProcessor, mRecord);
+        control.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
+        control.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
+        mRecord.properties.clear();
 
-TEST_F (ValueTreeControlBase, APropertyNeverSetReadsAsTheInteger0AndAnUnknownNodeWritesNothing)
-{
-    RecordingControl control (&mProcessor, mRecord);
-    control.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, "NeverSet");
-    const auto value = control.getCurrentPropertyValue();
-    EXPECT_TRUE (value.isInt());
-    EXPECT_EQ ((int) value, 0);
+        control.setCurrentPropertyValue ("node");
+        EXPECT_EQ (nodeTree()[testProperty].toString(), "node");
+        EXPECT_FALSE (sessionTree().hasProperty (testProperty));
 
-    RecordingControl orphan (&mProcessor, mRecord);
-    orphan.setNodePropertyID (42, testProperty);
-    orphan.setCurrentPropertyValue (5);
-    EXPECT_TRUE (orphan.getCurrentPropertyValue().isInt());
-    EXPECT_EQ ((int) orphan.getCurrentPropertyValue(), 0);
-    EXPECT_FALSE (nodeTree().hasProperty (testProperty));
-}
+        control.disconnectFromNodes();
+        EXPECT_TRUE (control.getNodeIDs().isEmpty());
+        EXPECT_TRUE (control.getPropertyID().isNull());
+        mRecord.properties.clear();
+        nodeTree().setProperty (testProperty, "after", nullptr);
+        sessionTree().setProperty (testProperty, "after", nullptr);
+        EXPECT_TRUE (mRecord.properties.isEmpty());
 
-TEST_F (ValueTreeControlBase, TheFirstIdKeepsTheTreeUntilDisconnected)
-{
-    RecordingControl control (&mProcessor, mRecord);
-    control.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
-    control.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
-    mRecord.properties.clear();
+        control.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
+        EXPECT_EQ (control.getCurrentPropertyValue().toString(), "after");
+    }
 
-    control.setCurrentPropertyValue ("node");
-    EXPECT_EQ (nodeTree()[testProperty].toString(), "node");
-    EXPECT_FALSE (sessionTree().hasProperty (testProperty));
-
-    control.disconnectFromNodes();
-    EXPECT_TRUE (control.getNodeIDs().isEmpty());
-    EXPECT_TRUE (control.getPropertyID().isNull());
-    mRecord.properties.clear();
-    nodeTree().setProperty (testProperty, "after", nullptr);
-    sessionTree().setProperty (testProperty, "after", nullptr);
-    EXPECT_TRUE (mRecord.properties.isEmpty());
-
-    control.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
-    EXPECT_EQ (control.getCurrentPropertyValue().toString(), "after");
-}
-
-//==============================================================================
-namespace ValueTreeControlBaseTest
-{
+    //==============================================================================
     /** The fade operations of the instance, in order among the writes the tree reports. */
     class ValueTreeControlFade : public ::testing::Test,
                         private juce::ValueTree::Listener
@@ -214,37 +209,37 @@ namespace ValueTreeControlBaseTest
         RecordingControl mControl { &mLocator, mRecord };
         juce::StringArray mOrder;
     };
-}
 
-TEST_F (ValueTreeControlFade, AFadingWriteRunsBetweenFadeOutAndFadeInEvenWhenNothingChanges)
-{
-    mControl.fadeOutBeforeChange = true;
-    mControl.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
+    TEST_F (ValueTreeControlFade, AFadingWriteRunsBetweenFadeOutAndFadeInEvenWhenNothingChanges)
+    {
+        mControl.fadeOutBeforeChange = true;
+        mControl.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
 
-    mControl.setCurrentPropertyValue (3);
-    mControl.setCurrentPropertyValue (3);
+        mControl.setCurrentPropertyValue (3);
+        mControl.setCurrentPropertyValue (3);
 
-    EXPECT_EQ (mOrder.joinIntoString (","), "waitForFadeout,write TestProperty,fadeIn,waitForFadeout,fadeIn");
-}
+        EXPECT_EQ (mOrder.joinIntoString (","), "waitForFadeout,write TestProperty,fadeIn,waitForFadeout,fadeIn");
+    }
 
-TEST_F (ValueTreeControlFade, AWriteInsideItsCallersBracketAndAPlainWriteDoNotFade)
-{
-    mControl.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
-    mControl.setCurrentPropertyValue (1);
+    TEST_F (ValueTreeControlFade, AWriteInsideItsCallersBracketAndAPlainWriteDoNotFade)
+    {
+        mControl.setNodePropertyID (QRVNodeDefines::SESSION_INFO_NODE_ID, testProperty);
+        mControl.setCurrentPropertyValue (1);
 
-    mControl.fadeOutBeforeChange = true;
-    mControl.setCurrentPropertyValue (2, QRVValueTreeControlBase::FadeBracket::heldByCaller);
+        mControl.fadeOutBeforeChange = true;
+        mControl.setCurrentPropertyValue (2, QRVValueTreeControlBase::FadeBracket::heldByCaller);
 
-    EXPECT_EQ (mOrder.joinIntoString (","), "write TestProperty,write TestProperty");
-}
+        EXPECT_EQ (mOrder.joinIntoString (","), "write TestProperty,write TestProperty");
+    }
 
-TEST_F (ValueTreeControlFade, AWriteToAMissingTreeStillRunsTheBracket)
-{
-    // The test locator has no parameter manager: node ids resolve to no tree at all.
-    mControl.fadeOutBeforeChange = true;
-    mControl.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
-    mControl.setCurrentPropertyValue (4);
+    TEST_F (ValueTreeControlFade, AWriteToAMissingTreeStillRunsTheBracket)
+    {
+        // The test locator has no parameter manager: node ids resolve to no tree at all.
+        mControl.fadeOutBeforeChange = true;
+        mControl.setNodePropertyID (QRVNodeDefines::EFFECT_NODE_ID, testProperty);
+        mControl.setCurrentPropertyValue (4);
 
-    EXPECT_EQ (mOrder.joinIntoString (","), "waitForFadeout,fadeIn");
-    EXPECT_EQ ((int) mControl.getCurrentPropertyValue(), 0);
+        EXPECT_EQ (mOrder.joinIntoString (","), "waitForFadeout,fadeIn");
+        EXPECT_EQ ((int) mControl.getCurrentPropertyValue(), 0);
+    }
 }

@@ -5,7 +5,6 @@
 #include "ui/widgets/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 QRVBS_NeumorphicSVG::QRVBS_NeumorphicSVG (QRVButton* owner)
     : QRVButtonStyleBase (owner)
@@ -25,6 +24,8 @@ void QRVBS_NeumorphicSVG::resized()
 
 void QRVBS_NeumorphicSVG::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const int w = mOwner->getWidth(), h = mOwner->getHeight();
     const auto right = (float) (w - 2), bottom = (float) (h - 2);
     const bool isOn = mOwner->getToggleState();

@@ -5,7 +5,6 @@
 #include "ui/widgets/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 QRVBS_NeumorphicSVGAlt1::QRVBS_NeumorphicSVGAlt1 (QRVButton* owner)
     : QRVButtonStyleBase (owner)
@@ -17,12 +16,14 @@ QRVBS_NeumorphicSVGAlt1::~QRVBS_NeumorphicSVGAlt1() = default;
 
 void QRVBS_NeumorphicSVGAlt1::resized()
 {
-    mOutline = createInsetRoundedRectangle (mOwner->getWidth(), mOwner->getHeight(), (float) mOwner->getHeight() * 0.5f);
+    mOutline = QRVButtonStyleHelpers::createInsetRoundedRectangle (mOwner->getWidth(), mOwner->getHeight(), (float) mOwner->getHeight() * 0.5f);
     mShadow->setShadowPath (mOutline);
 }
 
 void QRVBS_NeumorphicSVGAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const int w = mOwner->getWidth(), h = mOwner->getHeight();
     const auto fw = (float) w, fh = (float) h;
 

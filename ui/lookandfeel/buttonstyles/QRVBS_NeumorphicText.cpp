@@ -5,7 +5,6 @@
 #include "ui/widgets/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 QRVBS_NeumorphicText::QRVBS_NeumorphicText (QRVButton* owner)
     : QRVButtonStyleBase (owner)
@@ -18,12 +17,14 @@ QRVBS_NeumorphicText::~QRVBS_NeumorphicText() = default;
 
 void QRVBS_NeumorphicText::resized()
 {
-    mOutline = createPill (mOwner->getWidth(), mOwner->getHeight());
+    mOutline = QRVButtonStyleHelpers::createPill (mOwner->getWidth(), mOwner->getHeight());
     mShadow->setShadowPath (mOutline);
 }
 
 void QRVBS_NeumorphicText::paint (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const int w = mOwner->getWidth(), h = mOwner->getHeight();
     const auto fw = (float) w, fh = (float) h;
     const auto halfW = (float) (w / 2);

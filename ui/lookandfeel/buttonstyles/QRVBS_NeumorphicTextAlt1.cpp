@@ -6,7 +6,6 @@
 #include "ui/widgets/QRVGraphicHelpers.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 QRVBS_NeumorphicTextAlt1::QRVBS_NeumorphicTextAlt1 (QRVButton* owner)
     : QRVButtonStyleBase (owner)
@@ -18,12 +17,14 @@ QRVBS_NeumorphicTextAlt1::~QRVBS_NeumorphicTextAlt1() = default;
 
 void QRVBS_NeumorphicTextAlt1::resized()
 {
-    mOutline = createInsetRoundedRectangle (mOwner->getWidth(), mOwner->getHeight(), (float) mOwner->getHeight() * 0.5f);
+    mOutline = QRVButtonStyleHelpers::createInsetRoundedRectangle (mOwner->getWidth(), mOwner->getHeight(), (float) mOwner->getHeight() * 0.5f);
     mShadow->setShadowPath (mOutline);
 }
 
 void QRVBS_NeumorphicTextAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const int w = mOwner->getWidth(), h = mOwner->getHeight();
     const auto fw = (float) w, fh = (float) h;
 
@@ -51,6 +52,8 @@ void QRVBS_NeumorphicTextAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
 
 void QRVBS_NeumorphicTextAlt1::_drawText (juce::Graphics& g, int width, int height) const
 {
+    using namespace QRVButtonStyleHelpers;
+
     const auto& font = QRVInterfaceDefines::Fonts::INTERTEXT_SM();
     if (! mUseMusicNoteText)
     {

@@ -5,7 +5,6 @@
 #include "ui/widgets/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 QRVBS_NeumorphicTextAlt2::QRVBS_NeumorphicTextAlt2 (QRVButton* owner)
     : QRVButtonStyleBase (owner)
@@ -17,12 +16,14 @@ QRVBS_NeumorphicTextAlt2::~QRVBS_NeumorphicTextAlt2() = default;
 
 void QRVBS_NeumorphicTextAlt2::resized()
 {
-    mOutline = createPill (mOwner->getWidth(), mOwner->getHeight());
+    mOutline = QRVButtonStyleHelpers::createPill (mOwner->getWidth(), mOwner->getHeight());
     mShadow->setShadowPath (mOutline);
 }
 
 void QRVBS_NeumorphicTextAlt2::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const int w = mOwner->getWidth(), h = mOwner->getHeight();
     const auto fw = (float) w, fh = (float) h;
     const auto halfW = (float) (w / 2);

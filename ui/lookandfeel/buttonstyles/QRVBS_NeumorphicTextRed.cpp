@@ -5,7 +5,6 @@
 #include "ui/widgets/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 QRVBS_NeumorphicTextRed::QRVBS_NeumorphicTextRed (QRVButton* owner)
     : QRVButtonStyleBase (owner)
@@ -17,12 +16,14 @@ QRVBS_NeumorphicTextRed::~QRVBS_NeumorphicTextRed() = default;
 
 void QRVBS_NeumorphicTextRed::resized()
 {
-    mOutline = createPill (mOwner->getWidth(), mOwner->getHeight());
+    mOutline = QRVButtonStyleHelpers::createPill (mOwner->getWidth(), mOwner->getHeight());
     mShadow->setShadowPath (mOutline);
 }
 
 void QRVBS_NeumorphicTextRed::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const int w = mOwner->getWidth(), h = mOwner->getHeight();
     const auto fw = (float) w, fh = (float) h;
     const auto halfW = (float) (w / 2);

@@ -5,7 +5,6 @@
 #include "ui/widgets/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
-using namespace QRVButtonStyleHelpers;
 
 namespace
 {
@@ -24,6 +23,8 @@ QRVBS_NeumorphicV2::~QRVBS_NeumorphicV2() = default;
 
 void QRVBS_NeumorphicV2::setDarkVariation (bool dark)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const auto right = (float) (juce::jmax (mOwner->getWidth() - 2, 0) + 1);
     const auto bottom = (float) (juce::jmax (mOwner->getHeight() - 2, 0) + 1);
 
@@ -54,6 +55,8 @@ void QRVBS_NeumorphicV2::resized()
 
 void QRVBS_NeumorphicV2::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const bool isOn = mOwner->getToggleState();
     fill (g, mOutline, isOn ? mOnFill : mOffFill);
     rim (g, mOutline, isOn || isMouseOver ? mHighlightRim : mOffRim);
@@ -63,6 +66,8 @@ void QRVBS_NeumorphicV2::paint (juce::Graphics& g, bool isMouseOver, bool)
 
 void QRVBS_NeumorphicV2::_paintContent (juce::Graphics& g, int width, int height)
 {
+    using namespace QRVButtonStyleHelpers;
+
     const auto& font = QRVInterfaceDefines::Fonts::INTERTEXT_BASE();
     const auto text = mOwner->getButtonText();
     const auto centre = juce::Point<float> ((float) width * 0.5f, (float) height * 0.5f);
