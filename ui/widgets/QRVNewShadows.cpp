@@ -79,7 +79,6 @@ namespace
         const auto scaleY = 1.0f + sign * (float) layer.mSpread / (float) shapeBounds.getHeight();
         return transform.scaled (scaleX, scaleY, (float) (blurArea.getWidth() / 2), (float) (blurArea.getHeight() / 2));
     }
-}
 
     /** Fills `target` with the colour through the mask (and the coverage, when given), placed
         at `origin`: each pixel is blended as JUCE blends a colour with an extra alpha. JUCE's own
@@ -124,6 +123,7 @@ namespace
             }
         }
     }
+}
 
 //==============================================================================
 juce::Array<QRVStackShadow> QRVNewShadows::getPresetLayers (QRVNewShadowsMode mode)
