@@ -61,11 +61,11 @@ public:
         which repaints anyway. */
     void setShadowPath (const juce::Path& path)
     {
-        mUseCustomPath = true;
-
-        if (path == mCustomPath)
+        // The first path replaces the target's rectangle even when it equals the empty default.
+        if (path == mCustomPath && mUseCustomPath)
             return;
 
+        mUseCustomPath = true;
         mCustomPath = path;
         mRenderer->invalidateCache();
     }

@@ -2,6 +2,9 @@
 
 #include "ui/widgets/QRVStackBlur.h"
 
+#include <array>
+#include <memory>
+
 namespace
 {
     struct PresetLayer
@@ -79,10 +82,9 @@ namespace
         const auto scaleY = 1.0f + sign * (float) layer.mSpread / (float) shapeBounds.getHeight();
         return transform.scaled (scaleX, scaleY, (float) (blurArea.getWidth() / 2), (float) (blurArea.getHeight() / 2));
     }
-}
 
     /** Fills `target` with the colour through the mask (and the coverage, when given), placed
-        at `origin`: each pixel is blended as JUCE blends a colour with an extra alpha. JUCE's own
+        at `origin`, each pixel blended as JUCE blends a colour with an extra alpha. JUCE's own
         alpha-mask fill turns a soft mask into an edge table with an edge at almost every pixel,
         which costs many times the blur. */
     void compositeMask (juce::Image target, juce::Image mask, juce::Image coverage, juce::Point<int> origin,
@@ -104,7 +106,13 @@ namespace
             clip = std::make_unique<juce::Image::BitmapData> (coverage, inMask.getX(), inMask.getY(), inMask.getWidth(),
                                                               inMask.getHeight(), juce::Image::BitmapData::readOnly);
 
-        const auto pixel = colour.getPixelARGB();
+        // The colour at each of the 256 mask levels, as JUCE's blend with an extra alpha scales it.
+        std::array<juce::PixelARGB, 256> levels;
+        for (juce::uint32 level = 0; level < 256; ++level)
+        {
+            levels[level] = colour.getPixelARGB();
+            levels[level].multiplyAlpha ((int) level);
+        }
 
         for (int y = 0; y < area.getHeight(); ++y)
         {
@@ -120,10 +128,11 @@ namespace
                     amount = (amount * inside[x] + 127) / 255;
 
                 if (amount != 0)
-                    out[x].blend (pixel, amount);
+                    out[x].blend (levels[amount]);
             }
         }
     }
+}
 
 //==============================================================================
 juce::Array<QRVStackShadow> QRVNewShadows::getPresetLayers (QRVNewShadowsMode mode)

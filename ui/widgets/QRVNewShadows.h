@@ -45,7 +45,8 @@ public:
     /** The path of the latest `renderForPath`, as the caller gave it. */
     const juce::Path& getLastPath() const noexcept { return mLastPath; }
 
-    /** Moves every path before rendering (the component shadow sets its margin). */
+    /** Moves every path before rendering (the component shadow sets its margin); a new offset
+        invalidates the cache. */
     void setPathOffset (int x, int y) noexcept;
 
     /** The rendered layers (sharing pixels with the cache). */

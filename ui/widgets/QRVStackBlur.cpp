@@ -75,26 +75,23 @@ namespace
         return { radius, 2 * radius + 1, QRVStackBlur::stackblur_mul[radius], QRVStackBlur::stackblur_shr[radius] };
     }
 
-    /** Blurs `numLanes` lines in place. Sample i of lane l lies at base + l * laneStride +
-        i * step; `LaneStride` is that stride when known at compile time (1 for columns), else 0.
+    /** Blurs `numLanes` lines in place, side by side: sample i of lane l lies at
+        base + i * step + l.
 
         Each lane keeps a window of its 2r + 1 samples around the output in a circular stack,
         with the sum of its right half (incoming) and left half (outgoing): the triangle moves
         one sample per step by adding the incoming half and taking away the outgoing one. Samples
         beyond either end repeat the end sample. Each lane only reads and writes its own samples
         and sums, so lanes never alias one another. */
-    template <int LaneStride, int MaxLanes>
-    void blurLanes (uint8* base, int numLanes, int laneStrideAtRunTime, int length, int step, const Kernel& k)
+    template <int MaxLanes>
+    void blurLanes (uint8* base, int numLanes, int length, int step, const Kernel& k)
     {
-        const int laneStride = LaneStride != 0 ? LaneStride : laneStrideAtRunTime;
         std::array<uint8, (size_t) maxStackSize * MaxLanes> stack;
         std::array<uint32, MaxLanes> sum {}, sumIn {}, sumOut {};
         const int r = k.radius;
         const int last = length - 1;
         const int n = numLanes;
-        auto sample = [base, laneStride, step] (int index, int lane) -> uint8& {
-            return base[(ptrdiff_t) index * step + (ptrdiff_t) lane * laneStride];
-        };
+        auto sample = [base, step] (int index, int lane) -> uint8& { return base[(ptrdiff_t) index * step + lane]; };
         auto slot = [&stack] (int index) { return stack.data() + (size_t) index * MaxLanes; };
 
         for (int i = 0; i <= r; ++i)
@@ -144,9 +141,8 @@ namespace
 
             for (int l = 0; l < n; ++l)
             {
-                const auto lane = (ptrdiff_t) l * laneStride;
-                output[lane] = (uint8) ((sum[(size_t) l] * multiplier) >> shift);
-                const uint32 value = incoming[lane];
+                output[l] = (uint8) ((sum[(size_t) l] * multiplier) >> shift);
+                const uint32 value = incoming[l];
                 sum[(size_t) l] -= sumOut[(size_t) l];
                 sumOut[(size_t) l] -= out[l];
                 out[l] = (uint8) value;
@@ -213,10 +209,10 @@ void QRVStackBlur::applyStackBlurBW (juce::Image& image, unsigned int radius)
     {
         const int rows = juce::jmin (rowLanes, height - y);
         transposeBand (bitmap.getLinePointer (y), bitmap.lineStride, rows, width, band.data(), true);
-        blurLanes<1, rowLanes> (band.data(), rows, 1, width, rowLanes, kernel);
+        blurLanes<rowLanes> (band.data(), rows, width, rowLanes, kernel);
         transposeBand (bitmap.getLinePointer (y), bitmap.lineStride, rows, width, band.data(), false);
     }
 
     for (int x = 0; x < width; x += columnLanes)
-        blurLanes<1, columnLanes> (bitmap.data + x, juce::jmin (columnLanes, width - x), 1, height, bitmap.lineStride, kernel);
+        blurLanes<columnLanes> (bitmap.data + x, juce::jmin (columnLanes, width - x), height, bitmap.lineStride, kernel);
 }

@@ -1,6 +1,14 @@
 #include "QRVTestWindow.h"
 
-#include <X11/Xlib.h>
+// The three Xlib calls used below, declared here rather than through <X11/Xlib.h>, whose macros
+// (None, Bool, Status, ...) would leak into whatever is compiled after this file.
+extern "C"
+{
+    struct _XDisplay;
+    _XDisplay* XOpenDisplay (const char* displayName);
+    unsigned long XInternAtom (_XDisplay* display, const char* atomName, int onlyIfExists);
+    int XSync (_XDisplay* display, int discard);
+}
 
 namespace
 {
@@ -11,16 +19,16 @@ namespace
         its atoms). */
     void ensureWindowManagerAtoms()
     {
-        static Display* const display = [] {
+        static _XDisplay* const display = [] {
             auto* connection = XOpenDisplay (nullptr);
 
             if (connection != nullptr)
                 for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                                           "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE" })
-                    XInternAtom (connection, name, False);
+                    XInternAtom (connection, name, 0);
 
             if (connection != nullptr)
-                XSync (connection, False);
+                XSync (connection, 0);
 
             return connection;
         }();

@@ -184,6 +184,18 @@ TEST_F (ComponentShadow, TheSamePathKeepsTheRenderingAndAChangedOneRendersAgain)
     EXPECT_FALSE (marked (mShadow));
 }
 
+TEST_F (ComponentShadow, AnEmptyPathReplacesTheTargetsRectangle)
+{
+    mScene.addAndMakeVisible (mTarget);
+    mShadow.attachToComponent (&mTarget);
+    mShadow.setMode (QRVNewShadowsMode_19);
+    mShadow.setShadowEnabled (true);
+    EXPECT_GT (darkening ({ 60, 42 }), 10);
+
+    mShadow.setShadowPath ({});
+    EXPECT_EQ (darkening ({ 60, 42 }), 0);
+}
+
 TEST_F (ComponentShadow, AResizedTargetIsRenderedAnewAtItsNewSize)
 {
     mScene.addAndMakeVisible (mTarget);
