@@ -4,6 +4,7 @@
 #include "ui/widgets/QRVNewShadows.h"
 #include "ui/widgets/QRVStackBlur.h"
 
+#include <chrono>
 #include <random>
 
 // The widget kit's drawing costs: the one-channel Stack Blur per pixel at radii 2, 8 and 32; a
@@ -28,15 +29,16 @@ void BM_QRVStackBlur (benchmark::State& state)
                 bitmap.getLinePointer (y)[x] = (juce::uint8) (random() & 0xFF);
     }
 
+    const auto start = std::chrono::steady_clock::now();
+
     for (auto _ : state)
     {
         QRVStackBlur::applyStackBlurBW (image, radius);
         benchmark::ClobberMemory();
     }
 
-    // Inverted rate of 1e-9 x pixels per iteration: nanoseconds per pixel.
-    state.counters["ns_per_pixel"] = benchmark::Counter (1.0e-9 * width * height,
-                                                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["ns_per_pixel"] = elapsed.count() / ((double) state.iterations() * width * height);
 }
 BENCHMARK (BM_QRVStackBlur)->Arg (2)->Arg (8)->Arg (32)->Unit (benchmark::kMicrosecond);
 
