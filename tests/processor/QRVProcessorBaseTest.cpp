@@ -19,6 +19,11 @@
 #include <cmath>
 #include <thread>
 
+namespace QRVProcessorBaseTest
+{
+namespace
+{
+
 // The processor's audio frame driven directly: bus mapping, block sizes, the output clamp, the
 // play head, the fade bracket with a real audio thread, bypass and changes of the processing
 // settings.
@@ -393,3 +398,6 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
     EXPECT_EQ (log.countLinesContaining ("did not fade out"), 1);
     mProcessor.fadeIn();
 }
+
+} // namespace
+} // namespace QRVProcessorBaseTest

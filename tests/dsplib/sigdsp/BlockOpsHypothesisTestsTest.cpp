@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsHypothesisTestsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::Real;
 
@@ -185,3 +190,5 @@ TEST (BlockOpsHypothesisTests, NormalIntervalInTheFarTails)
     EXPECT_EQ (BlockOps::civn (0.0f, 1.0f, -1.0f).im, -FLT_MAX);
     EXPECT_TRUE (std::isnan (BlockOps::civn (0.0f, 1.0f, std::nanf ("")).im));
 }
+} // namespace
+} // namespace BlockOpsHypothesisTestsTest

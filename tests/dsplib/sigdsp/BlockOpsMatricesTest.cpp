@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsMatricesTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 using sigdsp::reference::Real;
@@ -266,3 +271,6 @@ TEST (BlockOpsMatrices, ElementWiseAndProducts)
             ASSERT_NEAR (d[std::size_t (i * p + k)], double (s), 2e-6) << i << " " << k;
         }
 }
+
+} // namespace
+} // namespace BlockOpsMatricesTest

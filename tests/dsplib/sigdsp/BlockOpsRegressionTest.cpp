@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace BlockOpsRegressionTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 
@@ -465,3 +470,5 @@ TEST (BlockOpsRegression, PolynomialFitAwayFromTheOriginAgainstLongDouble)
                 << c.order << " " << c.from << " " << k;
     }
 }
+} // namespace
+} // namespace BlockOpsRegressionTest

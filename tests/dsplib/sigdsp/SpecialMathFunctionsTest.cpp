@@ -12,6 +12,11 @@
 #include <random>
 #include <vector>
 
+namespace SpecialMathFunctionsTest
+{
+namespace
+{
+
 using sigdsp::SpecialMath;
 using sigdsp::reference::pi;
 using sigdsp::reference::Real;
@@ -297,3 +302,6 @@ TEST (SpecialMathFunctions, BesselFunctionsMeetTheirAccuracyOnEverySegment)
             ASSERT_NEAR (actual, double (expected), 1e-7 + 2e-7 * std::fabs (double (expected))) << "J" << n << " at " << x;
         }
 }
+
+} // namespace
+} // namespace SpecialMathFunctionsTest

@@ -10,6 +10,11 @@
 #include <random>
 #include <vector>
 
+namespace SpecialMathPolynomialsTest
+{
+namespace
+{
+
 using sigdsp::SpecialMath;
 using sigdsp::reference::randomValues;
 using sigdsp::reference::Real;
@@ -325,3 +330,5 @@ TEST (SpecialMathPolynomials, FloatCoefficientsGiveRootsToFloatPrecision)
     }
     EXPECT_GT (checked, 2500);
 }
+} // namespace
+} // namespace SpecialMathPolynomialsTest

@@ -13,6 +13,11 @@
 #include <cmath>
 #include <vector>
 
+namespace QRVTiravoNodeTest
+{
+namespace
+{
+
 namespace
 {
     /** Two sines well inside the passband of every oversampling stage. */
@@ -345,3 +350,6 @@ TEST_F (QRVTiravoNodeWithParametersTest, BlocksAllocateNothingWhateverTheyMeet)
     mNode.getAnalyzers().getInputAnalyzer().setProcessActive (&view, {}, false);
     mNode.getAnalyzers().getOutputAnalyzer().setProcessActive (&view, {}, false);
 }
+
+} // namespace
+} // namespace QRVTiravoNodeTest
