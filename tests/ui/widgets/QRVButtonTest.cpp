@@ -6,6 +6,7 @@
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
 #include "processor/TiravoAudioProcessor.h"
+#include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicText.h"
@@ -41,46 +42,7 @@ namespace ButtonTest
         juce::StringArray mEvents;
     };
 
-    /** A host's audio thread: blocks of a constant signal under the processor's callback lock. */
-    class AudioThread
-    {
-    public:
-        explicit AudioThread (juce::AudioProcessor& processor) : mProcessor (processor)
-        {
-            mThread = std::thread ([this] { _run(); });
-        }
-
-        ~AudioThread()
-        {
-            mStop = true;
-            mThread.join();
-        }
-
-        std::atomic<int> mBlocks { 0 };
-
-    private:
-        void _run()
-        {
-            juce::AudioBuffer<float> buffer (2, 64);
-            juce::MidiBuffer midi;
-            while (! mStop)
-            {
-                {
-                    const juce::ScopedLock lock (mProcessor.getCallbackLock());
-                    for (int channel = 0; channel < 2; ++channel)
-                        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 64);
-                    if (! mProcessor.isSuspended())
-                        mProcessor.processBlock (buffer, midi);
-                    ++mBlocks;
-                }
-                std::this_thread::sleep_for (std::chrono::microseconds (300));
-            }
-        }
-
-        juce::AudioProcessor& mProcessor;
-        std::atomic<bool> mStop { false };
-        std::thread mThread;
-    };
+    using AudioThread = QRVTestAudioThread;
 
     class Button : public ::testing::Test
     {
