@@ -9,6 +9,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVOversamplerBench
+{
+namespace
+{
+
 // The effect's 2x oversampler, up and down around an untouched oversampled block (the filter
 // bank's place), at 48 kHz stereo in host blocks of 256 samples: our polyphase half-band FIR
 // (baseline SSE2 kernel, and AVX2 with FMA where the processor has them) beside JUCE's 2x
@@ -86,3 +91,6 @@ namespace
 }
 
 BENCHMARK (BM_QRVOversamplerVersusJuce)->ArgName ("avx2")->Arg (0)->Arg (1)->UseManualTime();
+
+} // namespace
+} // namespace QRVOversamplerBench

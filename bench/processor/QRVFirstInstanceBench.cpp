@@ -28,6 +28,8 @@
 // loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared
 // and deleted) and "lv2_second_instance".
 
+namespace QRVFirstInstanceBench
+{
 namespace
 {
     using Clock = std::chrono::steady_clock;
@@ -81,10 +83,10 @@ namespace
             state.counters[name] = values[values.size() / 2];
         }
     }
-}
+} // namespace
 
 /** The child's side: runs when TIRAVO_BENCH_FIRST_INSTANCE is set, in place of the benchmarks. */
-int qrvRunFirstInstanceChild()
+int runChild()
 {
     auto start = Clock::now();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -145,3 +147,12 @@ int qrvRunFirstInstanceChild()
 }
 
 BENCHMARK (BM_QRVFirstInstanceByPhase)->ArgName ("fresh")->Arg (1)->Arg (0)->Iterations (7)->Unit (benchmark::kMillisecond);
+
+} // namespace QRVFirstInstanceBench
+
+int qrvRunFirstInstanceChild();
+
+int qrvRunFirstInstanceChild()
+{
+    return QRVFirstInstanceBench::runChild();
+}

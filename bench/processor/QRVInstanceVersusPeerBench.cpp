@@ -14,6 +14,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVInstanceVersusPeerBench
+{
+namespace
+{
+
 // The whole instance's processBlock (host blocks of 256 stereo samples) with 0, 1, 8 and 16 peak
 // paths at 44.1, 48 and 96 kHz, with Morph at rest and with Morph automated every block (every
 // filter then glides and remakes its coefficients every sample). Beside it, in the same
@@ -214,3 +219,6 @@ BENCHMARK (BM_QRVInstanceVersusLsp)
     ->ArgNames ({ "paths", "rate", "morph" })
     ->ArgsProduct ({ { 0, 1, 8, 16 }, { 44100, 48000, 96000 }, { 0, 1 } })
     ->UseManualTime();
+
+} // namespace
+} // namespace QRVInstanceVersusPeerBench

@@ -405,9 +405,10 @@ public:
     /** LU decomposition with scaled partial pivoting of the n x n matrix a in place (L below the
         diagonal without its unit diagonal, U on and above it, of the row-exchanged matrix); perm
         (n entries, may be null) receives for each column j the row exchanged with row j. Returns
-        the determinant, or 0 when a pivot is negligible against its row's scale (singular). A
-        regular matrix whose determinant lies outside the float range returns 0 or +-inf as its
-        determinant, but is still decomposed in full. */
+        the determinant, or 0 when a pivot is negligible against its row's scale (singular). The
+        row scales are kept in double, so rows of any float magnitude, tiny or huge, are judged
+        alike. A regular matrix whose determinant lies outside the float range returns 0 or +-inf
+        as its determinant, but is still decomposed in full. */
     static float lu (float* a, int n, int* perm);
     /** Determinant of the n x n matrix a (unchanged). */
     static float mdet (const float* a, int n);
@@ -534,7 +535,9 @@ public:
         bin) and returns the number of values outside, NaN included. hi != lo, nbins >= 1. */
     static int histogram (const float* x, int* bins, int n, int nbins, float lo, float hi);
     /** Quantile-quantile pairs: sorts y ascending and fills x with the normal quantiles at the
-        plotting positions (i + 5/8)/(n + 1/4) when normal is true, or sorts x ascending as well. */
+        plotting positions (i + 5/8)/(n + 1/4) when normal is true, or sorts x ascending as well.
+        The positions are never rounded to float (the upper half mirrors the lower one), so every
+        quantile, the far tails included, is good to float precision and x[n-1-i] = -x[i]. */
     static void qqpairs (float* x, float* y, int n, bool normal);
     /** Robust scores s[i] = |x[i] - median| / (5.18 k MAD) - 1 (s may be x) and the number of
         positive ones; all -1 and a count of 0 when the MAD is 0. */
@@ -571,7 +574,9 @@ public:
     /** P(X <= x) and P(X > x) for X normal; sigma <= 0 is a point mass at mu (0.5 at mu). */
     static float cdfn (float x, float mu, float sigma);
     static float cdfcn (float x, float mu, float sigma);
-    /** Central interval holding the fraction conf of a normal distribution: (lower, upper). */
+    /** Central interval holding the fraction conf of a normal distribution: (lower, upper). The
+        half width is the quantile at the upper tail (1 - conf)/2, formed in double from the float
+        conf, so it holds float precision for conf as close to 1 as a float goes. */
     static cpx civn (float mu, float sigma, float conf);
     ///@}
 
@@ -585,12 +590,20 @@ public:
         b[0] the intercept, b[j + 1] for predictor j (k = m + 1 values). Returns (R^2, -ln(1 - R^2)
         - 2k/n); a constant response gives (1, 87.33655). Optional outputs: stats = (p, F) of the
         overall F test, (1, 0) when there is no predictor or no residual degree of freedom; se = the
-        k standard errors (0 without residual freedom); cache = k x k normal matrix, reused while
-        cache[0] > 0 (clear it when the predictors change). */
+        k standard errors (0 without residual freedom); cache = k x k normal matrix X^T X (floats),
+        reused while cache[0] > 0 (clear it when the predictors change).
+        The fit is solved in double on the predictors centred on their means, and the residuals are
+        formed from the double coefficients, so predictors far from 0 (x = 1e5 + i) fit as well as
+        centred ones. A fit from a cached matrix is solved from those floats instead: it is as good
+        as the float X^T X allows, which for predictors far from 0 is much less. */
     static cpx linreg (float* b, const float* x, float* y, int n, int m, float* stats, float* se, float* cache);
     /** Weighted least-squares polynomial a[0..order] (lowest power first) through (x, y); w may be
-        null for equal weights. The abscissa is scaled into [-1, 1] for the moments (an all-zero
-        abscissa is not scaled). */
+        null for equal weights. The fit is made in double in the Chebyshev polynomials of the
+        abscissa centred on the middle of its range and scaled into [-1, 1], and only the result is
+        expanded into powers of x, so abscissae far from 0 fit as well as centred ones. The
+        residuals are those of the double fit; evaluating the float coefficients far from 0 can
+        differ from them by the rounding of the coefficients times the cancellation of the power
+        series there. Fewer distinct abscissae than order + 1 give zero coefficients (y unchanged). */
     static void polyfit (float* a, int order, int n, const float* x, float* y, const float* w);
     ///@}
 };

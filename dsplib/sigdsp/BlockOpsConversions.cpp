@@ -119,7 +119,13 @@ void BlockOps::ftoi (int* d, const float* r, int n)
         if (x > 2147483520.0f)
             d[i] = INT_MAX;
         else if (x >= -2147483648.0f)
-            d[i] = int (x >= 0.0f ? x + 0.5f : x - 0.5f); // the sum in float, then truncated
+        {
+            // x +- 0.5 is exact in double (a float in the int range needs at most 32 bits with the
+            // half), so the truncation sees the true sum: in float, 0.49999997 + 0.5 and every odd
+            // integer from 2^23 on plus 0.5 round up to the next integer.
+            const double wide = double (x);
+            d[i] = int (x >= 0.0f ? wide + 0.5 : wide - 0.5);
+        }
         else
             d[i] = INT_MIN; // also NaN
     }

@@ -1,5 +1,6 @@
 #include "dsplib/sigdsp/BlockOps.h"
 
+#include "dsplib/sigdsp/NormalQuantile.h"
 #include "dsplib/sigdsp/SpecialMath.h"
 
 #include <algorithm>
@@ -210,7 +211,16 @@ float BlockOps::cdfcn (float x, float mu, float sigma)
 
 cpx BlockOps::civn (float mu, float sigma, float conf)
 {
-    const float z = SpecialMath::probit ((conf + 1.0f) * 0.5f);
+    // The upper tail (1 - conf)/2 is exact in double, where (conf + 1)/2 rounded to float would
+    // lose most of a small tail (conf = 0.9999999 leaves 6e-8 beside 1).
+    const double tail = (1.0 - double (conf)) * 0.5;
+    float z;
+    if (tail <= 0.0)
+        z = FLT_MAX;
+    else if (tail >= 1.0)
+        z = -FLT_MAX;
+    else
+        z = float (-detail::normalQuantile (tail)); // also NaN
     return { mu - z * sigma, mu + z * sigma };
 }
 } // namespace sigdsp

@@ -1,6 +1,6 @@
 #include "dsplib/sigdsp/BlockOps.h"
 
-#include "dsplib/sigdsp/BlockedSum.h"
+#include "dsplib/sigdsp/LinearSolve.h"
 #include "dsplib/sigdsp/SigDspContract.h"
 
 #include <algorithm>
@@ -21,96 +21,11 @@ inline size_t elements (int rows, int columns) noexcept
     return size_t (rows) * size_t (columns);
 }
 
-struct Decomposition
+/** Singularity threshold of the float decompositions: a pivot no larger than n float epsilons of its
+    row's norm. */
+double floatTolerance (int n) noexcept
 {
-    double determinant = 1.0;
-    bool singular = false;
-};
-
-/** The LU decomposition shared by lu, mdet and minvmulm.
-
-    Singularity is decided per pivot against the scale of its own row (the Euclidean norm of the
-    row as given): a pivot no larger than n float epsilons of that norm means the row is, to the
-    precision of the data, a combination of the rows before it. This is independent of the
-    magnitude of the matrix, so a small but regular matrix (0.01 I of order 20, whose determinant
-    1e-40 lies below the smallest normal float) is decomposed in full. The running determinant is
-    kept in double for the same reason and only reported. */
-Decomposition decompose (float* a, int n, int* perm)
-{
-    Decomposition result;
-    if (n == 0)
-        return result;
-
-    // Squared row norms, summed like energy (blocks of 8 in float, block sums in double) but kept
-    // in double so that neither tiny nor huge rows lose their scale.
-    const std::unique_ptr<double[]> scale (new double[size_t (n)]);
-    for (int i = 0; i < n; ++i)
-    {
-        const float* row = a + elements (i, n);
-        scale[size_t (i)] = detail::blockedSum<8> (n, [row] (long long k) { return row[k] * row[k]; });
-    }
-    const double tolerance = double (n) * FLT_EPSILON;
-    const double toleranceSquared = tolerance * tolerance;
-
-    auto at = [a, n] (int row, int column) -> float& { return a[elements (row, n) + size_t (column)]; };
-
-    for (int j = 0; j < n; ++j)
-    {
-        for (int i = 1; i < j; ++i)
-        {
-            float v = at (i, j);
-            for (int k = 0; k < i; ++k)
-                v -= at (i, k) * at (k, j);
-            at (i, j) = v;
-        }
-
-        // Pivot search by cross-multiplication: the largest a[i][j]^2 / scale[i], the later row on
-        // a tie, the first candidate always taken.
-        int pivotRow = j;
-        double bestScale = 0.0, bestSquare = 0.0;
-        for (int i = j; i < n; ++i)
-        {
-            float v = at (i, j);
-            for (int k = 0; k < j; ++k)
-                v -= at (i, k) * at (k, j);
-            at (i, j) = v;
-            const double square = double (v) * double (v);
-            if (bestScale * square >= bestSquare * scale[size_t (i)])
-            {
-                pivotRow = i;
-                bestScale = scale[size_t (i)];
-                bestSquare = square;
-            }
-        }
-
-        if (perm != nullptr)
-            perm[j] = pivotRow;
-        const double pivotScale = scale[size_t (pivotRow)];
-        if (pivotRow != j)
-        {
-            scale[size_t (pivotRow)] = scale[size_t (j)];
-            std::swap_ranges (a + elements (j, n), a + elements (j + 1, n), a + elements (pivotRow, n));
-            result.determinant = -result.determinant;
-        }
-
-        const float pivot = at (j, j);
-        const double pivotSquare = double (pivot) * double (pivot);
-        if (! (pivotSquare > toleranceSquared * pivotScale)) // also a NaN pivot
-        {
-            result.singular = true;
-            result.determinant = 0.0;
-            return result;
-        }
-        result.determinant *= pivot;
-
-        if (j < n - 1)
-        {
-            const float reciprocal = 1.0f / pivot;
-            for (int i = j + 1; i < n; ++i)
-                at (i, j) *= reciprocal;
-        }
-    }
-    return result;
+    return double (n) * FLT_EPSILON;
 }
 } // namespace
 
@@ -119,7 +34,7 @@ float BlockOps::lu (float* a, int n, int* perm)
 {
     if (! holds (n >= 0))
         return 0.0f;
-    return float (decompose (a, n, perm).determinant);
+    return float (detail::luDecompose (a, n, perm, floatTolerance (n)).determinant);
 }
 
 float BlockOps::mdet (const float* a, int n)
@@ -128,7 +43,7 @@ float BlockOps::mdet (const float* a, int n)
         return 0.0f;
     const std::unique_ptr<float[]> copy (new float[elements (n, n)]);
     std::copy (a, a + elements (n, n), copy.get());
-    return float (decompose (copy.get(), n, nullptr).determinant);
+    return float (detail::luDecompose (copy.get(), n, nullptr, floatTolerance (n)).determinant);
 }
 
 float BlockOps::minvmulm (float* b, const float* a, int n, int p)
@@ -138,39 +53,10 @@ float BlockOps::minvmulm (float* b, const float* a, int n, int p)
     const std::unique_ptr<float[]> lu (new float[elements (n, n)]);
     const std::unique_ptr<int[]> perm (new int[size_t (std::max (n, 1))]);
     std::copy (a, a + elements (n, n), lu.get());
-    const Decomposition result = decompose (lu.get(), n, perm.get());
+    const detail::LuOutcome result = detail::luDecompose (lu.get(), n, perm.get(), floatTolerance (n));
     if (result.singular)
         return 0.0f;
-
-    auto factor = [&lu, n] (int row, int column) { return lu[elements (row, n) + size_t (column)]; };
-    auto rhs = [b, p] (int row, int column) -> float& { return b[elements (row, p) + size_t (column)]; };
-
-    // Forward substitution with L (unit diagonal), applying the row exchanges as it goes.
-    for (int i = 0; i < n; ++i)
-    {
-        const int exchanged = perm[size_t (i)];
-        for (int j = 0; j < p; ++j)
-        {
-            const float t = rhs (exchanged, j);
-            rhs (exchanged, j) = rhs (i, j);
-            float v = t;
-            for (int k = 0; k < i; ++k)
-                v -= factor (i, k) * rhs (k, j);
-            rhs (i, j) = v;
-        }
-    }
-    // Back substitution with U.
-    for (int i = n - 1; i >= 0; --i)
-    {
-        const float reciprocal = 1.0f / factor (i, i);
-        for (int j = 0; j < p; ++j)
-        {
-            float v = rhs (i, j);
-            for (int k = i + 1; k < n; ++k)
-                v -= factor (i, k) * rhs (k, j);
-            rhs (i, j) = reciprocal * v;
-        }
-    }
+    detail::luSubstitute (lu.get(), perm.get(), n, b, p);
     return float (result.determinant);
 }
 

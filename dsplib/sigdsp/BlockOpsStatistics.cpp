@@ -1,6 +1,7 @@
 #include "dsplib/sigdsp/BlockOps.h"
 
 #include "dsplib/sigdsp/BlockedSum.h"
+#include "dsplib/sigdsp/NormalQuantile.h"
 #include "dsplib/sigdsp/SigDspContract.h"
 #include "dsplib/sigdsp/SpecialMath.h"
 
@@ -297,14 +298,20 @@ void BlockOps::qqpairs (float* x, float* y, int n, bool normal)
         std::sort (x, x + n);
         return;
     }
-    // Plotting positions (i + 5/8)/(n + 1/4), stepped by repeated addition of the spacing.
-    const double spacing = 1.0 / (double (n) + 0.25);
-    double position = 0.625 * spacing;
-    for (int i = 0; i < n; ++i)
+    // Normal quantiles at the plotting positions (i + 5/8)/(n + 1/4), which are symmetric about
+    // 1/2: the lower half is computed and the upper half mirrored, so no position near 1 is ever
+    // rounded (1 - q, the upper tail, is the lower position of the mirrored index exactly). The
+    // positions stay in double: rounded to float, an upper-tail position near 1 loses most of its
+    // tail probability and the quantile its fifth digit.
+    const double denominator = double (n) + 0.25;
+    for (int i = 0; i < n - 1 - i; ++i)
     {
-        x[i] = SpecialMath::probit (float (position));
-        position += spacing;
+        const float lower = float (detail::normalQuantile ((double (i) + 0.625) / denominator));
+        x[i] = lower;
+        x[n - 1 - i] = -lower;
     }
+    if (n % 2 == 1)
+        x[n / 2] = 0.0f; // the middle position is 1/2 exactly
 }
 
 int BlockOps::outliers (float* s, const float* x, int n, float k)

@@ -129,7 +129,13 @@ public:
     /** (fundamental frequency, periodicity in [0, 1]) of a block of n >= 4 samples by an
         autocorrelation method: 0 and 1 the best normalised peak (two normalisations), 2 the first
         strong peak checked against later ones, 3 the cumulative-mean-normalised difference.
-        Allocates about 3n floats. */
+        Methods 0 to 2 read each peak's height between the lags (band-limited interpolation) and
+        let a later peak win only when it is higher by more than 0.005, so that of a period's
+        multiples, which score alike, the period itself is found whether or not it is a whole
+        number of samples (for content below about 0.45 of the sampling rate: a strong partial
+        closer to the Nyquist frequency cannot be read between the lags, and a short period can
+        then still lose to a multiple); the period is then refined at the minimum of the
+        squared-difference function. Allocates about 3n floats. */
     static cpx fundamental (const float* x, int n, int method);
     /** Bin of the spectral peak taken as the true fundamental near f0/2, f0, 2 f0 or 3 f0, from the
         n/2 magnitudes of an n-point spectrum. */

@@ -101,21 +101,104 @@ struct LagAnalysis
         const double scale = byMean ? 0.5 * energy (k) : std::sqrt (std::max (product (k), 0.0));
         return scale > 0.0 ? double (r[size_t (k)]) / scale : 0.0;
     }
-    /** Height of the peak at lag d, interpolated by a parabola through the normalised correlation
-        of the three lags around it. Interpolating r itself would read the tilt of the biased sums
-        (one term fewer per lag) as height, more the longer the lag, and rank the multiples of a
-        period above the period. */
-    double peakValue (int d, bool byMean) const
+    /** Height of the peak near lag d read between the lags: the normalised correlation (not r
+        itself, whose biased sums tilt downwards with the lag and would rank the multiples of a
+        period above the period) is interpolated with a Lanczos kernel over the `reach` lags on
+        each side (the correlation of sampled band-limited audio is itself band-limited, and the
+        normalisation varies slowly), and its largest value within one lag of d is found by
+        golden-section search.
+
+        The parabola through three lags reads a peak that falls between two lags too low, while a
+        multiple of the period that falls on a whole lag is read exactly; for the sharp peaks of a
+        tone rich in harmonics the shortfall reaches several hundredths, enough to rank a multiple
+        of the period above the period. Read between the lags, the multiples of a period score the
+        same to within about 1e-3. */
+    double peakHeight (int d, bool byMean) const
     {
-        return double (vertexValue (float (normalised (d - 1, byMean)), float (normalised (d, byMean)),
-                                    float (normalised (d + 1, byMean))));
+        double values[2 * reach + 3];
+        const int available = int (head.size());
+        for (int m = -reach - 1; m <= reach + 1; ++m)
+        {
+            const int lag = std::min (std::abs (d + m), available - 1); // the correlation is even in the lag
+            values[m + reach + 1] = normalised (lag, byMean);
+        }
+        // Two sines per point: sin(pi (t - m)) = (-1)^m sin(pi t), and the slow sine
+        // sin(pi (t - m)/reach) rotates by -pi/reach from one tap to the next.
+        auto at = [&values] (double t) // t relative to d, within one lag
+        {
+            constexpr double pi = 3.14159265358979323846;
+            constexpr double stepCos = 0.92387953251128675613, stepSin = 0.38268343236508977173; // pi/8
+            static_assert (reach == 8, "the rotation step is pi/8");
+            const int base = int (std::floor (t));
+            const int first = base - reach + 1;
+            const double sinT = std::sin (pi * t);
+            double slowSin = std::sin (pi * (t - first) / reach), slowCos = std::cos (pi * (t - first) / reach);
+            double sum = 0.0;
+            for (int m = first; m <= base + reach; ++m)
+            {
+                const double u = t - double (m);
+                const double value = values[m + reach + 1];
+                if (u == 0.0)
+                    sum += value;
+                else
+                    sum += ((m % 2 == 0 ? sinT : -sinT) / (pi * u)) * (slowSin / (pi * u / reach)) * value;
+                const double nextSin = slowSin * stepCos - slowCos * stepSin;
+                slowCos = slowCos * stepCos + slowSin * stepSin;
+                slowSin = nextSin;
+            }
+            return sum;
+        };
+        // Golden-section search for the largest value on [-1, 1].
+        constexpr double ratio = 0.6180339887498949;
+        double lo = -1.0, hi = 1.0;
+        double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
+        double fa = at (a), fb = at (b);
+        for (int step = 0; step < 28; ++step) // the bracket shrinks to 5e-6 of a lag
+        {
+            if (fa < fb)
+            {
+                lo = a;
+                a = b;
+                fa = fb;
+                b = lo + ratio * (hi - lo);
+                fb = at (b);
+            }
+            else
+            {
+                hi = b;
+                b = a;
+                fb = fa;
+                a = hi - ratio * (hi - lo);
+                fa = at (a);
+            }
+        }
+        return std::max ({ fa, fb, values[reach + 1] });
     }
+
+    /** An upper bound on peakHeight from the three lags around d: the largest of them plus what a
+        peak of their curvature can hide between two lags (for the peaks of tones with harmonics
+        up to 0.45 of the rate under 4 c^2; a cosine peak under 0.6 c^2), and never above the
+        largest normalised correlation there is, 1. */
+    double peakHeightBound (int d, bool byMean) const
+    {
+        const double y0 = normalised (d - 1, byMean), y1 = normalised (d, byMean), y2 = normalised (d + 1, byMean);
+        const double curvature = y1 - 0.5 * (y0 + y2);
+        return std::min (1.0 + 1.0e-3, std::max ({ y0, y1, y2 }) + 5.0 * curvature * curvature + 1.0e-3);
+    }
+
+    /** Lags on each side of a peak that its height is read from. */
+    static constexpr int reach = 8;
 };
 
-/** A later lag replaces the best one only when its score is higher by more than the rounding of
-    the scores: the multiples of an exact period score the same, and the shortest one is the
-    period. */
-constexpr double scoreMargin = 1.0 + 1.0e-5;
+/** Whether a later peak of height `later` beats the best one so far. The multiples of a period are
+    peaks of the same height: a later peak must be higher by more than their heights can differ as
+    read between the lags (and by the rounding of the float correlation), so that the shortest lag,
+    the period itself, is kept. */
+bool beatsTheBest (double later, double best)
+{
+    constexpr double margin = 5.0e-3;
+    return later > best + margin;
+}
 
 /** Bin of a frequency position in bins, truncated after rounding and kept in 0..top (NaN gives 0). */
 int boundedBin (float position, int top)
@@ -165,6 +248,10 @@ Period correlationPeriod (const LagAnalysis& lags, int j, int method)
     while (start < j && ! (lags.r[size_t (start)] < 0.0f))
         ++start;
     int f = start;
+    // Heights are compared as interpolated normalised correlations (method 0 against the mean
+    // energy, methods 1 and 2 against the product of the two parts' energies); the squared height
+    // of methods 1 and 2 ranks the same way for the positive heights a peak has.
+    const bool byMean = method == 0;
     double best = 0.0;
     int d = start;
     bool stopped = false;
@@ -172,15 +259,12 @@ Period correlationPeriod (const LagAnalysis& lags, int j, int method)
     {
         if (! lags.isPeak (d))
             continue;
-        // Method 0 scores the correlation against the mean energy, methods 1 and 2 its square
-        // against the product of the two parts' energies.
-        const double v = lags.peakValue (d, method == 0);
-        const double score = method == 0 ? v : v * v;
-        if (score > best * scoreMargin)
+        const double v = beatsTheBest (lags.peakHeightBound (d, byMean), best) ? lags.peakHeight (d, byMean) : 0.0;
+        if (beatsTheBest (v, best))
         {
-            best = score;
+            best = v;
             f = d;
-            if (method == 2 && score > 0.25)
+            if (method == 2 && v * v > 0.25)
             {
                 stopped = true;
                 break;
@@ -201,17 +285,27 @@ Period correlationPeriod (const LagAnalysis& lags, int j, int method)
             if (! lags.isPeak (d))
                 continue;
             weight -= decay;
-            const double v = double (weight) * lags.peakValue (d, false);
-            const double score = v * v;
-            if (score > best * scoreMargin)
+            const double v = beatsTheBest (double (weight) * lags.peakHeightBound (d, false), best)
+                                 ? double (weight) * lags.peakHeight (d, false)
+                                 : 0.0;
+            if (beatsTheBest (v, best))
             {
-                best = score;
+                best = v;
                 f = d;
             }
             ++d;
         }
     }
 
+    // The peak of r sits at a shorter lag than the period when only a few periods fit in the block
+    // (its sums lose one term per lag), up to a few lags short; the squared-difference function has
+    // its minimum at the period itself. The lag walks down that function to its minimum, so that
+    // the parabola below is fitted around it rather than clipped at one lag away.
+    const int lastLag = int (lags.head.size()) - 2;
+    while (f < lastLag && lags.difference (f + 1) < lags.difference (f))
+        ++f;
+    while (f > 1 && lags.difference (f - 1) < lags.difference (f))
+        --f;
     const cpx vertex = SpecialMath::paraext (lags.difference (f - 1), lags.difference (f), lags.difference (f + 1));
     const double energy = lags.energy (f);
     return { f, vertex.re, energy >= double (smallestNormal) ? float (1.0 - double (vertex.im) / energy) : 0.0f };
@@ -380,8 +474,9 @@ cpx SignalAnalysis::fundamental (const float* x, int n, int method)
     if (! holds (n >= 4))
         return { 0.0f, 0.0f };
     const int j = n / 2;
-    // The interpolation around a lag f reads f + 1, and f can reach j: energies up to lag j + 1.
-    const LagAnalysis lags (x, n, j + 2);
+    // The interpolation around a lag f reads f + 1, and f can reach j: energies up to lag j + 1, and
+    // the reading of a peak's height `reach` lags further.
+    const LagAnalysis lags (x, n, std::min (n, j + 2 + LagAnalysis::reach));
     const Period period = (method >= 0 && method <= 2) ? correlationPeriod (lags, j, method) : differencePeriod (lags, j);
     return { 1.0f / (float (period.lag) + period.offset), std::clamp (period.periodicity, 0.0f, 1.0f) };
 }

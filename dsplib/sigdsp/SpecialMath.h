@@ -55,7 +55,7 @@ public:
     static double erfc (double x);
 
     /** ln Gamma(|x|) by a short method for float results: about 5e-8 relative before the result's
-        own rounding to float. */
+        own rounding to float; +inf at 0 and at +-inf, and where the result exceeds the float range. */
     static float gammalnf (float x);
     /** ln Gamma(|x|), absolute error below 2e-15 max(1, |ln Gamma|); +inf at 0. */
     static double gammaln (double x);
@@ -70,7 +70,8 @@ public:
     static float rbeta (float x, float a, float b);
     /** Bessel function of the first kind J_n(x) of any integer order, computed in double. */
     static float bessj (float x, int n);
-    /** J_0 and J_1 with absolute error below 2e-15. */
+    /** J_0 and J_1 with absolute error below 2e-15 for every argument (far out the phase is
+        formed from the cosine and sine of x itself, never from x - pi/4 rounded to double). */
     static double dbesj0 (double x);
     static double dbesj1 (double x);
     ///@}
@@ -117,10 +118,16 @@ public:
         2n values): zero roots first, then the iterated roots in the order found (a complex root
         followed by its conjugate), then the last one or two in closed form. Top coefficients that
         are exactly 0 lower the degree. Returns the number of roots, or -1 when the iteration budget
-        ran out (the roots written so far are valid). a is destroyed. */
+        ran out (the roots written so far are valid). a is destroyed.
+        The float overload works in float throughout: deflation hands each root's error on to the
+        roots found after it, so a well-conditioned root is typically within a few 1e-7 relative
+        but now and then off by 1e-4 or more (random degree-10 polynomials). roots with float
+        coefficients does not have this limit. */
     static int findroot (float* a, float* r, int n);
     static int findroot (double* a, double* r, int n);
-    /** findroot on a private copy of a (the double overload converts the roots to float). */
+    /** findroot on a private copy of a, in double for either overload (float coefficients are
+        widened exactly), the roots rounded to float: a root with a moderate condition number is
+        within the rounding of its float parts. */
     static int roots (const float* a, float* r, int n);
     static int roots (const double* a, float* r, int n);
     /** Coefficients of prod (x - z_k) over the n complex roots in r: real parts into a, imaginary

@@ -1,5 +1,6 @@
 #include "dsplib/sigdsp/SpecialMath.h"
 
+#include "dsplib/sigdsp/NormalQuantile.h"
 #include "dsplib/sigdsp/SpecialMathTables.h"
 
 #include <cfloat>
@@ -73,8 +74,16 @@ double besselAsymptotic (int order, double h) noexcept
     const double* row = (order == 0 ? detail::besselJ0Asymptotic : detail::besselJ1Asymptotic) + 13 * int (y);
     const double modulus = horner (row, 6, y);
     const double phase = w * horner (row + 7, 5, y);
-    const double angle = phase + h - 0.7853981633974483;
-    return std::sqrt (w) * modulus * (order == 0 ? std::cos (angle) : std::sin (angle));
+    // cos and sin of phase + h - pi/4, without forming that sum: rounded to double, it would carry
+    // an error of h times the double epsilon into the result (4e-13 at h = 1e8). The library's
+    // cosine and sine reduce h exactly; pi/4 enters through (cos h +- sin h)/sqrt 2 and the small
+    // phase through the angle-sum formulas.
+    const double c = std::cos (h), s = std::sin (h);
+    constexpr double halfRoot2 = 0.70710678118654752440;
+    const double shiftedCos = (c + s) * halfRoot2, shiftedSin = (s - c) * halfRoot2;
+    const double phaseCos = std::cos (phase), phaseSin = std::sin (phase);
+    const double trig = order == 0 ? shiftedCos * phaseCos - shiftedSin * phaseSin : shiftedSin * phaseCos + shiftedCos * phaseSin;
+    return std::sqrt (w) * modulus * trig;
 }
 } // namespace
 
@@ -142,6 +151,8 @@ float SpecialMath::gammalnf (float x)
     // in double and rounded once: in float arithmetic the cancellation in ln(h)(h - 1/2) - h alone
     // costs up to 3.4e-7 relative, seven times the method's own accuracy of about 5e-8.
     const double h = std::fabs (double (x));
+    if (std::isinf (h))
+        return HUGE_VALF; // ln Gamma grows without bound; the series below would give inf/inf
     if (h >= 6.0)
     {
         const double h2 = h * h;
@@ -191,13 +202,8 @@ double SpecialMath::gammaln (double x)
 }
 
 //==============================================================================
-float SpecialMath::probit (float p)
+double detail::normalQuantile (double q) noexcept
 {
-    if (p <= 0.0f)
-        return -FLT_MAX;
-    if (p >= 1.0f)
-        return FLT_MAX;
-    const double q = double (p);
     if (q >= 0.02425 && q <= 0.97575)
     {
         const double c = q - 0.5;
@@ -206,7 +212,7 @@ float SpecialMath::probit (float p)
                             - 30.66479806614716) * r + 2.506628277459239;
         const double den = ((((-54.47609879822406 * r + 161.5858368580409) * r - 155.6989798598866) * r + 66.80131188771972) * r
                             - 13.28068155288572) * r + 1.0;
-        return float (c * num / den);
+        return c * num / den;
     }
     auto tail = [] (double s)
     {
@@ -216,8 +222,17 @@ float SpecialMath::probit (float p)
         return num / den;
     };
     if (q < 0.02425)
-        return float (tail (std::sqrt (-2.0 * std::log (q))));
-    return float (-tail (std::sqrt (-2.0 * std::log (1.0 - q)))); // also NaN
+        return tail (std::sqrt (-2.0 * std::log (q)));
+    return -tail (std::sqrt (-2.0 * std::log (1.0 - q))); // also NaN
+}
+
+float SpecialMath::probit (float p)
+{
+    if (p <= 0.0f)
+        return -FLT_MAX;
+    if (p >= 1.0f)
+        return FLT_MAX;
+    return float (detail::normalQuantile (double (p)));
 }
 
 float SpecialMath::rgamma (float a, float x)

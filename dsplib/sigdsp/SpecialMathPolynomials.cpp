@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <utility>
 
 // Polynomial arithmetic on coefficient arrays in ascending powers, root finding (Laguerre with
 // deflation) and bisection. Each float/double pair is one template.
@@ -321,28 +322,41 @@ void SpecialMath::integratepoly (double* a, int n) { integratepolyImpl (a, n); }
 int SpecialMath::findroot (float* a, float* r, int n) { return findrootImpl (a, r, n); }
 int SpecialMath::findroot (double* a, double* r, int n) { return findrootImpl (a, r, n); }
 
-int SpecialMath::roots (const float* a, float* r, int n)
+namespace
 {
-    if (! holds (n >= 0))
-        return -1;
-    const std::unique_ptr<float[]> copy (new float[size_t (n) + 1]);
-    std::copy (a, a + n + 1, copy.get());
-    return findrootImpl (copy.get(), r, n);
-}
-
-int SpecialMath::roots (const double* a, float* r, int n)
+/** The roots of the double polynomial a (a copy is worked on), converted to float into r. */
+int rootsInDouble (std::unique_ptr<double[]> copy, float* r, int n)
 {
-    if (! holds (n >= 0))
-        return -1;
-    const std::unique_ptr<double[]> copy (new double[size_t (n) + 1]);
     const std::unique_ptr<double[]> found (new double[2 * size_t (n) + 1]()); // zeros where nothing is found
-    std::copy (a, a + n + 1, copy.get());
     const int result = findrootImpl (copy.get(), found.get(), n);
     // On failure the roots found before it are still valid; they are converted too.
     const int count = result >= 0 ? result : n;
     for (int k = 0; k < 2 * count; ++k)
         r[k] = float (found[size_t (k)]);
     return result;
+}
+} // namespace
+
+int SpecialMath::roots (const float* a, float* r, int n)
+{
+    if (! holds (n >= 0))
+        return -1;
+    // Float coefficients are exact in double, and the roots are found there: in float, deflation
+    // hands each root's error on to the ones found after it, and now and then a well-conditioned
+    // root came out wrong in its fourth digit. In double each root is within the rounding of its
+    // float parts.
+    std::unique_ptr<double[]> copy (new double[size_t (n) + 1]);
+    std::copy (a, a + n + 1, copy.get());
+    return rootsInDouble (std::move (copy), r, n);
+}
+
+int SpecialMath::roots (const double* a, float* r, int n)
+{
+    if (! holds (n >= 0))
+        return -1;
+    std::unique_ptr<double[]> copy (new double[size_t (n) + 1]);
+    std::copy (a, a + n + 1, copy.get());
+    return rootsInDouble (std::move (copy), r, n);
 }
 
 void SpecialMath::roottops (double* a, double* b, const float* r, int n)

@@ -10,6 +10,7 @@
 #include "processor/QRVProcessorOversampling.h"
 
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"
 
@@ -18,6 +19,11 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+namespace QRVProcessorBaseTest
+{
+namespace
+{
 
 // The processor's audio frame driven directly: bus mapping, block sizes, the output clamp, the
 // play head, the fade bracket with a real audio thread, bypass and changes of the processing
@@ -291,47 +297,7 @@ TEST_F (ProcessorFrame, BlocksAllocateNothingWhileTheSettingsChangeAndThePrepara
 //==============================================================================
 namespace
 {
-    /** A host's audio thread: blocks of a sine under the processor's callback lock, as the
-        wrappers run them, silence while suspended. */
-    class AudioThread
-    {
-    public:
-        explicit AudioThread (juce::AudioProcessor& processor) : mProcessor (processor)
-        {
-            mThread = std::thread ([this] { _run(); });
-        }
-
-        ~AudioThread()
-        {
-            mStop = true;
-            mThread.join();
-        }
-
-        std::atomic<int> mBlocks { 0 };
-
-    private:
-        void _run()
-        {
-            juce::AudioBuffer<float> buffer (2, 64);
-            juce::MidiBuffer midi;
-            while (! mStop)
-            {
-                {
-                    const juce::ScopedLock lock (mProcessor.getCallbackLock());
-                    for (int i = 0; i < 64; ++i)
-                        buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, 0.5f);
-                    if (! mProcessor.isSuspended())
-                        mProcessor.processBlock (buffer, midi);
-                    ++mBlocks;
-                }
-                std::this_thread::sleep_for (std::chrono::microseconds (300));
-            }
-        }
-
-        juce::AudioProcessor& mProcessor;
-        std::atomic<bool> mStop { false };
-        std::thread mThread;
-    };
+    using AudioThread = QRVTestAudioThread;
 
     double millisecondsOf (const std::function<void()>& action)
     {
@@ -393,3 +359,6 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
     EXPECT_EQ (log.countLinesContaining ("did not fade out"), 1);
     mProcessor.fadeIn();
 }
+
+} // namespace
+} // namespace QRVProcessorBaseTest

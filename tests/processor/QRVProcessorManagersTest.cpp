@@ -15,6 +15,11 @@
 
 #include <thread>
 
+namespace QRVProcessorManagersTest
+{
+namespace
+{
+
 // An instance's whole life: what the container builds from the files on disk, and that instances
 // come and go cleanly, many in one process.
 
@@ -144,3 +149,6 @@ TEST (QRVProcessorManagers, TwoInstancesShareTheLogFileLineByLine)
     EXPECT_EQ (fromFirst, 200);
     EXPECT_EQ (fromSecond, 200);
 }
+
+} // namespace
+} // namespace QRVProcessorManagersTest

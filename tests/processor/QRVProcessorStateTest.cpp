@@ -15,6 +15,11 @@
 
 #include <thread>
 
+namespace QRVProcessorStateTest
+{
+namespace
+{
+
 // The state chunk the host stores: its bytes, what a restore applies and what it refuses.
 
 namespace
@@ -296,3 +301,6 @@ TEST_F (ProcessorState, ARestoreFromAnotherThreadChangesTheTreesOnTheMessageThre
     nodeTree().removeListener (&recorder);
     session().removeListener (&recorder);
 }
+
+} // namespace
+} // namespace QRVProcessorStateTest

@@ -13,11 +13,19 @@ namespace sigdsp
     neighbouring waveforms (morph).
 
     Aims:
-    - No harmonic above min(18 kHz, 0.45 fs) at any pitch: the frequency control picks the band
-      that keeps the top harmonic below it.
+    - Nothing folds below w = min(18 kHz, 0.45 fs) at any pitch: the frequency control picks the
+      band whose top harmonic stays below fs - w, so whatever passes the Nyquist frequency folds
+      back above w. Harmonics above w do sound: at the top of a band's pitch range they reach up to
+      fs - w (folded back above w where that lies beyond fs/2), so the band-limiting is of the
+      aliases, not of the harmonics.
     - Every waveform plays at an RMS of 0.5 in the full band, whatever the spectrum loaded.
 
     Notes:
+    - The band follows f alone and is held for the block: fm, or a pitch still gliding towards its
+      target (c < 1), moves the harmonics without moving the band. The linear interpolation between
+      table samples adds images of its own, which fold anywhere: with tables of 2048 samples they
+      lie about 58 dB below the signal at the lowest pitches, some 75 dB from 200 Hz and 90 dB
+      from 1 kHz on.
     - Waveforms are silent until loaded. LoadTable allocates scratch and runs B inverse FFTs; it must
       not run while Update of the same instance runs. Update never allocates or locks.
     - If the table cannot be allocated the oscillator keeps a minimal silent one (W = 2, B = 1,

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVPresetManagerTest
+{
+namespace
+{
+
 namespace
 {
     juce::File writePreset (const juce::File& file, const juce::String& text)
@@ -121,3 +126,6 @@ TEST (PresetManager, OwnsOneOfEachAndStartsWithTheDefaultRecord)
     EXPECT_EQ (record->mPresetVersion, "1.4.0");
     EXPECT_FALSE (record->mHasLoadedPreset);
 }
+
+} // namespace
+} // namespace QRVPresetManagerTest

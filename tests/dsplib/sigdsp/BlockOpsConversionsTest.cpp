@@ -7,8 +7,15 @@
 #include <climits>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+namespace BlockOpsConversionsTest
+{
+namespace
+{
 
 using sigdsp::BlockOps;
 using sigdsp::reference::pi;
@@ -18,16 +25,25 @@ using sigdsp::reference::Real;
 namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+/** Nearest integer with halves away from zero, from the exact sum |x| + 1/2 in long double (64-bit
+    mantissa: exact for every float in the int range). */
+long long roundedHalfAway (float x)
+{
+    const long double magnitude = std::floor (std::fabs ((long double) x) + 0.5L);
+    return (long long) (x < 0.0f ? -magnitude : magnitude);
+}
 } // namespace
 
 //==============================================================================
 TEST (BlockOpsConversions, TypeConversionsAndStrides)
 {
+    // 0.49999997 lies below one half: it rounds to 0, whatever its sum with 0.5 rounds to in float.
     const float r[] = { 2.5f, -2.5f, 0.49999997f, 3e9f, -3e9f, notANumber, -0.5f, 2147483520.0f };
     int rounded[8];
     BlockOps::ftoi (rounded, r, 8);
     EXPECT_EQ (std::vector<int> (rounded, rounded + 8),
-               (std::vector<int> { 3, -3, 1, INT_MAX, INT_MIN, INT_MIN, -1, 2147483520 }));
+               (std::vector<int> { 3, -3, 0, INT_MAX, INT_MIN, INT_MIN, -1, 2147483520 }));
 
     const double wide[] = { 0.1, 1e300, -1e-300 };
     float narrow[3];
@@ -51,6 +67,36 @@ TEST (BlockOpsConversions, TypeConversionsAndStrides)
     float readBack[4];
     BlockOps::deinterleave (readBack, d.data(), 4, 2, 1);
     EXPECT_EQ (std::vector<float> (readBack, readBack + 4), std::vector<float> (channel, channel + 4));
+}
+
+TEST (BlockOpsConversions, FloatToIntRoundsTheExactValue)
+{
+    // Values next to a half, and odd integers from 2^23 on, where x + 0.5 is not a float.
+    const std::vector<float> edges { 0.49999997f,   -0.49999997f,  0.5f,        -0.5f,        1.4999999f,  -1.4999999f,
+                                     1.5f,          2.5f,          8388607.5f,  -8388607.5f,  8388609.0f,  -8388609.0f,
+                                     16777215.0f,   -16777215.0f,  4194303.5f,  -4194302.5f,  1.0e-30f,    -1.0e-30f,
+                                     2147483520.0f, -2147483648.0f, 1073741760.0f, 0.0f,      -0.0f };
+    std::vector<int> d (edges.size());
+    BlockOps::ftoi (d.data(), edges.data(), int (edges.size()));
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        EXPECT_EQ (d[i], roundedHalfAway (edges[i])) << edges[i];
+
+    // Every 257th float from 2^-2 to 2^31 (each binade sampled about 32 600 times), both signs.
+    std::vector<float> sweep;
+    for (std::uint32_t bits = 0x3E800000u; bits < 0x4F000000u; bits += 257u)
+    {
+        float x;
+        std::memcpy (&x, &bits, sizeof x);
+        sweep.push_back (x);
+        sweep.push_back (-x);
+    }
+    d.resize (sweep.size());
+    BlockOps::ftoi (d.data(), sweep.data(), int (sweep.size()));
+    int wrong = 0;
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+        if (d[i] != roundedHalfAway (sweep[i]) && ++wrong <= 5)
+            ADD_FAILURE() << sweep[i] << " gives " << d[i];
+    EXPECT_EQ (wrong, 0);
 }
 
 TEST (BlockOpsConversions, MapsAndCrossfades)
@@ -233,3 +279,6 @@ TEST (BlockOpsConversions, PeaksDipsAndSelection)
     EXPECT_EQ (std::vector<int> (ipos, ipos + 2), (std::vector<int> { 1, 3 }));
     EXPECT_EQ (std::vector<int> (ineg, ineg + 2), (std::vector<int> { 0, 2 }));
 }
+
+} // namespace
+} // namespace BlockOpsConversionsTest

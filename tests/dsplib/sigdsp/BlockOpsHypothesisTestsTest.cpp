@@ -1,12 +1,20 @@
 #include "dsplib/sigdsp/BlockOps.h"
 
+#include "SigDspReference.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsHypothesisTestsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
+using sigdsp::reference::Real;
 
 // p-values against the distributions' tails evaluated independently to 30 digits (incomplete beta
 // and gamma functions of an arbitrary-precision library), rounded here to seven or more digits.
@@ -161,3 +169,26 @@ TEST (BlockOpsHypothesisTests, NormalDistribution)
     const auto shifted = BlockOps::civn (10.0f, 2.0f, 0.95f);
     EXPECT_NEAR (shifted.re, 10.0 - 2 * 1.959964, 1e-4);
 }
+
+TEST (BlockOpsHypothesisTests, NormalIntervalInTheFarTails)
+{
+    // The interval's half width is the upper quantile at the tail (1 - conf)/2 of the float conf,
+    // to float precision however small the tail. Reference: Newton's method on the C library's
+    // erfcl in long double.
+    for (const float conf : { 0.5f, 0.9f, 0.95f, 0.99f, 0.999f, 0.99999f, 0.999999f, 0.9999999f })
+    {
+        const Real z = sigdsp::reference::upperNormalQuantile ((1 - Real (conf)) / 2);
+        const auto interval = BlockOps::civn (0.0f, 1.0f, conf);
+        EXPECT_NEAR (interval.im, double (z), 1.2e-7 * double (z)) << conf;
+        EXPECT_EQ (interval.re, -interval.im) << conf;
+        const auto scaled = BlockOps::civn (3.0f, 0.5f, conf);
+        EXPECT_NEAR (scaled.im, double (3 + z / 2), 2.4e-7 * double (3 + z / 2)) << conf;
+        EXPECT_NEAR (scaled.re, double (3 - z / 2), 2.4e-7 * double (3 + z / 2)) << conf;
+    }
+    // At and beyond the ends the interval saturates as probit does.
+    EXPECT_EQ (BlockOps::civn (0.0f, 1.0f, 1.0f).im, FLT_MAX);
+    EXPECT_EQ (BlockOps::civn (0.0f, 1.0f, -1.0f).im, -FLT_MAX);
+    EXPECT_TRUE (std::isnan (BlockOps::civn (0.0f, 1.0f, std::nanf ("")).im));
+}
+} // namespace
+} // namespace BlockOpsHypothesisTestsTest

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
+
+namespace BlockOpsMatricesTest
+{
+namespace
+{
 
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
@@ -119,7 +125,9 @@ TEST (BlockOpsMatrices, SmallRegularMatricesAreNotSingular)
         auto b = identity (20);
         const float det = BlockOps::minvmulm (b.data(), a.data(), 20, 20);
         if (scale == 0.01f)
+        {
             EXPECT_NEAR (det, 1e-40f, 1e-44f);
+        }
         for (int i = 0; i < 20; ++i)
             for (int j = 0; j < 20; ++j)
                 ASSERT_NEAR (b[std::size_t (i * 20 + j)], i == j ? 1.0f / scale : 0.0f, 1e-3f) << scale << " " << i << " " << j;
@@ -128,6 +136,56 @@ TEST (BlockOpsMatrices, SmallRegularMatricesAreNotSingular)
     // Rows of very different magnitudes are judged each against its own scale.
     const Matrix graded { 1e-30f, 2e-30f, 3.0f, 1.0f };
     EXPECT_NEAR (BlockOps::mdet (graded.data(), 2), 1e-30f - 6e-30f, 5e-36f);
+}
+
+TEST (BlockOpsMatrices, HugeEntriesAreNotSingular)
+{
+    // Rows whose sum of squares exceeds the float range (any entry above about 1.84e19) keep their
+    // scale: the matrices are regular, and the determinant and solution agree with long double
+    // elimination (a determinant beyond the float range comes back as an infinity of its sign).
+    struct Case
+    {
+        int n;
+        Matrix a;
+    };
+    std::vector<Case> cases {
+        { 1, { 1e20f } },
+        { 1, { -3e38f } },
+        { 2, { 1e19f, 2e19f, 3e-19f, 1e-19f } }, // determinant -5
+        { 2, { 1e30f, 3e30f, 2.0f, 1.0f } },     // determinant -5e30
+        { 2, { 3e37f, -1e37f, 1e37f, 2e37f } },
+    };
+    for (const float scale : { 1e20f, 1e30f, 1e36f })
+    {
+        auto a = wellConditioned (4, 77u);
+        BlockOps::mmul (a.data(), scale, 4, 4);
+        cases.push_back ({ 4, a });
+    }
+    for (const auto& [n, a] : cases)
+    {
+        const auto rhs = randomValues<float> (std::size_t (n), 91u);
+        Real determinant;
+        const auto expected = solveReference (a, rhs, n, 1, determinant);
+        const double expectedDet = std::fabs (determinant) > FLT_MAX ? double (std::copysign (HUGE_VALL, determinant)) : double (determinant);
+
+        if (std::isinf (expectedDet))
+        {
+            EXPECT_EQ (BlockOps::mdet (a.data(), n), expectedDet) << a[0];
+        }
+        else
+        {
+            EXPECT_NEAR (BlockOps::mdet (a.data(), n), expectedDet, 1e-5 * std::fabs (expectedDet)) << a[0];
+        }
+        auto factors = a;
+        std::vector<int> perm (std::size_t (n), -1);
+        EXPECT_NE (BlockOps::lu (factors.data(), n, perm.data()), 0.0f) << a[0];
+
+        auto b = rhs;
+        const float det = BlockOps::minvmulm (b.data(), a.data(), n, 1);
+        EXPECT_NE (det, 0.0f) << a[0];
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR (b[std::size_t (i)], double (expected[std::size_t (i)]), 1e-5 * std::fabs (double (expected[std::size_t (i)]))) << a[0] << " " << i;
+    }
 }
 
 TEST (BlockOpsMatrices, SolvesAndDecomposesAgainstAReference)
@@ -213,3 +271,6 @@ TEST (BlockOpsMatrices, ElementWiseAndProducts)
             ASSERT_NEAR (d[std::size_t (i * p + k)], double (s), 2e-6) << i << " " << k;
         }
 }
+
+} // namespace
+} // namespace BlockOpsMatricesTest

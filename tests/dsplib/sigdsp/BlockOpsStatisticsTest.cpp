@@ -10,8 +10,14 @@
 #include <numeric>
 #include <vector>
 
+namespace BlockOpsStatisticsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
+using sigdsp::reference::Real;
 
 namespace
 {
@@ -239,6 +245,26 @@ TEST (BlockOpsStatistics, QuantilePairs)
     EXPECT_EQ (sampleY, (Values { 0, 3, 9 }));
 }
 
+TEST (BlockOpsStatistics, NormalQuantilePairsAgainstLongDouble)
+{
+    // Every quantile at its plotting position (i + 5/8)/(n + 1/4) to float precision, the upper tail
+    // included (with the positions rounded to float it was off in the fifth digit), and the pairs
+    // symmetric about 0. Reference: Newton's method on the C library's erfcl in long double.
+    for (const int n : { 2, 7, 100, 4096, 100000 })
+    {
+        Values x (static_cast<size_t> (n)), y (static_cast<size_t> (n), 0.0f);
+        BlockOps::qqpairs (x.data(), y.data(), n, true);
+        for (int i = 0; i < n; ++i)
+        {
+            const Real position = (Real (i) + Real (0.625)) / (Real (n) + Real (0.25));
+            const Real expected = position > Real (0.5) ? sigdsp::reference::upperNormalQuantile (1 - position)
+                                                        : -sigdsp::reference::upperNormalQuantile (position);
+            ASSERT_NEAR (x[size_t (i)], double (expected), 1.2e-7 * std::fabs (double (expected)) + 1e-12) << n << " " << i;
+            ASSERT_EQ (x[size_t (i)], -x[size_t (n - 1 - i)]) << n << " " << i;
+        }
+    }
+}
+
 TEST (BlockOpsStatistics, OutlierScores)
 {
     const Values x { 1, 2, 3, 4, 100 };
@@ -253,3 +279,6 @@ TEST (BlockOpsStatistics, OutlierScores)
     EXPECT_EQ (BlockOps::outliers (same.data(), same.data(), 6, 1.0f), 0);
     EXPECT_EQ (same, Values (6, -1.0f));
 }
+
+} // namespace
+} // namespace BlockOpsStatisticsTest

@@ -139,6 +139,24 @@ Deviation compare (const std::vector<T>& actual, const std::vector<Real>& expect
     return deviation;
 }
 
+/** The z with P(Z > z) = tail for a standard normal Z (0 < tail < 1), by Newton's method on
+    ln(erfc(z / sqrt 2) / 2) - ln(tail) with the C library's erfcl, in long double. */
+inline Real upperNormalQuantile (Real tail)
+{
+    const Real root2 = std::sqrt (Real (2));
+    Real z = tail < Real (0.5) ? std::sqrt (-2 * std::log (tail)) - 1 : Real (0);
+    for (int step = 0; step < 100; ++step)
+    {
+        const Real upper = std::erfc (z / root2) / 2;
+        const Real density = std::exp (-z * z / 2) / std::sqrt (2 * pi);
+        const Real move = (std::log (upper) - std::log (tail)) * upper / density;
+        z += move;
+        if (std::fabs (move) <= Real (1e-18) * std::max (Real (1), std::fabs (z)))
+            break;
+    }
+    return z;
+}
+
 /** Accuracy the transforms reach relative to the largest output magnitude. */
 template <typename T>
 constexpr double tolerance()

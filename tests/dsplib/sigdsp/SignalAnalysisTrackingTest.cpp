@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+namespace SignalAnalysisTrackingTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::SignalAnalysis;
 using sigdsp::reference::randomValues;
@@ -177,6 +182,49 @@ TEST (SignalAnalysisTracking, FundamentalOfASinusoidByEveryMethod)
             tone[size_t (j)] += float ((h == 1 ? 0.3 : 1.0 / h) * std::cos (2 * pi * h * j / 73.0 + h));
     for (int method = 0; method <= 3; ++method)
         EXPECT_NEAR (1.0 / SignalAnalysis::fundamental (tone.data(), 1024, method).re, 73.0, 0.5) << "method " << method;
+}
+
+TEST (SignalAnalysisTracking, FundamentalOfPeriodsBetweenWholeSamples)
+{
+    // Tones whose period P is not a whole number of samples: every method must find 1/P, not a
+    // subharmonic (methods 0 and 1 once returned f0/2 ... f0/23 with periodicity 1, method 2 f0/2
+    // for tones rich in harmonics), and not the peak of r a few lags short of P when only a few
+    // periods fit in the block. The reference is the closed form 1/P of the constructed tone; the
+    // tolerances are those of the parabola fitted to the squared-difference function around the
+    // period.
+    struct Tone
+    {
+        const char* name;
+        double minimumPeriod, step, tolerance;
+        float periodicity;
+        double (*sample) (double phase, double period);
+    };
+    const Tone tones[] {
+        { "sinusoid", 12.0, 1.0137, 5e-4, 0.99f, [] (double t, double) { return std::sin (t + 0.3); } },
+        { "three harmonics", 12.0, 1.0137, 1.5e-3, 0.98f,
+          [] (double t, double) { return std::sin (t) + 0.5 * std::sin (2 * t + 1) + 0.25 * std::sin (3 * t + 2); } },
+        { "saw below 0.45 fs", 20.0, 1.05, 2.5e-3, 0.97f,
+          [] (double t, double period) {
+              double v = 0.0;
+              for (int h = 1; h < 0.45 * period; ++h)
+                  v += std::sin (h * t + h) / h;
+              return v;
+          } },
+    };
+    for (const auto& tone : tones)
+        for (const int n : { 512, 2048 })
+            for (double period = tone.minimumPeriod; period < n / 4.0; period *= tone.step)
+            {
+                Values x (static_cast<size_t> (n));
+                for (int i = 0; i < n; ++i)
+                    x[size_t (i)] = float (tone.sample (2 * pi * i / period, period));
+                for (int method = 0; method <= 3; ++method)
+                {
+                    const auto result = SignalAnalysis::fundamental (x.data(), n, method);
+                    ASSERT_NEAR (result.re * period, 1.0, tone.tolerance) << tone.name << " n " << n << " P " << period << " method " << method;
+                    ASSERT_GT (result.im, tone.periodicity) << tone.name << " n " << n << " P " << period << " method " << method;
+                }
+            }
 }
 
 TEST (SignalAnalysisTracking, FundamentalOfNoiseAndOfSignalsWithoutAPeak)
@@ -382,3 +430,6 @@ TEST (SignalAnalysisTracking, AbsurdFrequenciesStayInsideTheArrays)
     for (float c : mc)
         EXPECT_FALSE (std::isnan (c));
 }
+
+} // namespace
+} // namespace SignalAnalysisTrackingTest

@@ -9,7 +9,13 @@
 #include <functional>
 #include <limits>
 #include <math.h>
+#include <random>
 #include <vector>
+
+namespace SpecialMathFunctionsTest
+{
+namespace
+{
 
 using sigdsp::SpecialMath;
 using sigdsp::reference::pi;
@@ -107,7 +113,9 @@ TEST (SpecialMathFunctions, ErrorFunctionsMeetTheirAccuracyOnEverySegment)
             const Real expected = std::erf (Real (signedX));
             const double actual = SpecialMath::erf (signedX);
             if (expected != 0)
+            {
                 ASSERT_LE (std::fabs ((Real (actual) - expected) / expected), 3e-16L) << "erf " << signedX;
+            }
             ASSERT_EQ (SpecialMath::erf (-signedX), -actual);
             ASSERT_EQ (SpecialMath::erff (float (signedX)), float (SpecialMath::erf (double (float (signedX)))));
         }
@@ -217,6 +225,50 @@ TEST (SpecialMathFunctions, IncompleteGammaAndBetaAgainstClosedForms)
         }
 }
 
+TEST (SpecialMathFunctions, BesselFunctionsKeepTheirAccuracyFarOut)
+{
+    // 2e-15 absolute however large the argument: the phase h - pi/4 is never rounded to the
+    // magnitude of h (which once cost 1.2e-14 at 1e4, 4e-13 at 1e8 and 6e-9 at 1e15). Reference:
+    // the C library's j0l and j1l in long double, which agree with the Hankel expansion summed in
+    // long double to 1e-21 over this range.
+    std::mt19937_64 generator (12345u);
+    for (const double decade : { 12.5, 1e2, 1e3, 1e4, 1e5, 1e6, 1e8, 1e10, 1e12, 1e15 })
+    {
+        std::uniform_real_distribution<double> uniform (decade, 10.0 * decade);
+        for (int i = 0; i < 3000; ++i)
+        {
+            const double x = i % 2 == 0 ? uniform (generator) : -uniform (generator);
+            ASSERT_LE (std::fabs (Real (SpecialMath::dbesj0 (x)) - j0l (static_cast<long double> (x))), 2e-15L) << "J0 " << x;
+            ASSERT_LE (std::fabs (Real (SpecialMath::dbesj1 (x)) - j1l (static_cast<long double> (x))), 2e-15L) << "J1 " << x;
+        }
+    }
+}
+
+TEST (SpecialMathFunctions, LogGammaOfLargeAndInfiniteArguments)
+{
+    // ln Gamma grows without bound: +inf at +-inf in both precisions (gammalnf once gave NaN), and
+    // large finite arguments against the C library's lgammal in long double (beyond the float range
+    // the float result is +inf).
+    for (const float x : { HUGE_VALF, -HUGE_VALF })
+    {
+        EXPECT_EQ (SpecialMath::gammalnf (x), HUGE_VALF) << x;
+        EXPECT_EQ (SpecialMath::gammaln (double (x)), HUGE_VAL) << x;
+    }
+    for (const float x : { 10.0f, 1e4f, 1e10f, -1e10f, 1e20f, 1e36f, 3e38f })
+    {
+        const Real expected = std::lgamma (Real (std::fabs (x)));
+        const float actual = SpecialMath::gammalnf (x);
+        if (expected > Real (FLT_MAX))
+        {
+            EXPECT_EQ (actual, HUGE_VALF) << x;
+        }
+        else
+        {
+            EXPECT_LE (std::fabs (Real (actual) - expected), 1e-7L * expected) << x;
+        }
+    }
+}
+
 TEST (SpecialMathFunctions, BesselFunctionsMeetTheirAccuracyOnEverySegment)
 {
     std::vector<double> boundaries { 1e-10, 0.5, 1.0, 8.5, 9.0, 10.0, 11.0, 12.0, 12.5 };
@@ -232,7 +284,7 @@ TEST (SpecialMathFunctions, BesselFunctionsMeetTheirAccuracyOnEverySegment)
             ASSERT_LE (std::fabs (Real (SpecialMath::dbesj0 (signedX)) - j0), 2e-15L) << "J0 " << signedX;
             ASSERT_LE (std::fabs (Real (SpecialMath::dbesj1 (signedX)) - j1), 2e-15L) << "J1 " << signedX;
         }
-    // Far out, the argument itself carries a rounding of its own magnitude into the phase.
+    // Far out (see also BesselFunctionsKeepTheirAccuracyFarOut).
     for (double x : { 1e3, 12345.678, 1e6 })
     {
         EXPECT_NEAR (SpecialMath::dbesj0 (x), double (j0l (static_cast<long double> (x))), 2e-15 + 1e-16 * x) << x;
@@ -250,3 +302,6 @@ TEST (SpecialMathFunctions, BesselFunctionsMeetTheirAccuracyOnEverySegment)
             ASSERT_NEAR (actual, double (expected), 1e-7 + 2e-7 * std::fabs (double (expected))) << "J" << n << " at " << x;
         }
 }
+
+} // namespace
+} // namespace SpecialMathFunctionsTest

@@ -7,7 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
+
+namespace SpecialMathPolynomialsTest
+{
+namespace
+{
 
 using sigdsp::SpecialMath;
 using sigdsp::reference::randomValues;
@@ -58,6 +64,55 @@ void expectSameRoots (std::vector<Root> actual, std::vector<Root> expected, doub
     for (std::size_t k = 0; k < expected.size(); ++k)
         EXPECT_LE (std::abs (actual[k] - expected[k]), tolerance * std::max (1.0, std::abs (expected[k])))
             << what << ": root " << k << " is " << actual[k] << ", expected " << expected[k];
+}
+
+/** All roots of the polynomial a (ascending) by the Durand-Kerner iteration in long double, each
+    finished with Newton steps on a itself. */
+std::vector<std::complex<Real>> durandKerner (const std::vector<float>& a)
+{
+    using C = std::complex<Real>;
+    const int n = int (a.size()) - 1;
+    auto value = [&a, n] (C z) {
+        C p = Real (a[std::size_t (n)]);
+        for (int k = n - 1; k >= 0; --k)
+            p = p * z + Real (a[std::size_t (k)]);
+        return p;
+    };
+    Real bound = 0; // Cauchy's bound on the root moduli
+    for (int k = 0; k < n; ++k)
+        bound = std::max (bound, std::fabs (Real (a[std::size_t (k)]) / Real (a[std::size_t (n)])));
+    std::vector<C> z (static_cast<std::size_t> (n));
+    for (int k = 0; k < n; ++k)
+        z[std::size_t (k)] = std::polar ((1 + bound) * Real (0.7), Real (2) * sigdsp::reference::pi * Real (k) / Real (n) + Real (0.4));
+    for (int iteration = 0; iteration < 2000; ++iteration)
+    {
+        Real largest = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            C denominator = Real (a[std::size_t (n)]);
+            for (int j = 0; j < n; ++j)
+                if (j != k)
+                    denominator *= z[std::size_t (k)] - z[std::size_t (j)];
+            const C step = value (z[std::size_t (k)]) / denominator;
+            z[std::size_t (k)] -= step;
+            largest = std::max (largest, std::abs (step) / std::max (Real (1), std::abs (z[std::size_t (k)])));
+        }
+        if (largest < Real (1e-17))
+            break;
+    }
+    for (auto& root : z)
+        for (int step = 0; step < 3; ++step)
+        {
+            C p = Real (a[std::size_t (n)]), d = 0;
+            for (int k = n - 1; k >= 0; --k)
+            {
+                d = d * root + p;
+                p = p * root + Real (a[std::size_t (k)]);
+            }
+            if (std::abs (d) > 0)
+                root -= p / d;
+        }
+    return z;
 }
 
 float rising (float x, float* p, int) { return x - p[0]; }
@@ -222,3 +277,58 @@ TEST (SpecialMathPolynomials, BisectionFindsTheZeroWhicheverWayTheFunctionRuns)
     EXPECT_EQ (SpecialMath::froot (rising, zero, 1, 0.0f, 1.0f, 1e-3f), 1.0f);
     EXPECT_TRUE (std::isnan (SpecialMath::froot (positive, nullptr, 0, -1.0f, 1.0f, 1e-3f)));
 }
+
+TEST (SpecialMathPolynomials, FloatCoefficientsGiveRootsToFloatPrecision)
+{
+    // 300 random polynomials of degree 10 with float coefficients, against their roots found by the
+    // Durand-Kerner iteration in long double. A root whose relative condition number
+    // kappa = sum |a_k| |z|^k / (|z| |p'(z)|) is moderate must come back to float precision: every
+    // root once within the rounding of its two float parts, where the float iteration left an
+    // occasional root off by 1e-3.
+    std::mt19937 generator (2024u);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    constexpr int n = 10;
+    int checked = 0;
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        std::vector<float> a (std::size_t (n) + 1);
+        for (auto& c : a)
+            c = uniform (generator);
+        const auto expected = durandKerner (a);
+
+        std::vector<float> r (2 * std::size_t (n));
+        ASSERT_EQ (SpecialMath::roots (a.data(), r.data(), n), n) << trial;
+        std::vector<bool> used (std::size_t (n), false);
+        for (int k = 0; k < n; ++k)
+        {
+            const std::complex<Real> found (r[std::size_t (2 * k)], r[std::size_t (2 * k + 1)]);
+            std::size_t nearest = 0;
+            Real distance = HUGE_VALL;
+            for (std::size_t j = 0; j < expected.size(); ++j)
+                if (! used[j] && std::abs (found - expected[j]) < distance)
+                {
+                    distance = std::abs (found - expected[j]);
+                    nearest = j;
+                }
+            used[nearest] = true;
+            const auto z = expected[nearest];
+            std::complex<Real> derivative = 0;
+            Real size = 0;
+            for (int j = n; j >= 0; --j)
+            {
+                if (j >= 1)
+                    derivative = derivative * z + Real (j) * Real (a[std::size_t (j)]);
+                size += std::fabs (Real (a[std::size_t (j)])) * std::pow (std::abs (z), Real (j));
+            }
+            const Real kappa = size / (std::abs (z) * std::abs (derivative));
+            if (kappa > 1000)
+                continue;
+            ++checked;
+            const double relative = double (distance / std::abs (z));
+            EXPECT_LE (relative, 1.2e-7) << "trial " << trial << " root " << k << " kappa " << double (kappa) << " relative error " << relative;
+        }
+    }
+    EXPECT_GT (checked, 2500);
+}
+} // namespace
+} // namespace SpecialMathPolynomialsTest

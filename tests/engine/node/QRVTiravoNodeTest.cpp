@@ -13,6 +13,11 @@
 #include <cmath>
 #include <vector>
 
+namespace QRVTiravoNodeTest
+{
+namespace
+{
+
 namespace
 {
     /** Two sines well inside the passband of every oversampling stage. */
@@ -387,3 +392,6 @@ TEST_F (QRVTiravoNodeWithParametersTest, HalfDryHalfWetWithoutPathsIsFlatTo20kHz
         }
     }
 }
+
+} // namespace
+} // namespace QRVTiravoNodeTest

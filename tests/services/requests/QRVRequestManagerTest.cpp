@@ -10,6 +10,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVRequestManagerTest
+{
+namespace
+{
+
 namespace
 {
     using Status = QRVRequestCompletionStatus;
@@ -221,3 +226,6 @@ TEST_F (RequestManager, DetachedRequestsFinishOnRetiredPoolsWithoutTouchingTheIn
     EXPECT_EQ (callbacks.load(), 0);
     EXPECT_FALSE (mRequests.connectionStatusInitialized());
 }
+
+} // namespace
+} // namespace QRVRequestManagerTest

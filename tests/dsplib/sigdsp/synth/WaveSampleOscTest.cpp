@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+namespace WaveSampleOscTest
+{
+namespace
+{
 
 using namespace sigdsp;
 using namespace sigdsp::synthtest;
@@ -87,6 +93,57 @@ TEST (WaveOsc, SawTableFoldsNothingBelowEighteenKilohertzAtAnyPitch)
         const auto out = play (osc, 1 << 16, f, 0.0f);
         const double f0 = 20.0 * std::pow (1000.0, double (f));
         EXPECT_LT (toDecibels (aliasEnergyRatio (out, f0, fs, 18000.0)), -60.0) << "f = " << f;
+    }
+}
+
+TEST (WaveOsc, HarmonicsReachAboveEighteenKilohertzButNeverFoldBelowIt)
+{
+    // What the bands promise at 44.1, 48 and 96 kHz: whatever folds over the Nyquist frequency
+    // lands above w = min(18 kHz, 0.45 fs), so below w only the true harmonics sound; but between w
+    // and the Nyquist frequency true harmonics do sound (a band keeps harmonics up to fs - w at the
+    // top of its pitch range), so "no harmonic above w" would not hold. Waveform 0 is a sine that
+    // measures the pitch, waveform 1 a saw.
+    constexpr int n = 1 << 16;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const double w = std::min (18000.0, 0.45 * rate);
+        WaveOsc osc (tableLength, 2, 20.0f, 20000.0f, float (rate));
+        const auto sine = spectrumOf (tableLength, { { 1, 1.0f } });
+        const auto saw = sawSpectrum (tableLength);
+        osc.LoadTable (sine.data(), 0);
+        osc.LoadTable (saw.data(), 1);
+
+        double highest = 0.0; // the highest true harmonic heard at any pitch
+        for (int step = 3; step <= 19; ++step)
+        {
+            const float f = float (step) / 20.0f;
+            const double f0 = zeroCrossingFrequency (play (osc, n, f, 0.0f), rate);
+            if (f0 < 1.0)
+                continue; // the top bands keep no harmonic at all: silence
+            const auto out = play (osc, n, f, 1.0f);
+            // What is left below w are the images of the linear interpolation between table samples,
+            // strongest at low pitches (-58 dB at 56 Hz and 44.1 kHz) and falling below -90 dB
+            // higher up.
+            EXPECT_LT (toDecibels (aliasEnergyRatio (out, f0, rate, w)), -55.0) << rate << " f = " << f;
+
+            std::vector<float> window (out.size()), spectrum (out);
+            BlockOps::bhw4 (window.data(), n);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                spectrum[i] *= window[i];
+            BlockOps::realfft (spectrum.data(), n);
+            const auto magnitude = [&spectrum, n, rate] (double frequency) {
+                const int centre = int (std::lround (frequency / rate * n));
+                double largest = 0.0;
+                for (int k = std::max (centre - 2, 1); k <= std::min (centre + 2, n / 2 - 1); ++k)
+                    largest = std::max (largest, std::hypot (double (spectrum[std::size_t (2 * k)]), double (spectrum[std::size_t (2 * k + 1)])));
+                return largest;
+            };
+            const double fundamental = magnitude (f0);
+            for (int h = 2; h * f0 < rate / 2 - 100.0; ++h)
+                if (magnitude (h * f0) > 1e-3 * fundamental / h) // a saw's harmonic h is 1/h of the fundamental
+                    highest = std::max (highest, h * f0);
+        }
+        EXPECT_GT (highest, w) << rate;
     }
 }
 
@@ -332,3 +389,6 @@ TEST (SampleOsc, BackwardsPlaybackReturnsMinusOneBeforeTheStart)
     EXPECT_EQ (osc.Update (again.data(), data.data(), 100, 0.01f, 1.0f, sampleLength, -1, 0.0f), -1);
     EXPECT_EQ (osc.Update (again.data(), data.data(), 100, 0.0f, 1.0f, sampleLength, -1, 0.0f), 0);
 }
+
+} // namespace
+} // namespace WaveSampleOscTest

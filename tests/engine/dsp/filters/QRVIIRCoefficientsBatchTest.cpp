@@ -7,6 +7,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVIIRCoefficientsBatchTest
+{
+namespace
+{
+
 // The batch makes bit for bit the sets of the one-by-one recipe, whatever the mix of modes
 // (vector groups of every size, the modes it makes one by one, modes that name no recipe), and
 // for the arguments the recipe clamps or replaces (NaN Q and gain, frequencies beyond both
@@ -63,3 +68,6 @@ TEST (QRVIIRCoefficientsBatch, MakesTheSetsOfTheOneByOneRecipe)
 
     QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
+
+} // namespace
+} // namespace QRVIIRCoefficientsBatchTest

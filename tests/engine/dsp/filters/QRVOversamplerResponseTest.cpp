@@ -10,6 +10,11 @@
 #include <cfloat>
 #include <random>
 
+namespace QRVOversamplerResponseTest
+{
+namespace
+{
+
 namespace
 {
     constexpr int hostLength = 1024;
@@ -322,3 +327,6 @@ TEST (QRVOversamplerResponse, InputAtTheFloatLimitsStaysFinite)
         }
     }
 }
+
+} // namespace
+} // namespace QRVOversamplerResponseTest

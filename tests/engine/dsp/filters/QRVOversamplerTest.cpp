@@ -9,6 +9,11 @@
 
 #include <cmath>
 
+namespace QRVOversamplerTest
+{
+namespace
+{
+
 namespace
 {
 }
@@ -104,3 +109,6 @@ TEST (QRVOversampler, UpAndDownRestoresASine)
     EXPECT_NEAR (peak, 1.0, 1.0e-3);
     EXPECT_GT (oversampler.getLatencyInSamples(), 0);
 }
+
+} // namespace
+} // namespace QRVOversamplerTest

@@ -1,0 +1,34 @@
+#include "support/QRVTestAudioThread.h"
+
+#include <chrono>
+
+QRVTestAudioThread::QRVTestAudioThread (juce::AudioProcessor& processor) : mProcessor (processor)
+{
+    mThread = std::thread ([this] { _run(); });
+}
+
+QRVTestAudioThread::~QRVTestAudioThread()
+{
+    mStop = true;
+    mThread.join();
+}
+
+void QRVTestAudioThread::_run()
+{
+    constexpr int blockSize = 64;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    while (! mStop)
+    {
+        {
+            const juce::ScopedLock lock (mProcessor.getCallbackLock());
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, blockSize);
+            if (! mProcessor.isSuspended())
+                mProcessor.processBlock (buffer, midi);
+            ++mBlocks;
+        }
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+
+/** A host's audio thread for tests: blocks of 64 samples of a constant 0.5 on two channels under
+    the processor's callback lock, as the wrappers run them, nothing while the processor is
+    suspended; about one block every 300 microseconds until destruction. */
+class QRVTestAudioThread
+{
+public:
+    explicit QRVTestAudioThread (juce::AudioProcessor& processor);
+    ~QRVTestAudioThread();
+
+    /** Blocks handed to the processor or skipped while it was suspended. */
+    std::atomic<int> mBlocks { 0 };
+
+private:
+    void _run();
+
+    juce::AudioProcessor& mProcessor;
+    std::atomic<bool> mStop { false };
+    std::thread mThread;
+};
