@@ -37,9 +37,10 @@ target_compile_options(tiravo_warnings INTERFACE
 # writes absolute paths, and those reach __FILE__ (in every GoogleTest assertion), so no clone in
 # another folder could reuse the compiler cache.
 #
-# Files of one group share one namespace: each test file keeps everything after its includes in
-# `namespace <FileName> { namespace { ... } }`, the named one apart from the other files of its
-# group, the unnamed one so that its test classes and fixtures keep internal linkage together.
+# Files of one group share one translation unit: each test file keeps everything after its
+# includes in `namespace <FileName> { namespace { ... } }`, the named one apart from the other
+# files of its group, the unnamed one so that its test classes and fixtures keep internal linkage
+# together.
 option(TIRAVO_UNITY "Compile the test and benchmark targets as unity builds" ON)
 set(TIRAVO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity translation unit")
 
