@@ -62,6 +62,41 @@ namespace QRVViewTestSupport
         juce::ModifierKeys::currentModifiers = {};
     }
 
+    void press (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers)
+    {
+        const auto where = inWindow (component, position);
+        juce::ModifierKeys::currentModifiers = modifiers.withoutMouseButtons();
+        send (component, where, modifiers.withoutMouseButtons(), ClickCount::single);
+        send (component, where, modifiers, ClickCount::continuesPrevious);
+    }
+
+    void dragTo (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers)
+    {
+        juce::ModifierKeys::currentModifiers = modifiers.withoutMouseButtons();
+        send (component, inWindow (component, position), modifiers, ClickCount::continuesPrevious);
+    }
+
+    void release (juce::Component& component, juce::Point<int> position)
+    {
+        const auto keys = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        send (component, inWindow (component, position), keys, ClickCount::continuesPrevious);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    void wheel (juce::Component& component, juce::Point<int> position, float deltaY)
+    {
+        auto* peer = component.getTopLevelComponent()->getPeer();
+        jassert (peer != nullptr);
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, inWindow (component, position),
+                                nextEventTime (ClickCount::single), details);
+    }
+
     void moveTo (juce::Component& component, juce::Point<int> position)
     {
         send (component, inWindow (component, position), {}, ClickCount::single);

@@ -19,6 +19,14 @@ namespace QRVViewTestSupport
         left button and ctrl), then the release. */
     void click (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers,
                 ClickCount count = ClickCount::single);
+    /** A drag in three steps: the press (buttons and keys of `modifiers`), moves with the button
+        held (keys may change between moves, as the keyboard reports them), and the release. */
+    void press (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers);
+    void dragTo (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers);
+    void release (juce::Component& component, juce::Point<int> position);
+    /** One wheel step over a point of the component. */
+    void wheel (juce::Component& component, juce::Point<int> position, float deltaY);
+
     /** The pointer over a point of the component, no button held. */
     void moveTo (juce::Component& component, juce::Point<int> position);
     /** The pointer out of the component's window. */

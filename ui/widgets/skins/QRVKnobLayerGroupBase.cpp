@@ -1,0 +1,6 @@
+#include "ui/widgets/skins/QRVKnobLayerGroupBase.h"
+
+QRVKnobLayerGroupBase::QRVKnobLayerGroupBase()
+{
+    setInterceptsMouseClicks (false, false);
+}
