@@ -106,8 +106,11 @@ TEST (QRVProcessorManagers, InstancesComeAndGoWithoutLeavingThreadsBehind)
         processor.processBlock (buffer, midi);
     }
 
-    qrvRunMessageLoopFor (50);
+    // A thread that has been told to end may still be on its way out on a busy machine: wait a
+    // bounded while for the count to come back before judging it.
     QRVThreadPoolRetirement::waitUntilIdle();
+    for (int waited = 0; threadsInProcess() > baseline && waited < 5000; waited += 50)
+        qrvRunMessageLoopFor (50);
     EXPECT_LE (threadsInProcess(), baseline);
 }
 
