@@ -10,6 +10,7 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVSharedModTooltips.h"
 #include "engine/node/QRVProcessorNodeBase.h"
+#include "ui/widgets/QRVKnobContainer.h"
 #include "ui/widgets/modulation/QRVModulationViewHelpers.h"
 
 #include <algorithm>
@@ -303,6 +304,8 @@ void QRVModulationSlider::_runMenuChoice (int result)
             manager->sendConnectionBypassChangedMessage (mParameterIndex, mModulatorIndex);
             break;
         case viewInModMatrix:
+            if (auto* container = dynamic_cast<QRVKnobContainer*> (mOwner))
+                container->setSelectedModMatrixParameter();
             if (bus != nullptr)
                 bus->postMessage ("OPEN_MOD_MATRIX", {}, {}, {}, {});
             break;
