@@ -22,6 +22,18 @@
 #include "ui/widgets/skins/QRVSliderHorizontalTinyLayerGroup.h"
 #include "ui/widgets/skins/QRVSliderHorizontalTinyThumb.h"
 #include "ui/widgets/skins/QRVSliderHorizontalTinyTrack.h"
+#include "ui/widgets/skins/QRVSliderHorizontalMeterLargeLayerGroup.h"
+#include "ui/widgets/skins/QRVSliderHorizontalMeterLargeThumb.h"
+#include "ui/widgets/skins/QRVSliderHorizontalMeterLargeTrack.h"
+#include "ui/widgets/skins/QRVSliderVerticalMeterLargeLayerGroup.h"
+#include "ui/widgets/skins/QRVSliderVerticalMeterLargeThumb.h"
+#include "ui/widgets/skins/QRVSliderVerticalMeterLargeTrack.h"
+#include "ui/widgets/skins/QRVSliderVerticalMiniLayerGroup.h"
+#include "ui/widgets/skins/QRVSliderVerticalMiniThumb.h"
+#include "ui/widgets/skins/QRVSliderVerticalMiniTrack.h"
+#include "ui/widgets/skins/QRVSliderVerticalSmallLayerGroup.h"
+#include "ui/widgets/skins/QRVSliderVerticalSmallThumb.h"
+#include "ui/widgets/skins/QRVSliderVerticalSmallTrack.h"
 
 using namespace QRVInterfaceDefines;
 
@@ -112,7 +124,7 @@ namespace
         juce::Colour valueBarColour;
     };
 
-    std::unique_ptr<QRVSliderModulationLines> makeLines (QRVParameterKnob* knob, const SliderSettings& settings)
+    std::unique_ptr<QRVSliderModulationLines> makeLines (QRVParameterKnob* knob, const SliderSettings& settings, bool isVertical = false)
     {
         auto lines = std::make_unique<QRVSliderModulationLines> (knob);
         lines->mTrackBounds = settings.track;
@@ -120,7 +132,7 @@ namespace
         lines->mModulationCornerSize = settings.modulationCornerSize;
         lines->mTrackCornerSize = settings.trackCornerSize;
         lines->mModulationOutsideTrack = settings.modulationOutsideTrack;
-        lines->mIsVertical = false;
+        lines->mIsVertical = isVertical;
         lines->mCentreModulationInTrack = settings.centreModulationInTrack;
         lines->mRoundedValueBar = true;
         lines->mValueBarColour = settings.valueBarColour;
@@ -135,6 +147,62 @@ namespace
         auto thumb = std::make_unique<Thumb> (knob);
         thumb->mTrackBounds = settings.track;
         return std::make_unique<Group> (std::move (track), makeLines (knob, settings), std::move (thumb));
+    }
+}
+
+namespace
+{
+    /** The settings of a vertical or meter skin's lines layer. */
+    struct LinesSettings
+    {
+        juce::Rectangle<float> track;
+        float modulationThickness, modulationCornerSize, trackCornerSize;
+        bool modulationOutsideTrack, isVertical;
+        juce::Colour valueBarColour;
+    };
+
+    std::unique_ptr<QRVSliderModulationLines> makeLines (QRVParameterKnob* knob, const LinesSettings& settings)
+    {
+        return makeLines (knob, SliderSettings { settings.track, settings.modulationThickness, settings.modulationCornerSize,
+                                                 settings.trackCornerSize, settings.modulationOutsideTrack, true,
+                                                 settings.valueBarColour }, settings.isVertical);
+    }
+
+    template <typename Track, typename Thumb, typename Group>
+    std::unique_ptr<QRVKnobLayerGroupBase> makeVertical (QRVParameterKnob* knob, juce::Rectangle<float> trackBounds)
+    {
+        auto track = std::make_unique<Track> (knob);
+        track->mTrackBounds = trackBounds;
+        auto thumb = std::make_unique<Thumb> (knob);
+        thumb->mTrackBounds = trackBounds;
+        return std::make_unique<Group> (std::move (track), makeLines (knob, LinesSettings { trackBounds, 2.0f, 1.0f, 2.0f, true, true, Colors::MONO_300 }),
+                                        std::move (thumb));
+    }
+
+    /** Where a meter skin's parts lie; its lines' value bar is invisible (the meter shows the level). */
+    struct MeterSettings
+    {
+        juce::Rectangle<float> track, leftBar, rightBar, thumb, linesA, linesB;
+        float modulationThickness, cornerSize;
+        bool isVertical;
+    };
+
+    template <typename Track, typename Thumb, typename Group>
+    std::unique_ptr<QRVKnobLayerGroupBase> makeMeter (QRVParameterKnob* knob, const MeterSettings& settings)
+    {
+        auto track = std::make_unique<Track> (knob);
+        track->mTrackBounds = settings.track;
+        track->mLeftBar = track->mMeter.mLeftBar = settings.leftBar;
+        track->mRightBar = track->mMeter.mRightBar = settings.rightBar;
+        auto thumb = std::make_unique<Thumb> (knob);
+        thumb->mTrackBounds = settings.thumb;
+
+        const auto invisible = Colors::MONO_800.withAlpha ((juce::uint8) 0);
+        const auto lines = [&] (juce::Rectangle<float> bounds) {
+            return makeLines (knob, LinesSettings { bounds, settings.modulationThickness, settings.cornerSize, settings.cornerSize,
+                                                    settings.isVertical, settings.isVertical, invisible });
+        };
+        return std::make_unique<Group> (lines (settings.linesA), lines (settings.linesB), std::move (track), std::move (thumb));
     }
 }
 
@@ -161,9 +229,19 @@ std::unique_ptr<QRVKnobLayerGroupBase> QRVKnobStyleFactory::createSkin (QRVParam
             return makeHorizontal<QRVSliderHorizontalDryWetTrack, QRVSliderHorizontalDryWetThumb, QRVSliderHorizontalDryWetLayerGroup> (
                 knob, { { 26.0f, 7.0f, 187.0f, 5.0f }, 3.0f, 1.5f, 3.0f, true, false, Colors::MONO_300 });
         case SliderVerticalSmall:
+            return makeVertical<QRVSliderVerticalSmallTrack, QRVSliderVerticalSmallThumb, QRVSliderVerticalSmallLayerGroup> (
+                knob, { 15.0f, 0.0f, 4.0f, 70.0f });
         case SliderVerticalMini:
+            return makeVertical<QRVSliderVerticalMiniTrack, QRVSliderVerticalMiniThumb, QRVSliderVerticalMiniLayerGroup> (
+                knob, { 16.0f, 8.0f, 8.0f, 36.0f });
         case SliderHorizontalMeterLarge:
+            return makeMeter<QRVSliderHorizontalMeterLargeTrack, QRVSliderHorizontalMeterLargeThumb, QRVSliderHorizontalMeterLargeLayerGroup> (
+                knob, { { 2.0f, 9.0f, 152.0f, 12.0f }, { 2.0f, 9.0f, 152.0f, 5.0f }, { 2.0f, 16.0f, 152.0f, 5.0f },
+                        { 2.0f, 2.0f, 152.0f, 26.0f }, { 2.0f, 4.0f, 152.0f, 3.0f }, { 2.0f, 23.0f, 152.0f, 3.0f }, 3.0f, 1.5f, false });
         case SliderVerticalMeterLarge:
+            return makeMeter<QRVSliderVerticalMeterLargeTrack, QRVSliderVerticalMeterLargeThumb, QRVSliderVerticalMeterLargeLayerGroup> (
+                knob, { { 9.0f, 2.0f, 12.0f, 152.0f }, { 9.0f, 2.0f, 5.0f, 152.0f }, { 16.0f, 2.0f, 5.0f, 152.0f },
+                        { 2.0f, 2.0f, 26.0f, 152.0f }, { 0.0f, 2.0f, 3.0f, 152.0f }, { 18.0f, 2.0f, 3.0f, 152.0f }, 2.0f, 1.0f, true });
         default:
             return nullptr;
     }
