@@ -111,6 +111,7 @@ namespace QRVKnobContainerTest
 
         const LayoutCase layoutCases[] {
             { RotaryGear, QRVParameters::MORPH_INDEX, { 0, 0, 110, 72 }, { 11, 69, 88, 16 }, 20, "Morph" },
+            { RotaryLightSteelMini, QRVParameters::MORPH_INDEX, { 21, 7, 46, 46 }, { 7, 50, 74, 13 }, 20, "Morph" },
             { SliderHorizontalTiny, QRVParameters::INPUT_GAIN_INDEX, { 37, 0, 93, 10 }, { 38, 10, 91, 14 }, 36, "Input" },
             { SliderHorizontalDryWet, QRVParameters::WET_DRY_INDEX, { 38, 0, 239, 20 }, { 258, 2, 35, 14 }, 33, "Wet" },
         };
