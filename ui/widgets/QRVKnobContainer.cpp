@@ -360,23 +360,25 @@ void QRVKnobContainer::mouseWheelMove (const juce::MouseEvent& event, const juce
 //==============================================================================
 void QRVKnobContainer::onVBlankCallback()
 {
-    if (! isShowing() || _isDisabledHere())
+    if (_isDisabledHere())
         return;
 
-    if (! _isBound())
+    // A still control costs a comparison: asking whether it is on screen is a round trip to the
+    // window system, made only when something is to be done.
+    const bool changed = _isBound() && _liveValuesChanged (false);
+    if (! changed && ! mIsAnimating)
+        return;
+
+    if (! isShowing())
+        return;
+
+    if (! changed)
     {
-        if (mIsAnimating)
-            _endAnimation();
+        _endAnimation();
         return;
     }
 
-    if (! _liveValuesChanged())
-    {
-        if (mIsAnimating)
-            _endAnimation();
-        return;
-    }
-
+    _liveValuesChanged (true);
     if (! mIsAnimating)
         _beginAnimation();
 
@@ -390,7 +392,7 @@ void QRVKnobContainer::onVBlankCallback()
         randomisation->repaint();
 }
 
-bool QRVKnobContainer::_liveValuesChanged()
+bool QRVKnobContainer::_liveValuesChanged (bool remember)
 {
     auto* parameters = _processor()->getParameterManagerInterface();
     if (mRandomisationControl != nullptr)
@@ -398,7 +400,8 @@ bool QRVKnobContainer::_liveValuesChanged()
         const auto live = parameters->getLiveParameterValue (mRandomisationControl->getParameterIndex());
         if (live != mLastRandomisationValue)
         {
-            mLastRandomisationValue = live;
+            if (remember)
+                mLastRandomisationValue = live;
             return true;
         }
     }

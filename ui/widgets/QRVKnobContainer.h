@@ -106,7 +106,9 @@ private:
     void _placeLabels();
     void _beginAnimation();
     void _endAnimation();
-    bool _liveValuesChanged();
+    /** Whether the live values moved since the knob's last animated repaint; `remember` stores
+        the randomisation control's value. */
+    bool _liveValuesChanged (bool remember);
     bool _opensParameterOptions (const juce::MouseEvent& event) const;
     void _macroOnEnter (const juce::MouseEvent& event);
     void _macroOnExit (const juce::MouseEvent& event);
