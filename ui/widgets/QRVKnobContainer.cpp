@@ -74,11 +74,14 @@ QRVKnobContainer::~QRVKnobContainer()
 //==============================================================================
 void QRVKnobContainer::setKnobStyle (QRVParameterKnobStyle style)
 {
-    mKnobStyle = style;
+    const auto* previousSkin = mParameterKnob.getSkin();
     mParameterKnob.setKnobStyle (style);
     auto* skin = mParameterKnob.getSkin();
-    if (skin == nullptr)
+    // A style without a skin changes nothing, the layout corrections included.
+    if (skin == nullptr || skin == previousSkin)
         return;
+
+    mKnobStyle = style;
 
     if (skin->hasFixedSize())
         setSize (skin->getKnobContainerSize().getWidth(), skin->getKnobContainerSize().getHeight());
@@ -86,7 +89,7 @@ void QRVKnobContainer::setKnobStyle (QRVParameterKnobStyle style)
     mParameterLabel->setVisible (skin->hasLabel());
     mPropertyLabel->setVisible (false);
 
-    if (mParameterKnob.getSkin() != nullptr && style == SliderHorizontalDryWet)
+    if (style == SliderHorizontalDryWet)
     {
         mParameterLabel->mCustomName = "Wet";
         mParameterLabel->update (mParameterLabel->mDisplayValueType, -1, 1.0f);

@@ -98,6 +98,10 @@ namespace QRVKnobContainerTest
             EXPECT_EQ (mContainer.getBounds(), juce::Rectangle<int> (50, 50, 130, 22));
             mContainer.setBounds (0, 0, 200, 100);
             EXPECT_EQ (mContainer.getBounds(), juce::Rectangle<int> (35, 39, 130, 22));
+
+            mContainer.setKnobStyle ((QRVParameterKnobStyle) 15);
+            EXPECT_EQ (mContainer.getBounds(), juce::Rectangle<int> (35, 39, 130, 22)) << "a style without a skin changes nothing";
+            EXPECT_EQ (mContainer.getParameterLabel().getBounds(), juce::Rectangle<int> (38, 10, 91, 14));
         }
 
         struct LayoutCase
