@@ -2,6 +2,7 @@
 
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
+#include "ui/widgets/QRVKnobContainer.h"
 #include "ui/widgets/skins/QRVKnobStyleFactory.h"
 
 namespace
@@ -78,7 +79,28 @@ void QRVParameterKnob::enablementChanged()
 
 int QRVParameterKnob::getShownModulator() const
 {
-    return -1;
+    return mOwningContainer != nullptr ? mOwningContainer->getShownModulator() : -1;
+}
+
+void QRVParameterKnob::mouseDown (const juce::MouseEvent& event)
+{
+    // The right button opens the control's options (the container's); it moves nothing.
+    if (event.mods.isRightButtonDown())
+        return;
+
+    juce::Slider::mouseDown (event);
+}
+
+void QRVParameterKnob::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! event.mods.isRightButtonDown())
+        juce::Slider::mouseDrag (event);
+}
+
+void QRVParameterKnob::mouseUp (const juce::MouseEvent& event)
+{
+    if (! event.mods.isRightButtonDown())
+        juce::Slider::mouseUp (event);
 }
 
 //==============================================================================

@@ -46,6 +46,10 @@ public:
     const QRVPaintableState& getPaintableState() const noexcept { return mPaintableState; }
 
     //==============================================================================
+    /** The right button is the container's (its options); the knob ignores it. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
     void enablementChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
