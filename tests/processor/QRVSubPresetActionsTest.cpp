@@ -93,6 +93,9 @@ TEST_F (SubPresetActions, ABadFileIsRefusedBeforeTheFadeAndReported)
         { "empty", "" },
         { "truncated", "<QRVTiravoNode><Node_Properties SubPresetName=\"Cut\"" },
         { "without node properties", "<QRVTiravoNode><Meta/><Parameters><Morph value=\"0.9\"/></Parameters></QRVTiravoNode>" },
+        // Deep enough to overflow the stack of JUCE's recursive parser: refused before parsing.
+        { "nested too deep", "<QRVTiravoNode><Node_Properties>" + juce::String::repeatedString ("<n>", 30000)
+                                 + juce::String::repeatedString ("</n>", 30000) + "</Node_Properties></QRVTiravoNode>" },
     };
 
     nodeState().setProperty (markerProperty, "kept", nullptr);
@@ -113,7 +116,7 @@ TEST_F (SubPresetActions, ABadFileIsRefusedBeforeTheFadeAndReported)
         EXPECT_EQ (lastIssue()->getMessageToUser(), "Preset failed to load");
         EXPECT_TRUE (lastIssue()->getSubMessageToUser().contains ("Broken " + juce::String (c.what)));
     }
-    EXPECT_EQ (issueMessages().size(), 4);
+    EXPECT_EQ (issueMessages().size(), 5);
 }
 
 TEST_F (SubPresetActions, ADocumentForANodeThatDoesNotExistFadesBackInAndIsReported)
