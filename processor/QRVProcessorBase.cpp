@@ -333,6 +333,10 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     _resetBypassDelayLine();
 
     mPrepared = { sampleRate, maximumBlockSize, stages, blockSizeIndex };
+
+    // A host runs blocks at least once per block length; a few of those without one mean the
+    // audio stopped (transport idle, device closed, instance not processing).
+    mBlockIdleLimitMilliseconds.store ((juce::int64) (blockGapMilliseconds + 3000.0 * maximumBlockSize / sampleRate));
     mHasPrepared.store (true);
 }
 
@@ -402,6 +406,7 @@ void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
 //==============================================================================
 void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    mLastBlockMilliseconds.store (_nowMilliseconds());
     mProcessBlockRan.store (true);
     mTimelineJustSkipped.store (false);
     mBypassDelayNeedsClearing = true;
@@ -639,6 +644,8 @@ void QRVProcessorBase::_runFadeStage (juce::AudioBuffer<float>& buffer, int numS
 //==============================================================================
 void QRVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    mLastBlockMilliseconds.store (_nowMilliseconds());
+
     if (mPreparing.load() || ! mHasPrepared.load())
     {
         buffer.clear();
@@ -707,7 +714,9 @@ void QRVProcessorBase::waitForFadeout()
         mFadeOut->beginFadeOut();
     }
 
-    if (! isMessageThread() || ! mProcessBlockRan.load())
+    // Without blocks there is nothing to fade: the fade begun here runs when audio resumes, and
+    // the fadeIn that ends the bracket turns it into a fade-in from silence.
+    if (! isMessageThread() || ! _areBlocksRunning())
         return;
 
     // The block raises a flag rather than signalling an event, which would lock a mutex on the
@@ -715,6 +724,9 @@ void QRVProcessorBase::waitForFadeout()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (fadeOutWaitMilliseconds);
     while (! mFadeOutDone.load())
     {
+        if (! _areBlocksRunning())
+            return;
+
         if (std::chrono::steady_clock::now() >= deadline)
         {
             getLogStream() << QRVLog::warn << "The audio did not fade out within " << fadeOutWaitMilliseconds
@@ -724,6 +736,20 @@ void QRVProcessorBase::waitForFadeout()
 
         std::this_thread::sleep_for (std::chrono::milliseconds (fadeOutPollMilliseconds));
     }
+}
+
+bool QRVProcessorBase::_areBlocksRunning() const noexcept
+{
+    if (! mProcessBlockRan.load())
+        return false;
+
+    return _nowMilliseconds() - mLastBlockMilliseconds.load() <= mBlockIdleLimitMilliseconds.load();
+}
+
+juce::int64 QRVProcessorBase::_nowMilliseconds() noexcept
+{
+    using namespace std::chrono;
+    return (juce::int64) duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
 }
 
 void QRVProcessorBase::fadeIn()

@@ -84,6 +84,8 @@ public:
 
     /** The longest a fade-out wait lasts on the message thread. */
     static constexpr int fadeOutWaitMilliseconds = 200;
+    /** Beyond three block lengths, how long blocks may pause and still count as running. */
+    static constexpr double blockGapMilliseconds = 20.0;
     /** The largest "OversamplingFactor" (stages of two-times oversampling) the processor runs. */
     static constexpr int maximumOversamplingStages = 2;
 
@@ -136,6 +138,12 @@ private:
     template <typename Action>
     void _forEachPreparedNode (Action&& action);
 
+    /** Whether the host is running blocks (plain or bypassed) now: one began within a few block
+        lengths. A fade-out waits only then. Any thread. */
+    bool _areBlocksRunning() const noexcept;
+    /** A steady clock in milliseconds; lock-free, allocation-free (audio thread too). */
+    static juce::int64 _nowMilliseconds() noexcept;
+
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
     void _reportLatencyOfBlock();
@@ -159,6 +167,10 @@ private:
     std::atomic<bool> mLimiterOn { false };
     std::atomic<bool> mOutputMidiFromGraph { false };
     std::atomic<bool> mProcessBlockRan { false };
+    /** When the last block (plain or bypassed) began, by _nowMilliseconds. */
+    std::atomic<juce::int64> mLastBlockMilliseconds { 0 };
+    /** How long after the last block the blocks count as stopped; set by each preparation. */
+    std::atomic<juce::int64> mBlockIdleLimitMilliseconds { (juce::int64) blockGapMilliseconds };
     std::atomic<float> mLastBPM { 120.0f };
     juce::int64 mExpectedTimelinePosition = 0;
     std::atomic<bool> mTimelineJustSkipped { false };

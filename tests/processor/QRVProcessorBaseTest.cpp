@@ -296,7 +296,8 @@ namespace
     class AudioThread
     {
     public:
-        explicit AudioThread (juce::AudioProcessor& processor) : mProcessor (processor)
+        explicit AudioThread (juce::AudioProcessor& processor, bool bypassed = false)
+            : mProcessor (processor), mBypassed (bypassed)
         {
             mThread = std::thread ([this] { _run(); });
         }
@@ -320,7 +321,9 @@ namespace
                     const juce::ScopedLock lock (mProcessor.getCallbackLock());
                     for (int i = 0; i < 64; ++i)
                         buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, 0.5f);
-                    if (! mProcessor.isSuspended())
+                    if (mBypassed)
+                        mProcessor.processBlockBypassed (buffer, midi);
+                    else if (! mProcessor.isSuspended())
                         mProcessor.processBlock (buffer, midi);
                     ++mBlocks;
                 }
@@ -329,6 +332,7 @@ namespace
         }
 
         juce::AudioProcessor& mProcessor;
+        const bool mBypassed;
         std::atomic<bool> mStop { false };
         std::thread mThread;
     };
@@ -386,10 +390,38 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
         ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 100; }));
     }
 
-    // No audio runs now: the new fade cannot complete, and the old completion must not count.
+    // The host bypasses now: blocks run, but the new fade cannot complete, and the old completion
+    // must not count.
+    AudioThread bypassed (mProcessor, true);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&bypassed] { return bypassed.mBlocks > 10; }));
+
     const QRVTestLogCapture log;
     const double waited = millisecondsOf ([this] { mProcessor.waitForFadeout(); });
     EXPECT_GE (waited, 0.9 * QRVProcessorBase::fadeOutWaitMilliseconds);
     EXPECT_EQ (log.countLinesContaining ("did not fade out"), 1);
     mProcessor.fadeIn();
+}
+
+TEST_F (ProcessorFrame, WithNoBlockRunningTheFadeOutWaitGoesOnAtOnceAndTheAudioFadesInWhenItResumes)
+{
+    prepare (sampleRate, 64);
+    {
+        AudioThread audio (mProcessor);
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 10; }));
+    }
+
+    // The audio stopped (transport idle, device closed): a state change has nothing to fade, and
+    // neither waits nor logs a fade that did not happen.
+    qrvRunMessageLoopFor (100);
+    const QRVTestLogCapture log;
+    mProcessor.waitForFadeout();
+    EXPECT_EQ (log.countLinesContaining ("did not fade out"), 0);
+    mProcessor.fadeIn();
+    EXPECT_FALSE (isSuspended());
+
+    // When blocks come again they fade in from silence.
+    const auto [left, right] = run (sine (512, 441.0), 64);
+    EXPECT_EQ (left[0], 0.0f);
+    EXPECT_GT (std::abs (left[125]), 0.0f);
+    EXPECT_LT (std::abs (left[125]), 0.05f);
 }

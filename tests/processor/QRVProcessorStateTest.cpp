@@ -214,6 +214,88 @@ TEST_F (ProcessorState, BrokenChunksAreIgnoredWithALogLineAndChangeNothing)
     }
 }
 
+TEST_F (ProcessorState, AStateNestedDeeperThanAnyStateIsRefusedUnparsedWithALogLine)
+{
+    nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
+    const auto before = save (mProcessor);
+
+    // About 200 KB: 30 000 nested elements in the session data overflow the stack of JUCE's
+    // recursive parser; the flat scan refuses the document before it is parsed.
+    auto text = documentOf (before)->toString (juce::XmlElement::TextFormat().singleLine());
+    text = text.replace ("<SessionInfo ", "<SessionInfo><deep>" + juce::String::repeatedString ("<n>", 30000)
+                                              + juce::String::repeatedString ("</n>", 30000) + "</deep></SessionInfo><Unused ");
+    ASSERT_GT (text.length(), 200000);
+
+    juce::MemoryBlock chunk;
+    juce::MemoryOutputStream out (chunk, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+
+    const QRVTestLogCapture log;
+    restore (chunk);
+    EXPECT_EQ (save (mProcessor), before);
+    EXPECT_EQ (log.countLinesContaining ("Ignored a plug-in state from the host: the state's text is refused: its elements nest deeper"), 1);
+}
+
+TEST_F (ProcessorState, SavingRestoringAndSavingAgainGivesTheSameBytes)
+{
+    // A fresh instance (every parameter at its default, 0 dB among them), and one whose host moved
+    // every parameter to positions whose mapped values are not exact in single precision.
+    TiravoAudioProcessor moved;
+    juce::Random random (27);
+    for (auto* parameter : moved.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+
+    for (auto* source : { static_cast<juce::AudioProcessor*> (&mProcessor), static_cast<juce::AudioProcessor*> (&moved) })
+    {
+        const auto saved = save (*source);
+        TiravoAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto resaved = save (restored);
+        EXPECT_EQ (resaved.toString(), saved.toString());
+        EXPECT_EQ (resaved, saved);
+
+        // And once more through the restored instance: nothing drifts.
+        TiravoAudioProcessor again;
+        again.setStateInformation (resaved.getData(), (int) resaved.getSize());
+        EXPECT_EQ (save (again), saved);
+    }
+}
+
+TEST_F (ProcessorState, AWiringThatLeavesAnOutputChannelWithoutItsSourceIsReplacedAndNotSavedBack)
+{
+    auto document = documentOf (save (mProcessor));
+    auto* connections = document->getChildByName ("App_State")->getChildByName ("Connections");
+    ASSERT_EQ (connections->getNumChildElements(), 4);
+    connections->removeChildElement (connections->getChildElement (3), true);
+
+    const QRVTestLogCapture log;
+    restore (chunkOf (*document));
+    EXPECT_EQ (log.countLinesContaining ("default stereo wiring"), 1);
+
+    const auto resaved = documentOf (save (mProcessor));
+    EXPECT_EQ (resaved->getChildByName ("App_State")->getChildByName ("Connections")->getNumChildElements(), 4);
+
+    // Both channels carry their own input through the effect.
+    mProcessor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, 0.5f);
+            buffer.setSample (1, i, -0.25f);
+        }
+        mProcessor.processBlock (buffer, midi);
+    }
+    EXPECT_NEAR (buffer.getSample (0, 511), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (buffer.getSample (1, 511), -0.25f, 1.0e-3f);
+}
+
 TEST_F (ProcessorState, MissingSectionsAreSkippedNotAppliedEmpty)
 {
     nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
@@ -247,9 +329,11 @@ TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredAndChanges
     document->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
     document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "newer-session");
     document->getChildByName ("session_preset_meta")->setAttribute ("preset_file_name", "From the future");
+    const QRVTestLogCapture log;
     restore (chunkOf (*document));
 
     EXPECT_EQ (save (mProcessor), before);
+    EXPECT_EQ (log.countLinesContaining ("Refused a plug-in state of version 2.0.0"), 1);
     const auto issues = mProcessor.getActionableIssueManager()->getQueuedIssues();
     ASSERT_FALSE (issues.empty());
     EXPECT_EQ (issues.back()->getMessageToUser(), "Update required");
