@@ -930,12 +930,7 @@ void QRVProcessorBase::_restoreState (const juce::XmlElement& root)
 
     if (const auto* sessionElement = QRVPluginStateChunk::findChildIgnoringCase (root, QRVSessionInfo::mSessionInfoChunkName))
     {
-        const auto saved = juce::ValueTree::fromXml (*sessionElement);
-        if (saved.isValid())
-        {
-            getSessionInfo()->mSessionValueTree.copyPropertiesAndChildrenFrom (saved, nullptr);
-            getSessionInfo()->_setDefaultValues();
-        }
+        getSessionInfo()->restoreFrom (juce::ValueTree::fromXml (*sessionElement));
     }
 
     juce::File file;

@@ -358,6 +358,11 @@ void QRVTiravoNode::setDSPPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo
     // previous and the old list in paths are released here, after the lock.
 }
 
+void QRVTiravoNode::copyValueTree (juce::ValueTree source, bool ignoreLocks)
+{
+    QRVProcessorNodeBase::copyValueTree (QRVTiravo_StateTree::keepKnownContent (source, mProcessorInterface), ignoreLocks);
+}
+
 void QRVTiravoNode::prepareStateInformation()
 {
     QRVTiravo_StateTree::write (getStateTree(), mDSPPaths, mYScale);

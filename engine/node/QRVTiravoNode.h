@@ -103,6 +103,9 @@ public:
     int getSelectedPathIndex() const noexcept      { return mSelectedPathIndex; }
 
     //==============================================================================
+    /** Copies only what the node owns from a stored tree (QRVTiravo_StateTree::keepKnownContent);
+        the rest is dropped with a log line. */
+    void copyValueTree (juce::ValueTree source, bool ignoreLocks) override;
     void prepareStateInformation() override;
     void stateInformationUpdated (bool fromHostState) override;
     void playbackStartSync() override;

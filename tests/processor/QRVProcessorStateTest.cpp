@@ -6,6 +6,7 @@
 #include "core/presets/QRVPresetManagerInterface.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "engine/node/QRVProcessorNodeBase.h"
+#include "engine/node/QRVTiravoNode.h"
 #include "services/issues/QRVIssueBase.h"
 
 #include "support/QRVTestEnvironment.h"
@@ -294,6 +295,53 @@ TEST_F (ProcessorState, AWiringThatLeavesAnOutputChannelWithoutItsSourceIsReplac
     }
     EXPECT_NEAR (buffer.getSample (0, 511), 0.5f, 1.0e-3f);
     EXPECT_NEAR (buffer.getSample (1, 511), -0.25f, 1.0e-3f);
+}
+
+TEST_F (ProcessorState, UnknownContentOfTheNodeEqualiserAndSessionIsDroppedWithALogLineAndNotSavedBack)
+{
+    // What the product writes: one path, a parameter lock, a locked node property.
+    session().setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Morph", true, nullptr);
+    mProcessor.getSessionInfo()->setPropertyLocked (3, "ParallelMode", false);
+    auto document = documentOf (save (mProcessor));
+    auto* node = document->getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
+    auto* tiravo = node->getChildByName ("TIRAVO");
+    tiravo->setAttribute ("NUM_GROUPS", 1);
+    auto* group = tiravo->createNewChildElement ("POINT_GROUP_0");
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, double>> {
+             { "NUM_POINTS", 1 }, { "FILTER_TYPE", 4 }, { "FILTER_ROUTING", 3 }, { "FILTER_WITH_GAIN_Q", 0.7 },
+             { "POINT_X_NORM_0", 0.5 }, { "POINT_Y_NORM_0", 0.25 }, { "CONTROL_POINT_X_NORM_0", 0 }, { "CONTROL_POINT_Y_NORM_0", 0 } })
+        group->setAttribute (name, value);
+    restore (chunkOf (*document));
+    const auto expected = save (mProcessor);
+
+    // What a damaged or hostile state adds: thousands of unknown attributes on the node, the
+    // equaliser and a path, unknown children everywhere, and a subtree in the session data.
+    for (int i = 0; i < 5000; ++i)
+    {
+        node->setAttribute ("junk" + juce::String (i), i);
+        tiravo->setAttribute ("junk" + juce::String (i), i);
+        group->setAttribute ("POINT_X_NORM_" + juce::String (100 + i), 0.5);
+    }
+    node->createNewChildElement ("Extra")->createNewChildElement ("Deeper");
+    tiravo->createNewChildElement ("NotAGroup");
+    group->createNewChildElement ("InsideAGroup");
+    auto* sessionElement = document->getChildByName ("SessionInfo");
+    sessionElement->setAttribute ("UNKNOWN_KEY", "x");
+    auto* subtree = sessionElement->createNewChildElement ("Anything");
+    for (int depth = 0; depth < 10; ++depth)
+        subtree = subtree->createNewChildElement ("Level" + juce::String (depth));
+    sessionElement->createNewChildElement ("LOCKED_PROPS_99");
+    sessionElement->getChildByName ("LOCKED_PROPS_3")->createNewChildElement ("Nested");
+
+    const QRVTestLogCapture log;
+    restore (chunkOf (*document));
+    EXPECT_EQ (log.countLinesContaining ("Node state: dropped 15000 unknown properties and 3 unknown children"), 1);
+    EXPECT_EQ (log.countLinesContaining ("Session data: dropped 1 unknown properties and 3 unknown children"), 1);
+
+    // Saved again, the state is the one the product wrote.
+    EXPECT_EQ (save (mProcessor), expected);
+    EXPECT_TRUE ((bool) session()["PARAM_LOCK_QRVTiravoNode_Main_Morph"]);
+    EXPECT_EQ (dynamic_cast<QRVTiravoNode&> (*mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (3)).getDSPPaths().size(), 1u);
 }
 
 TEST_F (ProcessorState, MissingSectionsAreSkippedNotAppliedEmpty)
