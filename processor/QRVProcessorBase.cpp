@@ -10,6 +10,7 @@
 #include "core/settings/QRVProcessorSettings.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "core/threads/QRVThreadPoolManagerInterface.h"
+#include "core/threads/QRVWorkGate.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
 #include "definitions/QRVSessionMetaStrings.h"
@@ -66,6 +67,8 @@ public:
     struct SaveRequest
     {
         juce::MemoryBlock state;
+        /** Set, before done is signalled, once the message thread wrote the state. */
+        std::atomic<bool> written { false };
         juce::WaitableEvent done { true };
     };
 
@@ -82,13 +85,23 @@ public:
 
     ~MessageThreadWork() override
     {
+        close();
+    }
+
+    /** No request is served from now on; returns once the one under way (on the message thread)
+        has ended, and wakes a thread that waits for a save. Any thread; the object itself is best
+        deleted on the message thread, where its timer runs. */
+    void close()
+    {
+        mGate.close();
         stopTimer();
-        mSettingsTree.removeListener (this);
         cancelPendingUpdate();
+        mSettingsTree.removeListener (this);
 
         const std::lock_guard<std::mutex> lock (mSaveLock);
         if (mSaveRequest != nullptr)
             mSaveRequest->done.signal();
+        mSaveRequest.reset();
     }
 
     /** Audio thread: raises a flag that the timer polls; allocates nothing, locks nothing, posts
@@ -122,12 +135,24 @@ public:
         return request;
     }
 
+    /** Withdraws a save request that the message thread has not taken yet; false when it has
+        (it is being written, or was). */
+    bool withdrawSave (const std::shared_ptr<SaveRequest>& request)
+    {
+        const std::lock_guard<std::mutex> lock (mSaveLock);
+        if (mSaveRequest != request)
+            return false;
+
+        mSaveRequest.reset();
+        return true;
+    }
+
     int getOversamplingStages() const noexcept { return mOversamplingStages.load(); }
     int getBlockSizeIndex() const noexcept     { return mBlockSizeIndex.load(); }
 
 private:
-    void handleAsyncUpdate() override { _serveRequests(); }
-    void timerCallback() override     { _serveRequests(); }
+    void handleAsyncUpdate() override { mGate.run ([this] { _serveRequests(); }); }
+    void timerCallback() override     { mGate.run ([this] { _serveRequests(); }); }
 
     /** Whichever comes first, the posted update or the timer, serves every request raised so
         far, in the same order. */
@@ -150,6 +175,7 @@ private:
         if (save != nullptr)
         {
             mOwner._writeState (save->state);
+            save->written.store (true);
             save->done.signal();
         }
     }
@@ -187,6 +213,8 @@ private:
     std::atomic<bool> mRestoreRequested { false };
     std::mutex mSaveLock;
     std::shared_ptr<SaveRequest> mSaveRequest;
+    /** Closed before the owner goes: a restore under way ends first, and none starts after. */
+    QRVWorkGate mGate;
 
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 };
@@ -212,8 +240,8 @@ void QRVProcessorBase::startBackgroundWork()
 
 QRVProcessorBase::~QRVProcessorBase()
 {
+    stopMessageThreadWork();
     stopBackgroundWork();
-    mMessageThreadWork.reset();
 
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();
@@ -225,6 +253,30 @@ QRVProcessorBase::~QRVProcessorBase()
     mFadeOut.reset();
     mProfiling.reset();
     mTestAudio.reset();
+}
+
+void QRVProcessorBase::stopMessageThreadWork()
+{
+    if (mMessageThreadWork == nullptr)
+        return;
+
+    // A restore or save under way on the message thread ends before anything of the instance
+    // goes; one still queued is dropped, and a host thread waiting for it goes on.
+    mMessageThreadWork->close();
+    {
+        const std::lock_guard<std::mutex> lock (mPendingStateLock);
+        if (mPendingState != nullptr)
+            mPendingState->done.signal();
+        mPendingState.reset();
+    }
+
+    // Its timer belongs to the message thread: deleted there, it can never be called while it
+    // goes. It no longer touches this instance.
+    auto* work = mMessageThreadWork.release();
+    if (isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        delete work;
+    else
+        juce::MessageManager::callAsync ([work] { delete work; });
 }
 
 void QRVProcessorBase::_buildGraph (const EffectNodeFactory& makeEffectNode)
@@ -802,17 +854,29 @@ void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
-    // Writing the state reads and prepares value trees that belong to the message thread.
+    // Writing the state reads and prepares value trees that belong to the message thread, and is
+    // never done on two threads at once.
+    if (mMessageThreadWork == nullptr)
+        return;
+
     auto request = mMessageThreadWork->requestSave();
-    if (request->done.wait (stateHandOverWaitMilliseconds) && request->state.getSize() > 0)
+    request->done.wait (stateHandOverWaitMilliseconds);
+
+    // Taken up but not finished: the message thread is writing it now.
+    if (! request->written.load() && ! mMessageThreadWork->withdrawSave (request))
+        request->done.wait (-1);
+
+    if (request->written.load())
     {
         destData = request->state;
         return;
     }
 
-    getLogStream() << QRVLog::warn << "The message thread did not write the plug-in state within "
-                   << stateHandOverWaitMilliseconds << " ms; writing it on the host's thread";
-    _writeState (destData);
+    const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+    destData = mLastKnownState;
+    getLogStream() << QRVLog::warn << "The message thread did not take up the plug-in state within "
+                   << stateHandOverWaitMilliseconds << " ms; the host gets the last state written or restored ("
+                   << (int) destData.getSize() << " bytes)";
 }
 
 void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
@@ -848,10 +912,16 @@ void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
     presetMeta->setAttribute (session_meta_file_uid, currentPreset->mPresetUID);
 
     copyXmlToBinary (*document, destData);
+
+    const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+    mLastKnownState = destData;
 }
 
 void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (mMessageThreadWork == nullptr)
+        return;
+
     if (! isMessageThread())
     {
         // Value trees and views change on the message thread only. The host's thread waits for
@@ -888,7 +958,12 @@ void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
 {
     juce::String error;
     if (auto document = QRVPluginStateChunk::read (data, sizeInBytes, error))
+    {
         _restoreState (*document);
+
+        const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+        mLastKnownState.replaceAll (data, (size_t) sizeInBytes);
+    }
     else
         getLogStream() << QRVLog::error << "Ignored a plug-in state from the host: " << error;
 }

@@ -94,6 +94,11 @@ public:
         by then. */
     void startBackgroundWork();
 
+    /** Ends the instance's message-thread work: a restore or save under way on the message
+        thread is waited for (at once when called there), queued ones are dropped. The final
+        class calls it first in its destructor, before any part of the instance goes. Any thread. */
+    void stopMessageThreadWork();
+
     /** Read-only views for tests and the editor. */
     const QRVFunctionalFadeOut& getFadeOutStage() const noexcept        { return *mFadeOut; }
     const QRVProcessorOversampling& getOversampling() const noexcept    { return *mOversampling; }
@@ -203,6 +208,11 @@ private:
     };
     std::mutex mPendingStateLock;
     std::shared_ptr<PendingState> mPendingState;
+
+    /** The last state this instance wrote or was given: what a host thread gets when the
+        message thread does not take up its save in time. */
+    std::mutex mLastKnownStateLock;
+    juce::MemoryBlock mLastKnownState;
 
     std::unique_ptr<MessageThreadWork> mMessageThreadWork;
 

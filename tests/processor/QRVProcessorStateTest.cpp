@@ -428,3 +428,112 @@ TEST_F (ProcessorState, ARestoreFromAnotherThreadChangesTheTreesOnTheMessageThre
     nodeTree().removeListener (&recorder);
     session().removeListener (&recorder);
 }
+
+//==============================================================================
+namespace
+{
+    /** A listener that holds the message thread for a while inside the first change it hears, as
+        a slow restore or save would, and notes whether any change came from another thread. */
+    struct SlowListener : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { _heard(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override             { _heard(); }
+
+        void _heard()
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread = true;
+
+            if (armed.exchange (false))
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (holdMilliseconds));
+                held = true;
+            }
+        }
+
+        /** Longer than the host thread's hand-over wait of 2 s. */
+        static constexpr int holdMilliseconds = 2600;
+        std::atomic<bool> armed { false }, held { false }, offMessageThread { false };
+    };
+}
+
+TEST_F (ProcessorState, AnInstanceDestroyedOnAnotherThreadDuringASlowRestoreWaitsForIt)
+{
+    SlowListener slow;
+    auto processor = std::make_unique<TiravoAudioProcessor>();
+    auto document = documentOf (save (*processor));
+    document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "slow-restore");
+    const auto chunk = chunkOf (*document);
+    processor->getSessionInfo()->mSessionValueTree.addListener (&slow);
+    slow.armed = true;
+
+    // The host restores, gives up waiting after its 2 s, and frees the instance while the message
+    // thread is still inside the restore.
+    std::atomic<bool> destroyed { false }, heldWhenDestroyed { false };
+    std::thread host ([&]
+    {
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        processor.reset();
+        heldWhenDestroyed = slow.held.load();
+        destroyed = true;
+    });
+
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return destroyed.load(); }, 10000));
+    host.join();
+    EXPECT_TRUE (heldWhenDestroyed.load()) << "the instance went while the message thread restored into it";
+    qrvRunMessageLoopFor (50);
+}
+
+TEST_F (ProcessorState, AnInstanceDestroyedOnTheMessageThreadDropsAQueuedRestoreWithoutWaiting)
+{
+    auto processor = std::make_unique<TiravoAudioProcessor>();
+    const auto chunk = save (*processor);
+
+    // The message thread is busy (it dispatches nothing) while the host restores: the restore
+    // stays queued, the host's thread goes on after its wait.
+    std::thread host ([&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+    host.join();
+
+    processor.reset();
+    qrvRunMessageLoopFor (100);
+    SUCCEED();
+}
+
+TEST_F (ProcessorState, ASaveFromAnotherThreadNeverWritesTheTreesBesideTheMessageThread)
+{
+    SlowListener slow;
+    nodeTree().addListener (&slow);
+    slow.armed = true;
+
+    // The message thread takes up the save and is slow about it: the host's thread waits for
+    // that save rather than writing the same trees itself.
+    juce::MemoryBlock savedElsewhere;
+    std::atomic<bool> returned { false };
+    std::thread host ([&] { mProcessor.getStateInformation (savedElsewhere); returned = true; });
+
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }, 10000));
+    host.join();
+    nodeTree().removeListener (&slow);
+
+    EXPECT_TRUE (slow.held.load());
+    EXPECT_FALSE (slow.offMessageThread.load());
+    EXPECT_EQ (savedElsewhere, save (mProcessor));
+}
+
+TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpGetsTheLastStateWritten)
+{
+    session().setProperty ("SESSION_ID", "last-written", nullptr);
+    const auto lastWritten = save (mProcessor);
+    session().setProperty ("SESSION_ID", "changed-since", nullptr);
+
+    // The message thread dispatches nothing for longer than the wait: no tree is touched off it,
+    // and the host gets the last state this instance wrote, logged.
+    const QRVTestLogCapture log;
+    juce::MemoryBlock savedElsewhere;
+    std::thread host ([&] { mProcessor.getStateInformation (savedElsewhere); });
+    host.join();
+
+    EXPECT_EQ (savedElsewhere, lastWritten);
+    EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 1);
+    qrvRunMessageLoopFor (50);
+}
