@@ -15,8 +15,8 @@ class QRVWorkGate
 public:
     QRVWorkGate() = default;
 
-    /** Runs the work unless the gate is closed; returns whether it ran. Work must not close the
-        gate it runs in. */
+    /** Runs the work unless the gate is closed; returns whether it ran. Work on the message thread
+        may close its own gate (close does not wait there); work elsewhere must not. */
     template <typename Work>
     bool run (Work&& work)
     {
