@@ -15,6 +15,8 @@
 #include "definitions/QRVParameters.h"
 #include "definitions/QRVSessionMetaStrings.h"
 #include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
+#include "engine/dsp/dynamics/QRVSignalGuard.h"
+#include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVProcessorNodeBase.h"
@@ -42,7 +44,9 @@ namespace
     constexpr int fadeOutPollMilliseconds = 1;
 
     constexpr int internalBlockSizes[] { 8, 16, 32, 64, 128, 256 };
-    constexpr float outputClampLevel = 0.999f;
+    /** The output clamp holds the output to the effect limiter's ceiling: the down-sampling
+        filters after it would otherwise overshoot it by up to 2 dB. */
+    constexpr float outputClampLevel = QRVSoftClipLimiter::outputTrim;
 
     bool isMessageThread()
     {
@@ -528,6 +532,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     auto& work = mChannelHandler->getWorkBuffer();
     juce::AudioBuffer<float> workView (work.getArrayOfWritePointers(), 2, n);
     mTestAudio->_generateSimpleSample (workView);
+    _guardInput (workView, n);
 
     auto& graph = *getAudioGraphManager();
     graph.setPlayHead (playHead);
@@ -548,6 +553,8 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     if (mOutputMidiFromGraph.load())
         mOversampling->mapMidiDown (midi, n);
 
+    _guardOutput (buffer, hostChannels, n);
+
     if (mLimiterOn.load() && n > 0)
     {
         for (int channel = 0; channel < hostChannels; ++channel)
@@ -559,6 +566,24 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     _reportGeneratedAudio (buffer, n);
     _runFadeStage (buffer, n);
     mProfiling->endBlock();
+}
+
+void QRVProcessorBase::_guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept
+{
+    for (int channel = 0; channel < work.getNumChannels(); ++channel)
+        QRVSignalGuard::limit (work.getWritePointer (channel), numSamples, QRVSignalGuard::inputCeiling);
+}
+
+void QRVProcessorBase::_guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    bool foundNonFinite = false;
+    for (int channel = 0; channel < numChannels; ++channel)
+        foundNonFinite = QRVSignalGuard::limit (buffer.getWritePointer (channel), numSamples, QRVSignalGuard::internalCeiling)
+                         || foundNonFinite;
+
+    // The down-sampling filters took whatever produced it: they start afresh.
+    if (foundNonFinite)
+        mOversampling->reset();
 }
 
 bool QRVProcessorBase::_applySettingsChanges()
@@ -709,6 +734,9 @@ void QRVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
         mBypassDelayBuffer.clear();
         mBypassDelayNeedsClearing = false;
     }
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        QRVSignalGuard::limit (buffer.getWritePointer (channel), buffer.getNumSamples(), QRVSignalGuard::inputCeiling);
 
     const int inputs = getTotalNumInputChannels();
     if (inputs == 1)

@@ -130,6 +130,12 @@ private:
 
     /** One host block of at most the prepared size. */
     void _processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Silences samples of the work channels that are not finite and limits the others to the
+        input ceiling, before the oversampling (QRVSignalGuard). Audio thread. */
+    void _guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept;
+    /** The same for the output after the down-sampling, at the internal ceiling; resets the
+        oversampling when anything was not finite. Audio thread. */
+    void _guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     /** Steps of the block that do not touch audio. */
     bool _applySettingsChanges();
     void _applyGraphChanges();

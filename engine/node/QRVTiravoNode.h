@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -66,6 +67,9 @@ public:
         static constexpr bool adaptiveQModeDefault = true;
         static constexpr bool inputSendModeDefault = false;
         static constexpr int limitingOptionDefault = 0;
+
+        /** Called on the message thread when the limiting option read from the tree changes. */
+        std::function<void (int option)> mOnLimitingOptionChanged;
 
     private:
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -164,6 +168,9 @@ private:
 
     void _processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept;
     void _runFilterBank (float* left, float* right, int numSamples) noexcept;
+    /** Silences what the filter bank gave back that is not finite, limits the rest to the
+        internal ceiling, and resets the oversampler when anything was not finite. */
+    void _guardFilterBankOutput (float* left, float* right, int numSamples) noexcept;
     void _delayDry (int numSamples) noexcept;
     void _setFilterTargets (bool immediate) noexcept;
     void _resetOversampler() noexcept;
