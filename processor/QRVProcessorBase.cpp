@@ -372,7 +372,7 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     graph.consumeNodeLatencyChanged();
 
     _takeOnGraphLatency();
-    if (mBlockLatency.load() != getLatencySamples())
+    if (! _blockReportsLatency() && mBlockLatency.load() != getLatencySamples())
         setLatencySamples (mBlockLatency.load());
 
     mProfiling->reset (sampleRate, maximumBlockSize);
@@ -405,6 +405,9 @@ void QRVProcessorBase::_takeOnGraphLatency() noexcept
 
 void QRVProcessorBase::_reportLatencyOfBlock()
 {
+    if (_blockReportsLatency())
+        return;
+
     // Under the preparation lock, so that a latency a preparation reported meanwhile (which the
     // block then runs with as well) is never replaced by an older one.
     const std::lock_guard<std::mutex> lock (mPrepareLock);
@@ -412,6 +415,20 @@ void QRVProcessorBase::_reportLatencyOfBlock()
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+bool QRVProcessorBase::_blockReportsLatency() const noexcept
+{
+    // JUCE's LV2 wrapper reads the latency on the audio thread after every block, outside any
+    // lock, and tells its host nothing more when it changes: only the block itself can change
+    // it without a race.
+    return wrapperType == wrapperType_LV2;
+}
+
+void QRVProcessorBase::_reportLatencyFromBlock() noexcept
+{
+    if (_blockReportsLatency() && mBlockLatency.load() != getLatencySamples())
+        setLatencySamples (mBlockLatency.load());
 }
 
 void QRVProcessorBase::_resetBypassDelayLine() noexcept
@@ -434,18 +451,39 @@ bool QRVProcessorBase::isPreparedForCurrentSettings() const
         && mPrepared.blockSizeIndex == mMessageThreadWork->getBlockSizeIndex();
 }
 
+bool QRVProcessorBase::_needsPreparation() const
+{
+    // Only a preparation can make the bypass line longer than the latency it holds.
+    return mHasPrepared.load()
+        && (! isPreparedForCurrentSettings() || mBypassDelayBuffer.getNumSamples() - 1 < mBlockLatency.load());
+}
+
 void QRVProcessorBase::_prepareAgainForSettings()
 {
-    if (! mHasPrepared.load())
-        return;
-
-    // Restructuring the processing is bracketed like any other change of state.
-    waitForFadeout();
     {
         const std::lock_guard<std::mutex> lock (mPrepareLock);
-        _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
+        if (! _needsPreparation())
+            return;
     }
+
+    // Offline the next block prepares before it renders; a fade here would silence the render.
+    if (isNonRealtime())
+        return;
+
+    // Restructuring the processing is bracketed like any other change of state: the blocks go on
+    // with the present preparation until the fade-out, and fadeIn prepares while they are silent.
+    waitForFadeout();
     fadeIn();
+}
+
+void QRVProcessorBase::_prepareForChangedSettings()
+{
+    if (! isMessageThread())
+        return;
+
+    const std::lock_guard<std::mutex> lock (mPrepareLock);
+    if (_needsPreparation())
+        _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
 }
 
 void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
@@ -525,6 +563,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
 
     mChannelHandler->mapInput (*this, buffer, n);
     _applyGraphChanges();
+    _reportLatencyFromBlock();
     mFadeOut->setFadeInDelaySamples (mBlockLatency.load());
     _followTempoScale();
     _followTimeline (position, n);
@@ -588,11 +627,13 @@ void QRVProcessorBase::_guardOutput (juce::AudioBuffer<float>& buffer, int numCh
 
 bool QRVProcessorBase::_applySettingsChanges()
 {
+    // The settings tree is mirrored on the message thread; the flags only say that it changed.
     auto* settings = getProcessorSettings();
-    const bool blockSizeChanged = settings->mBlockSizeChanged.exchange (false);
-    const bool oversamplingChanged = settings->mOversamplingChanged.exchange (false);
+    settings->mBlockSizeChanged.store (false);
+    settings->mOversamplingChanged.store (false);
 
-    if (! (blockSizeChanged || oversamplingChanged) || isPreparedForCurrentSettings())
+    if (isPreparedForCurrentSettings()
+        && (! isNonRealtime() || mBypassDelayBuffer.getNumSamples() - 1 >= mBlockLatency.load()))
         return true;
 
     if (! isNonRealtime())
@@ -602,8 +643,8 @@ bool QRVProcessorBase::_applySettingsChanges()
         return true;
     }
 
-    // Offline there is no deadline: prepare here, unless a preparation elsewhere holds the lock,
-    // which then applies the settings itself.
+    // Offline there is no deadline: prepare here, before the block renders, unless a preparation
+    // elsewhere holds the lock, which then applies the settings itself.
     std::unique_lock<std::mutex> lock (mPrepareLock, std::try_to_lock);
     if (! lock.owns_lock())
         return false;
@@ -834,6 +875,10 @@ juce::int64 QRVProcessorBase::_nowMilliseconds() noexcept
 
 void QRVProcessorBase::fadeIn()
 {
+    // The end of every bracket: what restructures the processing (a preset's oversampling or
+    // block size) is prepared while the output is silent, before it fades back in.
+    _prepareForChangedSettings();
+
     const juce::ScopedLock lock (getCallbackLock());
     suspendProcessing (false);
     mFadeOut->beginFadeIn();

@@ -155,6 +155,19 @@ private:
     /** A steady clock in milliseconds; lock-free, allocation-free (audio thread too). */
     static juce::int64 _nowMilliseconds() noexcept;
 
+    /** Whether the processing settings changed since the last preparation, or the bypass line is
+        shorter than the latency. Under the preparation lock. */
+    bool _needsPreparation() const;
+    /** Prepares for changed settings when they need it. Message thread, outside the callback lock;
+        does nothing elsewhere. */
+    void _prepareForChangedSettings();
+    /** Whether the block, rather than the message thread, hands the host a new latency: for a
+        wrapper that reads it on the audio thread (JUCE's LV2 wrapper). */
+    bool _blockReportsLatency() const noexcept;
+    /** The block's side of that: sets the latency it runs with. JUCE's setter only calls the
+        wrapper's listener, which for LV2 only notes a state change. Audio thread. */
+    void _reportLatencyFromBlock() noexcept;
+
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
     void _reportLatencyOfBlock();
