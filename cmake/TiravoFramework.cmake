@@ -49,7 +49,7 @@ function(tiravo_add_layer layer)
     tiravo_layer_include_root(${layer} root)
     target_include_directories(tiravo_${layer} PUBLIC "${root}")
     target_link_libraries(tiravo_${layer} PUBLIC ${ARG_LINKS})
-    target_compile_options(tiravo_${layer} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_link_libraries(tiravo_${layer} PRIVATE tiravo_warnings)
 endfunction()
 
 # The DSP utility library is plain C++ that no other part of the plug-in calls; the plug-in
@@ -83,9 +83,9 @@ tiravo_add_layer(ui
 # The build batches construct their constant copies when the library loads, and nothing calls
 # into them; the plug-in carries all of them. Besides the shared constants they copy class-level
 # constants of the framework, the engine and the processor, so they sit on the processor layer.
+# Each source is an object library of its own, which the link-order tests (tests/batches) link as
+# they are, in orders of their own.
 file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.cpp"
     "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
-add_library(tiravo_batches STATIC ${TIRAVO_BATCH_SOURCES})
-target_link_libraries(tiravo_batches PUBLIC tiravo_processor)
-target_compile_options(tiravo_batches PRIVATE -Wall -Wextra -Wno-unused-parameter)
+tiravo_add_library_per_source(tiravo_batches LINK tiravo_processor SOURCES ${TIRAVO_BATCH_SOURCES})

@@ -47,7 +47,9 @@ target_link_libraries(tiravo_juce
         PkgConfig::TIRAVO_SYSTEM_CODECS
         juce::juce_recommended_config_flags)
 
-target_include_directories(tiravo_juce INTERFACE
+# As system headers: warnings inside JUCE's headers are not ours to fix, and must not stop our
+# targets, which treat warnings as errors.
+target_include_directories(tiravo_juce SYSTEM INTERFACE
     $<TARGET_PROPERTY:tiravo_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(tiravo_juce INTERFACE
     $<TARGET_PROPERTY:tiravo_juce,COMPILE_DEFINITIONS>)

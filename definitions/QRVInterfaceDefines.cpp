@@ -56,4 +56,11 @@ namespace QRVInterfaceDefines::Fonts
             BinaryData::MPLUSRounded1cMedium_ttf, (size_t) BinaryData::MPLUSRounded1cMedium_ttfSize, "M PLUS Rounded 1c Medium");
         return typeface;
     }
+
+    const juce::Typeface::Ptr& MUSIC_SIGNS()
+    {
+        static const juce::Typeface::Ptr typeface = QRVTypefaceHelpers::createFromFontData (
+            BinaryData::DejaVuSans_ttf, (size_t) BinaryData::DejaVuSans_ttfSize, "DejaVu Sans");
+        return typeface;
+    }
 }

@@ -85,7 +85,11 @@ namespace QRVInterfaceDefines
         /** INTER_SEMIBOLD at 14 points, kerning 0.0143. */
         const juce::Font& INTERTEXT_LG();
 
-        /** The rounded typeface in which note names set their sharp and flat signs. */
+        /** The rounded typeface (M+ 1 Medium). */
         const juce::Typeface::Ptr& MPLUS_ROUNDED();
+
+        /** DejaVu Sans, in which note names set their sharp and flat signs: neither Inter nor M+
+            has those glyphs. */
+        const juce::Typeface::Ptr& MUSIC_SIGNS();
     }
 }

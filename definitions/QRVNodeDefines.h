@@ -49,6 +49,11 @@ namespace QRVNodeDefines
     /** Node type names, indexed by a node's type index. A node's sub-preset tree takes this type. */
     inline const juce::StringArray NodeTypeString { "QRVTiravoNode" };
 
+    /** Ids that no graph node takes: a control bound with one of them binds to the instance's
+        session tree or to the machine-wide settings tree instead of a node's tree. */
+    inline constexpr int SESSION_INFO_NODE_ID = 101010101;
+    inline constexpr int GLOBAL_INFO_NODE_ID = 2130440;
+
     /** What a node id that names no node reads as, in connections trees and preset sections. */
     inline const juce::String UNKNOWN_NODE_NAME { "ERROR" };
 

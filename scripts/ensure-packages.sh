@@ -10,7 +10,7 @@ TIRAVO_PACKAGES=(
     libcurl4-openssl-dev libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev
-    fonts-inter fonts-mplus
+    fonts-inter fonts-mplus fonts-dejavu-core
     lilv-utils xvfb xauth
 )
 

@@ -6,6 +6,11 @@
 #include <juce_core/juce_core.h>
 #include <optional>
 
+namespace QRVLoggerBench
+{
+namespace
+{
+
 // One log line through an instance logger configured at INFO: a TRACE line below the threshold
 // (the filter alone) and an ERROR line above it (format, open, append, close under the file lock).
 // The log file lives in a temporary data home made for each run.
@@ -64,3 +69,6 @@ static void BM_LogLineAboveThreshold (benchmark::State& state)
     logOneLine (state, QRVLogLevel::Error);
 }
 BENCHMARK (BM_LogLineAboveThreshold);
+
+} // namespace
+} // namespace QRVLoggerBench

@@ -6,6 +6,11 @@
 #include <chrono>
 #include <juce_events/juce_events.h>
 
+namespace QRVMessageBusBench
+{
+namespace
+{
+
 // A pool thread posts a batch of bus messages; the message thread (this one) delivers them.
 // Times are per batch, reported per message through the item counter.
 
@@ -140,3 +145,6 @@ static void BM_BusPostFromWorkerThreadAndDeliver (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * batchSize);
 }
 BENCHMARK (BM_BusPostFromWorkerThreadAndDeliver)->Arg (1)->Arg (8)->UseManualTime();
+
+} // namespace
+} // namespace QRVMessageBusBench

@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVParameterBench
+{
+namespace
+{
+
 // The audio side of the eight host parameters: what the effect's node reads per block, and what a
 // host's automation costs when it sets values from its own (audio) thread.
 
@@ -119,3 +124,6 @@ namespace
     }
     BENCHMARK (BM_SetValueOnMessageThread);
 }
+
+} // namespace
+} // namespace QRVParameterBench

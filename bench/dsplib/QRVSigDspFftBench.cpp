@@ -9,6 +9,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVSigDspFftBench
+{
+namespace
+{
+
 // The FFT core beside FFTW in the same process. Each benchmark times our transform in the
 // benchmark loop and FFTW's (planned with FFTW_MEASURE before any timing) in a calibrated loop of
 // its own just before, and reports FFTW's time per call and the ratio "ours/fftw" (below 1: ours is
@@ -150,3 +155,6 @@ BENCHMARK_TEMPLATE (BM_SigDspVersusFftw, float, Kind::realDft)->Name ("fft_real<
 BENCHMARK_TEMPLATE (BM_SigDspVersusFftw, double, Kind::realDft)->Name ("fft_real<double>")->RangeMultiplier (2)->Range (64, 65536);
 BENCHMARK_TEMPLATE (BM_SigDspVersusFftw, float, Kind::dct)->Name ("fft_dct<float>")->RangeMultiplier (2)->Range (64, 65536);
 BENCHMARK_TEMPLATE (BM_SigDspVersusFftw, double, Kind::dct)->Name ("fft_dct<double>")->RangeMultiplier (2)->Range (64, 65536);
+
+} // namespace
+} // namespace QRVSigDspFftBench

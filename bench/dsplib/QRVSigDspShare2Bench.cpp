@@ -7,6 +7,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVSigDspShare2Bench
+{
+namespace
+{
+
 // Direct against FFT-based convolution (to locate the crossover), the recursive block filters per
 // sample, and the phasor sine generator against one std::sin call per sample.
 namespace
@@ -130,3 +135,6 @@ void BM_SineStd (benchmark::State& state)
 BENCHMARK (BM_SineGenerator)->Name ("sine generator")->Arg (256)->Arg (4096);
 BENCHMARK (BM_SineStd)->Name ("sine std::sin")->Arg (256)->Arg (4096);
 } // namespace
+
+} // namespace
+} // namespace QRVSigDspShare2Bench

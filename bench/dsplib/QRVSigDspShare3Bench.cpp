@@ -8,6 +8,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVSigDspShare3Bench
+{
+namespace
+{
+
 // The analysis group at the sizes it is used at: the reassigned spectrum (one windowed FFT plus one
 // per reassigned output) against the plain windowed spectrum, the prediction-error filter at the
 // usual speech and audio orders, and the fundamental-frequency methods on one 2048-sample frame.
@@ -120,3 +125,6 @@ void BM_Fundamental (benchmark::State& state)
 
 BENCHMARK (BM_Fundamental)->Name ("fundamental 2048 samples, method")->DenseRange (0, 3);
 } // namespace
+
+} // namespace
+} // namespace QRVSigDspShare3Bench

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace QRVStandaloneDspBench
+{
+namespace
+{
+
 // The three stand-alone units: ns per sample of each band-limited oscillator waveform and of the
 // plate reverb at 48 kHz, and ns per half-band design at 100 dB. The oscillator and the reverb run
 // blocks of 256 samples into a buffer, the way a caller would.
@@ -107,3 +112,6 @@ const char* const waveformNames[] = { "sin", "cos", "tri", "sqr", "rect", "saw",
 
 BENCHMARK (BM_PlateReverb)->Name ("PlateReverb/48kHz");
 BENCHMARK (BM_HalfBandDesign)->Name ("HalfBandDesign/100dB/tbw_permille")->Arg (10)->Arg (50)->Arg (100);
+
+} // namespace
+} // namespace QRVStandaloneDspBench

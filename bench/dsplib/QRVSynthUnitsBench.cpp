@@ -6,6 +6,11 @@
 #include <cmath>
 #include <vector>
 
+namespace QRVSynthUnitsBench
+{
+namespace
+{
+
 // The synthesis units: ns per sample of each oscillator waveform and of the synthesis filters, in
 // blocks of 256 samples at 48 kHz with the controls held (c = 0 after a settling call), the way a
 // voice runs between control changes.
@@ -192,3 +197,6 @@ BENCHMARK (BM_MoogFilter)->Name ("SynthFilter/MoogFilter");
 BENCHMARK (BM_Lowpass1)->Name ("SynthFilter/Lowpass1");
 BENCHMARK (BM_Highpass1)->Name ("SynthFilter/Highpass1");
 BENCHMARK (BM_Hilbert)->Name ("SynthFilter/Hilbert");
+
+} // namespace
+} // namespace QRVSynthUnitsBench

@@ -8,6 +8,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVAnalyserBench
+{
+namespace
+{
+
 // The analyser thread's work for one second of audio: every window that one second of stereo
 // noise completes (one per 28.44 ms of input at every rate: windowing, two transforms, peak hold,
 // levels and the published path), run on the benchmark's thread through processPendingWindows
@@ -68,3 +73,6 @@ void BM_AnalyserThreadPerSecondOfAudio (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_AnalyserThreadPerSecondOfAudio)->Arg (44100)->Arg (96000)->Arg (192000)->Unit (benchmark::kMillisecond);
+
+} // namespace
+} // namespace QRVAnalyserBench

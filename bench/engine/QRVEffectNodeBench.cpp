@@ -10,6 +10,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVEffectNodeBench
+{
+namespace
+{
+
 // The whole effect node per host block at 44.1 kHz and 48 kHz (oversampled to 88.2 kHz and
 // 96 kHz inside): input gain, dry copy, up-sampling, the filter bank with 1, 4, 8 and 16 paths in
 // series and in parallel, down-sampling, dry delay, output gain, limiter and dry/wet. "Moving"
@@ -87,3 +92,6 @@ namespace
 BENCHMARK (BM_QRVEffectNode)
     ->ArgNames ({ "rate", "paths", "parallel", "moving" })
     ->ArgsProduct ({ { 44100, 48000 }, { 1, 4, 8, 16 }, { 0, 1 }, { 0, 1 } });
+
+} // namespace
+} // namespace QRVEffectNodeBench

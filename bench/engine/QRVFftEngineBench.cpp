@@ -7,6 +7,11 @@
 #include <chrono>
 #include <random>
 
+namespace QRVFftEngineBench
+{
+namespace
+{
+
 // Our FFT engine beside FFTW (single precision, FFTW_MEASURE plans made before timing), forward
 // transforms of the same input, out of place. Each iteration times a batch of ours and then a
 // batch of FFTW's, so that load from other processes falls on both alike; the counters keep the
@@ -107,3 +112,6 @@ void BM_ComplexForwardVsFFTW (benchmark::State& state) { compareWithFFTW (state,
 // transform, averaged, and the counters keep the best batches.
 BENCHMARK (BM_RealForwardVsFFTW)->RangeMultiplier (2)->Range (256, 16384)->UseManualTime()->Iterations (2000);
 BENCHMARK (BM_ComplexForwardVsFFTW)->RangeMultiplier (2)->Range (256, 16384)->UseManualTime()->Iterations (2000);
+
+} // namespace
+} // namespace QRVFftEngineBench

@@ -11,6 +11,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVFilterBankBench
+{
+namespace
+{
+
 // The morphing filter bank on stereo audio at 88.2 kHz (the node's oversampled rate) with 1, 4, 8
 // and 16 stereo paths, in series and in parallel, with targets at rest and with Morph moving every
 // block (so every filter glides and remakes its coefficients every sample). Each block times what
@@ -137,3 +142,6 @@ BENCHMARK (BM_QRVFilterBank)
     ->ArgNames ({ "paths", "parallel", "moving" })
     ->ArgsProduct ({ { 1, 4, 8, 16 }, { 0, 1 }, { 0, 1 } })
     ->UseManualTime();
+
+} // namespace
+} // namespace QRVFilterBankBench

@@ -8,6 +8,11 @@
 #include <chrono>
 #include <random>
 
+namespace QRVGraphBench
+{
+namespace
+{
+
 // The product's five-node layout (audio in, MIDI in, one node, audio out, MIDI out; the node's
 // stereo input from the graph input, its output to the graph output) rendering stereo blocks of
 // 64, 512 and 4096 samples, timed beside calling the same node directly on the same block. The
@@ -134,3 +139,6 @@ BENCHMARK (BM_QRVGraphFiveNodeLayout)
     ->Arg (512)
     ->Arg (4096)
     ->UseManualTime();
+
+} // namespace
+} // namespace QRVGraphBench

@@ -11,6 +11,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVIirFilterBench
+{
+namespace
+{
+
 // The equaliser filter on stereo audio at 88.2 kHz, in cascades of 1, 4, 8 and 16, with targets
 // at rest and with targets that move every block (so coefficients are remade every sample), timed
 // beside a bare cascade of the same number of transposed-direct-form-II double biquads with fixed
@@ -122,3 +127,6 @@ BENCHMARK (BM_QRVIirFilterCascade)
     ->ArgNames ({ "filters", "moving" })
     ->ArgsProduct ({ { 1, 4, 8, 16 }, { 0, 1 } })
     ->UseManualTime();
+
+} // namespace
+} // namespace QRVIirFilterBench

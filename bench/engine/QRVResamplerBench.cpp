@@ -19,6 +19,11 @@
 #include "engine/dsp/resampling/FIRFilterCache.h"
 #include "engine/dsp/resampling/Resampler24.h"
 
+namespace QRVResamplerBench
+{
+namespace
+{
+
 namespace
 {
     constexpr double kPi = 3.141592653589793238462643383279502884;
@@ -201,3 +206,6 @@ namespace
 
     BENCHMARK (BM_LowPassDesign)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 }
+
+} // namespace
+} // namespace QRVResamplerBench

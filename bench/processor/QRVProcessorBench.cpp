@@ -15,6 +15,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVProcessorBench
+{
+namespace
+{
+
 // The whole plug-in instance as a host drives it, at 48 kHz stereo with default settings:
 // - processBlock with 0, 1, 8 and 16 peak paths at host blocks of 64, 256 and 1024 samples,
 //   prepared once and measured in steady state (fade-in done, filters settled). Counters: host
@@ -256,3 +261,6 @@ BENCHMARK (BM_QRVProcessorConstructAndDestroy)
     ->ArgNames ({ "presets", "settled" })
     ->ArgsProduct ({ { 0, numPresetFiles }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
+
+} // namespace
+} // namespace QRVProcessorBench

@@ -9,6 +9,11 @@
 
 #include <vector>
 
+namespace QRVStateRestoreBench
+{
+namespace
+{
+
 // Restoring a plug-in state on the message thread, as a host does when it opens a project:
 // - "largest": the largest state the product itself writes: every path the state loads
 //   (QRVTiravo_StateTree::maxPaths), each with every point a path loads, every parameter moved,
@@ -94,3 +99,6 @@ BENCHMARK (BM_QRVStateRestore)
     ->Arg (0)
     ->Arg (1)
     ->Unit (benchmark::kMillisecond);
+
+} // namespace
+} // namespace QRVStateRestoreBench

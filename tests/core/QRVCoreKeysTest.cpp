@@ -9,6 +9,11 @@
 #include <atomic>
 #include <thread>
 
+namespace QRVCoreKeysTest
+{
+namespace
+{
+
 TEST (QRVProcessorSettings, KeysAreCamelCasePropertiesOfGlobalProperties)
 {
     qrvExpectKeys ({ { QRVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY, "OversamplingFactor" },
@@ -53,3 +58,6 @@ TEST (QRVLogger, FileLockIsRecursiveAndSharedAcrossThreads)
 
     EXPECT_FALSE (otherGotIt);
 }
+
+} // namespace
+} // namespace QRVCoreKeysTest

@@ -1,9 +1,19 @@
 #include "definitions/QRVInterfaceDefines.h"
 
+#include "BinaryData.h"
+#include "definitions/QRVSpecialCharacters.h"
 #include "platform/QRVTypefaceHelpers.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 #include <thread>
+
+namespace QRVInterfaceDefinesTest
+{
+namespace
+{
 
 using namespace QRVInterfaceDefines;
 
@@ -85,6 +95,47 @@ TEST (QRVInterfaceFonts, EmbeddedTypefacesAreMadeFromTheirFontFiles)
     EXPECT_NE (Fonts::MPLUS_ROUNDED()->getName(), Fonts::INTER_SEMIBOLD()->getName());
 }
 
+TEST (QRVInterfaceFonts, TheMusicSignTypefaceHasTheSharpAndFlatGlyphs)
+{
+    // Asked of the embedded font file itself: its character map has both signs.
+    FT_Library library = nullptr;
+    ASSERT_EQ (FT_Init_FreeType (&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ (FT_New_Memory_Face (library, reinterpret_cast<const FT_Byte*> (BinaryData::DejaVuSans_ttf),
+                                   (FT_Long) BinaryData::DejaVuSans_ttfSize, 0, &face), 0);
+
+    EXPECT_STREQ (face->family_name, "DejaVu Sans");
+    for (const auto* sign : { &QRVSpecialCharacters::SharpSymbol, &QRVSpecialCharacters::FlatSymbol })
+        EXPECT_NE (FT_Get_Char_Index (face, (FT_ULong) (*sign)[0]), 0u) << sign->toStdString();
+
+    FT_Done_Face (face);
+    FT_Done_FreeType (library);
+
+    // And the typeface the interface uses draws them: real outlines, not the missing-glyph box
+    // that a character outside the font gets.
+    const auto& typeface = Fonts::MUSIC_SIGNS();
+    ASSERT_TRUE (QRVTypefaceHelpers::isUsable (typeface));
+    EXPECT_TRUE (typeface->getName().startsWith ("DejaVu Sans")) << typeface->getName();
+
+    const auto outlineOf = [&typeface] (const juce::String& character)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions (character, glyphs, offsets);
+        juce::Path outline;
+        typeface->getOutlineForGlyph (glyphs.getFirst(), outline);
+        return outline;
+    };
+
+    const auto missing = outlineOf (QRVSpecialCharacters::DoubleSharpSymbol);
+    for (const auto* sign : { &QRVSpecialCharacters::SharpSymbol, &QRVSpecialCharacters::FlatSymbol })
+    {
+        const auto outline = outlineOf (*sign);
+        EXPECT_FALSE (outline.isEmpty()) << sign->toStdString();
+        EXPECT_NE (outline, missing) << sign->toStdString();
+    }
+}
+
 TEST (QRVInterfaceFonts, TextFontsHaveTheirPointHeightAndKerning)
 {
     struct Row { const juce::Font& font; float points; float kerning; const char* name; };
@@ -148,3 +199,6 @@ TEST (QRVInterfaceFonts, ChangingACopyLeavesTheSharedFontAlone)
     EXPECT_EQ (Fonts::INTERTEXT_XSM().getExtraKerningFactor(), 0.025f);
     EXPECT_NEAR (Fonts::INTERTEXT_SM().getHeightInPoints(), 10.0f, 1.0e-4f);
 }
+
+} // namespace
+} // namespace QRVInterfaceDefinesTest

@@ -4,6 +4,11 @@
 #include "definitions/QRVKeyTableTestHelpers.h"
 #include "definitions/QRVParameters.h"
 
+namespace QRVNodeDefinesTest
+{
+namespace
+{
+
 TEST (QRVNodeDefines, NodeNamesMapToIdsOneToFiveInGraphOrder)
 {
     const std::map<juce::String, int> expected { { "AudioInputNode", 1 },
@@ -58,3 +63,6 @@ TEST (PresetSectionStrings, SixSectionsInSectionNumberOrder)
     EXPECT_EQ (qrvToVector (PresetSectionStrings), expected);
     EXPECT_TRUE (PresetSectionStrings[6].isEmpty());
 }
+
+} // namespace
+} // namespace QRVNodeDefinesTest

@@ -6,6 +6,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace QRVSessionInfoDefinesTest
+{
+namespace
+{
+
 TEST (QRVSessionInfoDefines, SessionKeys)
 {
     qrvExpectKeys ({ { QRVSessionInfoDefines::SessionID, "SESSION_ID" },
@@ -66,3 +71,6 @@ TEST (QRVSessionInfoDefines, PresetReferenceElementAndAttributes)
     ASSERT_NE (parsed, nullptr);
     EXPECT_EQ (parsed->getNumAttributes(), 4);
 }
+
+} // namespace
+} // namespace QRVSessionInfoDefinesTest

@@ -4,6 +4,11 @@
 #include "definitions/QRVVarnelFileExtensions.h"
 #include "definitions/TimeMappingIDs.h"
 
+namespace QRVTextTablesTest
+{
+namespace
+{
+
 namespace
 {
     /** The UTF-8 encoding of one code point, written out by hand. */
@@ -114,3 +119,6 @@ TEST (QRVVarnelFileExtensions, WavFormatClaimsTablesToo)
     EXPECT_TRUE (kVarnelWavFileExtensions.contains (table.getFileExtension()));
     EXPECT_FALSE (kVarnelMp3FileExtensions.contains (table.getFileExtension()));
 }
+
+} // namespace
+} // namespace QRVTextTablesTest

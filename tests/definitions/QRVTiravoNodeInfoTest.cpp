@@ -2,6 +2,11 @@
 
 #include "definitions/QRVKeyTableTestHelpers.h"
 
+namespace QRVTiravoNodeInfoTest
+{
+namespace
+{
+
 using namespace QRVTiravoNodeInfo;
 
 TEST (QRVTiravoNodeInfo, LiveProperties)
@@ -65,3 +70,6 @@ TEST (QRVTiravoNodeInfo, NameToIdMapsInvertTheIdToNameMaps)
     EXPECT_EQ (OutputNameToIDMap.count ("AudioIn0"), 0u);
     EXPECT_EQ (InputIDToNameMap.count (2), 0u);
 }
+
+} // namespace
+} // namespace QRVTiravoNodeInfoTest

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVUrlDefinesTest
+{
+namespace
+{
+
 TEST (QRVUrlDefines, PagesArePathsOnTheRootHost)
 {
     struct Row { const juce::URL& url; const char* path; };
@@ -17,3 +22,6 @@ TEST (QRVUrlDefines, PagesArePathsOnTheRootHost)
 
     EXPECT_TRUE (QRVUrlDefines::ROOT_URL.getSubPath().isEmpty());
 }
+
+} // namespace
+} // namespace QRVUrlDefinesTest

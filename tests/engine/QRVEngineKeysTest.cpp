@@ -7,6 +7,11 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace QRVEngineKeysTest
+{
+namespace
+{
+
 TEST (QRVAudioGraphManager, ConnectionsTreeKeys)
 {
     qrvExpectKeys ({ { QRVAudioGraphManager::CONNECTION_IDENTIFIER, "Connection" },
@@ -45,3 +50,6 @@ TEST (QRVProcessorNodeBase, LevelMapKeys)
                         { QRVProcessorNodeBase::OUTPUT_AMP_LEFT, "OUTPUT_AMP_LEFT" },
                         { QRVProcessorNodeBase::OUTPUT_AMP_RIGHT, "OUTPUT_AMP_RIGHT" } });
 }
+
+} // namespace
+} // namespace QRVEngineKeysTest

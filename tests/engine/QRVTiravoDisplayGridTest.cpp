@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace QRVTiravoDisplayGridTest
+{
+namespace
+{
+
 namespace
 {
     std::vector<float> toVector (const juce::Array<float>& array) { return { array.begin(), array.end() }; }
@@ -126,3 +131,6 @@ TEST (QRVTiravoDisplayGrid, LabelledFrequenciesAreGridLinesWithTheirTexts)
         EXPECT_EQ (mTextHzToDrawString[index], expectedText);
     }
 }
+
+} // namespace
+} // namespace QRVTiravoDisplayGridTest

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVParameterHostTest
+{
+namespace
+{
+
 namespace
 {
     struct Expected
@@ -105,8 +110,10 @@ TEST_P (HostedParameters, ShowsTheEightParametersWithTheirNamesAndDefaults)
 
     // VST3 lists them in host index order, ahead of the bypass parameter that its wrapper adds.
     if (isVst3())
+    {
         for (int index = 0; index < 8; ++index)
             EXPECT_EQ (plugin->getParameters()[index], _findParameter (*plugin, index)) << index;
+    }
 }
 
 // Through VST3 only: LV2 carries no value text, so JUCE's LV2 host writes the number itself.
@@ -194,3 +201,6 @@ TEST_P (HostedParameters, AReopenedProjectGetsItsValuesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedParameters, ::testing::Values ("VST3", "LV2"));
+
+} // namespace
+} // namespace QRVParameterHostTest

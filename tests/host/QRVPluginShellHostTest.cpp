@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVPluginShellHostTest
+{
+namespace
+{
+
 namespace
 {
     class HostedPlugin : public ::testing::TestWithParam<const char*>
@@ -55,3 +60,6 @@ TEST_P (HostedPlugin, SupportsMonoAndStereoInToStereoOut)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
+
+} // namespace
+} // namespace QRVPluginShellHostTest

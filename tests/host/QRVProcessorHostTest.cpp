@@ -8,6 +8,11 @@
 #include <complex>
 #include <vector>
 
+namespace QRVProcessorHostTest
+{
+namespace
+{
+
 // The built plug-in as a host runs it: audio through the effect, latency, bypass, and the state a
 // host saves and restores. Ground truth comes from outside the plug-in: the input delayed by the
 // reported latency, and the analog prototype of the peak filter.
@@ -375,3 +380,6 @@ TEST_P (HostedProcessor, ABrokenStateIsIgnoredAndTheSoundGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessor, ::testing::Values ("VST3", "LV2"));
+
+} // namespace
+} // namespace QRVProcessorHostTest

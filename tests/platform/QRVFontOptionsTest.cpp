@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVFontOptionsTest
+{
+namespace
+{
+
 namespace
 {
     /** Collects what is written through juce::Logger while it lives. */
@@ -86,3 +91,6 @@ TEST (QRVTypefaceHelpers, ReadableFontDataGivesItsOwnTypefaceSilently)
     EXPECT_NE (typeface->getName(), QRVTypefaceHelpers::createDefaultSansSerif()->getName());
     EXPECT_TRUE (logger.mLines.isEmpty());
 }
+
+} // namespace
+} // namespace QRVFontOptionsTest

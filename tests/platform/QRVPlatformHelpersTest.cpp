@@ -11,6 +11,11 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace QRVPlatformHelpersTest
+{
+namespace
+{
+
 namespace
 {
     /** Sets (or unsets, for nullptr) one environment variable for the lifetime of the object. */
@@ -168,3 +173,6 @@ TEST (FileAccessHelpers, ChecksExistenceAndPermissions)
     EXPECT_TRUE (QRVFileAccessHelpers::canReadAndWrite (filePath));
     EXPECT_FALSE (QRVFileAccessHelpers::addOwnerWriteAccess (folderPath + "/missing"));
 }
+
+} // namespace
+} // namespace QRVPlatformHelpersTest

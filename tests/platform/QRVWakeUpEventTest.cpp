@@ -6,6 +6,11 @@
 #include <chrono>
 #include <thread>
 
+namespace QRVWakeUpEventTest
+{
+namespace
+{
+
 // A signal before the wait is kept, so the wait returns at once; several signals before one wait
 // merge into one wake-up.
 TEST (QRVWakeUpEvent, SignalsBeforeTheWaitAreKeptAndMerge)
@@ -58,3 +63,6 @@ TEST (QRVWakeUpEvent, SignalFromAnotherThreadWakesTheWaiter)
     waiter.join();
     EXPECT_EQ (seen, 200);
 }
+
+} // namespace
+} // namespace QRVWakeUpEventTest

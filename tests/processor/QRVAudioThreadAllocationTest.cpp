@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVAudioThreadAllocationTest
+{
+namespace
+{
+
 namespace
 {
     /** Runs the body while counting this thread's allocations and returns their number. */
@@ -227,3 +232,6 @@ TEST (QRVAudioThreadSafety, FilterBankAllocatesNothing)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (bank.getNumPaths(), 4u);
 }
+
+} // namespace
+} // namespace QRVAudioThreadAllocationTest

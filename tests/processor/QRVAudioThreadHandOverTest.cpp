@@ -12,6 +12,11 @@
 #include <atomic>
 #include <thread>
 
+namespace QRVAudioThreadHandOverTest
+{
+namespace
+{
+
 // What the block hands over to the message thread (a rebuild of the graph, the effect node's
 // preparation, the instance's preparation for a longer latency, the report of that latency, the
 // end of a fade-out) it hands over without allocating and without posting a message: a host's
@@ -194,3 +199,6 @@ TEST_F (AudioThreadHandOver, AReleasedNodeIsPreparedAgainAndAFadeOutEndsWithoutT
     EXPECT_EQ (mAudio->mAllocations, 0);
     EXPECT_EQ (mLatencyWitness.mElsewhere, 0);
 }
+
+} // namespace
+} // namespace QRVAudioThreadHandOverTest

@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+namespace QRVGlobalInfoDefinesTest
+{
+namespace
+{
+
 using namespace QRVGlobalInfoDefines;
 
 TEST (QRVGlobalInfoDefines, KeysSpellTheirOwnNames)
@@ -60,3 +65,6 @@ TEST (QRVGlobalInfoDefines, EditorScaleFactorsAreTheElevenAllowedScales)
     ASSERT_NE (after, EDITOR_SCALE_FACTORS.end());
     EXPECT_EQ (*after, 1.25);
 }
+
+} // namespace
+} // namespace QRVGlobalInfoDefinesTest

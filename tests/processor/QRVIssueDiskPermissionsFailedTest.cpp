@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVIssueDiskPermissionsFailedTest
+{
+namespace
+{
+
 // The access check before a save and the issue it raises: which place it names and how.
 
 namespace
@@ -66,3 +71,6 @@ TEST_F (DiskPermissionsFailed, TheCheckPassesWritablePlacesAndQueuesOneIssuePerP
     ASSERT_EQ (issues().size(), 1u) << "the same place is one issue";
     EXPECT_EQ (issues().front()->getMessageToUser(), "Incorrect file permissions");
 }
+
+} // namespace
+} // namespace QRVIssueDiskPermissionsFailedTest

@@ -20,6 +20,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace QRVPresetActionsTest
+{
+namespace
+{
+
 namespace
 {
     constexpr int audioIn = 1, midiIn = 2, effect = 3, audioOut = 4, midiOut = 5;
@@ -438,3 +443,6 @@ TEST_F (PresetActions, LoadFromAnotherThreadPostsItsMessagesToTheMessageThreadIn
     // Delivered after the load ended: the record already holds this build's version.
     EXPECT_EQ (mVersionDuringValidations, "1.4.0");
 }
+
+} // namespace
+} // namespace QRVPresetActionsTest

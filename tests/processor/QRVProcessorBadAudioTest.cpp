@@ -16,6 +16,11 @@
 #include <limits>
 #include <vector>
 
+namespace QRVProcessorBadAudioTest
+{
+namespace
+{
+
 // Bad audio through a whole instance: samples that are not numbers, infinities and the largest
 // floats, at rates that need from none to four stages of the effect's oversampling, with and
 // without the processor's own. The ground truth is the same instance fed the input as it ought to
@@ -245,3 +250,6 @@ INSTANTIATE_TEST_SUITE_P (OptionsStagesAndMixes, LimiterCeiling,
                           ::testing::ValuesIn (std::vector<LimiterSetup> {
                               { 1, 0, 1.0f }, { 1, 1, 1.0f }, { 1, 2, 1.0f }, { 2, 0, 1.0f }, { 2, 1, 1.0f }, { 2, 2, 1.0f },
                               { 1, 1, 0.5f }, { 2, 2, 0.5f } }));
+
+} // namespace
+} // namespace QRVProcessorBadAudioTest

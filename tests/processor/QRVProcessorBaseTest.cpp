@@ -19,6 +19,11 @@
 #include <cmath>
 #include <thread>
 
+namespace QRVProcessorBaseTest
+{
+namespace
+{
+
 // The processor's audio frame driven directly: bus mapping, block sizes, the output clamp, the
 // play head, the fade bracket with a real audio thread, bypass and changes of the processing
 // settings.
@@ -616,3 +621,5 @@ TEST (ProcessorLatencyTsan, AnLv2WrapperReadsANewLatencyOnTheAudioThreadWithoutA
     EXPECT_TRUE (seen);
     EXPECT_EQ (latencySeen.load(), (int) std::round (processor.getOversampling().getLatencyInSamples()));
 }
+} // namespace
+} // namespace QRVProcessorBaseTest

@@ -14,6 +14,11 @@
 
 #include <thread>
 
+namespace QRVProcessorManagersTest
+{
+namespace
+{
+
 // An instance's whole life: what the container builds from the files on disk, and that instances
 // come and go cleanly, many in one process.
 
@@ -139,3 +144,6 @@ TEST (QRVProcessorManagers, TwoInstancesShareTheLogFileLineByLine)
     EXPECT_EQ (fromFirst, 200);
     EXPECT_EQ (fromSecond, 200);
 }
+
+} // namespace
+} // namespace QRVProcessorManagersTest

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVProcessorOverridesTest
+{
+namespace
+{
+
 // The fixed answers the processor gives its host.
 
 namespace
@@ -66,3 +71,6 @@ TEST (QRVProcessorOverrides, ParameterIdentifiersAreReversedAndCutForAaxOnly)
     EXPECT_EQ (QRVProcessorOverrides::toAaxParameterID ("QRVTiravoNode_Main_InputGain"), "niaGtupnI_niaM_edoNovariTVRQ");
     EXPECT_EQ (QRVProcessorOverrides::toAaxParameterID ("QRVTiravoNode_Main_OutputGainXYZ").length(), 31);
 }
+
+} // namespace
+} // namespace QRVProcessorOverridesTest

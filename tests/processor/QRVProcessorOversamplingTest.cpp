@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+namespace QRVProcessorOversamplingTest
+{
+namespace
+{
+
 // The processor-level oversampling: sizes, latencies and the MIDI timing around the graph.
 
 TEST (QRVProcessorOversampling, SizesRatesAndLatenciesFollowTheStages)
@@ -98,3 +103,6 @@ TEST (QRVProcessorOversampling, WithoutStagesHostMidiKeepsItsTimesAndLateEventsA
     ASSERT_EQ (out.getNumEvents(), 1);
     EXPECT_EQ ((*out.begin()).samplePosition, 5);
 }
+
+} // namespace
+} // namespace QRVProcessorOversamplingTest

@@ -16,6 +16,11 @@
 
 #include <thread>
 
+namespace QRVProcessorStateTest
+{
+namespace
+{
+
 // The state chunk the host stores: its bytes, what a restore applies and what it refuses.
 
 namespace
@@ -537,3 +542,5 @@ TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpG
     EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 1);
     qrvRunMessageLoopFor (50);
 }
+} // namespace
+} // namespace QRVProcessorStateTest

@@ -17,6 +17,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace QRVProcessorTestAudioTest
+{
+namespace
+{
+
 namespace Wav = QRVWavTestFiles;
 
 namespace
@@ -330,3 +335,6 @@ TEST_F (TestAudio, SamplesAreSwappedOnlyBetweenBlocks)
     EXPECT_GT (blocks.load(), 40);
     EXPECT_EQ (mixedBlocks.load(), 0);
 }
+
+} // namespace
+} // namespace QRVProcessorTestAudioTest

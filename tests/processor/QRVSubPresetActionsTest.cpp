@@ -3,6 +3,11 @@
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "support/QRVTestLogCapture.h"
 
+namespace QRVSubPresetActionsTest
+{
+namespace
+{
+
 // Sub-presets on a real instance: the master list on disk, a node's state and parameters through a
 // file and back, and the loads that must be refused without silencing or touching the node.
 
@@ -84,7 +89,9 @@ TEST_F (SubPresetActions, ALoadNeverChangesWhetherTheNodeIsBypassed)
         ASSERT_TRUE (load (file));
         EXPECT_EQ (nodeState().hasProperty (bypassed), ! c.onNode.isVoid());
         if (! c.onNode.isVoid())
+        {
             EXPECT_EQ (bool (nodeState()[bypassed]), bool (c.onNode));
+        }
     }
 }
 
@@ -253,3 +260,6 @@ TEST_F (SubPresetActions, APopupItemShowsTheCapitalisedNameAndTicksTheCurrentOne
         EXPECT_EQ (item.isTicked, c.ticked) << c.currentName;
     }
 }
+
+} // namespace
+} // namespace QRVSubPresetActionsTest

@@ -20,8 +20,10 @@ namespace
 }
 
 QRVTopBarRandomPresetButton::QRVTopBarRandomPresetButton (QRVProcessorInterface* processorInterface)
-    : QRVButton (processorInterface, "Random")
+    : QRVButton (processorInterface)
 {
+    setName ("Random");
+    setButtonText ("Random");
 }
 
 QRVTopBarRandomPresetButton::~QRVTopBarRandomPresetButton() = default;

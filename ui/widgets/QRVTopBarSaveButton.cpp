@@ -21,8 +21,10 @@ namespace
 }
 
 QRVTopBarSaveButton::QRVTopBarSaveButton (QRVProcessorInterface* processorInterface)
-    : QRVButton (processorInterface, "Save")
+    : QRVButton (processorInterface)
 {
+    setName ("Save");
+    setButtonText ("Save");
 }
 
 QRVTopBarSaveButton::~QRVTopBarSaveButton()

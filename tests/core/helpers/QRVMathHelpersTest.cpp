@@ -5,6 +5,11 @@
 #include <cmath>
 #include <limits>
 
+namespace QRVMathHelpersTest
+{
+namespace
+{
+
 TEST (MathHelpers, ApproximatelyEqualScalesByMagnitudeForBothSigns)
 {
     const float a = -0.8f;
@@ -44,3 +49,6 @@ TEST (MathHelpers, RangeConversionsLimitTheirInput)
     EXPECT_EQ (QRVMathHelpers::mappedFromNormalised (range, -0.5), -60.0);
     EXPECT_DOUBLE_EQ (QRVMathHelpers::mappedFromNormalised ({ 0.0, 10.0, 1.0 }, 0.26), 3.0);
 }
+
+} // namespace
+} // namespace QRVMathHelpersTest

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVStringHelpersTest
+{
+namespace
+{
+
 using namespace QRVStringHelpers;
 
 namespace
@@ -52,3 +57,6 @@ TEST (StringHelpers, SentenceCaseCapitalisesOnlyTheFirstLetter)
     EXPECT_EQ (toSentenceCase ("   ", false), "");
     EXPECT_EQ (toSentenceCase ("eq. and more", true), "Eq. and more");
 }
+
+} // namespace
+} // namespace QRVStringHelpersTest

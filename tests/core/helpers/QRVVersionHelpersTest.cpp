@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVVersionHelpersTest
+{
+namespace
+{
+
 TEST (VersionHelpers, NewVersionGreaterComparesThreeNumbersInOrder)
 {
     const struct { const char* current; const char* candidate; bool majorOnly; bool expected; } cases[] {
@@ -112,3 +117,6 @@ TEST (ProcessorSettings, UnrecognisedHostIsNamedByItsExecutable)
     EXPECT_EQ (settings.getHostTypeString(), expected);
     EXPECT_EQ (settings.getHostTypeString(), "Unknown - tiravo_core_tests");
 }
+
+} // namespace
+} // namespace QRVVersionHelpersTest

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVXmlHelpersTest
+{
+namespace
+{
+
 // The flat scan that keeps untrusted XML from the recursive parser: depths counted against the
 // tags written out by hand, and documents far deeper than the parser's stack survives refused
 // without being parsed.
@@ -87,3 +92,6 @@ TEST (XmlHelpers, ReadsFilesAndSaysWhyOneIsRefused)
     EXPECT_EQ (QRVXmlHelpers::parseUntrusted (folder.getChildFile ("missing.xml"), error), nullptr);
     EXPECT_TRUE (error.contains ("cannot be read")) << error;
 }
+
+} // namespace
+} // namespace QRVXmlHelpersTest

@@ -17,6 +17,11 @@
 #include <thread>
 #include <unistd.h>
 
+namespace QRVCrashHandlerTest
+{
+namespace
+{
+
 namespace
 {
     //==============================================================================
@@ -222,3 +227,6 @@ TEST_F (CrashHandler, HandlerOutlivesTheLoggerThatInstalledIt)
     ASSERT_EQ (report.size(), 1);
     EXPECT_LT (qrvReadLogLines().indexOf (endLine[0]), qrvReadLogLines().indexOf (report[0]));
 }
+
+} // namespace
+} // namespace QRVCrashHandlerTest

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVLoggerStreamTest
+{
+namespace
+{
+
 namespace
 {
     class LoggerStream : public ::testing::Test
@@ -126,3 +131,6 @@ TEST (CoreLogSeam, WithoutALocatorTheLineGoesToTheLogFileUnfiltered)
     EXPECT_TRUE (capture.getLines()[0].endsWith ("][TRACE] no locator")) << capture.getLines()[0];
     EXPECT_TRUE (QRVLogger::getLogFile().existsAsFile());
 }
+
+} // namespace
+} // namespace QRVLoggerStreamTest

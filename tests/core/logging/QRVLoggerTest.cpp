@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace QRVLoggerTest
+{
+namespace
+{
+
 namespace
 {
     class Logger : public ::testing::Test
@@ -202,7 +207,7 @@ TEST_F (Logger, ConfiguredLevelIsReadAndStoredBackInTheSettingsFile)
 
 TEST_F (Logger, LevelThatIsNotZeroToFiveReadsAsInfoAndIsStoredAsSuch)
 {
-    for (const juce::var stored : { juce::var (9), juce::var (-1), juce::var ("abc"), juce::var ("3x"), juce::var ("") })
+    for (const juce::var& stored : { juce::var (9), juce::var (-1), juce::var ("abc"), juce::var ("3x"), juce::var ("") })
     {
         mSettings.setSetting (QRVGlobalInfoDefines::LOG_LEVEL, stored);
         auto logger = makeLogger();
@@ -321,3 +326,6 @@ TEST_F (Logger, UnwritableLogLosesLinesQuietly)
     QRVLogger::writeToLogStatic ("lost too", QRVLogLevel::Error);
     EXPECT_TRUE (QRVLogger::getLogFile().isDirectory());
 }
+
+} // namespace
+} // namespace QRVLoggerTest

@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVMessageBusTest
+{
+namespace
+{
+
 namespace
 {
     /** What one listener saw: "<tag>:<name>" per delivery, in delivery order across listeners. */
@@ -350,3 +355,6 @@ TEST_F (MessageBus, ListeningWithoutABusIsLoggedAndHarmless)
     EXPECT_EQ (log.countLinesContaining ("cannot listen to M: there is no message bus."), 2);
     EXPECT_EQ (log.countLinesContaining ("[ERROR] QRVMessageListener cannot listen to M"), 2);
 }
+
+} // namespace
+} // namespace QRVMessageBusTest

@@ -7,6 +7,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVSafeListenerListTest
+{
+namespace
+{
+
 namespace
 {
     const juce::String deletionLine = "QRVSafeListenerList reports an attempted list call after deletion.";
@@ -259,3 +264,6 @@ TEST_F (SafeListenerList, ListWithoutListenersAcceptsRequests)
     EXPECT_TRUE (mLog.empty());
     EXPECT_EQ (log.getLines().size(), 0);
 }
+
+} // namespace
+} // namespace QRVSafeListenerListTest

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVModulationManagerTest
+{
+namespace
+{
+
 namespace
 {
     enum { input = 0, morph = 3, scale = 7 };
@@ -283,3 +288,6 @@ TEST_F (ModulationManager, APresetLoadResetsTheHighlight)
     EXPECT_EQ (mManager->mHighlightState->getHighlightedModulator(), -1);
     EXPECT_EQ (mManager->mHighlightState->getActiveModulator(), 2);
 }
+
+} // namespace
+} // namespace QRVModulationManagerTest

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVModulationViewStatesTest
+{
+namespace
+{
+
 namespace
 {
     /** A highlight listener that joins the state directly (the views join through the manager). */
@@ -196,3 +201,6 @@ TEST (ModulationPanelState, OpensNothingWithoutAnExistingAssignmentOrOpenPanel)
 
     EXPECT_EQ (watcher.mCalls, 0);
 }
+
+} // namespace
+} // namespace QRVModulationViewStatesTest

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVMappingHelpersTest
+{
+namespace
+{
+
 using namespace QRVMappingHelpers;
 
 namespace
@@ -128,3 +133,6 @@ TEST (MappingHelpers, KindsWithoutDivisionsSearchToZero)
     for (const char* type : { "Hz", "Time", "Decibel", "syncrate" })
         EXPECT_EQ (get_closest_time_division_index_for_mapping_type (0.5f, juce::Identifier (type), 120.0f), 0) << type;
 }
+
+} // namespace
+} // namespace QRVMappingHelpersTest

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVParameterManagerTest
+{
+namespace
+{
+
 namespace
 {
     class ParameterManager : public ::testing::Test
@@ -290,3 +295,6 @@ TEST (ParameterManagerWithoutSession, AppliesEverythingAsUnlocked)
     manager.setParameterValueTree (tree, false);
     EXPECT_FLOAT_EQ (manager.getParameterForID (3)->getValue(), 0.7f);
 }
+
+} // namespace
+} // namespace QRVParameterManagerTest

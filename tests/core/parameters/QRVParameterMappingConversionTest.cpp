@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace QRVParameterMappingConversionTest
+{
+namespace
+{
+
 namespace
 {
     Mapping _mapping (const char* type, double start, double end)
@@ -113,3 +118,6 @@ TEST (ParameterMappingConversion, AnUnknownPreviousKindKeepsThePositionAndPrimes
     parameter.setCurrentMappingSkipModel (0);
     EXPECT_FLOAT_EQ (parameter.getMappedValue(), 2.5f);
 }
+
+} // namespace
+} // namespace QRVParameterMappingConversionTest

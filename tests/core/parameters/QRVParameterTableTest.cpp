@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVParameterTableTest
+{
+namespace
+{
+
 namespace
 {
     struct Row
@@ -140,3 +145,6 @@ TEST (ParamInfo, ModulationPropertyNamesAreStemAndSlotUnlessASlotOverridesThem)
     EXPECT_EQ (bare.getModIdentifier (QRVParamInfo::ModRemapSkew, 3).toString(), "3");
     EXPECT_EQ (bare.getModIdentifier (QRVParamInfo::ModAmount, -2).toString(), "-2");
 }
+
+} // namespace
+} // namespace QRVParameterTableTest

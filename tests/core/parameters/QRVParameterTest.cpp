@@ -12,6 +12,11 @@
 #include <limits>
 #include <thread>
 
+namespace QRVParameterTest
+{
+namespace
+{
+
 namespace
 {
     enum Index { input, output, dryWet, morph, shift, pinch, spread, scale };
@@ -414,3 +419,6 @@ TEST (ParameterListeners, ValuesSetOnAnotherThreadReachListenersOnTheMessageThre
     EXPECT_EQ (input.getMappedValue(), 12.0f);
     input.removeListener (&listener);
 }
+
+} // namespace
+} // namespace QRVParameterTest

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVTextToValueTest
+{
+namespace
+{
+
 namespace
 {
     const juce::String minusInfinity = "-" + QRVSpecialCharacters::InfinitySymbol;
@@ -102,3 +107,6 @@ TEST (TextToValue_DecibelNoSilence, KeepsTheMinusSignAndHasNoFloor)
     EXPECT_FLOAT_EQ (decibel ("4.5 dB"), 4.5f);
     EXPECT_EQ (decibel (0.0f), "Decibels");
 }
+
+} // namespace
+} // namespace QRVTextToValueTest

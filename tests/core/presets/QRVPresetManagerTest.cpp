@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVPresetManagerTest
+{
+namespace
+{
+
 namespace
 {
     juce::File writePreset (const juce::File& file, const juce::String& text)
@@ -140,3 +145,6 @@ TEST (PresetManager, OwnsOneOfEachAndStartsWithTheDefaultRecord)
     EXPECT_EQ (record->mPresetVersion, "1.4.0");
     EXPECT_FALSE (record->mHasLoadedPreset);
 }
+
+} // namespace
+} // namespace QRVPresetManagerTest

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace QRVFolderManagerTest
+{
+namespace
+{
+
 namespace
 {
     class FolderManager : public ::testing::Test
@@ -277,3 +282,6 @@ TEST (FolderManagerNames, ForbiddenCharactersAreListedOnceInListOrder)
     for (const auto& c : cases)
         EXPECT_EQ (QRVFolderManager::findForbiddenCharacters (c.name), juce::String (c.found)) << c.name;
 }
+
+} // namespace
+} // namespace QRVFolderManagerTest

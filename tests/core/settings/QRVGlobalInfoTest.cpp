@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVGlobalInfoTest
+{
+namespace
+{
+
 namespace Defines = QRVGlobalInfoDefines;
 
 namespace
@@ -264,3 +269,6 @@ TEST_F (GlobalInfo, DeveloperModeMakesTheFlagChildAndSavesFlagChanges)
     settings->setDevFeatureValue ("PROCESSOR_PROFILING", true);
     EXPECT_FALSE (settingsFile().exists()) << "an unchanged flag is not saved";
 }
+
+} // namespace
+} // namespace QRVGlobalInfoTest

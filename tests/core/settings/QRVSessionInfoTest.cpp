@@ -8,6 +8,11 @@
 #include <limits>
 #include <thread>
 
+namespace QRVSessionInfoTest
+{
+namespace
+{
+
 namespace Keys = QRVSessionInfoDefines;
 
 namespace
@@ -213,3 +218,6 @@ TEST (SessionInfo, ClearingTheNewSessionFlagNotifiesOnlyWhenItChanges)
     EXPECT_EQ (counter.changes, 1) << "defaults fill only absent keys";
     session.mSessionValueTree.removeListener (&counter);
 }
+
+} // namespace
+} // namespace QRVSessionInfoTest

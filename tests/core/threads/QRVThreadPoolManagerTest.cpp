@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+namespace QRVThreadPoolManagerTest
+{
+namespace
+{
+
 namespace
 {
     /** What the test sees of one job; outlives the job. */
@@ -366,3 +371,6 @@ TEST_F (ThreadPoolManager, InvalidJobsAreRejectedWithALogLine)
     EXPECT_EQ (mListener.mNames.size(), 0);
     mManager->removeJobs (9, {}, 0);
 }
+
+} // namespace
+} // namespace QRVThreadPoolManagerTest

@@ -6,6 +6,11 @@
 #include <chrono>
 #include <thread>
 
+namespace QRVWorkGateTest
+{
+namespace
+{
+
 // The gate that an instance closes before it goes: work under way on one thread ends before a
 // close on another returns; no work starts after it; closing on the message thread never waits.
 
@@ -53,3 +58,6 @@ TEST (WorkGate, ClosingOnTheMessageThreadReturnsAtOnceEvenFromInsideWork)
     EXPECT_TRUE (gate.isClosed());
     EXPECT_FALSE (gate.run ([] {}));
 }
+
+} // namespace
+} // namespace QRVWorkGateTest

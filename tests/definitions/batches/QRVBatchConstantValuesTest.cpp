@@ -2,6 +2,11 @@
 #include "definitions/batches/QRVBuildBatches.h"
 #include "definitions/batches/QRVBatchConstantTestHelpers.h"
 
+namespace QRVBatchConstantValuesTest
+{
+namespace
+{
+
 // Values of the constants that only the batches hold, read from every batch that holds them (the
 // batches agree with each other, see QRVBuildBatchesTest).
 
@@ -97,8 +102,10 @@ TEST (QRVBatchConstants, TimeAndOptionTablesHaveTheirSizesAndInvertedTablesRunBa
         // Each time-mapping identifier's text is its name.
         for (const auto& constant : batch.getConstants())
             if (juce::String (constant.name).startsWith ("TimeMappingIDs::"))
+            {
                 EXPECT_EQ (std::get<const juce::Identifier*> (constant.copy)->toString(),
                            juce::String (constant.name).fromFirstOccurrenceOf ("::", false, false));
+            }
     });
 }
 
@@ -469,3 +476,6 @@ TEST (QRVBatchConstants, SynthesisModuleTablesHoldTheirExactTexts)
         EXPECT_FALSE (letters.containsChar (' ') || numbers.containsChar (' '));
     });
 }
+
+} // namespace
+} // namespace QRVBatchConstantValuesTest

@@ -14,6 +14,11 @@
 #include "definitions/batches/QRVBatchConstantTestHelpers.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
+namespace QRVBuildBatchesTest
+{
+namespace
+{
+
 // The build batches seen from another translation unit: what each holds, that every copy holds the
 // value of the shared definitions, and that class-level constants are one object.
 
@@ -204,7 +209,9 @@ TEST (QRVBuildBatches, ClassLevelConstantsAreOneObjectBuiltOnce)
 
     for (const auto& row : rows)
         if (auto* constant = batchNumber (6).find (row.name); std::holds_alternative<const juce::Identifier*> (constant->copy))
+        {
             EXPECT_EQ (*std::get<const juce::Identifier*> (constant->copy), juce::Identifier (row.text));
+        }
 }
 
 TEST (QRVBuildBatches, NamedColoursAreTheDependencysIncludingTransparentBlackAsZero)
@@ -233,3 +240,6 @@ TEST (QRVBuildBatches, NamedColoursAreTheDependencysIncludingTransparentBlackAsZ
         EXPECT_EQ (count, 143);
     }
 }
+
+} // namespace
+} // namespace QRVBuildBatchesTest

@@ -5,6 +5,11 @@
 #include "definitions/catalogue/QRVDBSqlHelpers.h"
 #include <set>
 
+namespace QRVDBTableSchemaTest
+{
+namespace
+{
+
 // The catalogue's table declarations against a real SQLite: each table is created in an in-memory
 // database from its CREATE TABLE text, SQLite's own view of it (PRAGMA table_info, index_list,
 // foreign_key_list) is compared with the declaration, and records travel in and out through the
@@ -206,7 +211,9 @@ namespace
             {
                 if constexpr (std::is_same_v<decltype (firstMember), decltype (secondMember)>)
                     if (&first != &second)
+                    {
                         EXPECT_FALSE (firstMember == secondMember) << first.name << " and " << second.name;
+                    }
             });
         });
     }
@@ -382,3 +389,6 @@ TEST (QRVDBTable, DeclaredTextIsQuotedSoAnyNameOrDefaultIsTakenLiterally)
     EXPECT_EQ (database.query ("SELECT \"select\", \"weight\" FROM \"odd \"\"table\"\"\""),
                (std::vector<std::vector<std::string>> { { "it's", "NULL" } }));
 }
+
+} // namespace
+} // namespace QRVDBTableSchemaTest

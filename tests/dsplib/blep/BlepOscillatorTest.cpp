@@ -9,6 +9,11 @@
 #include <ostream>
 #include <vector>
 
+namespace BlepOscillatorTest
+{
+namespace
+{
+
 namespace
 {
 using Waveform = BlepOscillator::Waveform;
@@ -357,3 +362,6 @@ TEST (BlepOscillator, SyncAndStepping)
     oscillator.setWaveform (BlepOscillator::Cosine);
     EXPECT_NEAR (oscillator.get(), std::cos (2.0 * pi * 0.4), 1e-15);
 }
+
+} // namespace
+} // namespace BlepOscillatorTest

@@ -8,6 +8,11 @@
 #include <ostream>
 #include <vector>
 
+namespace PolyphaseDesignerTest
+{
+namespace
+{
+
 // Ground truth for the designer, in long double: magnitudes from the chains of all-pass sections
 // themselves, delays from the rational functions assembled from them (polynomials in z^-1).
 namespace
@@ -177,7 +182,9 @@ TEST_P (PolyphaseDesignerAttenuation, StopBandOfTheDesignedChainsMeetsTheRequest
     EXPECT_NEAR (double (decibels (stopPeak)), predicted, 0.1) << "n " << n;
     EXPECT_LE (double (passDeviation), std::pow (10.0, -attenuation / 10.0));
     if (n > 1)
+    {
         EXPECT_LT (Designer::compute_atten_from_order_tbw (n - 1, tbw), attenuation);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Designs, PolyphaseDesignerAttenuation,
@@ -292,8 +299,10 @@ TEST (PolyphaseDesigner, SectionPhaseDelayIsUnwrappedAcrossTheBand)
             phase += step;
             previous = wrapped;
             if (i % 97 == 0)
+            {
                 ASSERT_NEAR (Designer::compute_unit_phase_delay (a, double (f), false), double (-phase / (2 * pi * f)), 1e-9)
                     << "a " << a << ", f " << double (f);
+            }
         }
         EXPECT_NEAR (Designer::compute_unit_phase_delay (a, 0.0, false), 2.0 * (1.0 - a) / (1.0 + a), 1e-15);
         EXPECT_NEAR (Designer::compute_unit_phase_delay (a, 1e-7, false), 2.0 * (1.0 - a) / (1.0 + a), 1e-6);
@@ -415,3 +424,6 @@ TEST_F (PolyphaseDesignerSearch, AcceptsTheLargestScratchSize)
                Designer::ResCode_OK);
     EXPECT_NEAR (Designer::compute_group_delay (large.data(), Designer::MAX_SEARCH_COEFS, f, false), wanted, 1e-6);
 }
+
+} // namespace
+} // namespace PolyphaseDesignerTest

@@ -10,6 +10,11 @@
 #include <new>
 #include <vector>
 
+namespace PlateReverbTest
+{
+namespace
+{
+
 using namespace platereverb;
 
 // Every allocation of a reverb is made to fail in turn through the test executable's allocation
@@ -405,3 +410,6 @@ TEST (PlateReverb, CreateFailsCleanlyWhenAnyAllocationFails)
     PlateVerb_process (reverb.get(), 1.0);
     EXPECT_TRUE (std::isfinite (PlateVerb_getLeft (reverb.get())));
 }
+
+} // namespace
+} // namespace PlateReverbTest

@@ -8,6 +8,11 @@
 #include <complex>
 #include <limits>
 
+namespace BlockOpsComplexVectorsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::cpx;
 using sigdsp::reference::randomValues;
@@ -238,3 +243,6 @@ TEST (BlockOpsComplexVectors, PolarCopySwapAndConjugate)
     BlockOps::cpxset (b.data(), cpx { 0.5f, -0.25f }, 2);
     EXPECT_EQ (b, (std::vector<float> { 0.5f, -0.25f, 0.5f, -0.25f }));
 }
+
+} // namespace
+} // namespace BlockOpsComplexVectorsTest

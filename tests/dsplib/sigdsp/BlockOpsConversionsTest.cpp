@@ -10,6 +10,11 @@
 #include <limits>
 #include <vector>
 
+namespace BlockOpsConversionsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::pi;
 using sigdsp::reference::randomValues;
@@ -233,3 +238,6 @@ TEST (BlockOpsConversions, PeaksDipsAndSelection)
     EXPECT_EQ (std::vector<int> (ipos, ipos + 2), (std::vector<int> { 1, 3 }));
     EXPECT_EQ (std::vector<int> (ineg, ineg + 2), (std::vector<int> { 0, 2 }));
 }
+
+} // namespace
+} // namespace BlockOpsConversionsTest

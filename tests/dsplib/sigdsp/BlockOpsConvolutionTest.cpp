@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsConvolutionTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 using sigdsp::reference::Real;
@@ -186,6 +191,11 @@ TEST (BlockOpsConvolution, CorrelationsAgreeWithTheirDefinitions)
         EXPECT_NEAR (cross[std::size_t (i)], double (c), 1e-5) << i;
         EXPECT_NEAR (automatic[std::size_t (i)], double (b), 1e-4) << i;
         if (i > 0)
+        {
             EXPECT_NEAR (automatic[std::size_t (h - i)], double (b), 1e-4) << i; // mirrored lags
+        }
     }
 }
+
+} // namespace
+} // namespace BlockOpsConvolutionTest

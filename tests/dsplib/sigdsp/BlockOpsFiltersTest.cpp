@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+namespace BlockOpsFiltersTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 using sigdsp::reference::Real;
@@ -440,3 +445,6 @@ TEST (BlockOpsFilters, OffsetGeneratorsAdvanceAtomicallyOncePerCallFromSeveralTh
         EXPECT_TRUE (matched) << g.name;
     }
 }
+
+} // namespace
+} // namespace BlockOpsFiltersTest

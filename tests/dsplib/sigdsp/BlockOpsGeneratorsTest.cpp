@@ -11,6 +11,11 @@
 #include <cstring>
 #include <vector>
 
+namespace BlockOpsGeneratorsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::pi;
 using sigdsp::reference::Real;
@@ -282,3 +287,6 @@ TEST (BlockOpsGenerators, NoiseDistributions)
     std::nth_element (c.begin(), c.begin() + n / 2, c.end());
     EXPECT_NEAR (c[n / 2], 0.0f, 0.02f);
 }
+
+} // namespace
+} // namespace BlockOpsGeneratorsTest

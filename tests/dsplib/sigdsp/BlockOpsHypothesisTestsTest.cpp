@@ -6,6 +6,11 @@
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsHypothesisTestsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 
 // p-values against the distributions' tails evaluated independently to 30 digits (incomplete beta
@@ -161,3 +166,6 @@ TEST (BlockOpsHypothesisTests, NormalDistribution)
     const auto shifted = BlockOps::civn (10.0f, 2.0f, 0.95f);
     EXPECT_NEAR (shifted.re, 10.0 - 2 * 1.959964, 1e-4);
 }
+
+} // namespace
+} // namespace BlockOpsHypothesisTestsTest

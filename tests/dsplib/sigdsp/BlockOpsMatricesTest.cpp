@@ -7,6 +7,11 @@
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsMatricesTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 using sigdsp::reference::Real;
@@ -119,7 +124,9 @@ TEST (BlockOpsMatrices, SmallRegularMatricesAreNotSingular)
         auto b = identity (20);
         const float det = BlockOps::minvmulm (b.data(), a.data(), 20, 20);
         if (scale == 0.01f)
+        {
             EXPECT_NEAR (det, 1e-40f, 1e-44f);
+        }
         for (int i = 0; i < 20; ++i)
             for (int j = 0; j < 20; ++j)
                 ASSERT_NEAR (b[std::size_t (i * 20 + j)], i == j ? 1.0f / scale : 0.0f, 1e-3f) << scale << " " << i << " " << j;
@@ -213,3 +220,6 @@ TEST (BlockOpsMatrices, ElementWiseAndProducts)
             ASSERT_NEAR (d[std::size_t (i * p + k)], double (s), 2e-6) << i << " " << k;
         }
 }
+
+} // namespace
+} // namespace BlockOpsMatricesTest

@@ -13,6 +13,11 @@
 #include <numeric>
 #include <pthread.h>
 
+namespace BlockOpsMemoryTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 
@@ -299,3 +304,6 @@ TEST (BlockOpsSorting, RandomAndConstantInputsOfAMillionValues)
     expectSortedWithOrigins (randomValues<float> (1000000, 9));
     expectSortedWithOrigins (std::vector<float> (1000000, 1.5f));
 }
+
+} // namespace
+} // namespace BlockOpsMemoryTest

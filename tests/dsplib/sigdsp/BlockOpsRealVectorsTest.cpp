@@ -9,6 +9,11 @@
 #include <limits>
 #include <numeric>
 
+namespace BlockOpsRealVectorsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 
@@ -307,7 +312,9 @@ TEST (BlockOpsRealVectors, DiffIsExactForLowOrderPolynomials)
             const double t = double (i) / (n - 1);
             EXPECT_NEAR (quadratic[std::size_t (i)], 2 * t - 1, 2e-5 * n) << "n " << n << " element " << i;
             if (i >= 2 && i <= n - 3)
+            {
                 EXPECT_NEAR (cubic[std::size_t (i)], 3 * t * t, 2e-5 * n) << "n " << n << " element " << i;
+            }
         }
     }
 }
@@ -378,3 +385,6 @@ TEST (BlockOpsRealVectors, EmptyCountsTouchNothing)
         EXPECT_TRUE (std::isnan (BlockOps::rms (d, n)));
     }
 }
+
+} // namespace
+} // namespace BlockOpsRealVectorsTest

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+namespace BlockOpsRegressionTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 
@@ -257,3 +262,6 @@ TEST (BlockOpsRegression, WeightedCubicAgainstLongDoubleLeastSquares)
     for (int k = 0; k <= order; ++k)
         EXPECT_NEAR (a[k], (double) expected[size_t (k)], 2e-5 * std::pow (27.0, -k) * 30) << k;
 }
+
+} // namespace
+} // namespace BlockOpsRegressionTest

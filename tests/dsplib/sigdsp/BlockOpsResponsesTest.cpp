@@ -8,6 +8,11 @@
 #include <complex>
 #include <vector>
 
+namespace BlockOpsResponsesTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::pi;
 using sigdsp::reference::Real;
@@ -128,16 +133,22 @@ TEST (BlockOpsResponses, DigitalResponsesAgreeWithTheRationalFunction)
         const Real magnitude = std::abs (h);
         ASSERT_NEAR (mag[std::size_t (k)], double (magnitude), 2e-6 * double (std::max (Real (1), magnitude))) << k;
         if (magnitude > 1e-4)
+        {
             ASSERT_NEAR (double (wrappedDifference (phase[std::size_t (k)], std::arg (h))), 0.0, 1e-4) << k;
+        }
         if (k > 0)
+        {
             ASSERT_LE (std::fabs (phase[std::size_t (k)] - phase[std::size_t (k - 1)]), 3.1415927f) << k; // unwrapped
+        }
 
         // Group delay as -d(phase)/d(omega), by a central difference of the long double phase.
         const Real step = 1e-7L;
         const Real slope = std::arg (response (a, b, digitalPoint (fk + step)) / response (a, b, digitalPoint (fk - step))) / (2 * step);
         const Real delay = -slope / (2 * pi);
         if (magnitude > 1e-3)
+        {
             ASSERT_NEAR (gd[std::size_t (k)], double (delay), 2e-4 * std::max (1.0, std::fabs (double (delay)))) << k;
+        }
     }
 }
 
@@ -172,3 +183,6 @@ TEST (BlockOpsResponses, AnalogueResponsesAgreeWithTheRationalFunction)
     // The phase of a third-order low-pass with a zero runs past -pi: it has been unwrapped.
     EXPECT_LT (phase.back(), -3.1415927f);
 }
+
+} // namespace
+} // namespace BlockOpsResponsesTest

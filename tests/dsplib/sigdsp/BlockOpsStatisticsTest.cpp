@@ -10,6 +10,11 @@
 #include <numeric>
 #include <vector>
 
+namespace BlockOpsStatisticsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::randomValues;
 
@@ -253,3 +258,6 @@ TEST (BlockOpsStatistics, OutlierScores)
     EXPECT_EQ (BlockOps::outliers (same.data(), same.data(), 6, 1.0f), 0);
     EXPECT_EQ (same, Values (6, -1.0f));
 }
+
+} // namespace
+} // namespace BlockOpsStatisticsTest

@@ -9,6 +9,11 @@
 #include <limits>
 #include <string>
 
+namespace BlockOpsTransformsTest
+{
+namespace
+{
+
 using namespace sigdsp::reference;
 using sigdsp::BlockOps;
 
@@ -309,3 +314,6 @@ TYPED_TEST (BlockOpsTransforms, SizesOutsideTheContractLeaveTheArrayUntouched)
     EXPECT_DEATH (BlockOps::goertzel (values.data(), 0, 1), "contract");
 #endif
 }
+
+} // namespace
+} // namespace BlockOpsTransformsTest

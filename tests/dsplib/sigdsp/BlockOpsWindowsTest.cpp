@@ -8,6 +8,11 @@
 #include <functional>
 #include <vector>
 
+namespace BlockOpsWindowsTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::reference::pi;
 using sigdsp::reference::Real;
@@ -169,3 +174,6 @@ TEST (BlockOpsWindows, BesselI0MeetsItsAccuracyAcrossEverySegment)
     EXPECT_EQ (BlockOps::bessi0 (800.0), HUGE_VAL);
     EXPECT_TRUE (std::isnan (BlockOps::bessi0 (std::nan (""))));
 }
+
+} // namespace
+} // namespace BlockOpsWindowsTest

@@ -9,6 +9,11 @@
 #include <string>
 #include <utility>
 
+namespace FftCoreTest
+{
+namespace
+{
+
 using namespace sigdsp::reference;
 
 namespace
@@ -407,3 +412,6 @@ TYPED_TEST (FftCore, SizesOutsideTheContractLeaveTheArrayUntouched)
         EXPECT_EQ (data, original) << call.name;
     }
 }
+
+} // namespace
+} // namespace FftCoreTest

@@ -9,6 +9,11 @@
 #include <limits>
 #include <string>
 
+namespace FftCosineSineTest
+{
+namespace
+{
+
 using namespace sigdsp::reference;
 
 namespace
@@ -285,3 +290,6 @@ TYPED_TEST (FftCosineSine, SizesOutsideTheContractLeaveTheArrayUntouched)
         EXPECT_EQ (data, original) << call.name;
     }
 }
+
+} // namespace
+} // namespace FftCosineSineTest

@@ -8,6 +8,11 @@
 #include <thread>
 #include <vector>
 
+namespace RingBufferTest
+{
+namespace
+{
+
 using sigdsp::RingBuffer;
 
 namespace
@@ -238,3 +243,6 @@ TEST (RingBufferTsan, SingleProducerSingleConsumerDeliversEveryValueInOrder)
     EXPECT_TRUE (producerDone.load());
     EXPECT_EQ (buffer.GetReadSize(), 0);
 }
+
+} // namespace
+} // namespace RingBufferTest

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+namespace SignalAnalysisPredictionTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::SignalAnalysis;
 using sigdsp::reference::randomValues;
@@ -301,3 +306,6 @@ TEST (SignalAnalysisPrediction, InterpolatedLineSpectralSynthesis)
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR (whole[size_t (i)], split[size_t (i)], 1e-5f) << i;
 }
+
+} // namespace
+} // namespace SignalAnalysisPredictionTest

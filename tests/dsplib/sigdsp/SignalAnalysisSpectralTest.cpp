@@ -9,6 +9,11 @@
 #include <numeric>
 #include <vector>
 
+namespace SignalAnalysisSpectralTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::SignalAnalysis;
 using sigdsp::reference::randomValues;
@@ -266,3 +271,6 @@ TEST (SignalAnalysisSpectral, TransientDetectors)
         SignalAnalysis::transspec (spectrum.data(), st.data(), bins);
     EXPECT_EQ (SignalAnalysis::transspec (spectrum.data(), st.data(), bins), 0.0f);
 }
+
+} // namespace
+} // namespace SignalAnalysisSpectralTest

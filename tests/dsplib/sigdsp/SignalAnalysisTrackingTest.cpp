@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+namespace SignalAnalysisTrackingTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::SignalAnalysis;
 using sigdsp::reference::randomValues;
@@ -382,3 +387,6 @@ TEST (SignalAnalysisTracking, AbsurdFrequenciesStayInsideTheArrays)
     for (float c : mc)
         EXPECT_FALSE (std::isnan (c));
 }
+
+} // namespace
+} // namespace SignalAnalysisTrackingTest

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <vector>
 
+namespace SpecialMathChebyshevTest
+{
+namespace
+{
+
 using sigdsp::SpecialMath;
 
 namespace
@@ -170,3 +175,6 @@ TEST (SpecialMathChebyshev, RungeKuttaStep)
     const double exact = 1.0 / (1.0 + 9.0 * std::exp (-2.0));
     EXPECT_NEAR (y, exact, 1e-5);
 }
+
+} // namespace
+} // namespace SpecialMathChebyshevTest

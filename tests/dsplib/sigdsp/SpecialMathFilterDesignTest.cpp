@@ -9,6 +9,11 @@
 #include <complex>
 #include <vector>
 
+namespace SpecialMathFilterDesignTest
+{
+namespace
+{
+
 using sigdsp::BlockOps;
 using sigdsp::SpecialMath;
 
@@ -480,3 +485,6 @@ TEST (SpecialMathFilterDesign, BandpassSectionsMatchTheFrequencyTransformOfThePr
     EXPECT_NEAR (double (f[0]) * f[1], centre * centre, 1e-5 * centre * centre);
     EXPECT_EQ (q[0], q[1]);
 }
+
+} // namespace
+} // namespace SpecialMathFilterDesignTest

@@ -11,6 +11,11 @@
 #include <math.h>
 #include <vector>
 
+namespace SpecialMathFunctionsTest
+{
+namespace
+{
+
 using sigdsp::SpecialMath;
 using sigdsp::reference::pi;
 using sigdsp::reference::Real;
@@ -107,7 +112,9 @@ TEST (SpecialMathFunctions, ErrorFunctionsMeetTheirAccuracyOnEverySegment)
             const Real expected = std::erf (Real (signedX));
             const double actual = SpecialMath::erf (signedX);
             if (expected != 0)
+            {
                 ASSERT_LE (std::fabs ((Real (actual) - expected) / expected), 3e-16L) << "erf " << signedX;
+            }
             ASSERT_EQ (SpecialMath::erf (-signedX), -actual);
             ASSERT_EQ (SpecialMath::erff (float (signedX)), float (SpecialMath::erf (double (float (signedX)))));
         }
@@ -250,3 +257,6 @@ TEST (SpecialMathFunctions, BesselFunctionsMeetTheirAccuracyOnEverySegment)
             ASSERT_NEAR (actual, double (expected), 1e-7 + 2e-7 * std::fabs (double (expected))) << "J" << n << " at " << x;
         }
 }
+
+} // namespace
+} // namespace SpecialMathFunctionsTest

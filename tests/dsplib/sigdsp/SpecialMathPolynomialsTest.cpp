@@ -9,6 +9,11 @@
 #include <complex>
 #include <vector>
 
+namespace SpecialMathPolynomialsTest
+{
+namespace
+{
+
 using sigdsp::SpecialMath;
 using sigdsp::reference::randomValues;
 using sigdsp::reference::Real;
@@ -222,3 +227,6 @@ TEST (SpecialMathPolynomials, BisectionFindsTheZeroWhicheverWayTheFunctionRuns)
     EXPECT_EQ (SpecialMath::froot (rising, zero, 1, 0.0f, 1.0f, 1e-3f), 1.0f);
     EXPECT_TRUE (std::isnan (SpecialMath::froot (positive, nullptr, 0, -1.0f, 1.0f, 1e-3f)));
 }
+
+} // namespace
+} // namespace SpecialMathPolynomialsTest

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVAudioGraphManagerTest
+{
+namespace
+{
+
 using namespace QRVGraphTest;
 
 namespace
@@ -403,3 +408,6 @@ TEST_F (GraphManager, LatencyChangeFlagIsRaisedByNodesAndLoweredByTheNextRebuild
     mManager.rebuildGraph();
     EXPECT_FALSE (mManager.didAnyNodeLatencyChanged());
 }
+
+} // namespace
+} // namespace QRVAudioGraphManagerTest

@@ -11,6 +11,11 @@
 
 #include <thread>
 
+namespace QRVGraphAllocationTest
+{
+namespace
+{
+
 using namespace QRVGraphTest;
 
 // The audio thread allocates nothing while blocks render: not in the sequence's ops, not in the
@@ -163,3 +168,6 @@ TEST (GraphAllocation, RebuildsWhileRenderingCostTheAudioThreadNoAllocation)
     EXPECT_GT (rebuilds, 2);
     EXPECT_EQ (allocations, 0);
 }
+
+} // namespace
+} // namespace QRVGraphAllocationTest

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVParameterGraphWiringTest
+{
+namespace
+{
+
 using namespace QRVGraphTest;
 
 namespace
@@ -181,3 +186,6 @@ TEST_F (GraphWiring, TheGraphQueriesAnswerThatThereIsNoModulatorNode)
     }
     EXPECT_TRUE (mGraph.connectionExists (audioIn, 0, effect, 0));
 }
+
+} // namespace
+} // namespace QRVParameterGraphWiringTest

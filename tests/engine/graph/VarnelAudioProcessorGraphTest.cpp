@@ -9,6 +9,11 @@
 
 #include <thread>
 
+namespace VarnelAudioProcessorGraphTest
+{
+namespace
+{
+
 using namespace QRVGraphTest;
 
 namespace
@@ -588,3 +593,6 @@ TEST (ProcessorGraph, IOProcessorsDescribeThemselves)
 
     EXPECT_EQ (graph.getName(), "Audio Graph");
 }
+
+} // namespace
+} // namespace VarnelAudioProcessorGraphTest

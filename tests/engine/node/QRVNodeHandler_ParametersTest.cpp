@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVNodeHandler_ParametersTest
+{
+namespace
+{
+
 namespace
 {
     enum Index { input, output, dryWet, morph, shift, pinch, spread, scale };
@@ -132,3 +137,6 @@ TEST_F (ParameterHandler, ConnectionChangesClearTheModulatedFlags)
     EXPECT_FALSE (handler().isModulated (scale));
     EXPECT_FALSE (handler().isModulated (12));
 }
+
+} // namespace
+} // namespace QRVNodeHandler_ParametersTest

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVProcessorNodeBaseTest
+{
+namespace
+{
+
 namespace
 {
     using Peers = std::vector<QRVNodeAndChannel>;
@@ -289,3 +294,6 @@ TEST_F (NodeBase, PlaybackResetFadesOutResetsOnceAndFadesBackIn)
     EXPECT_NEAR (outRight[fadeInStart + (size_t) fadeLength / 2], 0.5f, 1.0e-3f);
     EXPECT_EQ (outRight.back(), 1.0f);
 }
+
+} // namespace
+} // namespace QRVProcessorNodeBaseTest

@@ -15,6 +15,11 @@
 #include <limits>
 #include <vector>
 
+namespace QRVTiravoNodeTest
+{
+namespace
+{
+
 namespace
 {
     /** Two sines well inside the passband of every oversampling stage. */
@@ -415,3 +420,5 @@ TEST_F (QRVTiravoNodeTest, TheProcessorHearsWhetherTheLimiterIsOn)
         EXPECT_EQ (mLocator.mLimiterOn.load(), on) << "option " << option;
     }
 }
+} // namespace
+} // namespace QRVTiravoNodeTest

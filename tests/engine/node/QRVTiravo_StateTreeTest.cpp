@@ -8,6 +8,11 @@
 #include <cmath>
 #include <limits>
 
+namespace QRVTiravo_StateTreeTest
+{
+namespace
+{
+
 namespace
 {
     using Tree = QRVTiravo_StateTree;
@@ -233,7 +238,9 @@ TEST (QRVTiravo_StateTree, UntrustedStateIsRepairedAndLogged)
 
         ASSERT_EQ (contents.paths.size(), c.paths) << c.what;
         if (c.paths > 0)
+        {
             EXPECT_EQ (contents.paths[0].points.size(), c.firstPathPoints) << c.what;
+        }
         EXPECT_EQ (contents.yScale, c.yScale) << c.what;
         EXPECT_GE (log.countLinesContaining ("Equaliser state"), 1) << c.what;
     }
@@ -316,3 +323,5 @@ TEST (QRVTiravo_StateTree, KeepingKnownContentDropsTheRestWithALogLine)
         keptTiravo.removeChild (1, nullptr);
     EXPECT_TRUE (kept.isEquivalentTo (expected));
 }
+} // namespace
+} // namespace QRVTiravo_StateTreeTest

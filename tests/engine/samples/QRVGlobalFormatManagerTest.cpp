@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVGlobalFormatManagerTest
+{
+namespace
+{
+
 // The standard formats first, WAV the default, then the maker's two formats, which alone claim
 // their extensions.
 TEST (GlobalFormatManager, RegistersTheStandardFormatsThenTheMakersTwo)
@@ -28,3 +33,6 @@ TEST (GlobalFormatManager, RegistersTheStandardFormatsThenTheMakersTwo)
         EXPECT_EQ (format->getFormatName(), c.format) << c.extension;
     }
 }
+
+} // namespace
+} // namespace QRVGlobalFormatManagerTest

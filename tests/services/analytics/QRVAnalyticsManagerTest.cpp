@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVAnalyticsManagerTest
+{
+namespace
+{
+
 namespace
 {
     using Total = QRVAnalyticsManager::AudioTotal;
@@ -194,3 +199,6 @@ TEST_F (AnalyticsManager, ParameterGestureStartsCountAsEditsWhileTheManagerLives
     first->endChangeGesture();
     mLocator.setProcessor (nullptr);
 }
+
+} // namespace
+} // namespace QRVAnalyticsManagerTest

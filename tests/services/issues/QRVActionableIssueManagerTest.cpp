@@ -11,6 +11,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVActionableIssueManagerTest
+{
+namespace
+{
+
 namespace
 {
     class ActionableIssueManager : public ::testing::Test
@@ -114,3 +119,6 @@ TEST (IssueNotification, OffersOneDismissThatDealsWithIt)
     EXPECT_EQ (notification.getUniqueHashableString(), "MS");
     EXPECT_EQ (notification.getPanelIconData(), QRVIssues::IssueBase::IconData (icon, 6));
 }
+
+} // namespace
+} // namespace QRVActionableIssueManagerTest

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVIssueNoDiskAccessTest
+{
+namespace
+{
+
 TEST (QRVIssueNoDiskAccess, AsksForAReinstallAndIsQueuedOnlyOnce)
 {
     QRVTemporaryDataHome dataHome;
@@ -33,3 +38,6 @@ TEST (QRVIssueNoDiskAccess, AsksForAReinstallAndIsQueuedOnlyOnce)
     issues.addActionableIssue (std::make_shared<QRVIssues::NoDiskAccess> (&locator), true, true);
     EXPECT_EQ (issues.getQueuedIssues().size(), 1u);
 }
+
+} // namespace
+} // namespace QRVIssueNoDiskAccessTest

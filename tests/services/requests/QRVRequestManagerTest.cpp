@@ -8,6 +8,11 @@
 #include <thread>
 #include <vector>
 
+namespace QRVRequestManagerTest
+{
+namespace
+{
+
 namespace
 {
     using Status = QRVRequestCompletionStatus;
@@ -171,3 +176,6 @@ TEST_F (RequestManager, ConcurrentSubmissionsFromManyThreadsRunEachRequestOnce)
     EXPECT_EQ (mServer.getRequests().size(), requests.size());
     EXPECT_EQ (mFinishedRequestIds.size(), (int) requests.size());
 }
+
+} // namespace
+} // namespace QRVRequestManagerTest

@@ -10,6 +10,11 @@
 
 #include <regex>
 
+namespace QRVRequestTest
+{
+namespace
+{
+
 namespace
 {
     using Status = QRVRequestCompletionStatus;
@@ -146,7 +151,9 @@ TEST_F (Request, AnswersAndFailuresEndAsStatusesAndCallTheMatchingCallback)
         EXPECT_EQ (response.code, c.code) << label;
         EXPECT_EQ (response.text.has_value(), c.hasText) << label;
         if (c.hasText)
+        {
             EXPECT_EQ (*response.text, "body " + juce::String (c.serverCode)) << label;
+        }
         EXPECT_EQ (calls, juce::StringArray (c.status == Status::Success ? "success" : "failure " + completionStatusToString (c.status))) << label;
 
         if (c.failureLine != nullptr)
@@ -248,3 +255,6 @@ TEST_F (Request, AStoppedPoolCancelsAStalledRequestAtOnceWithoutAReport)
     EXPECT_EQ (ping->lastResponse->status, Status::NetworkFailure);
     EXPECT_FALSE (mRequests.connectionStatusInitialized());
 }
+
+} // namespace
+} // namespace QRVRequestTest

@@ -3,6 +3,11 @@
 #include "services/updates/QRVCheckForUpdateJob.h"
 #include "support/QRVTestLogCapture.h"
 
+namespace QRVCheckForUpdateJobTest
+{
+namespace
+{
+
 namespace
 {
     class CheckForUpdateJob : public QRVNetworkTest
@@ -82,3 +87,6 @@ TEST_F (CheckForUpdateJob, EndsAtOnceWhenItsPoolIsStopped)
     // A stopped check says nothing about the backend.
     EXPECT_FALSE (mRequests.connectionStatusInitialized());
 }
+
+} // namespace
+} // namespace QRVCheckForUpdateJobTest

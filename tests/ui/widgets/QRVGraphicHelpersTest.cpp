@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVGraphicHelpersTest
+{
+namespace
+{
+
 TEST (GraphicHelpers, MusicSignsBecomePlainLetters)
 {
     using namespace QRVSpecialCharacters;
@@ -21,3 +26,6 @@ TEST (GraphicHelpers, OtherTextComesBackUnchanged)
     for (const auto& text : { juce::String(), juce::String ("C#4"), juce::String ("-12.0 dB"), degrees })
         EXPECT_EQ (QRVGraphicHelpers::getEscapedMusicNoteString (text), text);
 }
+
+} // namespace
+} // namespace QRVGraphicHelpersTest

@@ -4,6 +4,11 @@
 
 #include <map>
 
+namespace QRVTopBarRandomPresetButtonTest
+{
+namespace
+{
+
 // The random button: which files a press may pick, that the pick is uniform over them, and that
 // a press without candidates or with a damaged pick leaves the sound as it was.
 
@@ -140,3 +145,6 @@ TEST_F (TopBarRandomPresetButton, ADamagedPickIsReportedAndLeavesTheNodeAndTheSo
     EXPECT_TRUE (mMessages.isEmpty());
     EXPECT_EQ (issueMessages().joinIntoString (","), "Preset failed to load,Preset failed to load");
 }
+
+} // namespace
+} // namespace QRVTopBarRandomPresetButtonTest

@@ -3,6 +3,11 @@
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "ui/widgets/QRVTopBarSaveButton.h"
 
+namespace QRVTopBarSaveButtonTest
+{
+namespace
+{
+
 // The save button end to end: a press, the dialog answered on the message loop, the checks of the
 // chosen place and name, and the file, name, message and session event of a save.
 
@@ -200,3 +205,6 @@ TEST_F (TopBarSaveButton, TheDialogAnswerAfterTheButtonIsGoneIsDropped)
     EXPECT_FALSE (user().getChildFile ("Late.xml").exists());
     EXPECT_TRUE (mMessages.isEmpty());
 }
+
+} // namespace
+} // namespace QRVTopBarSaveButtonTest

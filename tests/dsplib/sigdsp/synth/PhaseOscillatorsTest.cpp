@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace PhaseOscillatorsTest
+{
+namespace
+{
+
 using namespace sigdsp;
 using namespace sigdsp::synthtest;
 
@@ -293,3 +298,6 @@ TEST (AudioToPM, LowFrequencyGainIsFourTimesAmountCyclesAndCutOffIsThreeDecibels
         v = float (v / phaseUnit);
     EXPECT_NEAR (rms (steady) * std::sqrt (2.0), 0.2 / std::sqrt (2.0), 0.2 * 2e-3);
 }
+
+} // namespace
+} // namespace PhaseOscillatorsTest

@@ -15,6 +15,11 @@
 #include <tuple>
 #include <vector>
 
+namespace SynthFiltersTest
+{
+namespace
+{
+
 using namespace sigdsp;
 using namespace sigdsp::synthtest;
 
@@ -360,3 +365,6 @@ TEST (ChambFilter, LimitedUpdateSelfOscillatesAtABoundedLevel)
     EXPECT_NEAR (rms (earlier), level, 0.01 * level);
     EXPECT_NEAR (*std::max_element (tail.begin(), tail.end()), level * std::sqrt (2.0), 0.02 * level);
 }
+
+} // namespace
+} // namespace SynthFiltersTest

@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+namespace SynthSharedTablesTest
+{
+namespace
+{
+
 using namespace sigdsp;
 
 namespace
@@ -126,3 +131,6 @@ TEST (SynthSharedTables, LastInstanceFreesTheTableAndTheNextBuildsItWithNewNoise
         EXPECT_EQ (a, b);
     }
 }
+
+} // namespace
+} // namespace SynthSharedTablesTest

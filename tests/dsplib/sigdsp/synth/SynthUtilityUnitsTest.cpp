@@ -15,6 +15,11 @@
 #include <complex>
 #include <vector>
 
+namespace SynthUtilityUnitsTest
+{
+namespace
+{
+
 using namespace sigdsp;
 using namespace sigdsp::synthtest;
 
@@ -71,7 +76,9 @@ TEST (Envelope, SegmentDurationsFollowTheirTimes)
         EXPECT_NEAR (double (T), double (k.samples), std::floor (2e-4 * k.samples)) << "nominal " << k.samples;
         EXPECT_NEAR (out[T - 1], 0.8f, 1e-4) << "T " << T;
         if (T > 1)
+        {
             EXPECT_NEAR (out[T / 2 - 1], 0.8 * double (T / 2) / double (T), 1e-4) << "T " << T;
+        }
     }
 }
 
@@ -400,3 +407,6 @@ TEST (Noise, WhiteIsUniformAndShapedFallsThreeDecibelsPerOctave)
         EXPECT_NEAR (measuredDb (f), toDecibels (std::norm (model (f)) / 3.0), 1.0) << "f " << f;
     EXPECT_NEAR (measuredDb (0.005) - measuredDb (0.05), 10.0, 2.0);
 }
+
+} // namespace
+} // namespace SynthUtilityUnitsTest

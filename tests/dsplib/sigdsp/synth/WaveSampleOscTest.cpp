@@ -8,6 +8,11 @@
 #include <cmath>
 #include <vector>
 
+namespace WaveSampleOscTest
+{
+namespace
+{
+
 using namespace sigdsp;
 using namespace sigdsp::synthtest;
 
@@ -332,3 +337,6 @@ TEST (SampleOsc, BackwardsPlaybackReturnsMinusOneBeforeTheStart)
     EXPECT_EQ (osc.Update (again.data(), data.data(), 100, 0.01f, 1.0f, sampleLength, -1, 0.0f), -1);
     EXPECT_EQ (osc.Update (again.data(), data.data(), 100, 0.0f, 1.0f, sampleLength, -1, 0.0f), 0);
 }
+
+} // namespace
+} // namespace WaveSampleOscTest

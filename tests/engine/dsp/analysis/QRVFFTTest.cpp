@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <random>
 
+namespace QRVFFTTest
+{
+namespace
+{
+
 namespace
 {
     bool isAligned (const void* pointer, std::uintptr_t alignment)
@@ -111,3 +116,6 @@ TEST (QRVFFTBuffer, ChannelsStartOn64ByteBoundariesAndTheViewRefersToThem)
     buffer.clear();
     EXPECT_EQ (buffer.getChannel (1)[8192], 0.0f);
 }
+
+} // namespace
+} // namespace QRVFFTTest

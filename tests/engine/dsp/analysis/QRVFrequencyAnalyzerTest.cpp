@@ -8,6 +8,11 @@
 #include <numeric>
 #include <set>
 
+namespace QRVFrequencyAnalyzerTest
+{
+namespace
+{
+
 using namespace QRVAnalyzerTestSignals;
 
 namespace
@@ -443,3 +448,6 @@ TEST (QRVFrequencyAnalyzerFIFO, AWindowIsAnalysedOnlyOnceItIsComplete)
     analyzer.prepareToPlay (48000.0);
     EXPECT_EQ (fifo.getNumReady(), 0);
 }
+
+} // namespace
+} // namespace QRVFrequencyAnalyzerTest

@@ -10,6 +10,11 @@
 #include <new>
 #include <thread>
 
+namespace QRVFrequencyAnalyzerThreadTest
+{
+namespace
+{
+
 // The analyser with its real thread, fed from a second thread that plays the audio thread. These
 // tests also run under ThreadSanitizer (CTest label "tsan").
 
@@ -340,3 +345,6 @@ TEST (QRVFrequencyAnalyzerThreads, HandOverWhileStartingStoppingAndReconfiguring
     analyzer.setProcessActive (&view, area, false);
     EXPECT_FALSE (analyzer.isThreadRunning());
 }
+
+} // namespace
+} // namespace QRVFrequencyAnalyzerThreadTest

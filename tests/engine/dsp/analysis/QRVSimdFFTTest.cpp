@@ -10,6 +10,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVSimdFFTTest
+{
+namespace
+{
+
 namespace
 {
 using Cplx = std::complex<double>;
@@ -578,3 +583,6 @@ TEST (SimdFFTPrimitives, ReportsFourFloatsAndTheirSelfTest)
                "VTRANSPOSE4(0:3,4:7,8:11,12:15)=[ 0  4  8 12] [ 1  5  9 13] [ 2  6 10 14] [ 3  7 11 15]\n");
 }
 } // namespace
+
+} // namespace
+} // namespace QRVSimdFFTTest

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+namespace QRVDryWetTest
+{
+namespace
+{
+
 namespace
 {
     juce::AudioBuffer<float> filled (int samples, float left, float right)
@@ -75,3 +80,6 @@ TEST (QRVDryWet, BlocksLongerThanPreparedKeepTheirWetTail)
     for (int n = 0; n < 40; ++n)
         ASSERT_EQ (wet.getSample (0, n), n < 16 ? 0.5f : 2.0f) << "sample " << n;
 }
+
+} // namespace
+} // namespace QRVDryWetTest

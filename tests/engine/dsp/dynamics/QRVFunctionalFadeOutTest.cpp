@@ -5,6 +5,11 @@
 #include <limits>
 #include <vector>
 
+namespace QRVFunctionalFadeOutTest
+{
+namespace
+{
+
 namespace
 {
     /** Runs n samples of ones through the stage in blocks of the given size; returns the gains. */
@@ -107,3 +112,6 @@ TEST (QRVFunctionalFadeOut, Transitions)
     fade.beginFadeIn();
     EXPECT_EQ (run (fade, 1)[0], 0.0f);
 }
+
+} // namespace
+} // namespace QRVFunctionalFadeOutTest

@@ -4,6 +4,11 @@
 
 #include <cmath>
 
+namespace QRVGainTest
+{
+namespace
+{
+
 namespace
 {
     juce::AudioBuffer<float> ones (int channels, int samples)
@@ -103,3 +108,6 @@ TEST (QRVGain, JumpsApplyAtOnceAndMonoBuffersWork)
     for (int n = 0; n < 32; ++n)
         ASSERT_FLOAT_EQ (mono.getSample (0, n), std::pow (10.0f, -6.0f / 20.0f));
 }
+
+} // namespace
+} // namespace QRVGainTest

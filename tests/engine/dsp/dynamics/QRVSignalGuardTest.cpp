@@ -6,6 +6,11 @@
 #include <limits>
 #include <vector>
 
+namespace QRVSignalGuardTest
+{
+namespace
+{
+
 TEST (QRVSignalGuard, SilencesWhatIsNotFiniteAndHoldsTheRestWithinTheCeiling)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -31,3 +36,6 @@ TEST (QRVSignalGuard, SilencesWhatIsNotFiniteAndHoldsTheRestWithinTheCeiling)
     EXPECT_FALSE (QRVSignalGuard::limit (loud.data(), 3, QRVSignalGuard::internalCeiling));
     EXPECT_EQ (loud, (std::vector<float> { QRVSignalGuard::internalCeiling, -3.0f, QRVSignalGuard::internalCeiling }));
 }
+
+} // namespace
+} // namespace QRVSignalGuardTest

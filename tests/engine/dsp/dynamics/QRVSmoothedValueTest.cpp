@@ -11,6 +11,11 @@
 #include <limits>
 #include <vector>
 
+namespace QRVSmoothedValueTest
+{
+namespace
+{
+
 namespace
 {
     std::vector<float> take (QRVSmoothedValue& value, int count)
@@ -149,3 +154,6 @@ TEST (QRVDSPBase, UnusableSampleRatesKeepThePreviousRate)
     ASSERT_EQ (log.getLines().size(), 4);
     EXPECT_TRUE (log.getLines()[0].contains ("Refused sample rate 0 Hz; keeping 48000 Hz")) << log.getLines()[0];
 }
+
+} // namespace
+} // namespace QRVSmoothedValueTest

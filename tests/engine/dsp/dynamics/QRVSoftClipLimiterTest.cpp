@@ -10,6 +10,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVSoftClipLimiterTest
+{
+namespace
+{
+
 namespace
 {
     /** The limiter written out naively in double: one-pole followers, the compressor curve with
@@ -305,3 +310,6 @@ TEST (QRVPeakFollower, CoefficientsAndModes)
         envelope = follower.processSampleAbs (0.0f);
     EXPECT_EQ (envelope, 0.0f);
 }
+
+} // namespace
+} // namespace QRVSoftClipLimiterTest

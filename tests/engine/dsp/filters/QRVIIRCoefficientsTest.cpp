@@ -7,6 +7,11 @@
 #include <cmath>
 #include <limits>
 
+namespace QRVIIRCoefficientsTest
+{
+namespace
+{
+
 using namespace QRVFilterReference;
 
 namespace
@@ -174,3 +179,6 @@ TEST (QRVIIRCoefficients, RationalApproximationsTrackTheMathsLibrary)
         EXPECT_NEAR (QRVIIRCoefficients::fastCos (x), std::cos (x), 1.0e-4) << x;
     }
 }
+
+} // namespace
+} // namespace QRVIIRCoefficientsTest

@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+namespace QRVMultiFilterTest
+{
+namespace
+{
+
 using namespace QRVFilterReference;
 
 namespace
@@ -300,3 +305,6 @@ TEST (QRVMultiFilter, UnpreparedFilterTakesTargetsAtOnce)
     filter.processSampleMono (x);
     expectResponseOf (filter.getLeftCoefficients(), 48000.0, 0, 22000.0, 0.70710677, 1.0, "at rest");
 }
+
+} // namespace
+} // namespace QRVMultiFilterTest

@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+namespace QRVOversamplerTest
+{
+namespace
+{
+
 namespace
 {
 }
@@ -33,7 +38,9 @@ TEST (QRVOversampler, AutomaticStageCountAndFactor)
         EXPECT_EQ (oversampler.getOversampling() != nullptr, c.stages > 0) << c.sampleRate;
 
         if (auto* oversampling = oversampler.getOversampling())
+        {
             EXPECT_EQ ((int) oversampling->getOversamplingFactor(), factor);
+        }
     }
 }
 
@@ -108,3 +115,6 @@ TEST (QRVOversampler, UpAndDownRestoresASine)
     EXPECT_NEAR (peak, 1.0, 1.0e-3);
     EXPECT_GT (oversampling->getLatencyInSamples(), 0.0f);
 }
+
+} // namespace
+} // namespace QRVOversamplerTest

@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
+namespace QRVSpectralSlopeTest
+{
+namespace
+{
+
 namespace
 {
     double decibels (float weight) { return 20.0 * std::log10 ((double) weight); }
@@ -66,3 +71,6 @@ TEST (QRVSpectralSlope, NoTableForSlopeZeroOrNoBinsAndSlopesAreClamped)
     slope.setSlopeDBOct (std::nanf (""), 1000.0f, 48000.0);
     EXPECT_EQ (slope.getNumWeights(), 0);
 }
+
+} // namespace
+} // namespace QRVSpectralSlopeTest

@@ -11,6 +11,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVTiravoTest
+{
+namespace
+{
+
 using namespace QRVFilterReference;
 
 namespace
@@ -347,11 +352,17 @@ TEST (QRVTiravo, PlacementFiguresOfTheMacros)
         EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), (double) expected.gainDecibels, 2.0e-5) << c.what;
 
         if (! std::isnan (c.frequency))
+        {
             EXPECT_NEAR (targets.frequency, (double) c.frequency, 2.0e-6 * (double) c.frequency) << c.what;
+        }
         if (! std::isnan (c.q))
+        {
             EXPECT_NEAR (targets.q, (double) c.q, 2.0e-6 * (double) c.q) << c.what;
+        }
         if (! std::isnan (c.gainDecibels))
+        {
             EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), (double) c.gainDecibels, 2.0e-5) << c.what;
+        }
     }
 }
 
@@ -774,3 +785,6 @@ TEST (QRVTiravo, SwitchingTheCombinationRequestsARedraw)
     place (bank, {}, true);
     EXPECT_FALSE (bank.isDisplayRefreshRequested());
 }
+
+} // namespace
+} // namespace QRVTiravoTest

@@ -15,6 +15,11 @@
 #include <random>
 #include <vector>
 
+namespace ResamplerFiltersTest
+{
+namespace
+{
+
 using namespace resamp;
 
 namespace
@@ -366,7 +371,9 @@ TEST (ResamplerFilterBank, WholeSteppingBankInterpolatesEveryPhase)
         // Sines below half the Nyquist frequency (what the stage before leaves) are interpolated
         // with errors below -170 dB of their amplitude at every phase (measured: -171.3 dB).
         if (j < bank.getFracCount())
+        {
             ASSERT_LT (interpolationError (filter, double (j) / 80.0, 0.5 * kPi), kMinus170dB) << j;
+        }
     }
 }
 
@@ -493,3 +500,6 @@ TEST (ResamplerFilterBankCache, WholeSteppingBanksAreSharedWhileInUse)
     EXPECT_EQ (FracDelayFilterBankCache::getObjCount(), grown);
     FracDelayFilterBankCache::releaseFilterBank (next);
 }
+
+} // namespace
+} // namespace ResamplerFiltersTest

@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+namespace ResamplerTest
+{
+namespace
+{
+
 using namespace resamp;
 
 namespace
@@ -488,7 +493,9 @@ TEST (Resampler, InputLengthBeforeAnOutputPositionIsExact)
             produced += resampler.process (&sample, 1, out);
 
             if (i == needed - 2)
+            {
                 EXPECT_LE (produced, position) << p.src << " -> " << p.dst;
+            }
         }
 
         EXPECT_GT (produced, position) << p.src << " -> " << p.dst;
@@ -552,3 +559,6 @@ TEST (Resampler, ResamplersOnSeveralThreadsShareTheCachesSafely)
 
     EXPECT_EQ (std::accumulate (mismatches.begin(), mismatches.end(), 0), 0);
 }
+
+} // namespace
+} // namespace ResamplerTest

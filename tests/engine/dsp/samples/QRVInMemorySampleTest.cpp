@@ -13,6 +13,11 @@
 #include <limits>
 #include <vector>
 
+namespace QRVInMemorySampleTest
+{
+namespace
+{
+
 namespace Wav = QRVWavTestFiles;
 
 namespace
@@ -382,3 +387,6 @@ TEST_F (InMemorySample, RateChangesConvertFromTheFileData)
     EXPECT_EQ (direct.getLength(), 20000);
     EXPECT_EQ (channelOf (direct.getLeftReadPointer(), 20000), original);
 }
+
+} // namespace
+} // namespace QRVInMemorySampleTest

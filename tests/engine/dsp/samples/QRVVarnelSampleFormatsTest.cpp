@@ -15,6 +15,11 @@
 #include <random>
 #include <vector>
 
+namespace QRVVarnelSampleFormatsTest
+{
+namespace
+{
+
 namespace
 {
     /** A memory stream that records its deletion, to follow who owns it. */
@@ -530,3 +535,6 @@ TEST (QRVVarnelFormats, ScrambledMp3ReadsBackTheSamplesOfThePlainStream)
     EXPECT_GT (expected.getRMSLevel (0, 0, expected.getNumSamples()), 1e-3f);
     EXPECT_TRUE (buffersEqual (decoded, expected));
 }
+
+} // namespace
+} // namespace QRVVarnelSampleFormatsTest

@@ -1,0 +1,48 @@
+#pragma once
+
+/** The button styles by number; QRVButton::setButtonStyle builds the style of a number. Values
+    outside 0 to 40 name no style. */
+enum class QRVButtonStyle : int
+{
+    NeumorphicText = 0,
+    NeumorphicTextRed = 1,
+    NeumorphicTextAlt1 = 2,
+    NeumorphicTextAlt2 = 3,
+    NeumorphicV2 = 4,
+    FlatSVG = 5,
+    FlatSVGAlt = 6,
+    FlatSVGFill = 7,
+    FlatSVGBackplate = 8,
+    FlatSVGPrimaryColor = 9,
+    FlatDualSVG = 10,
+    FlatSVGText = 11,
+    FlatStroke = 12,
+    NeumorphicSVG = 13,
+    NeumorphicSVGAlt1 = 14,
+    TextOne = 15,
+    TextOneLabelled = 16,
+    TextTwo = 17,
+    MiniRadioWithText = 18,
+    ActionableIssuePanelButton = 19,
+    CheckBox = 20,
+    PresetBrowserTag = 21,
+    PresetBrowserRow = 22,
+    PackBrowserRow = 23,
+    EngineTabs = 24,
+    VerticalPill = 25,
+    DraspMBWidgetTab = 26,
+    InstrumentTabButton = 27,
+    LeftBarNavButton = 28,
+    InstrumentPowerButton = 29,
+    CurveCursorModeButton = 30,
+    MBWidgetTab = 31,
+    DistortionTabLeft = 32,
+    DistortionTabRight = 33,
+    TextAndSVGCentered = 34,
+    OnlineOfflineButton = 35,
+    ContentPopupRow = 36,
+    TagChoicePresetPopup = 37,
+    OskelTab = 38,
+    OskelText = 39,
+    OskelPrimary = 40
+};
