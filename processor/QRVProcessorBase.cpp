@@ -501,6 +501,7 @@ void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
 void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     mLastBlockMilliseconds.store (_nowMilliseconds());
+    mLastBlockThread.store (juce::Thread::getCurrentThreadId());
     mProcessBlockRan.store (true);
     mTimelineJustSkipped.store (false);
     mBypassDelayNeedsClearing = true;
@@ -763,6 +764,7 @@ void QRVProcessorBase::_runFadeStage (juce::AudioBuffer<float>& buffer, int numS
 void QRVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     mLastBlockMilliseconds.store (_nowMilliseconds());
+    mLastBlockThread.store (juce::Thread::getCurrentThreadId());
 
     if (mPreparing.load() || ! mHasPrepared.load())
     {
@@ -859,9 +861,12 @@ void QRVProcessorBase::waitForFadeout()
     }
 }
 
+static_assert (std::atomic<juce::Thread::ThreadID>::is_always_lock_free && std::atomic<juce::int64>::is_always_lock_free);
+
 bool QRVProcessorBase::_areBlocksRunning() const noexcept
 {
-    if (! mProcessBlockRan.load())
+    // A host that runs its blocks on the thread that waits runs none while it waits.
+    if (! mProcessBlockRan.load() || mLastBlockThread.load() == juce::Thread::getCurrentThreadId())
         return false;
 
     return _nowMilliseconds() - mLastBlockMilliseconds.load() <= mBlockIdleLimitMilliseconds.load();

@@ -150,7 +150,7 @@ private:
     void _forEachPreparedNode (Action&& action);
 
     /** Whether the host is running blocks (plain or bypassed) now: one began within a few block
-        lengths. A fade-out waits only then. Any thread. */
+        lengths, on another thread than the caller's. A fade-out waits only then. Any thread. */
     bool _areBlocksRunning() const noexcept;
     /** A steady clock in milliseconds; lock-free, allocation-free (audio thread too). */
     static juce::int64 _nowMilliseconds() noexcept;
@@ -193,6 +193,8 @@ private:
     std::atomic<bool> mProcessBlockRan { false };
     /** When the last block (plain or bypassed) began, by _nowMilliseconds. */
     std::atomic<juce::int64> mLastBlockMilliseconds { 0 };
+    /** The thread that ran the last block. */
+    std::atomic<juce::Thread::ThreadID> mLastBlockThread { nullptr };
     /** How long after the last block the blocks count as stopped; set by each preparation. */
     std::atomic<juce::int64> mBlockIdleLimitMilliseconds { (juce::int64) blockGapMilliseconds };
     std::atomic<float> mLastBPM { 120.0f };

@@ -407,6 +407,19 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
     mProcessor.fadeIn();
 }
 
+TEST_F (ProcessorFrame, AHostThatRunsItsBlocksOnTheMessageThreadIsNeverWaitedFor)
+{
+    // Some hosts (a validator, an offline renderer) process on the thread that restores: no block
+    // can run while that thread waits.
+    prepare (sampleRate, 64);
+    run (sine (1024), 64);
+
+    const QRVTestLogCapture log;
+    mProcessor.waitForFadeout();
+    EXPECT_EQ (log.countLinesContaining ("did not fade out"), 0);
+    mProcessor.fadeIn();
+}
+
 TEST_F (ProcessorFrame, WithNoBlockRunningTheFadeOutWaitGoesOnAtOnceAndTheAudioFadesInWhenItResumes)
 {
     prepare (sampleRate, 64);
