@@ -1,5 +1,6 @@
 #include "core/settings/QRVSessionInfo.h"
 
+#include "core/helpers/QRVValueTreeHelpers.h"
 #include "core/logging/QRVCoreLogSeam.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
@@ -52,9 +53,14 @@ QRVSessionInfo::~QRVSessionInfo()
 
 void QRVSessionInfo::_setDefaultValues()
 {
-    auto setWhenAbsent = [this] (const juce::Identifier& id, const juce::var& value) {
-        if (! mSessionValueTree.hasProperty (id))
-            mSessionValueTree.setProperty (id, value, nullptr);
+    _addDefaultsTo (mSessionValueTree);
+}
+
+void QRVSessionInfo::_addDefaultsTo (juce::ValueTree& tree)
+{
+    auto setWhenAbsent = [&tree] (const juce::Identifier& id, const juce::var& value) {
+        if (! tree.hasProperty (id))
+            tree.setProperty (id, value, nullptr);
     };
 
     setWhenAbsent (QRVSessionInfoDefines::GlobalBPMScalar, 1.0);
@@ -133,8 +139,10 @@ void QRVSessionInfo::restoreFrom (const juce::ValueTree& saved)
                                "Session data: dropped " + juce::String (droppedProperties) + " unknown properties and "
                                + juce::String (droppedChildren) + " unknown children");
 
-    mSessionValueTree.copyPropertiesAndChildrenFrom (kept, nullptr);
-    _setDefaultValues();
+    // Complete before it is copied, in the saved order: the session saved again reads as it was
+    // saved.
+    _addDefaultsTo (kept);
+    QRVValueTreeHelpers::replaceContent (mSessionValueTree, kept);
 }
 
 //==============================================================================

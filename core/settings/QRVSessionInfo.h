@@ -65,6 +65,8 @@ private:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     void _updateGlobalBPMScalar();
+    /** Sets each default that the tree lacks (see _setDefaultValues). */
+    static void _addDefaultsTo (juce::ValueTree& tree);
     juce::ValueTree _getOrCreateLockChild (int nodeID);
 
     std::atomic<double> mGlobalBPMScalar { 1.0 };
