@@ -235,6 +235,52 @@ TEST_P (Hosted, TheHostShowsTheParameterValuesOfARestoredState)
         << morph->getValue();
 }
 
+TEST_P (Hosted, TheHostHearsOfALatencyChangeOnlyWhenTheLatencyChanges)
+{
+    struct LatencyNotes : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++count;
+        }
+        std::atomic<int> count { 0 };
+    } notes;
+
+    constexpr double sampleRate = 44100.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+    // A VST3 host hears of the first latency through its message loop, an LV2 one after a block.
+    qrvProcessUntil (*plugin, blockSize, [&plugin] { return plugin->getLatencySamples() > 0; }, 1000);
+    qrvRunMessageLoopUntil ([&plugin] { return plugin->getLatencySamples() > 0; }, 2000);
+    qrvRunMessageLoopFor (100);
+    const int latency = plugin->getLatencySamples();
+    ASSERT_GT (latency, 0);
+    plugin->addListener (&notes);
+
+    // The same state again and again, and the same preparation: nothing to tell.
+    juce::MemoryBlock same;
+    plugin->getStateInformation (same);
+    for (int i = 0; i < 3; ++i)
+        plugin->setStateInformation (same.getData(), (int) same.getSize());
+    plugin->prepareToPlay (sampleRate, blockSize);
+    qrvProcessUntil (*plugin, blockSize, [] { return false; }, 300);
+    qrvRunMessageLoopFor (200);
+    EXPECT_EQ (notes.count.load(), 0);
+    EXPECT_EQ (plugin->getLatencySamples(), latency);
+
+    // Two stages of the processor's oversampling: a new latency, told.
+    restoreEdited (*plugin, [] (juce::XmlElement& document)
+    {
+        appState (document).getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 2);
+    });
+    qrvProcessUntil (*plugin, blockSize, [&plugin, latency] { return plugin->getLatencySamples() != latency; }, 1000);
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&plugin, latency] { return plugin->getLatencySamples() != latency; }, 2000));
+    EXPECT_GE (notes.count.load(), 1);
+    plugin->removeListener (&notes);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"));
 
 } // namespace
