@@ -25,14 +25,22 @@ class QRVProcessorNodeBase;
       settings or a longer latency, a graph rebuild, reporting a new latency to the host, the end
       of a fade-out) it asks for by raising atomic flags, which the message thread polls: a timer
       of the instance, the graph's and the node's own timers, and the fade-out wait itself.
-    - A change of the processing settings is applied by preparing again on the message thread
-      (or inline in an offline render), while blocks render silence; the block path never
-      prepares or resizes.
+    - Bad input stops at the door: samples that are not finite are silenced and the others held
+      below QRVSignalGuard::inputCeiling before the oversampling; the output is guarded again
+      after it. While the effect's limiter is on, the output is held to the limiter's ceiling.
+    - A change of the processing settings is prepared on the message thread at the end of the
+      bracket that made it (fadeIn), while the output is silent; until then the blocks go on with
+      the present preparation. In an offline render the block prepares before it renders, and no
+      fade is run for it. The realtime block path never prepares or resizes.
     - The block runs with a new latency of the graph at once; the host hears of it from the
-      message thread.
+      message thread, or, for JUCE's LV2 wrapper (which reads it on the audio thread), from the
+      block itself.
     - A state save or restore that arrives off the message thread is carried out on the message
       thread while the host's thread waits (boundedly); until a restore is applied, the state the
-      host asks for is the one it gave.
+      host asks for is the one it gave. Trees are never written on two threads at once: a save
+      the message thread does not take up in time gets the last state written or restored.
+    - Destruction waits for a restore or save under way on the message thread, and drops queued
+      ones (stopMessageThreadWork).
 
     Threads: construction, destruction and the fade bracket on the message thread (the bracket
     waits only there); prepareToPlay on the thread the host chooses, never during a block;
