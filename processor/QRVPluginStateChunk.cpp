@@ -1,6 +1,7 @@
 #include "processor/QRVPluginStateChunk.h"
 
 #include "core/helpers/QRVVersion.h"
+#include "core/helpers/QRVXmlHelpers.h"
 
 #include <limits>
 
@@ -40,10 +41,11 @@ std::unique_ptr<juce::XmlElement> QRVPluginStateChunk::read (const void* data, i
     const auto textLength = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - headerBytes);
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + headerBytes), (int) textLength);
 
-    auto document = juce::parseXML (text);
+    juce::String parseError;
+    auto document = QRVXmlHelpers::parseUntrusted (text, parseError);
     if (document == nullptr)
     {
-        error = "the state's text is not an XML document";
+        error = "the state's text is refused: " + parseError;
         return nullptr;
     }
 

@@ -10,10 +10,13 @@
 #include "core/settings/QRVProcessorSettings.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "core/threads/QRVThreadPoolManagerInterface.h"
+#include "core/threads/QRVWorkGate.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
 #include "definitions/QRVSessionMetaStrings.h"
 #include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
+#include "engine/dsp/dynamics/QRVSignalGuard.h"
+#include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVProcessorNodeBase.h"
@@ -41,7 +44,9 @@ namespace
     constexpr int fadeOutPollMilliseconds = 1;
 
     constexpr int internalBlockSizes[] { 8, 16, 32, 64, 128, 256 };
-    constexpr float outputClampLevel = 0.999f;
+    /** The output clamp holds the output to the effect limiter's ceiling: the down-sampling
+        filters after it would otherwise overshoot it by up to 2 dB. */
+    constexpr float outputClampLevel = QRVSoftClipLimiter::outputTrim;
 
     bool isMessageThread()
     {
@@ -66,6 +71,8 @@ public:
     struct SaveRequest
     {
         juce::MemoryBlock state;
+        /** Set, before done is signalled, once the message thread wrote the state. */
+        std::atomic<bool> written { false };
         juce::WaitableEvent done { true };
     };
 
@@ -82,13 +89,23 @@ public:
 
     ~MessageThreadWork() override
     {
+        close();
+    }
+
+    /** No request is served from now on; returns once the one under way (on the message thread)
+        has ended, and wakes a thread that waits for a save. Any thread; the object itself is best
+        deleted on the message thread, where its timer runs. */
+    void close()
+    {
+        mGate.close();
         stopTimer();
-        mSettingsTree.removeListener (this);
         cancelPendingUpdate();
+        mSettingsTree.removeListener (this);
 
         const std::lock_guard<std::mutex> lock (mSaveLock);
         if (mSaveRequest != nullptr)
             mSaveRequest->done.signal();
+        mSaveRequest.reset();
     }
 
     /** Audio thread: raises a flag that the timer polls; allocates nothing, locks nothing, posts
@@ -122,12 +139,24 @@ public:
         return request;
     }
 
+    /** Withdraws a save request that the message thread has not taken yet; false when it has
+        (it is being written, or was). */
+    bool withdrawSave (const std::shared_ptr<SaveRequest>& request)
+    {
+        const std::lock_guard<std::mutex> lock (mSaveLock);
+        if (mSaveRequest != request)
+            return false;
+
+        mSaveRequest.reset();
+        return true;
+    }
+
     int getOversamplingStages() const noexcept { return mOversamplingStages.load(); }
     int getBlockSizeIndex() const noexcept     { return mBlockSizeIndex.load(); }
 
 private:
-    void handleAsyncUpdate() override { _serveRequests(); }
-    void timerCallback() override     { _serveRequests(); }
+    void handleAsyncUpdate() override { mGate.run ([this] { _serveRequests(); }); }
+    void timerCallback() override     { mGate.run ([this] { _serveRequests(); }); }
 
     /** Whichever comes first, the posted update or the timer, serves every request raised so
         far, in the same order. */
@@ -150,6 +179,7 @@ private:
         if (save != nullptr)
         {
             mOwner._writeState (save->state);
+            save->written.store (true);
             save->done.signal();
         }
     }
@@ -187,6 +217,8 @@ private:
     std::atomic<bool> mRestoreRequested { false };
     std::mutex mSaveLock;
     std::shared_ptr<SaveRequest> mSaveRequest;
+    /** Closed before the owner goes: a restore under way ends first, and none starts after. */
+    QRVWorkGate mGate;
 
     static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 };
@@ -212,8 +244,8 @@ void QRVProcessorBase::startBackgroundWork()
 
 QRVProcessorBase::~QRVProcessorBase()
 {
+    stopMessageThreadWork();
     stopBackgroundWork();
-    mMessageThreadWork.reset();
 
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();
@@ -225,6 +257,30 @@ QRVProcessorBase::~QRVProcessorBase()
     mFadeOut.reset();
     mProfiling.reset();
     mTestAudio.reset();
+}
+
+void QRVProcessorBase::stopMessageThreadWork()
+{
+    if (mMessageThreadWork == nullptr)
+        return;
+
+    // A restore or save under way on the message thread ends before anything of the instance
+    // goes; one still queued is dropped, and a host thread waiting for it goes on.
+    mMessageThreadWork->close();
+    {
+        const std::lock_guard<std::mutex> lock (mPendingStateLock);
+        if (mPendingState != nullptr)
+            mPendingState->done.signal();
+        mPendingState.reset();
+    }
+
+    // Its timer belongs to the message thread: deleted there, it can never be called while it
+    // goes. It no longer touches this instance.
+    auto* work = mMessageThreadWork.release();
+    if (isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        delete work;
+    else
+        juce::MessageManager::callAsync ([work] { delete work; });
 }
 
 void QRVProcessorBase::_buildGraph (const EffectNodeFactory& makeEffectNode)
@@ -316,7 +372,7 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     graph.consumeNodeLatencyChanged();
 
     _takeOnGraphLatency();
-    if (mBlockLatency.load() != getLatencySamples())
+    if (! _blockReportsLatency() && mBlockLatency.load() != getLatencySamples())
         setLatencySamples (mBlockLatency.load());
 
     mProfiling->reset (sampleRate, maximumBlockSize);
@@ -333,6 +389,10 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     _resetBypassDelayLine();
 
     mPrepared = { sampleRate, maximumBlockSize, stages, blockSizeIndex };
+
+    // A host runs blocks at least once per block length; a few of those without one mean the
+    // audio stopped (transport idle, device closed, instance not processing).
+    mBlockIdleLimitMilliseconds.store ((juce::int64) (blockGapMilliseconds + 3000.0 * maximumBlockSize / sampleRate));
     mHasPrepared.store (true);
 }
 
@@ -345,6 +405,9 @@ void QRVProcessorBase::_takeOnGraphLatency() noexcept
 
 void QRVProcessorBase::_reportLatencyOfBlock()
 {
+    if (_blockReportsLatency())
+        return;
+
     // Under the preparation lock, so that a latency a preparation reported meanwhile (which the
     // block then runs with as well) is never replaced by an older one.
     const std::lock_guard<std::mutex> lock (mPrepareLock);
@@ -352,6 +415,20 @@ void QRVProcessorBase::_reportLatencyOfBlock()
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+bool QRVProcessorBase::_blockReportsLatency() const noexcept
+{
+    // JUCE's LV2 wrapper reads the latency on the audio thread after every block, outside any
+    // lock, and tells its host nothing more when it changes: only the block itself can change
+    // it without a race.
+    return wrapperType == wrapperType_LV2;
+}
+
+void QRVProcessorBase::_reportLatencyFromBlock() noexcept
+{
+    if (_blockReportsLatency() && mBlockLatency.load() != getLatencySamples())
+        setLatencySamples (mBlockLatency.load());
 }
 
 void QRVProcessorBase::_resetBypassDelayLine() noexcept
@@ -374,18 +451,39 @@ bool QRVProcessorBase::isPreparedForCurrentSettings() const
         && mPrepared.blockSizeIndex == mMessageThreadWork->getBlockSizeIndex();
 }
 
+bool QRVProcessorBase::_needsPreparation() const
+{
+    // Only a preparation can make the bypass line longer than the latency it holds.
+    return mHasPrepared.load()
+        && (! isPreparedForCurrentSettings() || mBypassDelayBuffer.getNumSamples() - 1 < mBlockLatency.load());
+}
+
 void QRVProcessorBase::_prepareAgainForSettings()
 {
-    if (! mHasPrepared.load())
-        return;
-
-    // Restructuring the processing is bracketed like any other change of state.
-    waitForFadeout();
     {
         const std::lock_guard<std::mutex> lock (mPrepareLock);
-        _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
+        if (! _needsPreparation())
+            return;
     }
+
+    // Offline the next block prepares before it renders; a fade here would silence the render.
+    if (isNonRealtime())
+        return;
+
+    // Restructuring the processing is bracketed like any other change of state: the blocks go on
+    // with the present preparation until the fade-out, and fadeIn prepares while they are silent.
+    waitForFadeout();
     fadeIn();
+}
+
+void QRVProcessorBase::_prepareForChangedSettings()
+{
+    if (! isMessageThread())
+        return;
+
+    const std::lock_guard<std::mutex> lock (mPrepareLock);
+    if (_needsPreparation())
+        _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
 }
 
 void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
@@ -402,6 +500,8 @@ void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
 //==============================================================================
 void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    mLastBlockMilliseconds.store (_nowMilliseconds());
+    mLastBlockThread.store (juce::Thread::getCurrentThreadId());
     mProcessBlockRan.store (true);
     mTimelineJustSkipped.store (false);
     mBypassDelayNeedsClearing = true;
@@ -464,6 +564,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
 
     mChannelHandler->mapInput (*this, buffer, n);
     _applyGraphChanges();
+    _reportLatencyFromBlock();
     mFadeOut->setFadeInDelaySamples (mBlockLatency.load());
     _followTempoScale();
     _followTimeline (position, n);
@@ -471,6 +572,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     auto& work = mChannelHandler->getWorkBuffer();
     juce::AudioBuffer<float> workView (work.getArrayOfWritePointers(), 2, n);
     mTestAudio->_generateSimpleSample (workView);
+    _guardInput (workView, n);
 
     auto& graph = *getAudioGraphManager();
     graph.setPlayHead (playHead);
@@ -491,6 +593,8 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     if (mOutputMidiFromGraph.load())
         mOversampling->mapMidiDown (midi, n);
 
+    _guardOutput (buffer, hostChannels, n);
+
     if (mLimiterOn.load() && n > 0)
     {
         for (int channel = 0; channel < hostChannels; ++channel)
@@ -504,13 +608,33 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     mProfiling->endBlock();
 }
 
+void QRVProcessorBase::_guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept
+{
+    for (int channel = 0; channel < work.getNumChannels(); ++channel)
+        QRVSignalGuard::limit (work.getWritePointer (channel), numSamples, QRVSignalGuard::inputCeiling);
+}
+
+void QRVProcessorBase::_guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    bool foundNonFinite = false;
+    for (int channel = 0; channel < numChannels; ++channel)
+        foundNonFinite = QRVSignalGuard::limit (buffer.getWritePointer (channel), numSamples, QRVSignalGuard::internalCeiling)
+                         || foundNonFinite;
+
+    // The down-sampling filters took whatever produced it: they start afresh.
+    if (foundNonFinite)
+        mOversampling->reset();
+}
+
 bool QRVProcessorBase::_applySettingsChanges()
 {
+    // The settings tree is mirrored on the message thread; the flags only say that it changed.
     auto* settings = getProcessorSettings();
-    const bool blockSizeChanged = settings->mBlockSizeChanged.exchange (false);
-    const bool oversamplingChanged = settings->mOversamplingChanged.exchange (false);
+    settings->mBlockSizeChanged.store (false);
+    settings->mOversamplingChanged.store (false);
 
-    if (! (blockSizeChanged || oversamplingChanged) || isPreparedForCurrentSettings())
+    if (isPreparedForCurrentSettings()
+        && (! isNonRealtime() || mBypassDelayBuffer.getNumSamples() - 1 >= mBlockLatency.load()))
         return true;
 
     if (! isNonRealtime())
@@ -520,8 +644,8 @@ bool QRVProcessorBase::_applySettingsChanges()
         return true;
     }
 
-    // Offline there is no deadline: prepare here, unless a preparation elsewhere holds the lock,
-    // which then applies the settings itself.
+    // Offline there is no deadline: prepare here, before the block renders, unless a preparation
+    // elsewhere holds the lock, which then applies the settings itself.
     std::unique_lock<std::mutex> lock (mPrepareLock, std::try_to_lock);
     if (! lock.owns_lock())
         return false;
@@ -639,6 +763,9 @@ void QRVProcessorBase::_runFadeStage (juce::AudioBuffer<float>& buffer, int numS
 //==============================================================================
 void QRVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    mLastBlockMilliseconds.store (_nowMilliseconds());
+    mLastBlockThread.store (juce::Thread::getCurrentThreadId());
+
     if (mPreparing.load() || ! mHasPrepared.load())
     {
         buffer.clear();
@@ -650,6 +777,9 @@ void QRVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
         mBypassDelayBuffer.clear();
         mBypassDelayNeedsClearing = false;
     }
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        QRVSignalGuard::limit (buffer.getWritePointer (channel), buffer.getNumSamples(), QRVSignalGuard::inputCeiling);
 
     const int inputs = getTotalNumInputChannels();
     if (inputs == 1)
@@ -707,7 +837,9 @@ void QRVProcessorBase::waitForFadeout()
         mFadeOut->beginFadeOut();
     }
 
-    if (! isMessageThread() || ! mProcessBlockRan.load())
+    // Without blocks there is nothing to fade: the fade begun here runs when audio resumes, and
+    // the fadeIn that ends the bracket turns it into a fade-in from silence.
+    if (! isMessageThread() || ! _areBlocksRunning())
         return;
 
     // The block raises a flag rather than signalling an event, which would lock a mutex on the
@@ -715,6 +847,9 @@ void QRVProcessorBase::waitForFadeout()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (fadeOutWaitMilliseconds);
     while (! mFadeOutDone.load())
     {
+        if (! _areBlocksRunning())
+            return;
+
         if (std::chrono::steady_clock::now() >= deadline)
         {
             getLogStream() << QRVLog::warn << "The audio did not fade out within " << fadeOutWaitMilliseconds
@@ -726,8 +861,29 @@ void QRVProcessorBase::waitForFadeout()
     }
 }
 
+static_assert (std::atomic<juce::Thread::ThreadID>::is_always_lock_free && std::atomic<juce::int64>::is_always_lock_free);
+
+bool QRVProcessorBase::_areBlocksRunning() const noexcept
+{
+    // A host that runs its blocks on the thread that waits runs none while it waits.
+    if (! mProcessBlockRan.load() || mLastBlockThread.load() == juce::Thread::getCurrentThreadId())
+        return false;
+
+    return _nowMilliseconds() - mLastBlockMilliseconds.load() <= mBlockIdleLimitMilliseconds.load();
+}
+
+juce::int64 QRVProcessorBase::_nowMilliseconds() noexcept
+{
+    using namespace std::chrono;
+    return (juce::int64) duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
 void QRVProcessorBase::fadeIn()
 {
+    // The end of every bracket: what restructures the processing (a preset's oversampling or
+    // block size) is prepared while the output is silent, before it fades back in.
+    _prepareForChangedSettings();
+
     const juce::ScopedLock lock (getCallbackLock());
     suspendProcessing (false);
     mFadeOut->beginFadeIn();
@@ -776,17 +932,29 @@ void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
-    // Writing the state reads and prepares value trees that belong to the message thread.
+    // Writing the state reads and prepares value trees that belong to the message thread, and is
+    // never done on two threads at once.
+    if (mMessageThreadWork == nullptr)
+        return;
+
     auto request = mMessageThreadWork->requestSave();
-    if (request->done.wait (stateHandOverWaitMilliseconds) && request->state.getSize() > 0)
+    request->done.wait (stateHandOverWaitMilliseconds);
+
+    // Taken up but not finished: the message thread is writing it now.
+    if (! request->written.load() && ! mMessageThreadWork->withdrawSave (request))
+        request->done.wait (-1);
+
+    if (request->written.load())
     {
         destData = request->state;
         return;
     }
 
-    getLogStream() << QRVLog::warn << "The message thread did not write the plug-in state within "
-                   << stateHandOverWaitMilliseconds << " ms; writing it on the host's thread";
-    _writeState (destData);
+    const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+    destData = mLastKnownState;
+    getLogStream() << QRVLog::warn << "The message thread did not take up the plug-in state within "
+                   << stateHandOverWaitMilliseconds << " ms; the host gets the last state written or restored ("
+                   << (int) destData.getSize() << " bytes)";
 }
 
 void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
@@ -822,10 +990,16 @@ void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
     presetMeta->setAttribute (session_meta_file_uid, currentPreset->mPresetUID);
 
     copyXmlToBinary (*document, destData);
+
+    const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+    mLastKnownState = destData;
 }
 
 void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (mMessageThreadWork == nullptr)
+        return;
+
     if (! isMessageThread())
     {
         // Value trees and views change on the message thread only. The host's thread waits for
@@ -862,7 +1036,12 @@ void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
 {
     juce::String error;
     if (auto document = QRVPluginStateChunk::read (data, sizeInBytes, error))
+    {
         _restoreState (*document);
+
+        const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+        mLastKnownState.replaceAll (data, (size_t) sizeInBytes);
+    }
     else
         getLogStream() << QRVLog::error << "Ignored a plug-in state from the host: " << error;
 }
@@ -904,12 +1083,7 @@ void QRVProcessorBase::_restoreState (const juce::XmlElement& root)
 
     if (const auto* sessionElement = QRVPluginStateChunk::findChildIgnoringCase (root, QRVSessionInfo::mSessionInfoChunkName))
     {
-        const auto saved = juce::ValueTree::fromXml (*sessionElement);
-        if (saved.isValid())
-        {
-            getSessionInfo()->mSessionValueTree.copyPropertiesAndChildrenFrom (saved, nullptr);
-            getSessionInfo()->_setDefaultValues();
-        }
+        getSessionInfo()->restoreFrom (juce::ValueTree::fromXml (*sessionElement));
     }
 
     juce::File file;

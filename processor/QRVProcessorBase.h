@@ -25,14 +25,22 @@ class QRVProcessorNodeBase;
       settings or a longer latency, a graph rebuild, reporting a new latency to the host, the end
       of a fade-out) it asks for by raising atomic flags, which the message thread polls: a timer
       of the instance, the graph's and the node's own timers, and the fade-out wait itself.
-    - A change of the processing settings is applied by preparing again on the message thread
-      (or inline in an offline render), while blocks render silence; the block path never
-      prepares or resizes.
+    - Bad input stops at the door: samples that are not finite are silenced and the others held
+      below QRVSignalGuard::inputCeiling before the oversampling; the output is guarded again
+      after it. While the effect's limiter is on, the output is held to the limiter's ceiling.
+    - A change of the processing settings is prepared on the message thread at the end of the
+      bracket that made it (fadeIn), while the output is silent; until then the blocks go on with
+      the present preparation. In an offline render the block prepares before it renders, and no
+      fade is run for it. The realtime block path never prepares or resizes.
     - The block runs with a new latency of the graph at once; the host hears of it from the
-      message thread.
+      message thread, or, for JUCE's LV2 wrapper (which reads it on the audio thread), from the
+      block itself.
     - A state save or restore that arrives off the message thread is carried out on the message
       thread while the host's thread waits (boundedly); until a restore is applied, the state the
-      host asks for is the one it gave.
+      host asks for is the one it gave. Trees are never written on two threads at once: a save
+      the message thread does not take up in time gets the last state written or restored.
+    - Destruction waits for a restore or save under way on the message thread, and drops queued
+      ones (stopMessageThreadWork).
 
     Threads: construction, destruction and the fade bracket on the message thread (the bracket
     waits only there); prepareToPlay on the thread the host chooses, never during a block;
@@ -84,6 +92,8 @@ public:
 
     /** The longest a fade-out wait lasts on the message thread. */
     static constexpr int fadeOutWaitMilliseconds = 200;
+    /** Beyond three block lengths, how long blocks may pause and still count as running. */
+    static constexpr double blockGapMilliseconds = 20.0;
     /** The largest "OversamplingFactor" (stages of two-times oversampling) the processor runs. */
     static constexpr int maximumOversamplingStages = 2;
 
@@ -91,6 +101,11 @@ public:
         construction: the pool threads that run them call into the instance, which must be whole
         by then. */
     void startBackgroundWork();
+
+    /** Ends the instance's message-thread work: a restore or save under way on the message
+        thread is waited for (at once when called there), queued ones are dropped. The final
+        class calls it first in its destructor, before any part of the instance goes. Any thread. */
+    void stopMessageThreadWork();
 
     /** Read-only views for tests and the editor. */
     const QRVFunctionalFadeOut& getFadeOutStage() const noexcept        { return *mFadeOut; }
@@ -123,6 +138,12 @@ private:
 
     /** One host block of at most the prepared size. */
     void _processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** Silences samples of the work channels that are not finite and limits the others to the
+        input ceiling, before the oversampling (QRVSignalGuard). Audio thread. */
+    void _guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept;
+    /** The same for the output after the down-sampling, at the internal ceiling; resets the
+        oversampling when anything was not finite. Audio thread. */
+    void _guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     /** Steps of the block that do not touch audio. */
     bool _applySettingsChanges();
     void _applyGraphChanges();
@@ -135,6 +156,25 @@ private:
     /** Calls the action on every prepared node processor, allocating nothing. Audio thread. */
     template <typename Action>
     void _forEachPreparedNode (Action&& action);
+
+    /** Whether the host is running blocks (plain or bypassed) now: one began within a few block
+        lengths, on another thread than the caller's. A fade-out waits only then. Any thread. */
+    bool _areBlocksRunning() const noexcept;
+    /** A steady clock in milliseconds; lock-free, allocation-free (audio thread too). */
+    static juce::int64 _nowMilliseconds() noexcept;
+
+    /** Whether the processing settings changed since the last preparation, or the bypass line is
+        shorter than the latency. Under the preparation lock. */
+    bool _needsPreparation() const;
+    /** Prepares for changed settings when they need it. Message thread, outside the callback lock;
+        does nothing elsewhere. */
+    void _prepareForChangedSettings();
+    /** Whether the block, rather than the message thread, hands the host a new latency: for a
+        wrapper that reads it on the audio thread (JUCE's LV2 wrapper). */
+    bool _blockReportsLatency() const noexcept;
+    /** The block's side of that: sets the latency it runs with. JUCE's setter only calls the
+        wrapper's listener, which for LV2 only notes a state change. Audio thread. */
+    void _reportLatencyFromBlock() noexcept;
 
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
@@ -159,6 +199,12 @@ private:
     std::atomic<bool> mLimiterOn { false };
     std::atomic<bool> mOutputMidiFromGraph { false };
     std::atomic<bool> mProcessBlockRan { false };
+    /** When the last block (plain or bypassed) began, by _nowMilliseconds. */
+    std::atomic<juce::int64> mLastBlockMilliseconds { 0 };
+    /** The thread that ran the last block. */
+    std::atomic<juce::Thread::ThreadID> mLastBlockThread { nullptr };
+    /** How long after the last block the blocks count as stopped; set by each preparation. */
+    std::atomic<juce::int64> mBlockIdleLimitMilliseconds { (juce::int64) blockGapMilliseconds };
     std::atomic<float> mLastBPM { 120.0f };
     juce::int64 mExpectedTimelinePosition = 0;
     std::atomic<bool> mTimelineJustSkipped { false };
@@ -191,6 +237,11 @@ private:
     };
     std::mutex mPendingStateLock;
     std::shared_ptr<PendingState> mPendingState;
+
+    /** The last state this instance wrote or was given: what a host thread gets when the
+        message thread does not take up its save in time. */
+    std::mutex mLastKnownStateLock;
+    juce::MemoryBlock mLastKnownState;
 
     std::unique_ptr<MessageThreadWork> mMessageThreadWork;
 

@@ -74,6 +74,12 @@ void QRVProcessorOversampling::_computeStageLatencies()
     mLatency = mOversampler != nullptr ? mOversampler->getLatencyInSamples() : 0.0f;
 }
 
+void QRVProcessorOversampling::reset() noexcept
+{
+    if (mOversampler != nullptr)
+        mOversampler->reset();
+}
+
 //==============================================================================
 juce::AudioBuffer<float> QRVProcessorOversampling::processUp (float* const* workChannels, int numChannels, int numSamples) noexcept
 {

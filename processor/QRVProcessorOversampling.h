@@ -26,6 +26,9 @@ public:
         resets them, and empties the MIDI buffers. Allocates. */
     void prepare (double sampleRate, int maximumBlockSize, int numStages);
 
+    /** Clears the stages' filter memories. Audio thread; allocates nothing. */
+    void reset() noexcept;
+
     //==============================================================================
     /** Up-samples `numChannels` (at most 2) x numSamples of the work channels; returns the last
         stage's output, wrapped without copying. An empty buffer for numSamples <= 0. */

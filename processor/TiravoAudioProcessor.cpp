@@ -11,6 +11,7 @@ TiravoAudioProcessor::TiravoAudioProcessor (EditorFactory makeEditor)
 
 TiravoAudioProcessor::~TiravoAudioProcessor()
 {
+    stopMessageThreadWork();
     stopBackgroundWork();
 }
 

@@ -14,7 +14,8 @@ public:
     using EditorFactory = std::function<juce::AudioProcessorEditor* (TiravoAudioProcessor&)>;
 
     explicit TiravoAudioProcessor (EditorFactory makeEditor = {});
-    /** Stops the background jobs before any part of the instance goes. */
+    /** Ends the message-thread work and stops the background jobs before any part of the
+        instance goes. */
     ~TiravoAudioProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;

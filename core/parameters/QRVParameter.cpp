@@ -132,8 +132,21 @@ void QRVParameter::setValueIgnoringListener (float normalisedValue, Listener*)
         return;
 
     const float value = juce::jlimit (0.0f, 1.0f, normalisedValue);
-    const float mappedValue = (float) QRVMathHelpers::mappedFromNormalised (_getCurrentRange(), value);
+    _storeValue (value, (float) QRVMathHelpers::mappedFromNormalised (_getCurrentRange(), value));
+}
 
+void QRVParameter::setSavedValue (float normalisedValue, float mappedValue)
+{
+    if (! std::isfinite (normalisedValue) || ! std::isfinite (mappedValue))
+        return;
+
+    const auto& range = _getCurrentRange();
+    _storeValue (juce::jlimit (0.0f, 1.0f, normalisedValue),
+                 (float) juce::jlimit (range.start, range.end, (double) mappedValue));
+}
+
+void QRVParameter::_storeValue (float value, float mappedValue)
+{
     // Any thread, the audio thread included: plain atomic stores; the readers need each value
     // whole, not an order between them.
     mValue.store (value, std::memory_order_relaxed);

@@ -72,6 +72,12 @@ public:
     /** Sets the value without telling the host; every listener hears of it (`listenerToIgnore` is
         accepted for the callers' sake and excludes nobody). Any thread; see the class notes. */
     void setValueIgnoringListener (float normalisedValue, Listener* listenerToIgnore);
+    /** Restores a value as it was saved: the normalised position and the value in the current
+        mapping's units together, so that a state saved again holds the same two numbers (the
+        mapped value derived again from the position drifts: 0 dB comes back as -1.4e-6 dB). The
+        position is limited to 0..1 and the mapped value to the range; a value that is not finite
+        is ignored. Tells what setValueIgnoringListener tells. Message thread. */
+    void setSavedValue (float normalisedValue, float mappedValue);
     /** Sets the value from one in the current mapping's units and tells the host. Message thread,
         without the node's callback lock. */
     void setMappedValueIgnoringListenerNotifyingHost (float mappedValue, Listener* listenerToIgnore);
@@ -151,6 +157,8 @@ private:
     const juce::NormalisableRange<double>& _getCurrentRange() const noexcept;
     /** Lock-free: whether this is the message thread, once the parameter has seen it. */
     bool _isOnMessageThread() const noexcept;
+    /** Stores a position and its mapped value, then tells as every value set does. Any thread. */
+    void _storeValue (float value, float mappedValue);
     void _notifyValueChanged();
     void _drainPendingNotifications();
     /** As setMappedValueIgnoringListenerNotifyingHost, with the host told from the message loop. */

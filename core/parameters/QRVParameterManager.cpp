@@ -109,15 +109,17 @@ void QRVParameterManager::setParameterValueTree (juce::ValueTree tree, bool from
         if (parameter == nullptr)
             continue;
 
-        const auto normalisedValue = _readNormalisedValue (child, *parameter);
-        if (! normalisedValue.has_value())
+        const auto saved = _readSavedValue (child, *parameter);
+        if (! saved.has_value())
             continue;
 
-        // The host gave this state back itself, so it is not told.
-        if (fromHostState)
-            parameter->setValue (*normalisedValue);
-        else
-            _applyNotifyingHost (*parameter, *normalisedValue);
+        const float before = parameter->getValue();
+        parameter->setSavedValue (saved->normalised, saved->mapped);
+
+        // The host hears of every value the state changed: a VST3 wrapper ignores it while the
+        // host itself sets the state, and an LV2 host learns restored values no other way.
+        if (parameter->getValue() != before)
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
     }
 }
 
@@ -205,6 +207,32 @@ std::optional<float> QRVParameterManager::_readNormalisedValue (const juce::Valu
         return std::nullopt;
 
     return (float) QRVMathHelpers::normalisedFromMapped (parameter.getCurrentMapping().mRange, mappedValue);
+}
+
+std::optional<QRVParameterManager::SavedValue> QRVParameterManager::_readSavedValue (const juce::ValueTree& child,
+                                                                                   const QRVParameter& parameter)
+{
+    const auto normalisedFromMapped = _readNormalisedValue (child, parameter);
+    if (! normalisedFromMapped.has_value())
+        return std::nullopt;
+
+    const auto& range = parameter.getCurrentMapping().mRange;
+    const double mappedValue = juce::jlimit (range.start, range.end, (double) child.getProperty (mapped_value_identifier, 0.0));
+    SavedValue saved { *normalisedFromMapped, (float) mappedValue };
+
+    // The mapped value decides; the saved position is taken as well when it stands for the same
+    // value, so that both numbers come back exactly as they were written.
+    if (child.hasProperty (unmapped_value_identifier))
+    {
+        const double position = child.getProperty (unmapped_value_identifier);
+        const double tolerance = samePositionTolerance * std::abs (range.end - range.start);
+
+        if (std::isfinite (position) && position >= 0.0 && position <= 1.0
+            && std::abs (QRVMathHelpers::mappedFromNormalised (range, position) - mappedValue) <= tolerance)
+            saved.normalised = (float) position;
+    }
+
+    return saved;
 }
 
 void QRVParameterManager::_applyNotifyingHost (QRVParameter& parameter, float normalisedValue)

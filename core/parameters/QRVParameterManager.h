@@ -12,10 +12,11 @@ class QRVNodeInterface;
 
 /** The parameter registry of one plug-in instance and the "Parameters" trees.
 
-    A tree child carries "unmapped_value" (the normalised value, written and never read) and
-    "mapped_value" (the value in the parameter's current mapping, the one applied). Applying a tree
-    refuses values that are not numbers (the parameter keeps its value) and limits the others to
-    the parameter's range.
+    A tree child carries "unmapped_value" (the normalised value) and "mapped_value" (the value in
+    the parameter's current mapping, the one that decides). Applying a tree refuses values that are
+    not numbers (the parameter keeps its value) and limits the others to the parameter's range; a
+    saved normalised value that stands for the mapped one is taken with it, so that a state saved,
+    restored and saved again gives the same numbers. The host hears of every value a tree changes.
 
     The registries are filled once, by registerParameters, and only read afterwards, so any thread
     may look parameters up. The tree operations run on the message thread, or on the thread on
@@ -62,6 +63,20 @@ private:
     /** The child's "mapped_value" (0 when absent) limited to the parameter's range and normalised;
         nothing when it is not a number. */
     static std::optional<float> _readNormalisedValue (const juce::ValueTree& child, const QRVParameter& parameter);
+    /** A saved value: the position to take and the mapped value that goes with it. */
+    struct SavedValue
+    {
+        float normalised;
+        float mapped;
+    };
+
+    /** The child's mapped value limited to the range, with the saved position when it maps to that
+        value within samePositionTolerance of the range's span, else the mapped value's position;
+        nothing when the mapped value is not a number. */
+    static std::optional<SavedValue> _readSavedValue (const juce::ValueTree& child, const QRVParameter& parameter);
+    /** How far apart (as a share of the range's span) a saved position's value and the saved
+        mapped value may lie to be the same value: single-precision rounding of either. */
+    static constexpr double samePositionTolerance = 1.0e-6;
     /** Sets the value and tells the host when it differs from the present one. */
     static void _applyNotifyingHost (QRVParameter& parameter, float normalisedValue);
 

@@ -1,5 +1,7 @@
 #include "core/presets/QRVDiskPresetTags.h"
 
+#include "core/helpers/QRVXmlHelpers.h"
+#include "core/logging/QRVCoreLogSeam.h"
 #include "core/settings/QRVFolderManager.h"
 
 namespace
@@ -29,11 +31,16 @@ juce::StringArray QRVDiskPresetTags::getTagsForFile (const juce::File& presetFil
     return found != mTags.end() ? found->second : juce::StringArray();
 }
 
-juce::StringArray QRVDiskPresetTags::readTags (const juce::File& presetFile)
+juce::StringArray QRVDiskPresetTags::readTags (const juce::File& presetFile, juce::String* refusal)
 {
-    const auto xml = juce::XmlDocument::parse (presetFile);
+    juce::String error;
+    const auto xml = QRVXmlHelpers::parseUntrusted (presetFile, error);
     if (xml == nullptr)
+    {
+        if (refusal != nullptr)
+            *refusal = error;
         return {};
+    }
 
     for (auto* child : xml->getChildIterator())
     {
@@ -55,8 +62,12 @@ juce::StringArray QRVDiskPresetTags::readTags (const juce::File& presetFile)
 
 void QRVDiskPresetTags::_addFiles (const juce::Array<juce::File>& presetFiles)
 {
-    juce::ignoreUnused (mProcessorInterface);
-
     for (const auto& file : presetFiles)
-        mTags[file] = readTags (file);
+    {
+        juce::String refusal;
+        mTags[file] = readTags (file, &refusal);
+
+        if (refusal.isNotEmpty())
+            QRVCoreLogSeam::write (mProcessorInterface, 3, "The preset " + file.getFullPathName() + " gives no tags: " + refusal);
+    }
 }

@@ -32,8 +32,10 @@ public:
 
     /** A preset file's tags: attribute "TAGS" of its first "Meta" element (name compared ignoring
         case), split at ";", upper-cased, without "FAVORITES" and empty pieces. "Meta" without
-        "TAGS" gives "ERROR"; a file that does not parse or has no "Meta" gives no tags. */
-    static juce::StringArray readTags (const juce::File& presetFile);
+        "TAGS" gives "ERROR"; a file that does not parse or has no "Meta" gives no tags, and a file
+        that is refused unparsed (nested too deep, unreadable, not XML) puts the reason in
+        `refusal` when one is given. */
+    static juce::StringArray readTags (const juce::File& presetFile, juce::String* refusal = nullptr);
 
 private:
     void _addFiles (const juce::Array<juce::File>& presetFiles);

@@ -6,6 +6,7 @@
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/logging/QRVLoggerStream.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/nodes/QRVNodeInterface.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
@@ -51,6 +52,9 @@ void QRVPresetActions::setCurrentPresetData (const juce::ValueTree& state,
     const auto documentVersion = getDocumentVersion (state);
     if (requiresUpdate (documentVersion))
     {
+        mProcessorInterface->getLogStream() << QRVLog::warn << "Refused a " << (fromHostState ? "plug-in state" : "preset")
+                                            << " of version " << documentVersion << ": it needs a newer major version than "
+                                            << QRVVersion::VERSION << "; nothing was changed";
         _queueUpdateRequiredIssue (documentVersion);
         return;
     }

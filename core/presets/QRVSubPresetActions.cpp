@@ -2,6 +2,7 @@
 
 #include "core/helpers/QRVStringHelpers.h"
 #include "core/helpers/QRVVersion.h"
+#include "core/helpers/QRVXmlHelpers.h"
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
@@ -128,10 +129,11 @@ bool QRVSubPresetActions::_applyToNode (int nodeID, const juce::ValueTree& docum
 
 juce::ValueTree QRVSubPresetActions::_readDocument (const juce::File& file) const
 {
-    if (const auto xml = juce::parseXML (file))
+    juce::String error;
+    if (const auto xml = QRVXmlHelpers::parseUntrusted (file, error))
         return juce::ValueTree::fromXml (*xml);
 
-    mProcessorInterface->getLogStream() << QRVLog::warn << "The sub-preset " << file.getFullPathName() << " does not parse";
+    mProcessorInterface->getLogStream() << QRVLog::warn << "The sub-preset " << file.getFullPathName() << " is refused: " << error;
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "core/settings/QRVGlobalInfo.h"
 
 #include "core/helpers/QRVVersion.h"
+#include "core/helpers/QRVXmlHelpers.h"
 #include "core/logging/QRVLogger.h"
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVGlobalInfoDefines.h"
@@ -61,7 +62,8 @@ void QRVGlobalInfo::loadFromDisk()
     if (QRVFileAccessHelpers::exists (file.getFullPathName().toStdString()))
     {
         juce::ValueTree loaded;
-        if (const auto xml = juce::parseXML (file.loadFileAsString()))
+        juce::String unused;
+        if (const auto xml = QRVXmlHelpers::parseUntrusted (file.loadFileAsString(), unused))
             loaded = juce::ValueTree::fromXml (*xml);
 
         // Only a settings tree replaces the settings: another document at this path would

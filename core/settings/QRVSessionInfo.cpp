@@ -1,5 +1,9 @@
 #include "core/settings/QRVSessionInfo.h"
 
+#include "core/helpers/QRVValueTreeHelpers.h"
+#include "core/logging/QRVCoreLogSeam.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
 #include "definitions/QRVSessionInfoDefines.h"
 
 #include <cmath>
@@ -49,15 +53,96 @@ QRVSessionInfo::~QRVSessionInfo()
 
 void QRVSessionInfo::_setDefaultValues()
 {
-    auto setWhenAbsent = [this] (const juce::Identifier& id, const juce::var& value) {
-        if (! mSessionValueTree.hasProperty (id))
-            mSessionValueTree.setProperty (id, value, nullptr);
+    _addDefaultsTo (mSessionValueTree);
+}
+
+void QRVSessionInfo::_addDefaultsTo (juce::ValueTree& tree)
+{
+    auto setWhenAbsent = [&tree] (const juce::Identifier& id, const juce::var& value) {
+        if (! tree.hasProperty (id))
+            tree.setProperty (id, value, nullptr);
     };
 
     setWhenAbsent (QRVSessionInfoDefines::GlobalBPMScalar, 1.0);
     setWhenAbsent (QRVSessionInfoDefines::_BROWSER_SORT_TYPE_PROP, static_cast<int> (QRVBrowserSortType::Recent));
     setWhenAbsent (QRVSessionInfoDefines::IsNewSession, true);
     setWhenAbsent (QRVSessionInfoDefines::SessionID, juce::Uuid().toString());
+}
+
+//==============================================================================
+namespace
+{
+    bool _isSessionProperty (const juce::Identifier& name)
+    {
+        using namespace QRVSessionInfoDefines;
+
+        if (name == SessionID || name == GlobalBPMScalar || name == IsNewSession || name == _BROWSER_SORT_TYPE_PROP)
+            return true;
+
+        const auto text = name.toString();
+        return text.startsWith (parameterLockPrefix)
+               && QRVParameters::StringID.contains (text.substring (parameterLockPrefix.length()));
+    }
+
+    bool _isLockChildType (const juce::Identifier& type)
+    {
+        const auto text = type.toString();
+        const auto nodeId = text.substring (propertyLockPrefix.length());
+
+        return text.startsWith (propertyLockPrefix) && nodeId.containsOnly ("0123456789") && nodeId.length() <= 4
+               && QRVNodeDefines::getNodeName (nodeId.getIntValue()) != QRVNodeDefines::UNKNOWN_NODE_NAME
+               && nodeId == juce::String (nodeId.getIntValue());
+    }
+}
+
+void QRVSessionInfo::restoreFrom (const juce::ValueTree& saved)
+{
+    if (! saved.isValid())
+        return;
+
+    juce::ValueTree kept (mSessionValueTree.getType());
+    int droppedProperties = 0, droppedChildren = 0;
+
+    for (int i = 0; i < saved.getNumProperties(); ++i)
+    {
+        const auto name = saved.getPropertyName (i);
+        if (_isSessionProperty (name) && ! kept.hasProperty (name))
+            kept.setProperty (name, saved[name], nullptr);
+        else
+            ++droppedProperties;
+    }
+
+    for (const auto& child : saved)
+    {
+        if (! _isLockChildType (child.getType()) || kept.getChildWithName (child.getType()).isValid())
+        {
+            ++droppedChildren;
+            continue;
+        }
+
+        juce::ValueTree locks (child.getType());
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto name = child.getPropertyName (i);
+            if (locks.getNumProperties() < maxLockedPropertiesPerNode && ! locks.hasProperty (name))
+                locks.setProperty (name, child[name], nullptr);
+            else
+                ++droppedProperties;
+        }
+
+        droppedChildren += child.getNumChildren();
+        kept.appendChild (locks, nullptr);
+    }
+
+    if (droppedProperties > 0 || droppedChildren > 0)
+        QRVCoreLogSeam::write (mProcessorInterface, 3,
+                               "Session data: dropped " + juce::String (droppedProperties) + " unknown properties and "
+                               + juce::String (droppedChildren) + " unknown children");
+
+    // Complete before it is copied, in the saved order: the session saved again reads as it was
+    // saved.
+    _addDefaultsTo (kept);
+    QRVValueTreeHelpers::replaceContent (mSessionValueTree, kept);
 }
 
 //==============================================================================

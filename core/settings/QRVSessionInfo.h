@@ -25,6 +25,16 @@ public:
         "IS_NEW_SESSION" true, "SESSION_ID" a new random id. Called again after a state restore. */
     void _setDefaultValues();
 
+    /** Replaces the tree's content with a saved session's, keeping only what a session holds: the
+        known keys, parameter locks of the host parameters, and one lock child per graph node with
+        at most maxLockedPropertiesPerNode properties and no children. Anything else is dropped with
+        a log line: kept, it would be written into every later state. Then sets the defaults that
+        the saved session lacks. An invalid tree changes nothing. Message thread. */
+    void restoreFrom (const juce::ValueTree& saved);
+
+    /** The most locked properties a node's lock child keeps from a saved session. */
+    static constexpr int maxLockedPropertiesPerNode = 256;
+
     //==============================================================================
     /** Whether the parameter with this host identifier is locked; false when the tree says nothing. */
     bool isParameterLocked (const juce::String& parameterID) const;
@@ -55,6 +65,8 @@ private:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     void _updateGlobalBPMScalar();
+    /** Sets each default that the tree lacks (see _setDefaultValues). */
+    static void _addDefaultsTo (juce::ValueTree& tree);
     juce::ValueTree _getOrCreateLockChild (int nodeID);
 
     std::atomic<double> mGlobalBPMScalar { 1.0 };

@@ -5,6 +5,7 @@
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/node/QRVProcessorNodeBase.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -296,8 +297,8 @@ void QRVAudioGraphManager::setConnectionsValueTree (juce::ValueTree tree)
         problem = "is empty";
     else if (! _applyConnectionsTree (tree))
         problem = "could not be read whole";
-    else if (! _audioReachesOutput())
-        problem = "leaves the output without audio";
+    else if (! _hasDefaultAudioWiring())
+        problem = "leaves an output channel without its own source";
 
     // A plug-in that loads an old or damaged state must still make sound.
     if (problem.isNotEmpty())
@@ -365,42 +366,27 @@ void QRVAudioGraphManager::_connectDefaultStereoWiring()
         createAndAddConnection (wire.sourceNode, wire.sourceChannel, wire.destinationNode, wire.destinationChannel, wire.stereo);
 }
 
-bool QRVAudioGraphManager::_audioReachesOutput() const
+bool QRVAudioGraphManager::_hasDefaultAudioWiring() const
 {
-    auto* output = getNodeForId ((NodeID) QRVNodeDefines::AUDIO_OUTPUT_NODE_ID);
-    if (output == nullptr)
-        return true; // a graph without an output node has nothing to fall silent
+    if (getNodeForId ((NodeID) QRVNodeDefines::AUDIO_OUTPUT_NODE_ID) == nullptr)
+        return true; // a graph without an output node has no channel to leave without its source
 
-    // Walk upstream over audio links from the output; audio arrives when the walk meets a node
-    // without audio inputs that has audio outputs (a source: the audio input node).
-    std::vector<const Node*> visited;
-    std::vector<const Node*> pending { output };
+    std::vector<Connection> expected;
+    for (const auto& wire : QRVNodeDefines::DEFAULT_STEREO_WIRING)
+        for (int offset = 0; offset <= (wire.stereo ? 1 : 0); ++offset)
+            expected.push_back (_makeConnection (wire.sourceNode, wire.sourceChannel + offset,
+                                                 wire.destinationNode, wire.destinationChannel + offset));
 
-    while (! pending.empty())
-    {
-        const Node* node = pending.back();
-        pending.pop_back();
+    // MIDI links do not carry audio; every audio link must be one of the wiring's, and all of
+    // them must be there, or some output channel hears another's source or none.
+    std::vector<Connection> audio;
+    for (const auto& connection : getConnections())
+        if (! connection.source.isMIDI() && ! connection.destination.isMIDI())
+            audio.push_back (connection);
 
-        if (std::find (visited.begin(), visited.end(), node) != visited.end())
-            continue;
-        visited.push_back (node);
-
-        bool hasAudioInput = false;
-
-        for (const auto& link : node->getInputs())
-        {
-            if (link.thisChannel == MIDI_CHANNEL_INDEX)
-                continue;
-
-            hasAudioInput = true;
-            pending.push_back (link.otherNode);
-        }
-
-        if (! hasAudioInput && node != output && node->getProcessor()->getTotalNumInputChannels() == 0)
-            return true;
-    }
-
-    return false;
+    std::sort (expected.begin(), expected.end());
+    std::sort (audio.begin(), audio.end());
+    return audio == expected;
 }
 
 //==============================================================================

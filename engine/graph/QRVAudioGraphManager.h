@@ -96,8 +96,10 @@ private:
     void _removeAllConnections();
     /** Both audio input channels through the effect's node to the audio output. */
     void _connectDefaultStereoWiring();
-    /** Whether any audio reaches the audio output node. */
-    bool _audioReachesOutput() const;
+    /** Whether the audio connections are exactly those of the product's one wiring
+        (QRVNodeDefines::DEFAULT_STEREO_WIRING); MIDI connections are not looked at. Any other
+        wiring leaves some output channel without its own source: silent, or carrying another's. */
+    bool _hasDefaultAudioWiring() const;
 
     static Connection _makeConnection (int sourceNode, int sourceChannel, int destinationNode, int destinationChannel) noexcept;
 

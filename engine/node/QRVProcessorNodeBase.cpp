@@ -1,5 +1,6 @@
 #include "engine/node/QRVProcessorNodeBase.h"
 
+#include "core/helpers/QRVValueTreeHelpers.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
@@ -158,7 +159,8 @@ void QRVProcessorNodeBase::copyValueTree (juce::ValueTree source, bool ignoreLoc
     if (! ignoreLocks)
         _keepLockedProperties (source);
 
-    mStateTree.copyPropertiesAndChildrenFrom (source, nullptr);
+    // In the source's order, so that a restored state is saved again as it was.
+    QRVValueTreeHelpers::replaceContent (mStateTree, source);
 }
 
 // Properties that the user locked for this node keep their current values through a load.

@@ -7,6 +7,7 @@
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVTiravoNodeInfo.h"
+#include "engine/dsp/dynamics/QRVSignalGuard.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 #include "engine/node/QRVTiravo_StateTree.h"
@@ -54,7 +55,9 @@ void QRVTiravoNode::LivePropertyCache::_readAll()
     mSoloFilterDifference.store ((bool) mTree.getProperty (SoloFilterDifferencePropertyIdentifier, soloFilterDifferenceDefault), order);
     mAdaptiveQMode.store ((bool) mTree.getProperty (AdaptiveQModePropertyIdentifier, adaptiveQModeDefault), order);
     mInputSendMode.store ((bool) mTree.getProperty (InputSendModePropertyIdentifier, inputSendModeDefault), order);
-    mLimitingOption.store ((int) mTree.getProperty (LimitingOptionPropertyIdentifier, limitingOptionDefault), order);
+    const int limitingOption = mTree.getProperty (LimitingOptionPropertyIdentifier, limitingOptionDefault);
+    if (mLimitingOption.exchange (limitingOption, order) != limitingOption && mOnLimitingOptionChanged)
+        mOnLimitingOptionChanged (limitingOption);
 }
 
 //==============================================================================
@@ -81,6 +84,14 @@ QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
 {
     getStateTree().setProperty (QRVNodeBasePropertyIdentifiers[1], "DEFAULT", nullptr);
     mDryWet.setMixLaw (QRVDryWet::linearLaw);
+
+    // With the limiter on, the processor holds its output to the limiter's ceiling, which its own
+    // down-sampling after this node would otherwise overshoot.
+    mLiveProperties.mOnLimitingOptionChanged = [processorInterface] (int option)
+    {
+        if (processorInterface != nullptr)
+            processorInterface->setIsLimiterOn (option == 1 || option == 2);
+    };
 
     initUserDefinedProperties();
 
@@ -241,6 +252,11 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
     juce::AudioBuffer<float> piece (channels, 2, numSamples);
     juce::AudioBuffer<float> dry (mDryPiece.getArrayOfWritePointers(), 2, numSamples);
 
+    // Nothing that is not finite, or beyond the ceiling, enters the dry line, the analysers or
+    // the oversampler's filters.
+    QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::inputCeiling);
+    QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::inputCeiling);
+
     mAnalyzers->feedInput (left, right, numSamples);
 
     if (mLiveProperties.isInputSendMode())
@@ -262,6 +278,7 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
     mResetHelper->processInputFade (left, right, numSamples);
 
     _runFilterBank (left, right, numSamples);
+    _guardFilterBankOutput (left, right, numSamples);
 
     _delayDry (numSamples);
     mDryWet.storeDry (dry);
@@ -291,6 +308,17 @@ void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) n
     const auto oversampled = mOversampler.processUp (left, right, numSamples);
     mFilterBank.processBlock (oversampled.left, oversampled.right, oversampled.numSamples);
     mOversampler.processDown (left, right, numSamples);
+}
+
+void QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSamples) noexcept
+{
+    // Boosts stacked past the float range overflow in the filters or the down-sampling: such
+    // samples become silence, and the oversampler, whose memories took them, starts afresh.
+    const bool leftBad = QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::internalCeiling);
+    const bool rightBad = QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::internalCeiling);
+
+    if (leftBad || rightBad)
+        _resetOversampler();
 }
 
 void QRVTiravoNode::_delayDry (int numSamples) noexcept
@@ -359,6 +387,11 @@ void QRVTiravoNode::setDSPPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo
         mSelectedPathIndex = selectedPathIndex;
     }
     // previous and the old list in paths are released here, after the lock.
+}
+
+void QRVTiravoNode::copyValueTree (juce::ValueTree source, bool ignoreLocks)
+{
+    QRVProcessorNodeBase::copyValueTree (QRVTiravo_StateTree::keepKnownContent (source, mProcessorInterface), ignoreLocks);
 }
 
 void QRVTiravoNode::prepareStateInformation()

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -67,6 +68,9 @@ public:
         static constexpr bool inputSendModeDefault = false;
         static constexpr int limitingOptionDefault = 0;
 
+        /** Called on the message thread when the limiting option read from the tree changes. */
+        std::function<void (int option)> mOnLimitingOptionChanged;
+
     private:
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
         void _readAll();
@@ -103,6 +107,9 @@ public:
     int getSelectedPathIndex() const noexcept      { return mSelectedPathIndex; }
 
     //==============================================================================
+    /** Copies only what the node owns from a stored tree (QRVTiravo_StateTree::keepKnownContent);
+        the rest is dropped with a log line. */
+    void copyValueTree (juce::ValueTree source, bool ignoreLocks) override;
     void prepareStateInformation() override;
     void stateInformationUpdated (bool fromHostState) override;
     void playbackStartSync() override;
@@ -161,6 +168,9 @@ private:
 
     void _processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept;
     void _runFilterBank (float* left, float* right, int numSamples) noexcept;
+    /** Silences what the filter bank gave back that is not finite, limits the rest to the
+        internal ceiling, and resets the oversampler when anything was not finite. */
+    void _guardFilterBankOutput (float* left, float* right, int numSamples) noexcept;
     void _delayDry (int numSamples) noexcept;
     void _setFilterTargets (bool immediate) noexcept;
     void _resetOversampler() noexcept;

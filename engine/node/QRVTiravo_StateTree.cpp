@@ -1,6 +1,10 @@
 #include "engine/node/QRVTiravo_StateTree.h"
 
 #include "core/logging/QRVCoreLogSeam.h"
+#include "core/parameters/QRVParameterTable.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
+#include "definitions/QRVTiravoNodeInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +130,161 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    /** Whether the name is the prefix followed by a decimal number below the limit. */
+    bool _isIndexed (const juce::String& name, const juce::String& prefix, int limit)
+    {
+        if (! name.startsWith (prefix))
+            return false;
+
+        const auto digits = name.substring (prefix.length());
+        return digits.isNotEmpty() && digits.length() <= 4 && digits.containsOnly ("0123456789")
+               && digits.getIntValue() < limit;
+    }
+
+    /** The most modulation slots whose settings a node tree keeps. */
+    constexpr int maxModulationSlots = 64;
+
+    /** The parameters' mapping selectors and modulation setting stems, read once from the table. */
+    struct ParameterPropertyNames
+    {
+        juce::StringArray selectors, stems;
+
+        ParameterPropertyNames()
+        {
+            for (int index = 0; index < QRVParameters::NUM_PARAMETERS; ++index)
+            {
+                const auto info = QRVParameters::getParameterInfo (index);
+                if (info.mappingSelectorProperty.isNotEmpty())
+                    selectors.add (info.mappingSelectorProperty);
+
+                for (const auto& stem : info.modIdentifierStems)
+                    if (stem.isNotEmpty())
+                        stems.add (stem);
+            }
+        }
+    };
+
+    bool _isParameterProperty (const juce::String& name)
+    {
+        static const ParameterPropertyNames names;
+
+        if (names.selectors.contains (name))
+            return true;
+
+        for (const auto& stem : names.stems)
+            if (_isIndexed (name, stem, maxModulationSlots))
+                return true;
+
+        return false;
+    }
+
+    bool _isGroupProperty (const juce::Identifier& name)
+    {
+        if (name == Tree::NUM_POINTS_IDENTIFIER || name == Tree::FILTER_TYPE_IDENTIFIER
+            || name == Tree::FILTER_ROUTING_IDENTIFIER || name == Tree::FILTER_WITH_GAIN_Q_IDENTIFIER)
+            return true;
+
+        const auto text = name.toString();
+        for (const auto* prefix : { &Tree::POINT_X_NORM_PREFIX, &Tree::POINT_Y_NORM_PREFIX,
+                                    &Tree::CONTROL_POINT_X_NORM_PREFIX, &Tree::CONTROL_POINT_Y_NORM_PREFIX })
+            if (_isIndexed (text, *prefix, Tree::maxPointsPerPath))
+                return true;
+
+        return false;
+    }
+
+    /** What a pruning dropped, for its log line. */
+    struct Dropped
+    {
+        int properties = 0;
+        int children = 0;
+    };
+
+    /** A copy of the tree with the properties that pass the test, without children. */
+    template <typename Test>
+    juce::ValueTree _withPropertiesOnly (const juce::ValueTree& tree, Test&& isKept, Dropped& dropped)
+    {
+        juce::ValueTree copy (tree.getType());
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+
+            // Duplicated attributes of a damaged document give a name twice; the first one counts.
+            if (isKept (name) && ! copy.hasProperty (name))
+                copy.setProperty (name, tree[name], nullptr);
+            else
+                ++dropped.properties;
+        }
+
+        return copy;
+    }
+
+    juce::ValueTree _prunedTiravo (const juce::ValueTree& tiravo, Dropped& dropped)
+    {
+        auto copy = _withPropertiesOnly (tiravo, [] (const juce::Identifier& name)
+        {
+            return name == Tree::NUM_GROUPS_IDENTIFIER || name == Tree::CURRENT_Y_SCALE_IDENTIFIER;
+        }, dropped);
+
+        for (const auto& group : tiravo)
+        {
+            if (copy.getNumChildren() >= Tree::maxPaths || ! group.getType().toString().startsWith (Tree::POINT_GROUP_PREFIX))
+            {
+                ++dropped.children;
+                continue;
+            }
+
+            copy.appendChild (_withPropertiesOnly (group, _isGroupProperty, dropped), nullptr);
+            dropped.children += group.getNumChildren();
+        }
+
+        return copy;
+    }
+}
+
+bool QRVTiravo_StateTree::isNodeProperty (const juce::Identifier& name)
+{
+    using namespace QRVTiravoNodeInfo;
+
+    for (const auto& base : QRVNodeBasePropertyIdentifiers)
+        if (name == base)
+            return true;
+
+    for (const auto& own : { ParallelModePropertyIdentifier, SoloFilterDifferencePropertyIdentifier, AdaptiveQModePropertyIdentifier,
+                             InputSendModePropertyIdentifier, LimitingOptionPropertyIdentifier })
+        if (name == own)
+            return true;
+
+    return _isParameterProperty (name.toString());
+}
+
+juce::ValueTree QRVTiravo_StateTree::keepKnownContent (const juce::ValueTree& nodeTree, QRVProcessorInterface* processorInterface)
+{
+    if (! nodeTree.isValid())
+        return nodeTree;
+
+    Dropped dropped;
+    auto copy = _withPropertiesOnly (nodeTree, isNodeProperty, dropped);
+
+    for (const auto& child : nodeTree)
+    {
+        if (child.hasType (TIRAVO_IDENTIFIER) && ! copy.getChildWithName (TIRAVO_IDENTIFIER).isValid())
+            copy.appendChild (_prunedTiravo (child, dropped), nullptr);
+        else
+            ++dropped.children;
+    }
+
+    if (dropped.properties > 0 || dropped.children > 0)
+        QRVCoreLogSeam::write (processorInterface, warnLevel,
+                               "Node state: dropped " + juce::String (dropped.properties) + " unknown properties and "
+                               + juce::String (dropped.children) + " unknown children");
+
+    return copy;
+}
+
 juce::Identifier QRVTiravo_StateTree::getGroupType (int index)
 {
     return _indexed (POINT_GROUP_PREFIX, index);

@@ -69,6 +69,17 @@ public:
         through the instance's logger when a locator is given. */
     static Contents read (juce::ValueTree nodeTree, QRVProcessorInterface* processorInterface = nullptr);
 
+    /** A copy of a stored node tree (from a state, a preset or a sub-preset) holding only what the
+        effect's node owns: its properties ("Bypassed", "SubPresetName", the five user properties,
+        and the mapping selectors and modulation settings of its parameters) and one "TIRAVO" child
+        with its two properties and its first maxPaths path groups, each with its own properties
+        (points up to maxPointsPerPath) and no children. Everything else is dropped and logged: kept,
+        it would be saved into every later state and slow every later save and load. */
+    static juce::ValueTree keepKnownContent (const juce::ValueTree& nodeTree, QRVProcessorInterface* processorInterface = nullptr);
+
+    /** Whether a node tree property belongs to the effect's node. */
+    static bool isNodeProperty (const juce::Identifier& name);
+
     /** The type of the child of path index. */
     static juce::Identifier getGroupType (int index);
 };

@@ -352,7 +352,11 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
         ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 100; }));
     }
 
-    // No audio runs now: the new fade cannot complete, and the old completion must not count.
+    // The host bypasses now: blocks run, but the new fade cannot complete, and the old completion
+    // must not count.
+    AudioThread bypassed (mProcessor, true);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&bypassed] { return bypassed.mBlocks > 10; }));
+
     const QRVTestLogCapture log;
     const double waited = millisecondsOf ([this] { mProcessor.waitForFadeout(); });
     EXPECT_GE (waited, 0.9 * QRVProcessorBase::fadeOutWaitMilliseconds);
@@ -360,5 +364,232 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
     mProcessor.fadeIn();
 }
 
+TEST_F (ProcessorFrame, AHostThatRunsItsBlocksOnTheMessageThreadIsNeverWaitedFor)
+{
+    // Some hosts (a validator, an offline renderer) process on the thread that restores: no block
+    // can run while that thread waits.
+    prepare (sampleRate, 64);
+    run (sine (1024), 64);
+
+    const QRVTestLogCapture log;
+    mProcessor.waitForFadeout();
+    EXPECT_EQ (log.countLinesContaining ("did not fade out"), 0);
+    mProcessor.fadeIn();
+}
+
+TEST_F (ProcessorFrame, WithNoBlockRunningTheFadeOutWaitGoesOnAtOnceAndTheAudioFadesInWhenItResumes)
+{
+    prepare (sampleRate, 64);
+    {
+        AudioThread audio (mProcessor);
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 10; }));
+    }
+
+    // The audio stopped (transport idle, device closed): a state change has nothing to fade, and
+    // neither waits nor logs a fade that did not happen.
+    qrvRunMessageLoopFor (100);
+    const QRVTestLogCapture log;
+    mProcessor.waitForFadeout();
+    EXPECT_EQ (log.countLinesContaining ("did not fade out"), 0);
+    mProcessor.fadeIn();
+    EXPECT_FALSE (isSuspended());
+
+    // When blocks come again they fade in from silence.
+    const auto [left, right] = run (sine (512, 441.0), 64);
+    EXPECT_EQ (left[0], 0.0f);
+    EXPECT_GT (std::abs (left[125]), 0.0f);
+    EXPECT_LT (std::abs (left[125]), 0.05f);
+}
+
+//==============================================================================
+namespace
+{
+    /** A host's audio thread that keeps what it heard: blocks of a constant 0.5 under the callback
+        lock, silence while processing is suspended (as the wrappers do), the peak of each block
+        recorded once recording is on. Paced like a real-time host, or as fast as it goes offline. */
+    class RecordingAudioThread
+    {
+    public:
+        RecordingAudioThread (juce::AudioProcessor& processor, int blockSize, int pauseMicroseconds)
+            : mProcessor (processor), mBlockSize (blockSize), mPause (pauseMicroseconds)
+        {
+            mThread = std::thread ([this] { _run(); });
+        }
+
+        ~RecordingAudioThread() { stop(); }
+
+        void stop()
+        {
+            mStop = true;
+            if (mThread.joinable())
+                mThread.join();
+        }
+
+        void record (int numBlocks)
+        {
+            const std::lock_guard<std::mutex> lock (mLock);
+            mPeaks.clear();
+            mBlocksToRecord = numBlocks;
+        }
+
+        bool isDone() const
+        {
+            const std::lock_guard<std::mutex> lock (mLock);
+            return mBlocksToRecord == 0;
+        }
+
+        /** Recorded blocks whose peak stays below the level. */
+        int countQuieterThan (float level) const
+        {
+            const std::lock_guard<std::mutex> lock (mLock);
+            return (int) std::count_if (mPeaks.begin(), mPeaks.end(), [level] (float peak) { return peak < level; });
+        }
+
+        std::atomic<int> mBlocks { 0 };
+
+    private:
+        void _run()
+        {
+            juce::AudioBuffer<float> buffer (2, mBlockSize);
+            juce::MidiBuffer midi;
+
+            while (! mStop)
+            {
+                float peak = 0.0f;
+                {
+                    const juce::ScopedLock lock (mProcessor.getCallbackLock());
+                    for (int channel = 0; channel < 2; ++channel)
+                        juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, mBlockSize);
+
+                    if (mProcessor.isSuspended())
+                        buffer.clear();
+                    else
+                        mProcessor.processBlock (buffer, midi);
+
+                    peak = buffer.getMagnitude (0, mBlockSize);
+                }
+
+                {
+                    const std::lock_guard<std::mutex> lock (mLock);
+                    if (mBlocksToRecord > 0)
+                    {
+                        mPeaks.push_back (peak);
+                        --mBlocksToRecord;
+                    }
+                }
+
+                ++mBlocks;
+                if (mPause > 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (mPause));
+            }
+        }
+
+        juce::AudioProcessor& mProcessor;
+        const int mBlockSize, mPause;
+        std::atomic<bool> mStop { false };
+        mutable std::mutex mLock;
+        std::vector<float> mPeaks;
+        int mBlocksToRecord = 0;
+        std::thread mThread;
+    };
+
+    juce::MemoryBlock stateWithOversampling (juce::AudioProcessor& processor, int stages)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        auto document = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        document->getChildByName ("App_State")->getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", stages);
+        juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+        return chunk;
+    }
+}
+
+TEST_F (ProcessorFrame, ARestoreThatChangesTheOversamplingInRealTimeFadesBackInPreparedAndThenNeverFallsSilent)
+{
+    prepare (sampleRate, 64);
+    RecordingAudioThread audio (mProcessor, 64, 300);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 20; }));
+
+    // The restore fades out, applies the state, prepares for two-times oversampling while silent,
+    // and fades in; from then on the blocks run with the new preparation without another gap.
+    const auto chunk = stateWithOversampling (mProcessor, 1);
+    mProcessor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (mProcessor.getOversampling().getFactor(), 2);
+
+    audio.record (400);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.isDone(); }));
+    audio.stop();
+
+    // The first block or two after the restore lie in the fade-in's delay and its first steps.
+    EXPECT_LE (audio.countQuieterThan (0.01f), 2);
+    EXPECT_TRUE (mProcessor.isPreparedForCurrentSettings());
+}
+
+TEST_F (ProcessorFrame, AnOfflineRenderRightAfterARestoreThatChangesTheOversamplingIsNeverSilenced)
+{
+    prepare (sampleRate, 512);
+    mProcessor.setNonRealtime (true);
+    run (sine (4096));
+
+    const auto chunk = stateWithOversampling (mProcessor, 2);
+    mProcessor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    // A freewheeling render of two seconds starts at once, while the message thread runs.
+    RecordingAudioThread render (mProcessor, 512, 0);
+    render.record (172);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&render] { return render.isDone(); }));
+    render.stop();
+
+    EXPECT_EQ (mProcessor.getOversampling().getFactor(), 4);
+    EXPECT_LE (render.countQuieterThan (0.01f), 1) << "only the fade-in's delay may be silent";
+}
+
+//==============================================================================
+// JUCE's LV2 wrapper reads the latency on its audio thread after every block, outside any lock.
+// An instance made for LV2 changes it only from its block, so a change of the oversampling made on
+// the message thread meets that read without a race (a ThreadSanitizer build checks it).
+TEST (ProcessorLatencyTsan, AnLv2WrapperReadsANewLatencyOnTheAudioThreadWithoutARace)
+{
+    QRVTemporaryDataHome dataHome;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    TiravoAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+    processor.prepareToPlay (44100.0, 64);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> latencySeen { -1 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                buffer.clear();
+                if (! processor.isSuspended())
+                    processor.processBlock (buffer, midi);
+            }
+            latencySeen = processor.getLatencySamples();
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    // At 44.1 kHz the effect's node oversamples itself; with two stages of the processor's it
+    // runs at 176.4 kHz without, and the latency is the processor's stages' alone.
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return latencySeen.load() >= 0; }));
+    const int latencyBefore = latencySeen.load();
+    EXPECT_GT (latencyBefore, 0);
+
+    const auto chunk = stateWithOversampling (processor, 2);
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    const bool seen = qrvRunMessageLoopUntil ([&] { return latencySeen.load() != latencyBefore; });
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (seen);
+    EXPECT_EQ (latencySeen.load(), (int) std::round (processor.getOversampling().getLatencyInSamples()));
+}
 } // namespace
 } // namespace QRVProcessorBaseTest

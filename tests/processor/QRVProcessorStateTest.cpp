@@ -6,6 +6,7 @@
 #include "core/presets/QRVPresetManagerInterface.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "engine/node/QRVProcessorNodeBase.h"
+#include "engine/node/QRVTiravoNode.h"
 #include "services/issues/QRVIssueBase.h"
 
 #include "support/QRVTestEnvironment.h"
@@ -219,6 +220,135 @@ TEST_F (ProcessorState, BrokenChunksAreIgnoredWithALogLineAndChangeNothing)
     }
 }
 
+TEST_F (ProcessorState, AStateNestedDeeperThanAnyStateIsRefusedUnparsedWithALogLine)
+{
+    nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
+    const auto before = save (mProcessor);
+
+    // About 200 KB: 30 000 nested elements in the session data overflow the stack of JUCE's
+    // recursive parser; the flat scan refuses the document before it is parsed.
+    auto text = documentOf (before)->toString (juce::XmlElement::TextFormat().singleLine());
+    text = text.replace ("<SessionInfo ", "<SessionInfo><deep>" + juce::String::repeatedString ("<n>", 30000)
+                                              + juce::String::repeatedString ("</n>", 30000) + "</deep></SessionInfo><Unused ");
+    ASSERT_GT (text.length(), 200000);
+
+    juce::MemoryBlock chunk;
+    juce::MemoryOutputStream out (chunk, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+
+    const QRVTestLogCapture log;
+    restore (chunk);
+    EXPECT_EQ (save (mProcessor), before);
+    EXPECT_EQ (log.countLinesContaining ("Ignored a plug-in state from the host: the state's text is refused: its elements nest deeper"), 1);
+}
+
+TEST_F (ProcessorState, SavingRestoringAndSavingAgainGivesTheSameBytes)
+{
+    // A fresh instance (every parameter at its default, 0 dB among them), and one whose host moved
+    // every parameter to positions whose mapped values are not exact in single precision.
+    TiravoAudioProcessor moved;
+    juce::Random random (27);
+    for (auto* parameter : moved.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+
+    for (auto* source : { static_cast<juce::AudioProcessor*> (&mProcessor), static_cast<juce::AudioProcessor*> (&moved) })
+    {
+        const auto saved = save (*source);
+        TiravoAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto resaved = save (restored);
+        EXPECT_EQ (resaved.toString(), saved.toString());
+        EXPECT_EQ (resaved, saved);
+
+        // And once more through the restored instance: nothing drifts.
+        TiravoAudioProcessor again;
+        again.setStateInformation (resaved.getData(), (int) resaved.getSize());
+        EXPECT_EQ (save (again), saved);
+    }
+}
+
+TEST_F (ProcessorState, AWiringThatLeavesAnOutputChannelWithoutItsSourceIsReplacedAndNotSavedBack)
+{
+    auto document = documentOf (save (mProcessor));
+    auto* connections = document->getChildByName ("App_State")->getChildByName ("Connections");
+    ASSERT_EQ (connections->getNumChildElements(), 4);
+    connections->removeChildElement (connections->getChildElement (3), true);
+
+    const QRVTestLogCapture log;
+    restore (chunkOf (*document));
+    EXPECT_EQ (log.countLinesContaining ("default stereo wiring"), 1);
+
+    const auto resaved = documentOf (save (mProcessor));
+    EXPECT_EQ (resaved->getChildByName ("App_State")->getChildByName ("Connections")->getNumChildElements(), 4);
+
+    // Both channels carry their own input through the effect.
+    mProcessor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, 0.5f);
+            buffer.setSample (1, i, -0.25f);
+        }
+        mProcessor.processBlock (buffer, midi);
+    }
+    EXPECT_NEAR (buffer.getSample (0, 511), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (buffer.getSample (1, 511), -0.25f, 1.0e-3f);
+}
+
+TEST_F (ProcessorState, UnknownContentOfTheNodeEqualiserAndSessionIsDroppedWithALogLineAndNotSavedBack)
+{
+    // What the product writes: one path, a parameter lock, a locked node property.
+    session().setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Morph", true, nullptr);
+    mProcessor.getSessionInfo()->setPropertyLocked (3, "ParallelMode", false);
+    auto document = documentOf (save (mProcessor));
+    auto* node = document->getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
+    auto* tiravo = node->getChildByName ("TIRAVO");
+    tiravo->setAttribute ("NUM_GROUPS", 1);
+    auto* group = tiravo->createNewChildElement ("POINT_GROUP_0");
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, double>> {
+             { "NUM_POINTS", 1 }, { "FILTER_TYPE", 4 }, { "FILTER_ROUTING", 3 }, { "FILTER_WITH_GAIN_Q", 0.7 },
+             { "POINT_X_NORM_0", 0.5 }, { "POINT_Y_NORM_0", 0.25 }, { "CONTROL_POINT_X_NORM_0", 0 }, { "CONTROL_POINT_Y_NORM_0", 0 } })
+        group->setAttribute (name, value);
+    restore (chunkOf (*document));
+    const auto expected = save (mProcessor);
+
+    // What a damaged or hostile state adds: thousands of unknown attributes on the node, the
+    // equaliser and a path, unknown children everywhere, and a subtree in the session data.
+    for (int i = 0; i < 5000; ++i)
+    {
+        node->setAttribute ("junk" + juce::String (i), i);
+        tiravo->setAttribute ("junk" + juce::String (i), i);
+        group->setAttribute ("POINT_X_NORM_" + juce::String (100 + i), 0.5);
+    }
+    node->createNewChildElement ("Extra")->createNewChildElement ("Deeper");
+    tiravo->createNewChildElement ("NotAGroup");
+    group->createNewChildElement ("InsideAGroup");
+    auto* sessionElement = document->getChildByName ("SessionInfo");
+    sessionElement->setAttribute ("UNKNOWN_KEY", "x");
+    auto* subtree = sessionElement->createNewChildElement ("Anything");
+    for (int depth = 0; depth < 10; ++depth)
+        subtree = subtree->createNewChildElement ("Level" + juce::String (depth));
+    sessionElement->createNewChildElement ("LOCKED_PROPS_99");
+    sessionElement->getChildByName ("LOCKED_PROPS_3")->createNewChildElement ("Nested");
+
+    const QRVTestLogCapture log;
+    restore (chunkOf (*document));
+    EXPECT_EQ (log.countLinesContaining ("Node state: dropped 15000 unknown properties and 3 unknown children"), 1);
+    EXPECT_EQ (log.countLinesContaining ("Session data: dropped 1 unknown properties and 3 unknown children"), 1);
+
+    // Saved again, the state is the one the product wrote.
+    EXPECT_EQ (save (mProcessor), expected);
+    EXPECT_TRUE ((bool) session()["PARAM_LOCK_QRVTiravoNode_Main_Morph"]);
+    EXPECT_EQ (dynamic_cast<QRVTiravoNode&> (*mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (3)).getDSPPaths().size(), 1u);
+}
+
 TEST_F (ProcessorState, MissingSectionsAreSkippedNotAppliedEmpty)
 {
     nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
@@ -252,9 +382,11 @@ TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredAndChanges
     document->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
     document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "newer-session");
     document->getChildByName ("session_preset_meta")->setAttribute ("preset_file_name", "From the future");
+    const QRVTestLogCapture log;
     restore (chunkOf (*document));
 
     EXPECT_EQ (save (mProcessor), before);
+    EXPECT_EQ (log.countLinesContaining ("Refused a plug-in state of version 2.0.0"), 1);
     const auto issues = mProcessor.getActionableIssueManager()->getQueuedIssues();
     ASSERT_FALSE (issues.empty());
     EXPECT_EQ (issues.back()->getMessageToUser(), "Update required");
@@ -302,5 +434,113 @@ TEST_F (ProcessorState, ARestoreFromAnotherThreadChangesTheTreesOnTheMessageThre
     session().removeListener (&recorder);
 }
 
+//==============================================================================
+namespace
+{
+    /** A listener that holds the message thread for a while inside the first change it hears, as
+        a slow restore or save would, and notes whether any change came from another thread. */
+    struct SlowListener : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { _heard(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override             { _heard(); }
+
+        void _heard()
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                offMessageThread = true;
+
+            if (armed.exchange (false))
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (holdMilliseconds));
+                held = true;
+            }
+        }
+
+        /** Longer than the host thread's hand-over wait of 2 s. */
+        static constexpr int holdMilliseconds = 2600;
+        std::atomic<bool> armed { false }, held { false }, offMessageThread { false };
+    };
+}
+
+TEST_F (ProcessorState, AnInstanceDestroyedOnAnotherThreadDuringASlowRestoreWaitsForIt)
+{
+    SlowListener slow;
+    auto processor = std::make_unique<TiravoAudioProcessor>();
+    auto document = documentOf (save (*processor));
+    document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "slow-restore");
+    const auto chunk = chunkOf (*document);
+    processor->getSessionInfo()->mSessionValueTree.addListener (&slow);
+    slow.armed = true;
+
+    // The host restores, gives up waiting after its 2 s, and frees the instance while the message
+    // thread is still inside the restore.
+    std::atomic<bool> destroyed { false }, heldWhenDestroyed { false };
+    std::thread host ([&]
+    {
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        processor.reset();
+        heldWhenDestroyed = slow.held.load();
+        destroyed = true;
+    });
+
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return destroyed.load(); }, 10000));
+    host.join();
+    EXPECT_TRUE (heldWhenDestroyed.load()) << "the instance went while the message thread restored into it";
+    qrvRunMessageLoopFor (50);
+}
+
+TEST_F (ProcessorState, AnInstanceDestroyedOnTheMessageThreadDropsAQueuedRestoreWithoutWaiting)
+{
+    auto processor = std::make_unique<TiravoAudioProcessor>();
+    const auto chunk = save (*processor);
+
+    // The message thread is busy (it dispatches nothing) while the host restores: the restore
+    // stays queued, the host's thread goes on after its wait.
+    std::thread host ([&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); });
+    host.join();
+
+    processor.reset();
+    qrvRunMessageLoopFor (100);
+    SUCCEED();
+}
+
+TEST_F (ProcessorState, ASaveFromAnotherThreadNeverWritesTheTreesBesideTheMessageThread)
+{
+    SlowListener slow;
+    nodeTree().addListener (&slow);
+    slow.armed = true;
+
+    // The message thread takes up the save and is slow about it: the host's thread waits for
+    // that save rather than writing the same trees itself.
+    juce::MemoryBlock savedElsewhere;
+    std::atomic<bool> returned { false };
+    std::thread host ([&] { mProcessor.getStateInformation (savedElsewhere); returned = true; });
+
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }, 10000));
+    host.join();
+    nodeTree().removeListener (&slow);
+
+    EXPECT_TRUE (slow.held.load());
+    EXPECT_FALSE (slow.offMessageThread.load());
+    EXPECT_EQ (savedElsewhere, save (mProcessor));
+}
+
+TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpGetsTheLastStateWritten)
+{
+    session().setProperty ("SESSION_ID", "last-written", nullptr);
+    const auto lastWritten = save (mProcessor);
+    session().setProperty ("SESSION_ID", "changed-since", nullptr);
+
+    // The message thread dispatches nothing for longer than the wait: no tree is touched off it,
+    // and the host gets the last state this instance wrote, logged.
+    const QRVTestLogCapture log;
+    juce::MemoryBlock savedElsewhere;
+    std::thread host ([&] { mProcessor.getStateInformation (savedElsewhere); });
+    host.join();
+
+    EXPECT_EQ (savedElsewhere, lastWritten);
+    EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 1);
+    qrvRunMessageLoopFor (50);
+}
 } // namespace
 } // namespace QRVProcessorStateTest

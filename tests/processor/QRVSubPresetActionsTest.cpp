@@ -1,6 +1,7 @@
 #include "processor/QRVSubPresetTestFixture.h"
 
 #include "services/analytics/QRVAnalyticsManager.h"
+#include "support/QRVTestLogCapture.h"
 
 namespace QRVSubPresetActionsTest
 {
@@ -46,17 +47,19 @@ TEST_F (SubPresetActions, TheMasterListWalksEveryFolderByNameAndEachFoldersFiles
 
 TEST_F (SubPresetActions, ASavedSubPresetBringsBackTheNodesStateParametersAndStoredName)
 {
-    nodeState().setProperty (markerProperty, "saved", nullptr);
+    // A property the node owns: the node keeps nothing else from a stored tree.
+    const juce::Identifier limiting ("LimitingOption");
+    nodeState().setProperty (limiting, 2, nullptr);
     morph().setValueNotifyingHost (0.25f);
     const auto nameBefore = subPresetName();
     const auto file = saveSubPreset ("Factory/on disk.xml", "Stored Name");
     EXPECT_EQ (subPresetName(), nameBefore) << "building the document must not rename the live node";
 
-    nodeState().setProperty (markerProperty, "changed", nullptr);
+    nodeState().setProperty (limiting, 1, nullptr);
     morph().setValueNotifyingHost (0.75f);
 
     ASSERT_TRUE (load (file));
-    EXPECT_EQ (nodeState()[markerProperty].toString(), "saved");
+    EXPECT_EQ ((int) nodeState()[limiting], 2);
     EXPECT_NEAR (morph().getValue(), 0.25f, 1.0e-6f);
     EXPECT_EQ (subPresetName(), "Stored Name") << "the name comes from the document, not the file name";
     EXPECT_EQ (mMessages.joinIntoString (","), "SUB_PRESET_LOAD_FINISHED(Tiravo)");
@@ -100,6 +103,9 @@ TEST_F (SubPresetActions, ABadFileIsRefusedBeforeTheFadeAndReported)
         { "empty", "" },
         { "truncated", "<QRVTiravoNode><Node_Properties SubPresetName=\"Cut\"" },
         { "without node properties", "<QRVTiravoNode><Meta/><Parameters><Morph value=\"0.9\"/></Parameters></QRVTiravoNode>" },
+        // Deep enough to overflow the stack of JUCE's recursive parser: refused before parsing.
+        { "nested too deep", "<QRVTiravoNode><Node_Properties>" + juce::String::repeatedString ("<n>", 30000)
+                                 + juce::String::repeatedString ("</n>", 30000) + "</Node_Properties></QRVTiravoNode>" },
     };
 
     nodeState().setProperty (markerProperty, "kept", nullptr);
@@ -120,7 +126,26 @@ TEST_F (SubPresetActions, ABadFileIsRefusedBeforeTheFadeAndReported)
         EXPECT_EQ (lastIssue()->getMessageToUser(), "Preset failed to load");
         EXPECT_TRUE (lastIssue()->getSubMessageToUser().contains ("Broken " + juce::String (c.what)));
     }
-    EXPECT_EQ (issueMessages().size(), 4);
+    EXPECT_EQ (issueMessages().size(), 5);
+}
+
+TEST_F (SubPresetActions, WhatTheNodeDoesNotOwnIsDroppedFromAFileWithALogLine)
+{
+    const auto file = saveSubPreset ("Factory/with extras.xml", "Extras");
+    auto document = juce::parseXML (file);
+    ASSERT_NE (document, nullptr);
+    auto* nodeElement = document->getChildByName ("Node_Properties");
+    ASSERT_NE (nodeElement, nullptr);
+    nodeElement->setAttribute (markerProperty, "from a foreign file");
+    nodeElement->createNewChildElement ("Foreign");
+    ASSERT_TRUE (document->writeTo (file));
+
+    const QRVTestLogCapture log;
+    ASSERT_TRUE (load (file));
+    EXPECT_FALSE (nodeState().hasProperty (markerProperty));
+    EXPECT_FALSE (nodeState().getChildWithName ("Foreign").isValid());
+    EXPECT_EQ (subPresetName(), "Extras");
+    EXPECT_EQ (log.countLinesContaining ("Node state: dropped 1 unknown properties and 1 unknown children"), 1);
 }
 
 TEST_F (SubPresetActions, ADocumentForANodeThatDoesNotExistFadesBackInAndIsReported)

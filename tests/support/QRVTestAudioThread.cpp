@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-QRVTestAudioThread::QRVTestAudioThread (juce::AudioProcessor& processor) : mProcessor (processor)
+QRVTestAudioThread::QRVTestAudioThread (juce::AudioProcessor& processor, bool bypassed)
+    : mProcessor (processor), mBypassed (bypassed)
 {
     mThread = std::thread ([this] { _run(); });
 }
@@ -25,7 +26,9 @@ void QRVTestAudioThread::_run()
             const juce::ScopedLock lock (mProcessor.getCallbackLock());
             for (int channel = 0; channel < 2; ++channel)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, blockSize);
-            if (! mProcessor.isSuspended())
+            if (mBypassed)
+                mProcessor.processBlockBypassed (buffer, midi);
+            else if (! mProcessor.isSuspended())
                 mProcessor.processBlock (buffer, midi);
             ++mBlocks;
         }

@@ -7,11 +7,12 @@
 
 /** A host's audio thread for tests: blocks of 64 samples of a constant 0.5 on two channels under
     the processor's callback lock, as the wrappers run them, nothing while the processor is
-    suspended; about one block every 300 microseconds until destruction. */
+    suspended (or processBlockBypassed throughout, when `bypassed`); about one block every 300
+    microseconds until destruction. */
 class QRVTestAudioThread
 {
 public:
-    explicit QRVTestAudioThread (juce::AudioProcessor& processor);
+    explicit QRVTestAudioThread (juce::AudioProcessor& processor, bool bypassed = false);
     ~QRVTestAudioThread();
 
     /** Blocks handed to the processor or skipped while it was suspended. */
@@ -21,6 +22,7 @@ private:
     void _run();
 
     juce::AudioProcessor& mProcessor;
+    const bool mBypassed;
     std::atomic<bool> mStop { false };
     std::thread mThread;
 };

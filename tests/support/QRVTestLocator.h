@@ -67,9 +67,11 @@ public:
     float getLastBPM() override { return 120.0f; }
     bool didTimelineJustSkip() override { return false; }
     void performGlobalSessionStartActions() override {}
-    void setIsLimiterOn (bool) override {}
+    void setIsLimiterOn (bool isOn) override { mLimiterOn = isOn; }
     void setShouldOutputMidiFromGraph (bool) override {}
 
+    /** What setIsLimiterOn was told last. */
+    std::atomic<bool> mLimiterOn { false };
     std::atomic<int> mFadeInCalls { 0 };
     std::atomic<int> mWaitForFadeoutCalls { 0 };
     /** Told the name of each fade operation as it is called; lets a test order them among other events. */

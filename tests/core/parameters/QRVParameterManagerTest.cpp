@@ -155,7 +155,7 @@ TEST_F (ParameterManager, MissingOutOfRangeAndNonNumericValues)
     EXPECT_FLOAT_EQ (parameter (6).getValue(), 0.5f);
 }
 
-TEST_F (ParameterManager, TellsTheHostOnlyOfChangesAndNotOfItsOwnState)
+TEST_F (ParameterManager, TellsTheHostOfChangesOnlyAlsoWhenTheyComeFromItsOwnState)
 {
     parameter (3).setValue (0.4f);
 
@@ -166,10 +166,16 @@ TEST_F (ParameterManager, TellsTheHostOnlyOfChangesAndNotOfItsOwnState)
     EXPECT_EQ (mHost[3].mCalls, 1);
     EXPECT_FLOAT_EQ (mHost[3].mLastValue, 0.6f);
 
-    // The host's own saved state is not reported back to it.
+    // The host's own saved state is reported back as well: an LV2 host learns the restored values
+    // no other way (a VST3 wrapper ignores it while its host sets the state). Unchanged values
+    // are not.
     mManager.setParameterValueTree (treeOf ({ child ("QRVTiravoNode_Main_Morph", 0.1) }), true);
-    EXPECT_EQ (mHost[3].mCalls, 1);
+    EXPECT_EQ (mHost[3].mCalls, 2);
+    EXPECT_FLOAT_EQ (mHost[3].mLastValue, 0.1f);
     EXPECT_FLOAT_EQ (parameter (3).getValue(), 0.1f);
+
+    mManager.setParameterValueTree (treeOf ({ child ("QRVTiravoNode_Main_Morph", 0.1) }), true);
+    EXPECT_EQ (mHost[3].mCalls, 2);
 }
 
 TEST_F (ParameterManager, ApplyingATreeNotifiesTheParameterListeners)

@@ -8,6 +8,7 @@
 #include "core/settings/QRVFolderManager.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
+#include "support/QRVTestLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,24 @@ TEST (DiskPresetTags, ReadsTheMetaTagsOfEveryPresetFile)
         EXPECT_EQ (tags.getTagsForFile (presets.getChildFile (c.path)), c.tags) << c.path;
 
     EXPECT_TRUE (tags.getTagsForFile (presets.getChildFile ("User/Notes.txt")).isEmpty());
+}
+
+TEST (DiskPresetTags, APresetNestedDeeperThanAnyPresetIsRefusedUnparsedWithALogLine)
+{
+    QRVTemporaryDataHome dataHome;
+    const auto folder = QRVFolderManager::getPresetsFolder().getChildFile ("User");
+    const auto deep = writePreset (folder.getChildFile ("Deep.xml"),
+                                   "<Tiravo><Meta TAGS=\"x\"/><App_State>" + juce::String::repeatedString ("<n>", 30000)
+                                       + juce::String::repeatedString ("</n>", 30000) + "</App_State></Tiravo>");
+    const auto fine = writePreset (folder.getChildFile ("Fine.xml"), presetWithMeta ("<Meta TAGS=\"Keys\"/>"));
+
+    const QRVTestLogCapture log;
+    QRVTestLocator locator;
+    QRVDiskPresetTags tags (&locator);
+
+    EXPECT_TRUE (tags.getTagsForFile (deep).isEmpty());
+    EXPECT_EQ (tags.getTagsForFile (fine), juce::StringArray ({ "KEYS" }));
+    EXPECT_EQ (log.countLinesContaining ("Deep.xml gives no tags: its elements nest deeper"), 1);
 }
 
 TEST (DiskPresetTags, PathsThatDifferOnlyInCaseAreTwoFiles)

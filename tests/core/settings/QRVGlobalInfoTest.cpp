@@ -143,12 +143,14 @@ TEST_F (GlobalInfo, GetSettingGivesTheDefaultForAnAbsentKey)
 
 TEST_F (GlobalInfo, BadFileIsLoggedAndReplacedByTheDefaultsAtStartUp)
 {
-    const struct { const char* name; const char* text; } cases[] {
+    const struct { const char* name; juce::String text; } cases[] {
         { "not XML", "TOOLTIP_STATE=0" },
         { "empty", "" },
         { "truncated", "<?xml version=\"1.0\"?>\r\n<GLOBAL_INFO TOOLTIP_STATE=\"0\" FRAME_RA" },
         { "another root", "<PRESET TOOLTIP_STATE=\"0\" FRAME_RATE_INDEX=\"0\"/>" },
         { "binary", "\x01\x02\xff\xfe" },
+        // Deep enough to overflow the stack of JUCE's recursive parser: refused before parsing.
+        { "nested too deep", "<GLOBAL_INFO>" + juce::String::repeatedString ("<n>", 30000) + "</GLOBAL_INFO>" },
     };
 
     for (const auto& c : cases)

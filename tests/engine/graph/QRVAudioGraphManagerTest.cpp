@@ -215,12 +215,21 @@ TEST_F (GraphManager, ConnectionsTreeRoundTripsWithNamedNodesAndChannels)
 
 TEST_F (GraphManager, ChannelTextWithoutDigitsOnAnIONodeReadsAsChannelZero)
 {
+    // Where channel 0 is meant, the text reads as the wiring it names, and nothing is logged.
     auto tree = mManager.getConnectionsValueTree ("Connections");
-    tree.getChild (1).setProperty (QRVAudioGraphManager::SOURCE_CHANNEL_IDENTIFIER, "abc", nullptr);
+    tree.getChild (0).setProperty (QRVAudioGraphManager::SOURCE_CHANNEL_IDENTIFIER, "abc", nullptr);
 
+    QRVTestLogCapture log;
     mManager.setConnectionsValueTree (tree);
-    EXPECT_TRUE (mManager.connectionExists (audioIn, 0, effect, 1));
-    EXPECT_FALSE (mManager.connectionExists (audioIn, 1, effect, 1));
+    expectDefaultWiring();
+    EXPECT_EQ (log.getLines().size(), 0);
+
+    // Where channel 1 is meant, channel 0 would feed both of the node's inputs: that wiring is
+    // refused for the default one.
+    tree.getChild (1).setProperty (QRVAudioGraphManager::SOURCE_CHANNEL_IDENTIFIER, "abc", nullptr);
+    mManager.setConnectionsValueTree (tree);
+    expectDefaultWiring();
+    EXPECT_EQ (log.countLinesContaining ("default stereo wiring"), 1);
 }
 
 // An old preset without connections, or a damaged state, must not leave the plug-in silent.
@@ -242,6 +251,22 @@ TEST_F (GraphManager, MissingEmptyOrGarbledConnectionsTreesFallBackToTheDefaultW
     juce::ValueTree otherChildren ("Connections");
     otherChildren.appendChild (juce::ValueTree ("Something"), nullptr);
 
+    const auto without = [&valid] (int child)
+    {
+        auto tree = valid.createCopy();
+        tree.removeChild (child, nullptr);
+        return tree;
+    };
+
+    auto noOutputChannel = valid.createCopy();
+    noOutputChannel.getChild (3).removeProperty (QRVAudioGraphManager::DESTINATION_CHANNEL_IDENTIFIER, nullptr);
+
+    auto extraDryLink = valid.createCopy();
+    auto dry = valid.getChild (0).createCopy();
+    dry.setProperty (QRVAudioGraphManager::DESTINATION_NODE_IDENTIFIER, "AudioOutputNode", nullptr);
+    dry.setProperty (QRVAudioGraphManager::DESTINATION_CHANNEL_IDENTIFIER, "0", nullptr);
+    extraDryLink.appendChild (dry, nullptr);
+
     struct Case { const char* what; juce::ValueTree tree; };
     const Case cases[] {
         { "missing", juce::ValueTree() },
@@ -252,6 +277,11 @@ TEST_F (GraphManager, MissingEmptyOrGarbledConnectionsTreesFallBackToTheDefaultW
         { "MIDI channel into an audio input", garble (0, QRVAudioGraphManager::SOURCE_CHANNEL_IDENTIFIER, "4096") },
         { "channel beyond the int range", garble (1, QRVAudioGraphManager::SOURCE_CHANNEL_IDENTIFIER, "99999999999999") },
         { "nothing reaches the output", onlyInputs },
+        // One output channel silent, or carrying both sources.
+        { "right channel's link to the output missing", without (3) },
+        { "right input's link to the node missing", without (1) },
+        { "output channel attribute missing", noOutputChannel },
+        { "input also wired straight to the output", extraDryLink },
     };
 
     for (const auto& [what, tree] : cases)

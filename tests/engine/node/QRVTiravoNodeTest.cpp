@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace QRVTiravoNodeTest
@@ -389,9 +391,72 @@ TEST_F (QRVTiravoNodeWithParametersTest, HalfDryHalfWetWithoutPathsIsFlatTo20kHz
             const auto output = runNode (node, input, 256).first;
             const double gain = amplitudeOf (output, 4096, omega) / amplitudeOf (input, 4096, omega);
             EXPECT_LT (std::abs (20.0 * std::log10 (gain)), 0.05) << rate << " Hz, tone " << frequency;
+//==============================================================================
+TEST_F (QRVTiravoNodeTest, BadInputLeavesNoTraceAtRatesWithOneToFourOversamplingStages)
+{
+    // 8 kHz needs four stages to reach 88.2 kHz, 22.05 kHz two, 48 kHz one; 192 kHz none.
+    for (const double rate : { 8000.0, 22050.0, 48000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        QRVTiravoNode spoilt (&mLocator), reference (&mLocator);
+        for (auto* node : { &spoilt, &reference })
+        {
+            node->setDSPPaths ({ makePeakPath() }, QRVTiravo::Scale18dB, -1);
+            node->prepareToPlay (rate, 256);
+        }
+
+        auto input = makeTestSignal (rate, 4096);
+        auto cleaned = input;
+        input[1000] = std::numeric_limits<float>::quiet_NaN();
+        input[1001] = std::numeric_limits<float>::infinity();
+        input[1500] = FLT_MAX;
+        cleaned[1000] = cleaned[1001] = 0.0f;
+        cleaned[1500] = 1000.0f;
+
+        const auto [left, right] = runNode (spoilt, input, 256);
+        const auto [expectedLeft, expectedRight] = runNode (reference, cleaned, 256);
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            ASSERT_TRUE (std::isfinite (left[n]) && std::isfinite (right[n])) << n;
+            ASSERT_EQ (left[n], expectedLeft[n]) << n;
+            ASSERT_EQ (right[n], expectedRight[n]) << n;
         }
     }
 }
 
+TEST_F (QRVTiravoNodeTest, BoostsStackedPastTheFloatRangeGiveSilenceNotAStuckChannel)
+{
+    // Every path the state can hold, each +72 dB at the same frequency: far past the float range.
+    QRVTiravo_DSPPath boost;
+    boost.filterType = 4;
+    boost.routing = 3;
+    boost.q = 0.7f;
+    boost.points.add ({ 0.4f, 0.0f, 0.0f, 0.0f });
+
+    mNode.getStateTree().setProperty (QRVTiravoNodeInfo::AdaptiveQModePropertyIdentifier, false, nullptr);
+    mNode.setDSPPaths (std::vector<QRVTiravo_DSPPath> (64, boost), QRVTiravo::Scale36dB, -1);
+    mNode.prepareToPlay (22050.0, 256);
+
+    const auto input = makeTestSignal (22050.0, 8192);
+    const auto [loudLeft, loudRight] = runNode (mNode, input, 256);
+    for (size_t n = 0; n < loudLeft.size(); ++n)
+        ASSERT_TRUE (std::isfinite (loudLeft[n]) && std::isfinite (loudRight[n])) << n;
+
+    // Without the paths the input comes back through the oversampler, nothing left in its memory.
+    mNode.setDSPPaths ({}, QRVTiravo::Scale18dB, -1);
+    const auto [left, right] = runNode (mNode, input, 256);
+    EXPECT_LT (maxErrorAgainstDelayed (left, input, mNode.getLatencySamples()), 0.03);
+}
+
+TEST_F (QRVTiravoNodeTest, TheProcessorHearsWhetherTheLimiterIsOn)
+{
+    EXPECT_FALSE (mLocator.mLimiterOn.load());
+
+    for (const auto& [option, on] : std::initializer_list<std::pair<int, bool>> { { 1, true }, { 0, false }, { 2, true }, { 3, false } })
+    {
+        mNode.getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, option, nullptr);
+        EXPECT_EQ (mLocator.mLimiterOn.load(), on) << "option " << option;
+    }
+}
 } // namespace
 } // namespace QRVTiravoNodeTest

@@ -267,5 +267,61 @@ TEST (QRVTiravo_StateTree, UntrustedStateIsRepairedAndLogged)
     EXPECT_EQ (limited.paths[1].q, Tree::highestQ);
 }
 
+TEST (QRVTiravo_StateTree, TheNodeOwnsItsPropertiesAndItsParametersSettingsOnly)
+{
+    const struct { const char* name; bool owned; } cases[] {
+        { "Bypassed", true }, { "SubPresetName", true }, { "ParallelMode", true }, { "SoloFilterDifference", true },
+        { "AdaptiveQMode", true }, { "InputSendMode", true }, { "LimitingOption", true },
+        { "MorphModAmount0", true }, { "ScaleDepthModRange63", true }, { "InputGainModBypass12", true },
+        { "MorphModAmount", false }, { "MorphModAmount64", false }, { "MorphModAmountx", false },
+        { "parallelmode", false }, { "TIRAVO", false }, { "NUM_GROUPS", false }, { "junk", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Tree::isNodeProperty (c.name), c.owned) << c.name;
+}
+
+TEST (QRVTiravo_StateTree, KeepingKnownContentCopiesWhatTheWriterWritesWhole)
+{
+    auto tree = nodeTree();
+    tree.setProperty ("LimitingOption", 2, nullptr);
+    tree.setProperty ("MorphModAmount3", 0.5, nullptr);
+    Tree::write (tree, { makePath (64, 1), makePath (1, 2) }, QRVTiravo::Scale36dB);
+
+    const QRVTestLogCapture log;
+    EXPECT_TRUE (Tree::keepKnownContent (tree).isEquivalentTo (tree));
+    EXPECT_EQ (log.getLines().size(), 0);
+}
+
+TEST (QRVTiravo_StateTree, KeepingKnownContentDropsTheRestWithALogLine)
+{
+    auto tree = nodeTree();
+    Tree::write (tree, { makePath (2, 1) }, QRVTiravo::Scale18dB);
+    auto expected = tree.createCopy();
+
+    tree.setProperty ("Unknown", 1, nullptr);
+    tree.appendChild (juce::ValueTree ("Other"), nullptr);
+    tree.appendChild (juce::ValueTree ("TIRAVO"), nullptr);             // a second one
+    auto tiravo = tree.getChildWithName ("TIRAVO");
+    tiravo.setProperty ("Extra", 1, nullptr);
+    tiravo.appendChild (juce::ValueTree ("NotAGroup"), nullptr);
+    auto group = tiravo.getChild (0);
+    group.setProperty ("POINT_X_NORM_64", 0.5, nullptr);               // beyond the points a path loads
+    group.setProperty ("POINT_Y_NORM_1x", 0.5, nullptr);
+    group.appendChild (juce::ValueTree ("Child"), nullptr);
+    for (int i = 1; i <= Tree::maxPaths; ++i)                           // beyond the paths a state loads
+        tiravo.appendChild (juce::ValueTree (Tree::getGroupType (i)), nullptr);
+
+    const QRVTestLogCapture log;
+    auto kept = Tree::keepKnownContent (tree);
+    EXPECT_EQ (log.countLinesContaining ("Node state: dropped 4 unknown properties and 5 unknown children"), 1);
+
+    // The surplus groups go; the ones within the cap stay, empty as they came.
+    auto keptTiravo = kept.getChildWithName ("TIRAVO");
+    ASSERT_EQ (keptTiravo.getNumChildren(), Tree::maxPaths);
+    while (keptTiravo.getNumChildren() > 1)
+        keptTiravo.removeChild (1, nullptr);
+    EXPECT_TRUE (kept.isEquivalentTo (expected));
+}
 } // namespace
 } // namespace QRVTiravo_StateTreeTest

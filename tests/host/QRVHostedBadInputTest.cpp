@@ -1,0 +1,287 @@
+#include "host/QRVHostedPlugin.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace QRVHostedBadInputTest
+{
+namespace
+{
+
+// The built plug-in in JUCE's VST3 and LV2 hosting, given what a host or a project can throw at
+// it: samples that are not numbers, infinities and the largest floats at rates from 8 to 192 kHz;
+// a state whose wiring leaves a channel without its source; a state with the limiter on and the
+// processor's own oversampling; and a restored state whose parameters the host must show.
+// Ground truth: the input delayed by the reported latency, and the limiter's ceiling.
+
+constexpr int blockSize = 512;
+constexpr double pi = juce::MathConstants<double>::pi;
+
+using Signal = std::vector<float>;
+
+/** After the fade-in that follows the LV2 host's restore at preparation, and the filters, settled. */
+constexpr int settledFrom = 16384;
+
+Signal sines (double sampleRate, int numSamples)
+{
+    Signal signal ((size_t) numSamples);
+    for (int n = 0; n < numSamples; ++n)
+        signal[(size_t) n] = 0.25f * (float) (std::sin (2.0 * pi * 0.011 * sampleRate * n / sampleRate)
+                                              + std::sin (2.0 * pi * 0.067 * sampleRate * n / sampleRate + 0.3));
+    return signal;
+}
+
+std::pair<Signal, Signal> run (juce::AudioPluginInstance& plugin, Signal left, Signal right)
+{
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < left.size(); start += blockSize)
+    {
+        const auto length = std::min ((size_t) blockSize, left.size() - start);
+        float* channels[2] { left.data() + start, right.data() + start };
+        juce::AudioBuffer<float> buffer (channels, 2, (int) length);
+        plugin.processBlock (buffer, midi);
+    }
+    return { left, right };
+}
+
+Signal negated (Signal signal)
+{
+    for (auto& x : signal)
+        x = -x;
+    return signal;
+}
+
+/** The largest difference between the output and the input delayed by the latency, from `from`. */
+double errorAgainstDelayed (const Signal& output, const Signal& input, int latency, size_t from)
+{
+    double worst = 0.0;
+    for (size_t n = from; n < output.size(); ++n)
+        worst = std::max (worst, std::abs ((double) output[n] - (double) input[n - (size_t) latency]));
+    return worst;
+}
+
+int latencyOf (juce::AudioPluginInstance& plugin)
+{
+    // A VST3 plug-in announces a latency from its own message thread, an LV2 one after a block.
+    qrvRunMessageLoopUntil ([&plugin] { return plugin.getLatencySamples() > 0; }, 1000);
+    return plugin.getLatencySamples();
+}
+
+class Hosted : public ::testing::TestWithParam<const char*>
+{
+protected:
+    bool isVst3() const { return juce::String (GetParam()) == "VST3"; }
+    QRVHostedPluginFormat format() const { return isVst3() ? qrvVst3Format() : qrvLv2Format(); }
+
+    std::unique_ptr<juce::AudioPluginInstance> createPrepared (double sampleRate)
+    {
+        auto plugin = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
+        if (plugin != nullptr)
+            plugin->prepareToPlay (sampleRate, blockSize);
+        return plugin;
+    }
+
+    /** Restores the plug-in's own state after an edit of its document. */
+    void restoreEdited (juce::AudioPluginInstance& plugin, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto document = qrvPluginDocumentInHostState (plugin, isVst3());
+        ASSERT_NE (document, nullptr);
+        edit (*document);
+
+        juce::MemoryBlock chunk, hostState;
+        juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+        plugin.getStateInformation (hostState);
+        const auto replaced = qrvWithPluginChunk (hostState, chunk, isVst3());
+        plugin.setStateInformation (replaced.getData(), (int) replaced.getSize());
+    }
+
+    static juce::XmlElement& appState (juce::XmlElement& document) { return *document.getChildByName ("App_State"); }
+};
+
+class HostedAtRate : public ::testing::TestWithParam<std::tuple<const char*, double>>
+{
+protected:
+    QRVHostedPluginFormat format() const
+    {
+        return juce::String (std::get<0> (GetParam())) == "VST3" ? qrvVst3Format() : qrvLv2Format();
+    }
+};
+
+//==============================================================================
+TEST_P (HostedAtRate, NaNInfinitiesAndTheLargestFloatsNeverReachTheOutputAndTheSignalComesBack)
+{
+    const double sampleRate = std::get<1> (GetParam());
+    auto plugin = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const auto input = sines (sampleRate, settledFrom + 16 * blockSize);
+    auto left = input, right = negated (input);
+
+    // Three bad blocks after the settling: NaN, infinities, the largest floats of both signs.
+    const size_t bad = settledFrom;
+    std::fill (left.begin() + (long) bad, left.begin() + (long) bad + 200, std::numeric_limits<float>::quiet_NaN());
+    right[bad + 300] = std::numeric_limits<float>::quiet_NaN();
+    left[bad + blockSize + 7] = std::numeric_limits<float>::infinity();
+    right[bad + blockSize + 8] = -std::numeric_limits<float>::infinity();
+    for (size_t n = bad + 2 * blockSize; n < bad + 3 * blockSize; n += 3)
+    {
+        left[n] = FLT_MAX;
+        right[n] = -FLT_MAX;
+    }
+
+    const auto [outLeft, outRight] = run (*plugin, left, right);
+    for (size_t n = 0; n < outLeft.size(); ++n)
+        ASSERT_TRUE (std::isfinite (outLeft[n]) && std::isfinite (outRight[n])) << "sample " << n;
+
+    // One block after the last bad one (and the latency), the output is the input again.
+    const int latency = latencyOf (*plugin);
+    const size_t back = bad + 4 * blockSize + (size_t) latency;
+    EXPECT_LT (errorAgainstDelayed (outLeft, input, latency, back), 0.03);
+    EXPECT_LT (errorAgainstDelayed (outRight, negated (input), latency, back), 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P (FormatsAndRates, HostedAtRate,
+                          ::testing::Combine (::testing::Values ("VST3", "LV2"),
+                                              ::testing::Values (8000.0, 22050.0, 48000.0, 192000.0)));
+
+//==============================================================================
+TEST_P (Hosted, AWiringThatLeavesAChannelWithoutItsSourceIsReplacedAndBothChannelsSound)
+{
+    constexpr double sampleRate = 48000.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+
+    // The right channel's link from the effect to the output is gone.
+    restoreEdited (*plugin, [] (juce::XmlElement& document)
+    {
+        auto* connections = appState (document).getChildByName ("Connections");
+        for (auto* connection : connections->getChildIterator())
+            if (connection->getStringAttribute ("SourceChannel") == "AudioOut1")
+            {
+                connections->removeChildElement (connection, true);
+                break;
+            }
+    });
+
+    const auto input = sines (sampleRate, settledFrom + 8192);
+    const auto [left, right] = run (*plugin, input, negated (input));
+    const int latency = latencyOf (*plugin);
+    EXPECT_LT (errorAgainstDelayed (left, input, latency, settledFrom), 0.01);
+    EXPECT_LT (errorAgainstDelayed (right, negated (input), latency, settledFrom), 0.01);
+
+    const auto saved = qrvPluginDocumentInHostState (*plugin, isVst3());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (appState (*saved).getChildByName ("Connections")->getNumChildElements(), 4);
+}
+
+TEST_P (Hosted, WithTheLimiterOnNoSampleExceedsItsCeilingUnderTheProcessorsOversampling)
+{
+    constexpr double sampleRate = 44100.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+
+    restoreEdited (*plugin, [] (juce::XmlElement& document)
+    {
+        appState (document).getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 1);
+        appState (document).getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main")->setAttribute ("LimitingOption", 1);
+        appState (document).getChildByName ("Parameters")->getChildByName ("QRVTiravoNode_Main_InputGain")->setAttribute ("mapped_value", 12.0);
+        appState (document).getChildByName ("Parameters")->getChildByName ("QRVTiravoNode_Main_InputGain")->setAttribute ("unmapped_value", 1.0);
+    });
+
+    // Full-scale squares: steps that make the down-sampling filters ring past the limiter.
+    Signal left ((size_t) settledFrom + 16384), right (left.size());
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        left[n] = (n / 37) % 2 == 0 ? 1.0f : -1.0f;
+        right[n] = (n / 211) % 2 == 0 ? 0.9f : -0.9f;
+    }
+    const auto [outLeft, outRight] = run (*plugin, left, right);
+
+    float peak = 0.0f;
+    for (size_t n = 0; n < outLeft.size(); ++n)
+        peak = std::max ({ peak, std::abs (outLeft[n]), std::abs (outRight[n]) });
+    EXPECT_LE (peak, 0.94406092f);
+    EXPECT_GT (peak, 0.9f) << "the limiter works close to its ceiling";
+}
+
+TEST_P (Hosted, TheHostShowsTheParameterValuesOfARestoredState)
+{
+    auto plugin = createPrepared (48000.0);
+    ASSERT_NE (plugin, nullptr);
+    // An LV2 host lists the parameters in the order of the plug-in's description, not by index.
+    juce::AudioProcessorParameter* morph = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "Morph")
+            morph = parameter;
+    ASSERT_NE (morph, nullptr);
+    EXPECT_EQ (morph->getValue(), 0.0f);
+
+    restoreEdited (*plugin, [] (juce::XmlElement& document)
+    {
+        auto* saved = appState (document).getChildByName ("Parameters")->getChildByName ("QRVTiravoNode_Main_Morph");
+        saved->setAttribute ("mapped_value", 0.29);
+        saved->setAttribute ("unmapped_value", 0.29);
+    });
+
+    // The host learns the value from the plug-in: at once (VST3) or with its next block (LV2).
+    EXPECT_TRUE (qrvProcessUntil (*plugin, blockSize, [morph] { return std::abs (morph->getValue() - 0.29f) < 1.0e-4f; }))
+        << morph->getValue();
+}
+
+TEST_P (Hosted, TheHostHearsOfALatencyChangeOnlyWhenTheLatencyChanges)
+{
+    struct LatencyNotes : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++count;
+        }
+        std::atomic<int> count { 0 };
+    } notes;
+
+    constexpr double sampleRate = 44100.0;
+    auto plugin = createPrepared (sampleRate);
+    ASSERT_NE (plugin, nullptr);
+    // A VST3 host hears of the first latency through its message loop, an LV2 one after a block.
+    qrvProcessUntil (*plugin, blockSize, [&plugin] { return plugin->getLatencySamples() > 0; }, 1000);
+    qrvRunMessageLoopUntil ([&plugin] { return plugin->getLatencySamples() > 0; }, 2000);
+    qrvRunMessageLoopFor (100);
+    const int latency = plugin->getLatencySamples();
+    ASSERT_GT (latency, 0);
+    plugin->addListener (&notes);
+
+    // The same state again and again, and the same preparation: nothing to tell.
+    juce::MemoryBlock same;
+    plugin->getStateInformation (same);
+    for (int i = 0; i < 3; ++i)
+        plugin->setStateInformation (same.getData(), (int) same.getSize());
+    plugin->prepareToPlay (sampleRate, blockSize);
+    qrvProcessUntil (*plugin, blockSize, [] { return false; }, 300);
+    qrvRunMessageLoopFor (200);
+    EXPECT_EQ (notes.count.load(), 0);
+    EXPECT_EQ (plugin->getLatencySamples(), latency);
+
+    // Two stages of the processor's oversampling: a new latency, told.
+    restoreEdited (*plugin, [] (juce::XmlElement& document)
+    {
+        appState (document).getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 2);
+    });
+    qrvProcessUntil (*plugin, blockSize, [&plugin, latency] { return plugin->getLatencySamples() != latency; }, 1000);
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&plugin, latency] { return plugin->getLatencySamples() != latency; }, 2000));
+    EXPECT_GE (notes.count.load(), 1);
+    plugin->removeListener (&notes);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"));
+
+} // namespace
+} // namespace QRVHostedBadInputTest
