@@ -391,6 +391,10 @@ TEST_F (QRVTiravoNodeWithParametersTest, HalfDryHalfWetWithoutPathsIsFlatTo20kHz
             const auto output = runNode (node, input, 256).first;
             const double gain = amplitudeOf (output, 4096, omega) / amplitudeOf (input, 4096, omega);
             EXPECT_LT (std::abs (20.0 * std::log10 (gain)), 0.05) << rate << " Hz, tone " << frequency;
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (QRVTiravoNodeTest, BadInputLeavesNoTraceAtRatesWithOneToFourOversamplingStages)
 {
