@@ -41,7 +41,9 @@ if [ "${TIRAVO_ASAN:-0}" = "1" ]; then
     ASAN_DIR=${TIRAVO_ASAN_BUILD_DIR:-build-asan}
     cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRAVO_ASAN=ON ${TIRAVO_CMAKE_ARGS:-}
     cmake --build "$ASAN_DIR" -j "$JOBS"
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
+    # The crash handler's tests end child processes with real signals and check how they died:
+    # AddressSanitizer leaves fatal signals to the process (its checks of memory do not need them).
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0" \
     LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp" \
         run_with_display ctest --test-dir "$ASAN_DIR" -j "$JOBS" --no-tests=error --output-on-failure
