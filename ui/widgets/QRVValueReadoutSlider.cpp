@@ -1,6 +1,7 @@
 #include "ui/widgets/QRVValueReadoutSlider.h"
 
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/parameters/QRVTextToValueBase.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVParameters.h"
@@ -90,6 +91,36 @@ void QRVValueReadoutSlider::QRVLookAndFeel::drawRotarySlider (juce::Graphics& g,
                                                              juce::Slider& slider)
 {
     createText ((float) slider.getValue()).draw (g, slider.getLocalBounds().toFloat());
+}
+
+//==============================================================================
+void QRVValueReadoutSlider::DragSlider::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+        return;
+
+    mValueAtPress = getValue();
+    mIsPressing = true;
+    juce::Slider::mouseDown (event);
+    mIsPressing = false;
+}
+
+void QRVValueReadoutSlider::DragSlider::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        juce::Slider::mouseDrag (event);
+}
+
+void QRVValueReadoutSlider::DragSlider::mouseUp (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        juce::Slider::mouseUp (event);
+}
+
+double QRVValueReadoutSlider::DragSlider::snapValue (double attemptedValue, DragMode dragMode)
+{
+    // The press itself runs one drag step at the pressed position.
+    return mIsPressing ? mValueAtPress : juce::Slider::snapValue (attemptedValue, dragMode);
 }
 
 //==============================================================================
@@ -362,8 +393,13 @@ void QRVValueReadoutSlider::sliderDragEnded (juce::Slider*)
 //==============================================================================
 void QRVValueReadoutSlider::labelTextChanged (juce::Label* label)
 {
-    const auto typed = (double) mReadoutLookAndFeel.mTextToValue (label->getText());
-    // "nan" and "inf" read as numbers; they would pass the limits below untouched.
+    const auto text = label->getText();
+    // "nan" and "inf" read as numbers: a conversion would turn them into 0 or the range's end,
+    // and the limits below would pass them untouched. Either way they keep the old value.
+    if (! std::isfinite (QRVTextToValueBase::readLeadingNumber (text)))
+        return;
+
+    const auto typed = (double) mReadoutLookAndFeel.mTextToValue (text);
     if (! std::isfinite (typed))
         return;
 

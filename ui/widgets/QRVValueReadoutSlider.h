@@ -19,8 +19,8 @@
     a text conversion through setMappingType.
 
     Writes to a parameter go inside a change gesture: a drag is one gesture, a typed value and a
-    double-click reset each make their own. Typed text that reads as no finite number writes
-    nothing; a finite one is limited to the slider's range.
+    double-click reset each make their own. Typed text whose number is not finite ("nan", "inf") writes
+    nothing; a finite one is limited to the slider's range. A click without moving writes nothing.
 
     Message thread only. */
 class QRVValueReadoutSlider : public QRVComponent,
@@ -68,6 +68,27 @@ public:
         JUCE_DECLARE_NON_COPYABLE (QRVLookAndFeel)
     };
 
+    /** The inner slider. JUCE's slider sets its value again on every press, through a round trip
+        to a proportion of its length that may move it by a rounding step: here a press that has
+        not moved yet keeps the value exactly, so a click changes nothing. The right button drags
+        nothing (it opens the menu). */
+    class DragSlider : public juce::Slider
+    {
+    public:
+        DragSlider() = default;
+
+        void mouseDown (const juce::MouseEvent& event) override;
+        void mouseDrag (const juce::MouseEvent& event) override;
+        void mouseUp (const juce::MouseEvent& event) override;
+        double snapValue (double attemptedValue, DragMode dragMode) override;
+
+    private:
+        bool mIsPressing = false;
+        double mValueAtPress = 0.0;
+
+        JUCE_DECLARE_NON_COPYABLE (DragSlider)
+    };
+
     explicit QRVValueReadoutSlider (QRVProcessorInterface* processorInterface);
     ~QRVValueReadoutSlider() override;
 
@@ -105,7 +126,7 @@ public:
 
     //==============================================================================
     std::unique_ptr<QRVLabel> mLabel;
-    juce::Slider mSlider;
+    DragSlider mSlider;
     QRVLookAndFeel mReadoutLookAndFeel { this };
     /** Paints a MONO_800 plate behind the text. */
     bool mDrawBackground = false;
