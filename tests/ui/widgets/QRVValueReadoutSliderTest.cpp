@@ -404,6 +404,8 @@ TEST_F (ValueReadout, AnUnboundReadoutHandsTypedValuesToItsOwnerAndADoubleClickO
     mReadout.setMappingType ([] (float value, bool) { return juce::String (value, 1) + " Hz"; },
                              [] (const juce::String& text) { return text.getFloatValue(); });
     mReadout.mSlider.setValue (1000.0, juce::dontSendNotification);
+    mReadout.setMappingType (nullptr, [] (const juce::String&) { return 0.0f; });
+    EXPECT_EQ (mReadout.mReadoutLookAndFeel.createText (1000.0f).getText(), "1000.0 Hz") << "a pair with an empty function is refused";
     juce::Array<double> heard;
     mReadout.mSlider.onValueChange = [&] { heard.add (mReadout.mSlider.getValue()); };
 
