@@ -495,6 +495,8 @@ TEST_F (ValueReadout, HoverDarkensTheValueAndALabelOfTheSameColour)
     mReadout.setFont (QRVInterfaceDefines::Fonts::INTERTEXT_SM().withHeight (22.0f));
     lookAndFeel.mLabelText = {};
     mReadout.mSlider.setValue (8.0);
+    // Painted once before the pointer comes: the hover must renew the buffered image.
+    mScene.createComponentSnapshot (mReadout.getBounds(), true, 1.0f);
     moveTo (mReadout, mCentre);
     const auto image = mScene.createComponentSnapshot (mReadout.getBounds(), true, 1.0f);
     QRVScreenshots::save (image, "QRVValueReadoutSlider_hovered");
