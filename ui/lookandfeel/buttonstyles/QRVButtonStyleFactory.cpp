@@ -12,6 +12,8 @@
 #include "ui/lookandfeel/buttonstyles/QRVBSStrova_OnlineOfflineButton.h"
 #include "ui/lookandfeel/buttonstyles/QRVBSStrova_TagChoicePresetPopup.h"
 #include "ui/lookandfeel/buttonstyles/QRVBSStrova_TextAndSVGCentered.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_ActionableIssuePanelButton.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_CheckBox.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_EngineTabs.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatDualSVG.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatSVG.h"
@@ -21,6 +23,7 @@
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatSVGPrimaryColor.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatSVGText.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatStroke.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_MiniRadioWithText.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicSVG.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicSVGAlt1.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicText.h"
@@ -31,6 +34,12 @@
 #include "ui/lookandfeel/buttonstyles/QRVBS_OskelPrimary.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_OskelTab.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_OskelText.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_PackBrowserRow.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_PresetBrowserRow.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_PresetBrowserTag.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_TextOne.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_TextOneLabelled.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_TextTwo.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_VerticalPill.h"
 
 namespace QRVButtonStyleFactory
@@ -65,6 +74,15 @@ namespace QRVButtonStyleFactory
             case S::FlatStroke:                     return make<QRVBS_FlatStroke> (button);
             case S::NeumorphicSVG:                  return make<QRVBS_NeumorphicSVG> (button);
             case S::NeumorphicSVGAlt1:              return make<QRVBS_NeumorphicSVGAlt1> (button);
+            case S::TextOne:                        return make<QRVBS_TextOne> (button);
+            case S::TextOneLabelled:                return make<QRVBS_TextOneLabelled> (button);
+            case S::TextTwo:                        return make<QRVBS_TextTwo> (button);
+            case S::MiniRadioWithText:              return make<QRVBS_MiniRadioWithText> (button);
+            case S::ActionableIssuePanelButton:     return make<QRVBS_ActionableIssuePanelButton> (button);
+            case S::CheckBox:                       return make<QRVBS_CheckBox> (button);
+            case S::PresetBrowserTag:               return make<QRVBS_PresetBrowserTag> (button);
+            case S::PresetBrowserRow:               return make<QRVBS_PresetBrowserRow> (button);
+            case S::PackBrowserRow:                 return make<QRVBS_PackBrowserRow> (button);
             case S::EngineTabs:                     return make<QRVBS_EngineTabs> (button);
             case S::VerticalPill:                   return make<QRVBS_VerticalPill> (button);
             case S::DraspMBWidgetTab:               return make<QRVBSDrasp_MBWidgetTab> (button);
