@@ -63,6 +63,11 @@ namespace
     {
         const __m128i zero = _mm_setzero_si128();
         const __m128 running = _mm_castsi128_ps (_mm_cmpgt_epi32 (ramp.countdown, zero));
+
+        // A glide that runs in no lane returns its targets and changes nothing.
+        if (_mm_movemask_ps (running) == 0)
+            return ramp.target;
+
         const __m128 advancing = _mm_and_ps (mask, running);
         const __m128i countdown = _mm_sub_epi32 (ramp.countdown, _mm_set1_epi32 (1));
         const __m128 reached = _mm_castsi128_ps (_mm_cmpeq_epi32 (countdown, zero));
@@ -140,14 +145,20 @@ namespace
 
         // Positive spread: left f - 0.5 f s, right f + 2 f s; negative: left f - 2 f s, right
         // f + 0.5 f s; otherwise (NaN too) both f.
-        const __m128 half = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), frequency), spread);
-        const __m128 twice = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), frequency), spread);
         const __m128 positive = _mm_cmpgt_ps (spread, _mm_setzero_ps());
         const __m128 negative = _mm_cmplt_ps (spread, _mm_setzero_ps());
-        __m128 leftFrequency = _mm_blendv_ps (frequency, _mm_sub_ps (frequency, half), positive);
-        __m128 rightFrequency = _mm_blendv_ps (frequency, _mm_add_ps (frequency, twice), positive);
-        leftFrequency = _mm_blendv_ps (leftFrequency, _mm_sub_ps (frequency, twice), negative);
-        rightFrequency = _mm_blendv_ps (rightFrequency, _mm_add_ps (frequency, half), negative);
+        __m128 leftFrequency = frequency, rightFrequency = frequency;
+
+        if (_mm_movemask_ps (_mm_or_ps (positive, negative)) != 0)
+        {
+            const __m128 half = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), frequency), spread);
+            const __m128 twice = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), frequency), spread);
+            leftFrequency = _mm_blendv_ps (frequency, _mm_sub_ps (frequency, half), positive);
+            rightFrequency = _mm_blendv_ps (frequency, _mm_add_ps (frequency, twice), positive);
+            leftFrequency = _mm_blendv_ps (leftFrequency, _mm_sub_ps (frequency, twice), negative);
+            rightFrequency = _mm_blendv_ps (rightFrequency, _mm_add_ps (frequency, half), negative);
+        }
+
         leftFrequency = _clampFrequency (leftFrequency, g.highestFrequency);
         rightFrequency = _clampFrequency (rightFrequency, g.highestFrequency);
 
@@ -159,9 +170,17 @@ namespace
         const bool sameFrequencies = _mm_movemask_ps (_mm_cmpeq_ps (leftFrequency, rightFrequency)) == 0xf;
         const Sets right = sameFrequencies ? left : _makeSets (g, rightFrequency, Q, linearGain);
 
-        const __m256d wide = _widenMask (tick);
-        g.left = _blend (g.left, left, wide);
-        g.right = _blend (g.right, right, wide);
+        if (_mm_movemask_ps (tick) == 0xf)
+        {
+            g.left = left;
+            g.right = right;
+        }
+        else
+        {
+            const __m256d wide = _widenMask (tick);
+            g.left = _blend (g.left, left, wide);
+            g.right = _blend (g.right, right, wide);
+        }
         g.ticked = _mm_or_ps (g.ticked, tick);
 
         // A filter goes on ticking while any of its glides runs.
