@@ -98,6 +98,9 @@ QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
     for (const auto& key : { INPUT_AMP_LEFT, INPUT_AMP_RIGHT, OUTPUT_AMP_LEFT, OUTPUT_AMP_RIGHT })
         addLevelKey (key);
 
+    mLevelSlots = { findLevelSlot (INPUT_AMP_LEFT), findLevelSlot (INPUT_AMP_RIGHT),
+                    findLevelSlot (OUTPUT_AMP_LEFT), findLevelSlot (OUTPUT_AMP_RIGHT) };
+
     mAnalyzers = std::make_unique<QRVNodeFrequencyAnalyzer> (processorInterface);
     mResetHelper = std::make_unique<QRVProcessorNodePlaybackResetHelper> (processorInterface, *this,
                                                                           [this] { _resetOversampler(); });
@@ -238,10 +241,9 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         _processPiece (left + start, right + start, numSamples, inputPeaks, outputPeaks);
     }
 
-    setLevel (INPUT_AMP_LEFT, inputPeaks[0]);
-    setLevel (INPUT_AMP_RIGHT, inputPeaks[1]);
-    setLevel (OUTPUT_AMP_LEFT, outputPeaks[0]);
-    setLevel (OUTPUT_AMP_RIGHT, outputPeaks[1]);
+    const float levels[4] { inputPeaks[0], inputPeaks[1], outputPeaks[0], outputPeaks[1] };
+    for (size_t i = 0; i < mLevelSlots.size(); ++i)
+        mLevelSlots[i]->store (levels[i], std::memory_order_relaxed);
 }
 
 void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept
