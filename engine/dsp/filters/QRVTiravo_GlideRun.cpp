@@ -440,7 +440,7 @@ namespace
 //==============================================================================
 bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
 {
-    if (stages.empty() || stages.size() > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
+    if (stages.size() < (size_t) minimumPaths || stages.size() > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
         return false;
 
     for (const auto& stage : stages)

@@ -27,12 +27,14 @@ class QRVTiravo_GlideRun
 public:
     using Stage = QRVTiravo_PathSet::Stage;
 
-    /** The most paths the run takes; more take the bank's scalar gliding run. */
+    /** The fewest and the most paths the run takes; others take the bank's scalar gliding run.
+        A single path would fill one vector of four alone and cost more than the scalar run. */
+    static constexpr int minimumPaths = 2;
     static constexpr int maximumPaths = 32;
 
-    /** Whether the run can take these stages: 1 to maximumPaths of them, every routing stereo,
-        every filter a prepared peak, low shelf or high shelf whose sections already run with
-        second-order sets, and AVX2 chosen for this machine (QRVSimdSupport). */
+    /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
+        routing stereo, every filter a prepared peak, low shelf or high shelf whose sections
+        already run with second-order sets, and AVX2 chosen for this machine (QRVSimdSupport). */
     static bool canRun (const std::vector<Stage>& stages) noexcept;
 
     /** Runs numSamples pairs through every stage in series, in place. Returns false when an
