@@ -316,6 +316,11 @@ void QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSa
 {
     // Boosts stacked past the float range overflow in the filters or the down-sampling: such
     // samples become silence, and the oversampler, whose memories took them, starts afresh.
+    // Without paths the block is the guarded input through the gain and the oversampler, which
+    // stays finite and far below the ceiling.
+    if (mFilterBank.getNumPaths() == 0)
+        return;
+
     const bool leftBad = QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::internalCeiling);
     const bool rightBad = QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::internalCeiling);
 
