@@ -105,6 +105,18 @@ namespace
         return _mm256_blendv_pd (_clamp (x, _mm256_set1_pd (lowest), _mm256_set1_pd (highest)), _mm256_set1_pd (fallback), isNaN);
     }
 
+    /** dst = src member by member: the compiler then stores the vectors straight from their
+        registers instead of copying the struct through the stack. */
+    __attribute__ ((target ("avx2"), always_inline))
+    inline void _assign (Sets& dst, const Sets& src) noexcept
+    {
+        dst.b0 = src.b0;
+        dst.b1 = src.b1;
+        dst.b2 = src.b2;
+        dst.a1 = src.a1;
+        dst.a2 = src.a2;
+    }
+
     __attribute__ ((target ("avx2"), always_inline))
     inline Sets _blend (const Sets& a, const Sets& b, __m256d takeB) noexcept
     {
@@ -165,22 +177,23 @@ namespace
         const __m256d Q = _sanitised (_mm256_cvtps_pd (q), defaultQ, lowestQ, highestQ);
         const __m256d linearGain = _sanitised (_mm256_cvtps_pd (gain), 1.0, lowestGain, highestGain);
 
+        // Lanes that tick take their new sets; equal frequencies make equal sets, so the right
+        // ones are then the left ones.
+        const bool everyLane = _mm_movemask_ps (tick) == 0xf;
+        const __m256d wide = _widenMask (tick);
         const Sets left = _makeSets (g, leftFrequency, Q, linearGain);
-        // Equal frequencies make equal sets: the right one is the left one then.
-        const bool sameFrequencies = _mm_movemask_ps (_mm_cmpeq_ps (leftFrequency, rightFrequency)) == 0xf;
-        const Sets right = sameFrequencies ? left : _makeSets (g, rightFrequency, Q, linearGain);
+        _assign (g.left, everyLane ? left : _blend (g.left, left, wide));
 
-        if (_mm_movemask_ps (tick) == 0xf)
+        if (_mm_movemask_ps (_mm_cmpeq_ps (leftFrequency, rightFrequency)) == 0xf)
         {
-            g.left = left;
-            g.right = right;
+            _assign (g.right, everyLane ? left : _blend (g.right, left, wide));
         }
         else
         {
-            const __m256d wide = _widenMask (tick);
-            g.left = _blend (g.left, left, wide);
-            g.right = _blend (g.right, right, wide);
+            const Sets right = _makeSets (g, rightFrequency, Q, linearGain);
+            _assign (g.right, everyLane ? right : _blend (g.right, right, wide));
         }
+
         g.ticked = _mm_or_ps (g.ticked, tick);
 
         // A filter goes on ticking while any of its glides runs.
