@@ -8,10 +8,14 @@
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/dsp/dynamics/QRVSignalGuard.h"
+#include "engine/dsp/QRVSimdSupport.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 #include "engine/node/QRVTiravo_StateTree.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,8 +23,36 @@ namespace QRVTiravoNodeHelpers
 {
     constexpr int nodeType = 0;
 
+    /** The largest magnitude, eight samples at a time. */
+    __attribute__ ((target ("avx2")))
+    float peakOfAvx2 (const float* samples, int numSamples) noexcept
+    {
+        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 largest = _mm256_setzero_ps();
+        int i = 0;
+
+        for (; i + 8 <= numSamples; i += 8)
+            largest = _mm256_max_ps (largest, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitudeMask));
+
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, largest);
+        float peak = 0.0f;
+
+        for (const float lane : lanes)
+            peak = std::max (peak, lane);
+
+        for (; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (samples[i]));
+
+        return peak;
+    }
+
+    /** The largest magnitude of a block, for the meters. */
     float peakOf (const float* samples, int numSamples) noexcept
     {
+        if (QRVSimdSupport::useAvx2AndFma())
+            return peakOfAvx2 (samples, numSamples);
+
         const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
         return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
     }
@@ -283,7 +315,8 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
     _guardFilterBankOutput (left, right, numSamples);
 
     _delayDry (numSamples);
-    mDryWet.storeDry (dry);
+    if (mDryWet.readsDry())
+        mDryWet.storeDry (dry);
 
     mOutputGain.processBlock (piece);
 
