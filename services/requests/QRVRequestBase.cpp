@@ -312,10 +312,15 @@ QRVRequestResponse QRVRequestBase::_fetchText()
     const CancelStreamOnJobExit cancelOnExit (*stream);
 
     // Connecting waits for the answer's head; only then can the stream tell whether one arrived.
-    const bool connected = stream->connect (nullptr) && ! stream->isError();
+    const bool opened = stream->connect (nullptr);
     if (_currentJobShouldExit())
         return { QRVRequestCompletionStatus::EarlyTermination };
-    if (! connected)
+
+    // A redirect beyond the last one followed is the server's answer, not a lost connection.
+    if (const auto redirectCode = stream->getStatusCode(); opened && stream->isError() && redirectCode >= 300 && redirectCode < 400)
+        return { QRVRequestCompletionStatus::BadStatus, redirectCode };
+
+    if (! opened || stream->isError())
         return { QRVRequestCompletionStatus::NetworkFailure };
 
     const auto code = stream->getStatusCode();
