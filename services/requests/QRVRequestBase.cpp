@@ -149,7 +149,8 @@ QRVRequestResponse QRVRequestBase::processDownloadRequest()
 
     auto response = _downloadToTarget();
 
-    if (_mayRetry (response))
+    // Only an answer other than 200 is worth a second try; a local failure would fail again.
+    if (response.status == QRVRequestCompletionStatus::BadStatus && _mayRetry (response))
         return _downloadToTarget();
 
     return response;
