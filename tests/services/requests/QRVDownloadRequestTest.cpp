@@ -94,7 +94,7 @@ TEST_F (DownloadRequest, AWholeFileReplacesTheTargetWithoutExtraHeaders)
 TEST_F (DownloadRequest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile)
 {
     auto shortBody = reply (200, "part of it");
-    shortBody.announcedLength = 5000;
+    shortBody.announcedLength = 500;   // below the cap, so that only the missing bytes fail it
     auto tooLarge = reply (200);
     tooLarge.generatedBodyBytes = 4096;
 
