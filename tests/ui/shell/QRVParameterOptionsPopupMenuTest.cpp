@@ -5,6 +5,7 @@
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/shell/QRVParameterOptionsPopupMenu.h"
+#include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/QRVKnobContainer.h"
@@ -158,6 +159,7 @@ namespace QRVParameterOptionsPopupMenuTest
             const auto corner = window->getScreenBounds().getTopLeft();
             EXPECT_LE (std::abs (corner.x - clicked.x), 6) << corner.toString() << " vs " << clicked.toString();
             EXPECT_LE (std::abs (corner.y - clicked.y), 6) << corner.toString() << " vs " << clicked.toString();
+            QRVScreenshots::save (window->createComponentSnapshot (window->getLocalBounds()), "ParameterOptionsPopup");
 
             // Escape dismisses it and changes nothing.
             parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.25f);
