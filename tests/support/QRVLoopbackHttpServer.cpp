@@ -1,5 +1,8 @@
 #include "support/QRVLoopbackHttpServer.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 QRVLoopbackHttpServer::QRVLoopbackHttpServer()
     : juce::Thread ("Loopback HTTP server")
 {
@@ -25,17 +28,38 @@ juce::String QRVLoopbackHttpServer::getBaseAddress() const
     return "http://127.0.0.1:" + juce::String (mPort);
 }
 
+QRVLoopbackHttpServer::Reply QRVLoopbackHttpServer::Reply::redirectTo (const juce::String& path)
+{
+    Reply reply;
+    reply.statusCode = 302;
+    reply.headers.set ("Location", path);
+    return reply;
+}
+
 void QRVLoopbackHttpServer::setResponse (int statusCode, const juce::String& body)
 {
     const juce::ScopedLock lock (mLock);
-    mStatusCode = statusCode;
-    mBody = body;
+    mDefaultReply.statusCode = statusCode;
+    mDefaultReply.body = body;
+}
+
+void QRVLoopbackHttpServer::setDefaultReply (const Reply& reply)
+{
+    const juce::ScopedLock lock (mLock);
+    mDefaultReply = reply;
+}
+
+void QRVLoopbackHttpServer::queueReplies (std::vector<Reply> replies)
+{
+    const juce::ScopedLock lock (mLock);
+    for (auto& reply : replies)
+        mScript.push_back (std::move (reply));
 }
 
 void QRVLoopbackHttpServer::setStalling (bool shouldStall)
 {
     const juce::ScopedLock lock (mLock);
-    mStalling = shouldStall;
+    mDefaultReply.stall = shouldStall;
 }
 
 std::vector<QRVLoopbackHttpServer::ReceivedRequest> QRVLoopbackHttpServer::getRequests() const
@@ -76,33 +100,95 @@ void QRVLoopbackHttpServer::_serve (std::unique_ptr<juce::StreamingSocket> conne
     if (! _readRequest (*connection, request, *this))
         return;
 
-    int statusCode;
-    juce::String body;
+    Reply reply;
     {
         const juce::ScopedLock lock (mLock);
         mRequests.push_back (request);
 
-        if (mStalling)
+        if (! mScript.empty())
+        {
+            reply = mScript.front();
+            mScript.erase (mScript.begin());
+        }
+        else
+        {
+            reply = mDefaultReply;
+        }
+
+        if (reply.stall)
         {
             mStalledConnections.push_back (std::move (connection));
             return;
         }
-
-        statusCode = mStatusCode;
-        body = mBody;
     }
 
-    const juce::String reason = statusCode == 200 ? "OK" : "Status";
-    const auto bodyBytes = (int) body.getNumBytesAsUTF8();
-    const auto head = "HTTP/1.1 " + juce::String (statusCode) + " " + reason + "\r\n"
-                      + "Content-Type: text/plain; charset=utf-8\r\n"
-                      + "Content-Length: " + juce::String (bodyBytes) + "\r\n"
-                      + "Connection: close\r\n\r\n";
-
-    connection->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
-    if (bodyBytes > 0)
-        connection->write (body.toRawUTF8(), bodyBytes);
+    _answer (*connection, reply);
     connection->close();
+}
+
+void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Reply& reply)
+{
+    for (int waited = 0; waited < reply.delayMs && ! threadShouldExit(); waited += 10)
+        juce::Thread::sleep (10);
+
+    const auto bodyBytes = reply.generatedBodyBytes > 0 ? reply.generatedBodyBytes : (juce::int64) reply.body.getNumBytesAsUTF8();
+    const auto announced = reply.announcedLength >= 0 ? reply.announcedLength : bodyBytes;
+
+    juce::String head = "HTTP/1.1 " + juce::String (reply.statusCode) + (reply.statusCode == 200 ? " OK" : " Status") + "\r\n"
+                        + "Content-Type: text/plain; charset=utf-8\r\n"
+                        + "Content-Length: " + juce::String (announced) + "\r\n"
+                        + "Connection: close\r\n";
+    for (int i = 0; i < reply.headers.size(); ++i)
+        head << reply.headers.getAllKeys()[i] << ": " << reply.headers.getAllValues()[i] << "\r\n";
+    head << "\r\n";
+
+    if (! _send (connection, head.toRawUTF8(), head.getNumBytesAsUTF8()))
+        return;
+
+    const auto pieceBytes = reply.dribbleBytes > 0 ? (juce::int64) reply.dribbleBytes : (juce::int64) 65536;
+    std::vector<char> generated;
+    for (juce::int64 sent = 0; sent < bodyBytes && ! threadShouldExit();)
+    {
+        const auto numBytes = juce::jmin (pieceBytes, bodyBytes - sent);
+        const char* data = nullptr;
+        if (reply.generatedBodyBytes > 0)
+        {
+            generated.assign ((size_t) numBytes, 'x');
+            data = generated.data();
+        }
+        else
+        {
+            data = reply.body.toRawUTF8() + sent;
+        }
+
+        if (! _send (connection, data, (size_t) numBytes))
+            return;
+        sent += numBytes;
+
+        if (reply.dribbleBytes > 0)
+            for (int waited = 0; waited < reply.dribbleIntervalMs && ! threadShouldExit(); waited += 5)
+                juce::Thread::sleep (5);
+    }
+}
+
+bool QRVLoopbackHttpServer::_send (juce::StreamingSocket& connection, const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (numBytes > 0)
+    {
+        if (threadShouldExit() || connection.waitUntilReady (false, 100) < 0)
+            return false;
+
+        const auto sent = ::send (connection.getRawSocketHandle(), bytes, numBytes, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (sent <= 0)
+            return false;
+
+        bytes += sent;
+        numBytes -= (size_t) sent;
+    }
+    return true;
 }
 
 bool QRVLoopbackHttpServer::_readRequest (juce::StreamingSocket& connection, ReceivedRequest& request, juce::Thread& thread)

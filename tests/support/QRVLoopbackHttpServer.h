@@ -2,11 +2,15 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <deque>
 #include <vector>
 
-/** A tiny HTTP server on 127.0.0.1 for tests of the request layer: it answers every request with
-    the response that the test set, records what it received, and can stall (accept and read a
-    request but never answer) to show how a request behaves when it is asked to stop.
+/** A tiny HTTP server on 127.0.0.1 for tests of the request layer: it records every request it
+    receives and answers from a script. Each request takes the next scripted reply (queueReplies),
+    and the default reply once the script is used up. A reply chooses its status, body and header
+    lines, and how it misbehaves: a delay before it, a stall (read but never answered), a slow
+    dribble of its body, a Content-Length that promises more than it sends, a huge body made on the
+    fly, or a redirect.
 
     One connection at a time on its own thread; each answer closes its connection. */
 class QRVLoopbackHttpServer : private juce::Thread
@@ -22,6 +26,28 @@ public:
         juce::String body;
     };
 
+    struct Reply
+    {
+        int statusCode = 200;
+        juce::String body;
+        /** Extra header lines, name and value. */
+        juce::StringPairArray headers;
+        /** Waited before the answer is sent. */
+        int delayMs = 0;
+        /** Read and recorded, never answered: the connection stays open until the server goes. */
+        bool stall = false;
+        /** When above 0, the body goes out in pieces of this many bytes, dribbleIntervalMs apart. */
+        int dribbleBytes = 0;
+        int dribbleIntervalMs = 0;
+        /** The Content-Length announced, when not the body's own (a short body announces more). */
+        juce::int64 announcedLength = -1;
+        /** When above 0, the body is this many bytes of 'x', made while sending. */
+        juce::int64 generatedBodyBytes = 0;
+
+        /** A 302 to the path on this server. */
+        static Reply redirectTo (const juce::String& path);
+    };
+
     /** Listens on a free port and starts serving. */
     QRVLoopbackHttpServer();
     ~QRVLoopbackHttpServer() override;
@@ -29,8 +55,11 @@ public:
     /** "http://127.0.0.1:<port>", without a trailing "/". */
     juce::String getBaseAddress() const;
 
-    /** The answer to every following request; 200 with an empty body until set. */
+    /** The default answer; 200 with an empty body until set. */
     void setResponse (int statusCode, const juce::String& body);
+    void setDefaultReply (const Reply& reply);
+    /** The answers to the next requests, one each, in order, before the default again. */
+    void queueReplies (std::vector<Reply> replies);
     /** While on, requests are read and recorded but never answered; their connections stay open
         until the server is destroyed. */
     void setStalling (bool shouldStall);
@@ -42,15 +71,17 @@ public:
 private:
     void run() override;
     void _serve (std::unique_ptr<juce::StreamingSocket> connection);
+    void _answer (juce::StreamingSocket& connection, const Reply& reply);
+    /** Sends all bytes unless the peer went away or the server stops; never raises SIGPIPE. */
+    bool _send (juce::StreamingSocket& connection, const void* data, size_t numBytes);
     static bool _readRequest (juce::StreamingSocket& connection, ReceivedRequest& request, juce::Thread& thread);
 
     juce::StreamingSocket mListener;
     int mPort = 0;
 
     mutable juce::CriticalSection mLock;
-    int mStatusCode = 200;
-    juce::String mBody;
-    bool mStalling = false;
+    Reply mDefaultReply;
+    std::vector<Reply> mScript;
     std::vector<ReceivedRequest> mRequests;
     std::vector<std::unique_ptr<juce::StreamingSocket>> mStalledConnections;
 };
