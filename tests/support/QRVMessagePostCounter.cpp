@@ -32,7 +32,7 @@ namespace
     thread_local int countingDepth = 0;
     thread_local long writeCount = 0;
 
-    void _noteWrite() noexcept
+    [[maybe_unused]] void _noteWrite() noexcept
     {
         if (countingDepth > 0)
             ++writeCount;
