@@ -1,5 +1,7 @@
 #include "ui/widgets/QRVValueReadoutSlider.h"
 
+#include "ui/shell/QRVParameterOptionsPopupMenu.h"
+
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/parameters/QRVTextToValueBase.h"
 #include "core/settings/QRVSessionInfo.h"
@@ -241,7 +243,8 @@ void QRVValueReadoutSlider::mouseDown (const juce::MouseEvent& event)
 
     if (_isBoundToProperty())
         _showPropertyMenu (event);
-    // A parameter's options popup belongs to the editor shell and opens here once it provides one.
+    else if (_isBoundToParameter())
+        QRVParameterOptionsPopupMenu (this, true).showAt (this, event);
 
     repaint();
 }

@@ -9,6 +9,7 @@
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/QRVKnobContainer.h"
+#include "ui/widgets/QRVValueReadoutSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,30 @@ namespace QRVParameterOptionsPopupMenuTest
             }
             EXPECT_EQ (listener.mIDs, juce::StringArray (id, id));
             morph.removeListener (&listener);
+        }
+
+        TEST_F (ParameterOptionsPopup, TheReadOutOffersTheSameMenuAndResetsInsideOneGesture)
+        {
+            QRVValueReadoutSlider readout (&mProcessor);
+            mScene.addAndMakeVisible (readout);
+            readout.setBounds (200, 200, 120, 24);
+            readout.connectToParameter (QRVParameters::WET_DRY_INDEX);
+
+            auto& wetDry = parameter (QRVParameters::WET_DRY_INDEX);
+            wetDry.setValueNotifyingHost (0.3f);
+            mHost.mEvents.clear();
+
+            juce::Desktop::setMousePosition ({ 1270, 1010 });
+            click (readout, { 60, 12 }, rightButton);
+            qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; }, 2000);
+            ASSERT_NE (menuWindow(), nullptr);
+            EXPECT_FALSE (readout.isEditingText()) << "a right click opens no text field";
+            choose (0);
+
+            const auto index = juce::String (QRVParameters::WET_DRY_INDEX);
+            EXPECT_FLOAT_EQ (wetDry.getValue(), wetDry.getDefaultValue());
+            EXPECT_EQ (mHost.mEvents.joinIntoString (","),
+                       "begin " + index + ",value " + index + " " + juce::String (wetDry.getDefaultValue(), 3) + ",end " + index);
         }
 
         TEST_F (ParameterOptionsPopup, AControlWithoutItsParameterChangesNothing)
