@@ -151,6 +151,15 @@ namespace QRVTiravo_Helpers
             if (! isFinite (control))
                 control = (p0 + p1) * 0.5f;
 
+            // A control point held far outside (the mouse may be anywhere on the screen) first
+            // comes to the edge of a box whose every point the stepping below leaves well within
+            // its limit: a curve bent further than the area's size beyond it crosses a border
+            // line anyway, so only the last stretch is walked a pixel at a time.
+            const auto reachX = width + 8.0f;
+            const auto reachY = border.bottom - border.top + 8.0f;
+            control = { juce::jlimit (border.left - reachX, border.right + reachX, control.x),
+                        juce::jlimit (border.top - reachY, border.bottom + reachY, control.y) };
+
             for (int step = 0; step < maxSanitizeSteps; ++step)
             {
                 flattenQuadratic (p0, control, p1, hitTestTolerance, vertices);

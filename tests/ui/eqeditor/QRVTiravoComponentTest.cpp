@@ -429,6 +429,31 @@ namespace QRVTiravoComponentTest
             EXPECT_FLOAT_EQ (nodePaths()[0].points[1].controlX, 250.0f / graphWidth);
         }
 
+        TEST_F (TiravoGraph, AControlPointDraggedFarPastACornerBendsTheCurveOnlyUpToTheFrame)
+        {
+            open ({ recordAt ({ { 100, 119 }, { 400, 119 } }) });
+
+            drag ({ 250, 119 }, { -20000, -30000 });
+            const auto record = nodePaths()[0];
+            const juce::Point<double> p0 (100.0, 119.0), p1 (400.0, 119.0);
+            const juce::Point<double> c (record.points[1].controlX * graphWidth, record.points[1].controlY * graphHeight);
+
+            // The curve itself, sampled finely: within about a pixel of the frame, and still bent
+            // towards the corner.
+            double lowestX = 1.0e9, lowestY = 1.0e9;
+            for (int i = 0; i <= 1000; ++i)
+            {
+                const auto t = i / 1000.0;
+                const auto point = p0 * ((1 - t) * (1 - t)) + c * (2 * t * (1 - t)) + p1 * (t * t);
+                lowestX = std::min (lowestX, point.x);
+                lowestY = std::min (lowestY, point.y);
+            }
+            EXPECT_GE (lowestX, -2.0);
+            EXPECT_GE (lowestY, -2.0);
+            EXPECT_LT (lowestY, 5.0) << "bent up to the top";
+            EXPECT_LT (c.x, 100.0) << "and towards the left";
+        }
+
         TEST_F (TiravoGraph, APressOnTheLastPointsRingAddsAPointWhereTheMouseIsReleased)
         {
             open ({ recordAt ({ { 200, 119 } }) });
