@@ -23,6 +23,16 @@ namespace
     }
 }
 
+class QRVDropdown::PressListener : public juce::MouseListener
+{
+public:
+    explicit PressListener (QRVDropdown& owner) : mOwner (owner) {}
+    void mouseDown (const juce::MouseEvent& event) override { mOwner._pressed (event); }
+
+private:
+    QRVDropdown& mOwner;
+};
+
 QRVDropdown::QRVDropdown (QRVProcessorInterface* processorInterface)
     : QRVComponent (processorInterface),
       mComboBox (std::make_unique<QRVDropdownBase> (processorInterface)),
@@ -43,12 +53,14 @@ QRVDropdown::QRVDropdown (QRVProcessorInterface* processorInterface)
 
     updateFromDropdownStyle();
 
-    addMouseListener (this, true);
+    mPressListener = std::make_unique<PressListener> (*this);
+    addMouseListener (mPressListener.get(), true);
     setBufferedToImage (true);
 }
 
 QRVDropdown::~QRVDropdown()
 {
+    removeMouseListener (mPressListener.get());
     // The combo box must not point at its look-and-feel once that is gone.
     mComboBox->setLookAndFeel (nullptr);
 }
@@ -107,7 +119,7 @@ void QRVDropdown::_applyStyleToArrowButtons()
 }
 
 //==============================================================================
-void QRVDropdown::mouseDown (const juce::MouseEvent& event)
+void QRVDropdown::_pressed (const juce::MouseEvent& event)
 {
     const auto* origin = event.originalComponent;
     if (origin == mLeftArrowButton.get() || origin == mRightArrowButton.get())

@@ -38,8 +38,6 @@ public:
     QRVDropdownStyleBase& getStyle() noexcept { return *mStyle; }
 
     //==============================================================================
-    /** Runs onMouseDown for a press that did not start on an arrow button. */
-    void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -55,9 +53,17 @@ public:
     std::unique_ptr<QRVDropdownStyleBase> mStyle;
 
 private:
+    /** Hears every press in the dropdown and its children once (the dropdown listening to itself
+        would hear its own presses twice). */
+    class PressListener;
+
+    /** Runs onMouseDown for a press that did not start on an arrow button. */
+    void _pressed (const juce::MouseEvent& event);
     /** Selects the next (or previous) enabled item that is not excluded, wrapping around. */
     void _step (bool forward);
     void _applyStyleToArrowButtons();
+
+    std::unique_ptr<PressListener> mPressListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVDropdown)
 };
