@@ -7,6 +7,7 @@
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
+#include "ui/eqeditor/QRVTiravo_UIControlBar.h"
 
 #include <cmath>
 
@@ -35,6 +36,7 @@ QRVTiravoComponent::QRVTiravoComponent (QRVProcessorInterface* processorInterfac
 QRVTiravoComponent::~QRVTiravoComponent()
 {
     setCallVBlankCallback (false);
+    mControlBar = nullptr;
     mUndoManager.clearUndoHistory();
     _deleteAllPaths();
 }
@@ -196,8 +198,21 @@ void QRVTiravoComponent::setCurrentYScale (QRVTiravo::DBYScale scale, bool fromU
     repaint();
 }
 
+void QRVTiravoComponent::setControlBar (QRVTiravo_UIControlBar* controlBar)
+{
+    mControlBar = controlBar;
+    showSelectionInControlBar();
+}
+
+QRVTiravo_UIControlBar* QRVTiravoComponent::getControlBar() const noexcept
+{
+    return mControlBar.getComponent();
+}
+
 void QRVTiravoComponent::showSelectionInControlBar()
 {
+    if (auto* controlBar = mControlBar.getComponent())
+        controlBar->updateFromPoint (mSelectedPath, mSelectedPoint);
 }
 
 //==============================================================================
@@ -316,8 +331,10 @@ void QRVTiravoComponent::_restoreSelection (int pathIndex, int pointIndex)
 
 void QRVTiravoComponent::_deleteAllPaths()
 {
+    // Nothing may point at a path once it is gone, the control bar included.
     mSelectedPath = nullptr;
     mSelectedPoint = nullptr;
+    showSelectionInControlBar();
     mPaths.clear();
 }
 

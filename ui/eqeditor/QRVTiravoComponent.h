@@ -11,6 +11,7 @@
 #include <vector>
 
 class QRVTiravoNode;
+class QRVTiravo_UIControlBar;
 
 /** The equaliser graph: where the drawn filters become the effect's path records.
 
@@ -94,7 +95,11 @@ public:
         is held, else -1. */
     int getSoloIndex() const noexcept;
 
-    /** Shows the selection in the control bar below the graph, when there is one. */
+    /** The control bar below the graph, which shows the selection; set before the graph is first
+        sized. */
+    void setControlBar (QRVTiravo_UIControlBar* controlBar);
+    QRVTiravo_UIControlBar* getControlBar() const noexcept;
+    /** Shows the selection in the control bar, when there is one. */
     void showSelectionInControlBar();
 
     /** Runs after every recorded edit (the panel's enablement check). */
@@ -124,6 +129,8 @@ private:
     void _paintPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
 
     QRVTiravoNode* mNode = nullptr;
+    /** Cleared by itself when the bar goes first. */
+    SafePointer<QRVTiravo_UIControlBar> mControlBar;
     std::vector<std::unique_ptr<QRVTiravo_UIPath>> mPaths;
     QRVTiravo_UIPath* mSelectedPath = nullptr;
     QRVTiravo_UIPointBase* mSelectedPoint = nullptr;
