@@ -6,6 +6,7 @@
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "processor/TiravoAudioProcessor.h"
+#include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
@@ -197,7 +198,9 @@ namespace QRVTiravoComponentTest
             ASSERT_EQ (node().getYScale(), QRVTiravo::Scale6dB);
 
             auto& undo = mGraph->getUndoManager();
+            node().getFilterBank().clearDisplayRefreshRequest();
             undo.undo();
+            EXPECT_TRUE (node().getFilterBank().isDisplayRefreshRequested()) << "every curve is drawn anew after an undo";
             EXPECT_EQ (mGraph->getYScale(), QRVTiravo::Scale18dB);
             EXPECT_EQ (node().getYScale(), QRVTiravo::Scale18dB);
             EXPECT_EQ (nodePaths(), moved);
@@ -686,6 +689,35 @@ namespace QRVTiravoComponentTest
             const auto selected = pointOf (1, 1);
             EXPECT_LE (channelDistance (shot.getPixelAt (selected.x, selected.y), MONO_000), 2) << "the selected point's dot";
             EXPECT_LE (channelDistance (shot.getPixelAt (selected.x + 5, selected.y), GREEN_100), 2);
+        }
+
+        //==============================================================================
+        /** The graph edited while the instance runs audio on a thread of its own. */
+        class TiravoGraphAudioTsan : public TiravoGraph
+        {
+        };
+
+        TEST_F (TiravoGraphAudioTsan, EditsAndUndoReachTheNodeWhileItProcesses)
+        {
+            mProcessor.prepareToPlay (48000.0, 64);
+            open ({ recordAt ({ { 100, 119 }, { 300, 119 } }) });
+            QRVTestAudioThread audio (mProcessor);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 10; }));
+
+            doubleClick ({ 500, 60 });
+            drag ({ 500, 60 }, { 560, 90 });
+            drag ({ 200, 119 }, { 200, 40 });
+            click (*mGraph, { 650, 200 }, ctrlLeft);
+            mGraph->getUndoManager().undo();
+            mGraph->getUndoManager().redo();
+
+            const auto blocks = audio.mBlocks.load();
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return audio.mBlocks > blocks + 10; }));
+
+            const juce::ScopedLock lock (node().getCallbackLock());
+            EXPECT_EQ (node().getFilterBank().getNumPaths(), (size_t) mGraph->getNumPaths());
+            EXPECT_EQ (node().getDSPPaths().size(), 2u);
+            EXPECT_EQ (node().getSelectedPathIndex(), -1) << "no point is held";
         }
     }
 }
