@@ -165,7 +165,13 @@ QRVValueReadoutSlider::~QRVValueReadoutSlider()
 void QRVValueReadoutSlider::setMappingType (std::function<juce::String (float, bool)> valueToText,
                                             std::function<float (const juce::String&)> textToValue)
 {
-    jassert (valueToText != nullptr && textToValue != nullptr);
+    // Painting and typing call both: an empty one keeps the pair in use.
+    if (valueToText == nullptr || textToValue == nullptr)
+    {
+        jassertfalse;
+        return;
+    }
+
     mReadoutLookAndFeel.mValueToText = std::move (valueToText);
     mReadoutLookAndFeel.mTextToValue = std::move (textToValue);
     mSlider.repaint();

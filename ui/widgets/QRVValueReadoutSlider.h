@@ -92,7 +92,7 @@ public:
     explicit QRVValueReadoutSlider (QRVProcessorInterface* processorInterface);
     ~QRVValueReadoutSlider() override;
 
-    /** Both conversions at once; neither may be empty. */
+    /** Both conversions at once; a pair with an empty function is refused. */
     void setMappingType (std::function<juce::String (float, bool)> valueToText,
                          std::function<float (const juce::String&)> textToValue);
     /** The font of the shown text and of the text field. */

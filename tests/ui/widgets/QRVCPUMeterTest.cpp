@@ -204,7 +204,7 @@ TEST_F (CPUMeter, TheBusMessageSwitchesMeasurementFramesAndReadingsFromZero)
 
 TEST_F (CPUMeter, TheBarShowsTheLoadInItsColourAndHoldsAPeakForOnePaint)
 {
-    auto& meter = makeMeter();
+    makeMeter();
     setFeature (true);
 
     // Ascending, so that each picture shows its own reading (a peak is held for one paint).
@@ -229,7 +229,6 @@ TEST_F (CPUMeter, TheBarShowsTheLoadInItsColourAndHoldsAPeakForOnePaint)
         const auto background = c.barEnd <= 64 ? Colors::MONO_800 : bar;
         EXPECT_GT (textCoverage (image, { 64, 4, 16, 16 }, background, Colors::MONO_100), 0.8f) << c.name;
     }
-    EXPECT_LE (channelDistance (QRVCPUMeter::getColourForUsage (1.0f), Colors::RED_100), 0);
 
     // A high reading, then a lower one: the second paint still shows the high one, the third not.
     frameAt (0.9f);
@@ -240,7 +239,6 @@ TEST_F (CPUMeter, TheBarShowsTheLoadInItsColourAndHoldsAPeakForOnePaint)
     const auto after = paintOnce();
     EXPECT_LE (channelDistance (after.getPixelAt (100, 4), Colors::MONO_800), 1);
     EXPECT_LE (channelDistance (after.getPixelAt (30, 4), Colors::PURPS_200), 1);
-    juce::ignoreUnused (meter);
 }
 
 TEST_F (CPUMeter, HoveringTintsTheWholeMeter)

@@ -406,8 +406,8 @@ namespace
     //==============================================================================
     TEST (ThreeStateButtonPicture, TheLimiterButtonsThreeStates)
     {
-        // As the editor shell builds it: the clip icon, the limiter tooltip, shadow mode 18; here
-        // three of them side by side in states 0, 1 and 2, on the editor's dark backdrop.
+        // As the editor shell builds it: the clip icon, the limiter tooltip, shadow mode 18, placed
+        // 20 x 20; here three of them side by side in states 0, 1 and 2, on the editor's dark backdrop.
         class Backdrop : public juce::Component
         {
             void paint (juce::Graphics& g) override { g.fillAll (Colors::MONO_800); }
@@ -422,7 +422,7 @@ namespace
             button->setTooltip (QRVSharedEffectTooltips::SoftClipLimiterButton);
             button->mComponentShadow->setMode (QRVNewShadowsMode_18);
             button->mLocalState = state;
-            button->setTopLeftPosition (30 + state * 50, 18);
+            button->setBounds (30 + state * 50, 18, 20, 20);
             scene.addAndMakeVisible (*button);
             buttons.push_back (std::move (button));
         }
@@ -433,13 +433,14 @@ namespace
         EXPECT_TRUE (QRVScreenshots::save (picture.rescaled (picture.getWidth() * 4, picture.getHeight() * 4, juce::Graphics::lowResamplingQuality),
                                            "limiter-button-three-states-x4").existsAsFile());
 
-        // Each disc 24 x 24 where it was put, in its state's fill, left of the icon.
+        // Each disc where it was put, in its state's fill from (1, 1) to (18, 18), left of the icon.
         const auto at = [&picture] (int state, int x, int y) { return picture.getPixelAt (30 + state * 50 + x, 18 + y); };
-        const juce::Point<float> start { 1.0f, 1.0f }, end { 22.0f, 22.0f };
-        EXPECT_LE (channelDistance (at (0, 3, 12), expectedGradient (Colors::MONO_700, start, Colors::MONO_800, end, 3, 12)), 3);
-        EXPECT_LE (channelDistance (at (1, 3, 12), expectedGradient (Colors::BLUE_300, start, Colors::PURPS_200, end, 3, 12)), 3);
-        EXPECT_LE (channelDistance (at (2, 3, 12), expectedGradient (Colors::RED_100, start, Colors::ORANGE_100, end, 3, 12)), 3);
-        EXPECT_LE (channelDistance (at (2, 17, 5), expectedGradient (Colors::RED_100, start, Colors::ORANGE_100, end, 17, 5)), 3);
+        const juce::Point<float> start { 1.0f, 1.0f }, end { 18.0f, 18.0f };
+        EXPECT_EQ (buttons[1]->getBounds(), juce::Rectangle<int> (80, 18, 20, 20));
+        EXPECT_LE (channelDistance (at (0, 3, 10), expectedGradient (Colors::MONO_700, start, Colors::MONO_800, end, 3, 10)), 3);
+        EXPECT_LE (channelDistance (at (1, 3, 10), expectedGradient (Colors::BLUE_300, start, Colors::PURPS_200, end, 3, 10)), 3);
+        EXPECT_LE (channelDistance (at (2, 3, 10), expectedGradient (Colors::RED_100, start, Colors::ORANGE_100, end, 3, 10)), 3);
+        EXPECT_LE (channelDistance (at (2, 15, 5), expectedGradient (Colors::RED_100, start, Colors::ORANGE_100, end, 15, 5)), 3);
         // Outside each disc the backdrop, darkened at most by the shadow.
         EXPECT_LE (channelDistance (at (1, -12, -12), Colors::MONO_800), 2);
     }

@@ -404,6 +404,8 @@ TEST_F (ValueReadout, AnUnboundReadoutHandsTypedValuesToItsOwnerAndADoubleClickO
     mReadout.setMappingType ([] (float value, bool) { return juce::String (value, 1) + " Hz"; },
                              [] (const juce::String& text) { return text.getFloatValue(); });
     mReadout.mSlider.setValue (1000.0, juce::dontSendNotification);
+    mReadout.setMappingType (nullptr, [] (const juce::String&) { return 0.0f; });
+    EXPECT_EQ (mReadout.mReadoutLookAndFeel.createText (1000.0f).getText(), "1000.0 Hz") << "a pair with an empty function is refused";
     juce::Array<double> heard;
     mReadout.mSlider.onValueChange = [&] { heard.add (mReadout.mSlider.getValue()); };
 
@@ -493,6 +495,8 @@ TEST_F (ValueReadout, HoverDarkensTheValueAndALabelOfTheSameColour)
     mReadout.setFont (QRVInterfaceDefines::Fonts::INTERTEXT_SM().withHeight (22.0f));
     lookAndFeel.mLabelText = {};
     mReadout.mSlider.setValue (8.0);
+    // Painted once before the pointer comes: the hover must renew the buffered image.
+    mScene.createComponentSnapshot (mReadout.getBounds(), true, 1.0f);
     moveTo (mReadout, mCentre);
     const auto image = mScene.createComponentSnapshot (mReadout.getBounds(), true, 1.0f);
     QRVScreenshots::save (image, "QRVValueReadoutSlider_hovered");

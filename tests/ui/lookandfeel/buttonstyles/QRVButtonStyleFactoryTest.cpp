@@ -43,6 +43,7 @@
 #include "ui/lookandfeel/buttonstyles/QRVBS_TextTwo.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_VerticalPill.h"
 #include "ui/support/QRVButtonStyleTestSupport.h"
+#include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/QRVButton.h"
 
@@ -190,11 +191,14 @@ namespace ButtonStyleFactoryTest
         public:
             using QRVButton::QRVButton;
             void resized() override { ++mLayouts; QRVButton::resized(); }
-            int mLayouts = 0;
+            void paintButton (juce::Graphics& g, bool over, bool down) override { ++mPaints; QRVButton::paintButton (g, over, down); }
+            int mLayouts = 0, mPaints = 0;
         };
 
         CountingButton button (nullptr);
         button.setSize (100, 30);
+        QRVTestWindow window (button);
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&button] { return button.mPaints > 0; }));
         button.setButtonStyle (QRVButtonStyle::EngineTabs);
         auto* engineTabs = button.getButtonStyle();
         const auto before = render (button, true, false, false);
@@ -207,6 +211,9 @@ namespace ButtonStyleFactoryTest
             EXPECT_EQ (button.mButtonStyleType, (QRVButtonStyle) number);
             EXPECT_EQ (button.getButtonStyle(), engineTabs) << "the old painter stays";
             EXPECT_EQ (button.mLayouts, layouts + 1) << "laid out again";
+
+            const auto paints = button.mPaints;
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&button, paints] { return button.mPaints > paints; })) << "and painted again";
         }
 
         // Still painting as before; the present number again does nothing at all.

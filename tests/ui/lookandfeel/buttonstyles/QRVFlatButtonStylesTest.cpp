@@ -8,6 +8,8 @@
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatSVGPrimaryColor.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatSVGText.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_FlatStroke.h"
+#include "ui/support/QRVScreenshots.h"
+#include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/QRVButton.h"
 
@@ -346,6 +348,84 @@ namespace
             EXPECT_EQ (image.getPixelAt (17, 15), c.content);
         }
         EXPECT_EQ (render (*button, false, false, false).getPixelAt (0, 0).getAlpha(), 0) << "rounded corners";
+    }
+}
+}
+
+namespace QRVFlatButtonStylesTest
+{
+namespace
+{
+    TEST (FlatButtonStyles, SheetOfEveryStyleInEveryState)
+    {
+        // For people to look at: rows styles 5 to 12 with the clip icon (style 10's second icon a
+        // square), columns off, hovered, on, on hovered, pressed off, pressed on, disabled off,
+        // disabled on; on the editor's dark backdrop.
+        class StateButton : public QRVButton
+        {
+        public:
+            using QRVButton::QRVButton;
+            void paintButton (juce::Graphics& g, bool, bool) override { QRVButton::paintButton (g, mOver, mDown); }
+            bool mOver = false, mDown = false;
+        };
+        struct Column { bool on, over, down, enabled; };
+        const Column columns[] {
+            { false, false, false, true }, { false, true, false, true }, { true, false, false, true }, { true, true, false, true },
+            { false, true, true, true }, { true, true, true, true }, { false, false, false, false }, { true, false, false, false },
+        };
+
+        class Backdrop : public juce::Component
+        {
+            void paint (juce::Graphics& g) override { g.fillAll (Colors::MONO_800); }
+        } scene;
+        constexpr int rows = 8, cellWidth = 110, cellHeight = 44;
+        scene.setSize (20 + 8 * cellWidth, 20 + rows * cellHeight);
+
+        std::vector<std::unique_ptr<StateButton>> buttons;
+        for (int r = 0; r < rows; ++r)
+            for (size_t c = 0; c < std::size (columns); ++c)
+            {
+                auto button = std::make_unique<StateButton> (nullptr);
+                auto* owner = button.get();
+                std::unique_ptr<QRVButtonStyleBase> style;
+                juce::String text;
+                int width = 28;
+                switch (r)
+                {
+                    case 0: style = std::make_unique<QRVBS_FlatSVG> (owner); break;
+                    case 1: style = std::make_unique<QRVBS_FlatSVGAlt> (owner); break;
+                    case 2: style = std::make_unique<QRVBS_FlatSVGFill> (owner); break;
+                    case 3: style = std::make_unique<QRVBS_FlatSVGBackplate> (owner); break;
+                    case 4: style = std::make_unique<QRVBS_FlatSVGPrimaryColor> (owner); break;
+                    case 5: style = std::make_unique<QRVBS_FlatDualSVG> (owner); break;
+                    case 6: style = std::make_unique<QRVBS_FlatSVGText> (owner); text = "Browse"; width = 90; break;
+                    default: style = std::make_unique<QRVBS_FlatStroke> (owner); text = "Edit"; width = 90; break;
+                }
+                style->mIcon.setData (BinaryData::Output_Clip_Small_svg, (size_t) BinaryData::Output_Clip_Small_svgSize);
+                setSquare (style->mSecondIcon);
+                button->mButtonStyle = std::move (style);
+                button->setButtonText (text);
+                button->setToggleState (columns[c].on, juce::dontSendNotification);
+                button->mOver = columns[c].over;
+                button->mDown = columns[c].down;
+                button->setBounds (20 + (int) c * cellWidth, 10 + r * cellHeight, width, 28);
+                scene.addAndMakeVisible (*button);
+                button->setEnabled (columns[c].enabled);
+                buttons.push_back (std::move (button));
+            }
+
+        QRVTestWindow window (scene);
+        const auto sheet = window.snapshot();
+        EXPECT_TRUE (QRVScreenshots::save (sheet, "flat-button-styles").existsAsFile());
+
+        // Style 8's plate: none when off, MONO_500 when on, faded to 0.75 over the backdrop when disabled.
+        const auto cell = [&sheet] (int column, int row, int x, int y) { return sheet.getPixelAt (20 + column * cellWidth + x, 10 + row * cellHeight + y); };
+        EXPECT_EQ (cell (0, 3, 2, 14), Colors::MONO_800);
+        EXPECT_EQ (cell (2, 3, 2, 14), Colors::MONO_500);
+        EXPECT_LE (channelDistance (cell (7, 3, 2, 14), Colors::MONO_800.interpolatedWith (Colors::MONO_500, 0.75f)), 2);
+        // Style 12's rim along the top: MONO_700 off, PURPS_200 hovered.
+        EXPECT_EQ (cell (0, 7, 45, 0), Colors::MONO_700);
+        EXPECT_EQ (cell (1, 7, 45, 0), Colors::PURPS_200);
     }
 }
 }
