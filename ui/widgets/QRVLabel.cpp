@@ -1,6 +1,7 @@
 #include "ui/widgets/QRVLabel.h"
 
 #include "definitions/QRVInterfaceDefines.h"
+#include "ui/widgets/QRVDropdownBase.h"
 #include "ui/widgets/QRVGraphicHelpers.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
@@ -89,6 +90,11 @@ juce::String QRVLabel::_getShownText() const
 
     for (const auto& removed : mStringsToRemove)
         text = text.replace (removed, {}).trim();
+
+    // The text box of a dropdown shows a locked choice in brackets.
+    if (auto* dropdown = dynamic_cast<QRVDropdownBase*> (getParentComponent());
+        dropdown != nullptr && dropdown->mLockingEnabled && dropdown->isSelectionLocked())
+        text = "[" + text + "]";
 
     return text;
 }

@@ -8,7 +8,7 @@
 /** The widget kit's plain label. It draws its text itself, over the whole component (the border
     insets are not used), with the music signs set in a font that has them; it can put a prefix
     of another colour in front of the text, take given substrings out, draw in upper case and
-    darken while hovered. Its own look-and-feel styles the text editor that opens when the label
+    darken while hovered, and shows a locked dropdown choice in brackets. Its own look-and-feel styles the text editor that opens when the label
     is edited.
 
     The owner sets the public fields directly and repaints when it changes them after the first
@@ -40,7 +40,8 @@ public:
     juce::StringArray mStringsToRemove;
 
 private:
-    /** The label's text as it is shown: with the substrings removed. */
+    /** The label's text as it is shown: with the substrings removed, and in brackets as the text
+        box of a dropdown whose choice is locked. */
     juce::String _getShownText() const;
     juce::Colour _getShownTextColour() const;
 

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/dsp/filters/QRVTiravo.h"
+#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "ui/eqeditor/QRVTiravo_UIPath.h"
+#include "ui/eqeditor/QRVTiravo_UndoableAction.h"
+#include "ui/widgets/QRVComponent.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QRVTiravoNode;
+class QRVTiravo_UIControlBar;
+
+/** The equaliser graph: where the drawn filters become the effect's path records.
+
+    It owns the filters on screen (QRVTiravo_UIPath), the selection and the Y scale (the gain
+    range, 6, 18 or 36 dB). After every edit it builds the list of path records from the screen,
+    records the change as one QRVTiravo_UndoableAction and performing it hands the list, the
+    Y scale and the solo index (the selected filter's index while one of its points is held, else
+    -1) to the node under the node's callback lock. It rebuilds its filters from the node when it
+    is sized, after a preset load (the panel calls updateFromModel) and inside every undo and redo.
+
+    Coordinates: a point at (x, y) pixels of the W x H graph is the record (x / W, y / H); x = 0
+    is 10 Hz and x = W is 22 kHz on the exponential axis, y = 0 is +G dB, H / 2 is 0 dB and H is
+    -G dB, G the maximum gain of the Y scale. Points keep their gain within +-36 dB, outside the
+    frame when the scale is smaller.
+
+    Mouse on its empty area (Ctrl is Command on Linux):
+    - double-click: a new filter, its type by the frequency clicked; on a segment of the selected
+      filter, a morph point inserted there;
+    - Ctrl-click with a filter selected: a point appended to that filter's chain;
+    - click: the selection cleared.
+    The right button on a point opens the filter menu (showFilterPopup), asynchronously; what is
+    chosen there runs after every mouse handler has returned.
+
+    Message thread only. */
+class QRVTiravoComponent : public QRVComponent
+{
+public:
+    using QRVTiravoUndoData = QRVTiravo_UndoableAction::QRVTiravoUndoData;
+
+    /** Finds the node by id through the graph manager and switches on the per-frame refresh. */
+    QRVTiravoComponent (QRVProcessorInterface* processorInterface, int nodeID);
+    ~QRVTiravoComponent() override;
+
+    //==============================================================================
+    /** Records the screen as one undoable edit and hands it to the node. */
+    void updateToModel();
+    /** Rebuilds the filters from the node's records (cleaned) and Y scale. */
+    void updateFromModel();
+    /** Hands the last recorded list, the Y scale and the solo index to the node; inside an undo
+        or redo the graph then rebuilds from the node and asks for a full response refresh. */
+    void sendPointsToModel();
+    /** Selects a path and a point; either may be null. */
+    void setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point);
+    /** Changes the gain range. fromUser: a choice in the Y-scale option, which keeps every point's
+        gain and records one step when the range changes; otherwise the graph follows the node and
+        records nothing. */
+    void setCurrentYScale (QRVTiravo::DBYScale scale, bool fromUser);
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void onVBlankCallback() override;
+
+    /** Opens the filter menu of a point at the mouse, asynchronously. */
+    void showFilterPopup (const juce::MouseEvent& event, QRVTiravo_UIPointBase* point);
+    /** The filter menu of a point, as showFilterPopup shows it. */
+    juce::PopupMenu createFilterMenu (QRVTiravo_UIPointBase* point) const;
+    /** Carries out an item of a point's filter menu. */
+    void performFilterMenuItem (QRVTiravo_UIPointBase* point, int itemID);
+    /** Deletes a filter; the filter before it becomes selected. */
+    void deletePath (QRVTiravo_UIPath* path);
+
+    //==============================================================================
+    QRVTiravoNode* getNode() const noexcept { return mNode; }
+    juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
+    int getNumPaths() const noexcept { return (int) mPaths.size(); }
+    QRVTiravo_UIPath* getPath (int index) const noexcept;
+    int indexOfPath (const QRVTiravo_UIPath* path) const noexcept;
+    QRVTiravo_UIPath* getSelectedPath() const noexcept { return mSelectedPath; }
+    QRVTiravo_UIPointBase* getSelectedPoint() const noexcept { return mSelectedPoint; }
+    QRVTiravo::DBYScale getYScale() const noexcept { return mYScale; }
+    /** The maximum gain in dB of the present Y scale: 6, 18 or 36. */
+    float getMaxGain() const noexcept;
+    const std::vector<QRVTiravo_DSPPath>& getCurrentPaths() const noexcept { return mCurrentPaths; }
+    /** The Morph parameter's normalised value as the node last read it (0 without a node). */
+    float getMorphValue() const noexcept;
+    /** The index that the node solos while filter solo is on: the selected filter's while a point
+        is held, else -1. */
+    int getSoloIndex() const noexcept;
+
+    /** The control bar below the graph, which shows the selection; set before the graph is first
+        sized. */
+    void setControlBar (QRVTiravo_UIControlBar* controlBar);
+    QRVTiravo_UIControlBar* getControlBar() const noexcept;
+    /** Shows the selection in the control bar, when there is one. */
+    void showSelectionInControlBar();
+
+    /** Runs after every recorded edit (the panel's enablement check). */
+    std::function<void()> mOnEditRecorded;
+    /** Runs when the graph follows the node's Y scale (the Y-scale option shows it). */
+    std::function<void (QRVTiravo::DBYScale)> mOnYScaleFollowed;
+
+    /** A point of the graph is held by the mouse. */
+    bool mIsPointPressed = false;
+    /** The grid must be drawn anew (the scale or the size changed). */
+    bool mGridNeedsRedraw = true;
+
+private:
+    friend class QRVTiravo_UndoableAction;
+
+    std::vector<QRVTiravo_DSPPath> _buildRecords() const;
+    void _fillSelectionIndices (QRVTiravoUndoData& state) const;
+    void _applyState (const QRVTiravoUndoData& state);
+    void _restoreSelection (int pathIndex, int pointIndex);
+    void _deleteAllPaths();
+    QRVTiravo_UIPath* _createPath();
+    void _createFilterAt (juce::Point<int> position);
+    /** The filter type and QdB that a new filter at a horizontal fraction gets. */
+    void _chooseTypeForNewFilter (QRVTiravo_UIPath& path) const;
+    /** The node's records and Y scale, copied under its callback lock. */
+    std::vector<QRVTiravo_DSPPath> _readNodePaths (QRVTiravo::DBYScale& yScale) const;
+    void _paintPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
+
+    QRVTiravoNode* mNode = nullptr;
+    /** Cleared by itself when the bar goes first. */
+    SafePointer<QRVTiravo_UIControlBar> mControlBar;
+    std::vector<std::unique_ptr<QRVTiravo_UIPath>> mPaths;
+    QRVTiravo_UIPath* mSelectedPath = nullptr;
+    QRVTiravo_UIPointBase* mSelectedPoint = nullptr;
+    QRVTiravo::DBYScale mYScale = QRVTiravo::Scale18dB;
+    juce::UndoManager mUndoManager { 30000, 30 };
+    std::vector<QRVTiravo_DSPPath> mCurrentPaths;
+    QRVTiravoUndoData mNewUndoData;
+    QRVTiravoUndoData mLastUndoData;
+    /** Whether the node's records have been read once (the first size). */
+    bool mHasReadNode = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoComponent)
+};

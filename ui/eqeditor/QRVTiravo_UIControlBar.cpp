@@ -1,0 +1,418 @@
+#include "ui/eqeditor/QRVTiravo_UIControlBar.h"
+
+#include "BinaryData.h"
+#include "core/parameters/QRVParameterCustomCurve_Hz.h"
+#include "core/parameters/QRVTextToValue_DecibelNoSilence.h"
+#include "core/parameters/QRVTextToValue_Hz.h"
+#include "core/parameters/QRVTextToValue_PercentScaledBipolar.h"
+#include "definitions/QRVInterfaceDefines.h"
+#include "definitions/tooltips/QRVTiravoTooltips.h"
+#include "engine/dsp/filters/QRVTiravo.h"
+#include "ui/eqeditor/QRVTiravoComponent.h"
+#include "ui/eqeditor/QRVTiravo_Helpers.h"
+#include "ui/eqeditor/QRVTiravo_UIPath.h"
+
+#include <cmath>
+
+namespace
+{
+    namespace Colors = QRVInterfaceDefines::Colors;
+
+    const juce::NormalisableRange<double> frequencyRange { QRVTiravo::lowestFrequency, QRVTiravo::highestFrequency };
+    const juce::NormalisableRange<double> decibelRange { -36.0, 36.0 };
+    /** The frequency read-out drags evenly along the graph's exponential axis. */
+    constexpr float frequencyCurveExponent = 3.0f;
+
+    /** Widths of the controls from left to right; the delete button takes the rest. */
+    constexpr int selectorWidth = 75;
+    constexpr int typeSliceWidth = 134;
+    constexpr int frequencyWidth = 113;
+    constexpr int qWidth = 70;
+    constexpr int gainWidth = 101;
+    constexpr int routingSliceWidth = 131;
+    constexpr int undoRedoWidth = 30;
+
+    /** The horizontal fraction of the graph at a frequency (10 Hz and below at the left edge,
+        22 kHz and above at the right). */
+    float frequencyToFraction (double frequency) noexcept
+    {
+        const auto t = frequency < QRVTiravo::lowestFrequency
+                           ? 0.0
+                           : (juce::jmin (frequency, (double) QRVTiravo::highestFrequency) - QRVTiravo::lowestFrequency)
+                                 / (QRVTiravo::highestFrequency - QRVTiravo::lowestFrequency);
+        return (float) (std::log10 (t * 999.0 + 1.0) / 3.0);
+    }
+
+    juce::Rectangle<int> takeSlice (juce::Rectangle<int>& area, int width)
+    {
+        return area.removeFromLeft (juce::jmin (width, area.getWidth()));
+    }
+}
+
+QRVTiravo_UIControlBar::QRVTiravo_UIControlBar (QRVProcessorInterface* processorInterface, QRVTiravoComponent* graph)
+    : QRVComponent (processorInterface),
+      mGraphComponent (graph)
+{
+    mComponentShadow->setShadowEnabled (true);
+    mComponentShadow->setMode ((QRVNewShadowsMode) 19);
+
+    mFreqReadout = _makeReadout ("Freq", QRVTiravoTooltips::FilterFreq);
+    const QRVParameterCustomCurve_Hz curve (frequencyCurveExponent);
+    mFreqReadout->mSlider.setNormalisableRange ({ frequencyRange.start, frequencyRange.end, curve.from0to1(), curve.to0to1() });
+    mFreqReadout->setMappingType (QRVTextToValue_Hz (frequencyRange), QRVTextToValue_Hz (frequencyRange));
+    mFreqReadout->mSlider.setValue (0.0, juce::dontSendNotification);
+
+    mQReadout = _makeReadout ("Q", QRVTiravoTooltips::FilterQ);
+    mQReadout->mSlider.setRange (decibelRange.start, decibelRange.end, 0.0);
+    mQReadout->setMappingType (QRVTextToValue_PercentScaledBipolar (decibelRange), QRVTextToValue_PercentScaledBipolar (decibelRange));
+    mQReadout->mSlider.setValue (0.0, juce::dontSendNotification);
+
+    mGainReadout = _makeReadout ("Gain", QRVTiravoTooltips::FilterGain);
+    mGainReadout->mSlider.setRange (decibelRange.start, decibelRange.end, 0.0);
+    mGainReadout->setMappingType (QRVTextToValue_DecibelNoSilence (decibelRange), QRVTextToValue_DecibelNoSilence (decibelRange));
+    mGainReadout->mSlider.setValue (0.0, juce::dontSendNotification);
+
+    // The filter number between two arrows that step through the filters.
+    mFilterSelector = std::make_unique<QRVDropdown> (processorInterface);
+    mFilterSelector->setStyle (QRVDropdownStyle::FlatText);
+    auto& selectorStyle = mFilterSelector->getStyle();
+    selectorStyle.mJustification = juce::Justification::centred;
+    selectorStyle.mShowShadow = false;
+    selectorStyle.mShowArrowButtons = true;
+    selectorStyle.mArrowMargin = 5;
+    selectorStyle.mArrowButtonWidth = 15;
+    selectorStyle.mShowDividers = false;
+    selectorStyle.mShowDownArrow = false;
+    mFilterSelector->updateFromDropdownStyle();
+    mFilterSelector->getComboBox().setSelectedId (0, juce::sendNotificationAsync);
+    mFilterSelector->getComboBox().onChange = [this] { _selectorChosen(); };
+    mFilterSelector->getComboBox().setTooltip (QRVTiravoTooltips::FilterSelector);
+    addAndMakeVisible (*mFilterSelector);
+
+    mFilterTypeDropdown = _makeLabelledDropdown ("Type", { "Low Pass", "Band Pass", "High Pass", "Notch", "Peak", "Low Shelf", "High Shelf" },
+                                                 QRVTiravoTooltips::FilterType);
+    mFilterTypeDropdown->getComboBox().onChange = [this] { _typeChosen(); };
+
+    mRoutingDropdown = _makeLabelledDropdown ("Mode", { "Left", "Right", "Stereo", "Mid", "Side" }, QRVTiravoTooltips::FilterRouting);
+    mRoutingDropdown->getComboBox().onChange = [this] { _routingChosen(); };
+
+    mUndoButton = _makeButton (BinaryData::Undo_Left_Icon_24x24_svg, BinaryData::Undo_Left_Icon_24x24_svgSize, QRVTiravoTooltips::FilterUndo);
+    mUndoButton->onClick = [this] { _undo(); };
+    mRedoButton = _makeButton (BinaryData::Undo_Right_Icon_24x24_svg, BinaryData::Undo_Right_Icon_24x24_svgSize, QRVTiravoTooltips::FilterRedo);
+    mRedoButton->onClick = [this] { _redo(); };
+    mDeleteButton = _makeButton (BinaryData::trash_svg, BinaryData::trash_svgSize, QRVTiravoTooltips::FilterDelete);
+    mDeleteButton->onClick = [this] { _delete(); };
+
+    _updateFilterSelector();
+}
+
+QRVTiravo_UIControlBar::~QRVTiravo_UIControlBar() = default;
+
+std::unique_ptr<QRVValueReadoutSlider> QRVTiravo_UIControlBar::_makeReadout (const juce::String& label, const juce::String& tooltip)
+{
+    auto readout = std::make_unique<QRVValueReadoutSlider> (mProcessorInterface);
+    auto* slider = &readout->mSlider;
+
+    // A typed value is an edit of its own; a drag is one edit from its start.
+    slider->onValueChange = [this, slider]
+    {
+        if (! slider->isMouseButtonDown())
+            mGraphComponent->getUndoManager().beginNewTransaction();
+        _updateTo();
+    };
+    slider->onDragStart = [this] { mGraphComponent->getUndoManager().beginNewTransaction(); };
+
+    readout->mReadoutLookAndFeel.mLabelText = label;
+    readout->mReadoutLookAndFeel.mLabelColour = Colors::MONO_300;
+    readout->setFont (QRVInterfaceDefines::Fonts::INTERTEXT_SM());
+    slider->setTooltip (tooltip);
+    addAndMakeVisible (*readout);
+    return readout;
+}
+
+std::unique_ptr<QRVDropdown> QRVTiravo_UIControlBar::_makeLabelledDropdown (const juce::String& label, const juce::StringArray& items,
+                                                                            const juce::String& tooltip)
+{
+    auto dropdown = std::make_unique<QRVDropdown> (mProcessorInterface);
+    for (int i = 0; i < items.size(); ++i)
+        dropdown->getComboBox().addItem (items[i], i + 1);
+
+    dropdown->setStyle (QRVDropdownStyle::FlatTextWithLabel);
+    auto& style = dropdown->getStyle();
+    style.mLabelText = label;
+    style.mLabelColour = Colors::MONO_300;
+    style.mFont = QRVInterfaceDefines::Fonts::INTERTEXT_SM();
+    style.mJustification = juce::Justification::centredLeft;
+    style.mShowDownArrow = true;
+    dropdown->updateFromDropdownStyle();
+    dropdown->getComboBox().setTooltip (tooltip);
+    addAndMakeVisible (*dropdown);
+    return dropdown;
+}
+
+std::unique_ptr<QRVButton> QRVTiravo_UIControlBar::_makeButton (const void* svg, int svgSize, const juce::String& tooltip)
+{
+    auto button = std::make_unique<QRVButton> (mProcessorInterface);
+    button->setButtonStyle (QRVButtonStyle::FlatSVG);
+    button->setClickingTogglesState (false);
+    if (auto* style = button->getButtonStyle())
+        style->mIcon.setData (svg, (size_t) svgSize);
+    button->setTooltip (tooltip);
+    addAndMakeVisible (*button);
+    return button;
+}
+
+//==============================================================================
+bool QRVTiravo_UIControlBar::hasGain (int filterType) noexcept
+{
+    return filterType == 4 || filterType == 5 || filterType == 6;
+}
+
+void QRVTiravo_UIControlBar::updateFromPoint (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point)
+{
+    mSelectedPath = path;
+    mSelectedPoint = point;
+
+    if (path == nullptr || point == nullptr)
+    {
+        _showValues (false);
+        mDeleteButton->setEnabled (false);
+        _updateFilterSelector();
+        repaint();
+        return;
+    }
+
+    // A filter of one point is always shown through that point.
+    if (path->getNumPoints() == 1)
+        mSelectedPoint = path->getPoint (0);
+
+    _showValues (true);
+    mDeleteButton->setEnabled (true);
+    _updateFilterSelector();
+
+    const auto width = (float) mGraphComponent->getWidth();
+    const auto height = (float) mGraphComponent->getHeight();
+    const auto maxGain = mGraphComponent->getMaxGain();
+    const auto position = mSelectedPoint->mExactPosition;
+    const auto frequency = QRVTiravo_Helpers::fractionToFrequency (width > 0.0f ? position.x / width : 0.0f);
+    const auto vertical = height > 0.0f ? QRVTiravo_Helpers::yToGain (position.y, maxGain, height) : 0.0f;
+
+    mRoutingDropdown->getComboBox().setSelectedId (path->mRouting, juce::dontSendNotification);
+    mFilterTypeDropdown->getComboBox().setSelectedId (path->mFilterType + 1, juce::dontSendNotification);
+    mFreqReadout->mSlider.setValue (frequency, juce::dontSendNotification);
+
+    if (hasGain (path->mFilterType))
+    {
+        mQReadout->mSlider.setValue (path->mQdB, juce::dontSendNotification);
+        mGainReadout->setEnabled (true);
+        mGainReadout->mSlider.setValue (vertical, juce::dontSendNotification);
+    }
+    else
+    {
+        mQReadout->mSlider.setValue (vertical, juce::dontSendNotification);
+        mGainReadout->setEnabled (false);
+        mGainReadout->mSlider.setValue (0.0, juce::dontSendNotification);
+    }
+
+    repaint();
+}
+
+void QRVTiravo_UIControlBar::_updateTo()
+{
+    if (mSelectedPath == nullptr || mSelectedPoint == nullptr || mGraphComponent->indexOfPath (mSelectedPath) < 0)
+        return;
+
+    auto& path = *mSelectedPath;
+    if (const auto typeId = mFilterTypeDropdown->getComboBox().getSelectedId(); typeId > 0)
+        path.mFilterType = typeId - 1;
+    if (const auto routing = mRoutingDropdown->getComboBox().getSelectedId(); routing > 0)
+        path.mRouting = routing;
+
+    const auto frequency = mFreqReadout->mSlider.getValue();
+    const auto vertical = (float) (hasGain (path.mFilterType) ? mGainReadout : mQReadout)->mSlider.getValue();
+    const auto qDecibels = (float) mQReadout->mSlider.getValue();
+    if (! (std::isfinite (frequency) && std::isfinite (vertical) && std::isfinite (qDecibels)))
+        return;
+
+    // The Q read-out holds the height of a filter without gain: its own Q stays.
+    if (hasGain (path.mFilterType))
+        path.mQdB = qDecibels;
+
+    const juce::Point<float> size ((float) mGraphComponent->getWidth(), (float) mGraphComponent->getHeight());
+    const auto maxGain = mGraphComponent->getMaxGain();
+    mSelectedPoint->placeAt ({ size.x * frequencyToFraction (frequency), QRVTiravo_Helpers::gainToY (vertical, maxGain, size.y) });
+
+    if (mSelectedPoint == path.getFilterPoint())
+    {
+        // The chain follows its filter point.
+        const auto origin = mSelectedPoint->mExactPosition;
+        for (int i = 0; i < path.getNumPoints(); ++i)
+        {
+            auto& point = *path.getPoint (i);
+            point.placeAt (point.mOffsetFromFilterPoint * size + origin);
+            point.mControlPoint = point.mControlOffsetFromFilterPoint * size + origin;
+        }
+    }
+    else if (auto* morphPoint = dynamic_cast<QRVTiravo_UIPathPoint*> (mSelectedPoint))
+    {
+        path.updateMorphPosition();
+        morphPoint->updateOffsetsFromFilterPoint();
+    }
+
+    mGraphComponent->updateToModel();
+}
+
+void QRVTiravo_UIControlBar::_updateFilterSelector()
+{
+    auto& selector = mFilterSelector->getComboBox();
+    const auto count = mGraphComponent->getNumPaths();
+
+    if (count != mCachedPathCount)
+    {
+        mCachedPathCount = count;
+        selector.clear (juce::dontSendNotification);
+        for (int i = 0; i < count; ++i)
+            selector.addItem (juce::String (i + 1), i + 1);
+    }
+
+    selector.setSelectedId (mGraphComponent->indexOfPath (mGraphComponent->getSelectedPath()) + 1, juce::sendNotificationAsync);
+    mFilterSelector->setVisible (selector.getNumItems() > 0);
+}
+
+void QRVTiravo_UIControlBar::_showValues (bool shouldShow)
+{
+    for (auto* readout : { mFreqReadout.get(), mQReadout.get(), mGainReadout.get() })
+        readout->mSlider.setVisible (shouldShow);
+    mRoutingDropdown->setVisible (shouldShow);
+    mFilterTypeDropdown->setVisible (shouldShow);
+}
+
+//==============================================================================
+void QRVTiravo_UIControlBar::_selectorChosen()
+{
+    const auto index = mFilterSelector->getComboBox().getSelectedItemIndex();
+    if (index < 0 || index >= mGraphComponent->getNumPaths() || index == mGraphComponent->indexOfPath (mGraphComponent->getSelectedPath()))
+        return;
+
+    auto* path = mGraphComponent->getPath (index);
+    mGraphComponent->setCurrentSelection (path, path->getFilterPoint());
+}
+
+void QRVTiravo_UIControlBar::_typeChosen()
+{
+    if (mSelectedPath == nullptr || mSelectedPoint == nullptr)
+        return;
+
+    mGraphComponent->getUndoManager().beginNewTransaction();
+    const auto chosen = mFilterTypeDropdown->getComboBox().getSelectedId() - 1;
+
+    // Between a type with gain and one without, the point's height changes its meaning: the
+    // read-outs take it in its new meaning first, so that the point stays where it is.
+    if (chosen >= 0 && hasGain (chosen) != hasGain (mSelectedPath->mFilterType))
+    {
+        mSelectedPath->mFilterType = chosen;
+        updateFromPoint (mSelectedPath, mSelectedPoint);
+    }
+
+    _updateTo();
+}
+
+void QRVTiravo_UIControlBar::_routingChosen()
+{
+    mGraphComponent->getUndoManager().beginNewTransaction();
+    _updateTo();
+}
+
+void QRVTiravo_UIControlBar::_undo()
+{
+    mGraphComponent->getUndoManager().undo();
+    _afterUndoOrRedo();
+}
+
+void QRVTiravo_UIControlBar::_redo()
+{
+    mGraphComponent->getUndoManager().redo();
+    _afterUndoOrRedo();
+}
+
+void QRVTiravo_UIControlBar::_afterUndoOrRedo()
+{
+    if (mGraphComponent->mOnEditRecorded)
+        mGraphComponent->mOnEditRecorded();
+}
+
+void QRVTiravo_UIControlBar::_delete()
+{
+    mGraphComponent->getUndoManager().beginNewTransaction();
+    auto* path = mGraphComponent->getSelectedPath();
+    auto* point = mGraphComponent->getSelectedPoint();
+    const auto index = path != nullptr ? path->indexOfPoint (point) : -1;
+
+    if (index >= 1)
+    {
+        // A later morph point goes alone; the point before it is selected.
+        mGraphComponent->setCurrentSelection (path, path->getPoint (index - 1));
+        path->removePoint (path->getPoint (index));
+        path->updateMorphPosition();
+        mGraphComponent->updateToModel();
+        return;
+    }
+
+    mGraphComponent->deletePath (path);
+}
+
+//==============================================================================
+void QRVTiravo_UIControlBar::resized()
+{
+    mBackgroundPath.clear();
+    mBackgroundPath.addRoundedRectangle (0.5f, 0.5f, (float) juce::jmax (getWidth() - 1, 0), (float) juce::jmax (getHeight() - 1, 0), 4.0f);
+    mComponentShadow->setShadowPath (mBackgroundPath);
+
+    auto area = getLocalBounds();
+    mFilterSelector->setBounds (takeSlice (area, selectorWidth));
+    mFilterTypeDropdown->setBounds (takeSlice (area, typeSliceWidth).reduced (mDropdownInset, 0));
+    mFreqReadout->setBounds (takeSlice (area, frequencyWidth));
+    mQReadout->setBounds (takeSlice (area, qWidth));
+    mGainReadout->setBounds (takeSlice (area, gainWidth));
+    mRoutingDropdown->setBounds (takeSlice (area, routingSliceWidth).reduced (mDropdownInset, 0));
+    mUndoButton->setBounds (takeSlice (area, undoRedoWidth));
+    mRedoButton->setBounds (takeSlice (area, undoRedoWidth));
+    mDeleteButton->setBounds (area);
+}
+
+void QRVTiravo_UIControlBar::paint (juce::Graphics& g)
+{
+    const auto h = (float) getHeight();
+
+    g.setGradientFill (juce::ColourGradient::vertical (Colors::MONO_600, 0.0f, Colors::MONO_700, h));
+    g.fillPath (mBackgroundPath);
+    g.setGradientFill (juce::ColourGradient::vertical (Colors::MONO_400, 0.0f, Colors::MONO_600, h));
+    g.strokePath (mBackgroundPath, juce::PathStrokeType (1.0f));
+
+    g.setColour (Colors::MONO_400);
+    for (const auto x : { mFilterSelector->getRight(), mFilterTypeDropdown->getRight() + mDropdownInset, mFreqReadout->getRight(),
+                          mQReadout->getRight(), mGainReadout->getRight(), mRoutingDropdown->getRight() + mDropdownInset,
+                          mRedoButton->getRight() })
+        g.fillRect ((float) x, 3.0f, 1.0f, h - 6.0f);
+
+    // Two dots in the selected filter's colour on either side of its number.
+    const auto& selector = mFilterSelector->getComboBox();
+    const auto selected = mGraphComponent->indexOfPath (mGraphComponent->getSelectedPath());
+    if (selector.getNumItems() > 0 && mFilterSelector->isVisible() && selector.getSelectedId() != 0 && selected >= 0)
+    {
+        g.setColour (QRVTiravo_Helpers::getColourForIndex (selected));
+        const auto y = h / 2.0f - 1.5f;
+        g.fillEllipse ((float) mFilterSelector->getX() + 21.0f, y, 4.0f, 4.0f);
+        g.fillEllipse ((float) mFilterSelector->getRight() - 25.0f, y, 4.0f, 4.0f);
+    }
+}
+
+void QRVTiravo_UIControlBar::paintOverChildren (juce::Graphics& g)
+{
+    if ((mSelectedPath != nullptr && mSelectedPoint != nullptr) || mFilterSelector->getComboBox().getNumItems() == 0)
+        return;
+
+    g.setFont (QRVInterfaceDefines::Fonts::INTERTEXT_SM());
+    g.setColour (Colors::MONO_000);
+    g.drawText ("-", mFilterSelector->getBounds(), juce::Justification::centred, false);
+}

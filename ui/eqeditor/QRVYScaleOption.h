@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/widgets/QRVComponent.h"
+#include "ui/widgets/QRVDropdown.h"
+
+#include <memory>
+
+class QRVTiravoComponent;
+
+/** The small dropdown that chooses the equaliser graph's gain range: "6 dB", "18 dB" or "36 dB"
+    (item ids 1 to 3, positions 0 to 2 being the Y scale). A choice is the user's: the graph keeps
+    every point's gain and records one undo step when the range really changes. The graph sets the
+    choice back, without a notification, when it follows the node's range (an undo, a load).
+
+    Message thread only. */
+class QRVYScaleOption : public QRVComponent
+{
+public:
+    explicit QRVYScaleOption (QRVProcessorInterface* processorInterface);
+    ~QRVYScaleOption() override;
+
+    /** Connects the option and the graph both ways: a choice changes the graph's range, and the
+        option shows the range the graph follows. */
+    void setGraph (QRVTiravoComponent* graph);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    QRVDropdown& getDropdown() noexcept { return *mDropdown; }
+
+    std::unique_ptr<QRVDropdown> mDropdown;
+    juce::Path mBackgroundPath;
+
+private:
+    void _chosen();
+
+    SafePointer<QRVTiravoComponent> mGraph;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVYScaleOption)
+};
