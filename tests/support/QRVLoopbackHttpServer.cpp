@@ -1,5 +1,7 @@
 #include "support/QRVLoopbackHttpServer.h"
 
+#include <algorithm>
+
 QRVLoopbackHttpServer::QRVLoopbackHttpServer()
     : juce::Thread ("Loopback HTTP server")
 {
@@ -36,6 +38,20 @@ void QRVLoopbackHttpServer::setStalling (bool shouldStall)
 {
     const juce::ScopedLock lock (mLock);
     mStalling = shouldStall;
+}
+
+void QRVLoopbackHttpServer::setRoute (const juce::String& path, int statusCode, const juce::MemoryBlock& body,
+                                      int chunkBytes, int chunkDelayMs)
+{
+    const juce::ScopedLock lock (mLock);
+    mRoutes[path] = { statusCode, body, chunkBytes, chunkDelayMs };
+}
+
+int QRVLoopbackHttpServer::countRequestsFor (const juce::String& path) const
+{
+    const juce::ScopedLock lock (mLock);
+    return (int) std::count_if (mRequests.begin(), mRequests.end(), [&path] (const auto& request)
+                                { return _pathOf (request.target) == path; });
 }
 
 std::vector<QRVLoopbackHttpServer::ReceivedRequest> QRVLoopbackHttpServer::getRequests() const
@@ -76,8 +92,7 @@ void QRVLoopbackHttpServer::_serve (std::unique_ptr<juce::StreamingSocket> conne
     if (! _readRequest (*connection, request, *this))
         return;
 
-    int statusCode;
-    juce::String body;
+    Route route;
     {
         const juce::ScopedLock lock (mLock);
         mRequests.push_back (request);
@@ -88,21 +103,38 @@ void QRVLoopbackHttpServer::_serve (std::unique_ptr<juce::StreamingSocket> conne
             return;
         }
 
-        statusCode = mStatusCode;
-        body = mBody;
+        if (const auto found = mRoutes.find (_pathOf (request.target)); found != mRoutes.end())
+            route = found->second;
+        else
+            route = { mStatusCode, juce::MemoryBlock (mBody.toRawUTF8(), mBody.getNumBytesAsUTF8()) };
     }
 
-    const juce::String reason = statusCode == 200 ? "OK" : "Status";
-    const auto bodyBytes = (int) body.getNumBytesAsUTF8();
-    const auto head = "HTTP/1.1 " + juce::String (statusCode) + " " + reason + "\r\n"
+    _answer (*connection, route);
+    connection->close();
+}
+
+void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Route& route)
+{
+    const juce::String reason = route.statusCode == 200 ? "OK" : "Status";
+    const auto bodyBytes = (int) route.body.getSize();
+    const auto head = "HTTP/1.1 " + juce::String (route.statusCode) + " " + reason + "\r\n"
                       + "Content-Type: text/plain; charset=utf-8\r\n"
                       + "Content-Length: " + juce::String (bodyBytes) + "\r\n"
                       + "Connection: close\r\n\r\n";
 
-    connection->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
-    if (bodyBytes > 0)
-        connection->write (body.toRawUTF8(), bodyBytes);
-    connection->close();
+    connection.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
+
+    const auto chunk = route.chunkBytes > 0 ? route.chunkBytes : juce::jmax (1, bodyBytes);
+    for (int sent = 0; sent < bodyBytes && ! threadShouldExit();)
+    {
+        const auto size = juce::jmin (chunk, bodyBytes - sent);
+        if (connection.write (static_cast<const char*> (route.body.getData()) + sent, size) != size)
+            return;
+        sent += size;
+
+        if (route.chunkDelayMs > 0 && sent < bodyBytes)
+            juce::Thread::sleep (route.chunkDelayMs);
+    }
 }
 
 bool QRVLoopbackHttpServer::_readRequest (juce::StreamingSocket& connection, ReceivedRequest& request, juce::Thread& thread)

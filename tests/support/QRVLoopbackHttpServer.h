@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,8 +30,16 @@ public:
     /** "http://127.0.0.1:<port>", without a trailing "/". */
     juce::String getBaseAddress() const;
 
-    /** The answer to every following request; 200 with an empty body until set. */
+    /** The answer to every following request whose path has no route; 200 with an empty body
+        until set. */
     void setResponse (int statusCode, const juce::String& body);
+
+    /** The answer to requests for this path (compared without the query). With chunkBytes > 0 the
+        body goes out in pieces of that size, chunkDelayMs apart: a slow download. */
+    void setRoute (const juce::String& path, int statusCode, const juce::MemoryBlock& body,
+                   int chunkBytes = 0, int chunkDelayMs = 0);
+    /** The number of requests received for this path so far. */
+    int countRequestsFor (const juce::String& path) const;
     /** While on, requests are read and recorded but never answered; their connections stay open
         until the server is destroyed. */
     void setStalling (bool shouldStall);
@@ -47,7 +56,18 @@ private:
     juce::StreamingSocket mListener;
     int mPort = 0;
 
+    struct Route
+    {
+        int statusCode = 200;
+        juce::MemoryBlock body;
+        int chunkBytes = 0, chunkDelayMs = 0;
+    };
+
+    void _answer (juce::StreamingSocket& connection, const Route& route);
+    static juce::String _pathOf (const juce::String& target) { return target.upToFirstOccurrenceOf ("?", false, false); }
+
     mutable juce::CriticalSection mLock;
+    std::map<juce::String, Route> mRoutes;
     int mStatusCode = 200;
     juce::String mBody;
     bool mStalling = false;
