@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/helpers/QRVVersionHelpers.h"
+#include "core/logging/QRVLoggerStream.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfo.h"
 #include "services/issues/QRVActionableIssueManager.h"
