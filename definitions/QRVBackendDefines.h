@@ -12,6 +12,10 @@ namespace QRVBackendDefines
     inline const juce::String EVENTS_HOST_PRODUCTION { "https://events.varnel-audio.com" };
     inline const juce::String EVENTS_HOST_STAGING { "https://events.staging.varnel-audio.com" };
 
+    /** The only hosts that installers are downloaded from, over HTTPS. */
+    inline const juce::String DOWNLOAD_HOST_PRODUCTION { "downloads.varnel-audio.com" };
+    inline const juce::String DOWNLOAD_HOST_STAGING { "downloads.staging.varnel-audio.com" };
+
     /** The product's name in backend paths. */
     inline const juce::String PRODUCT_SLUG { "tiravo" };
 

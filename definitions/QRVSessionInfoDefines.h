@@ -21,6 +21,8 @@ namespace QRVSessionInfoDefines
     inline const juce::Identifier GlobalBPMScalar { "GLOBAL_BPM_SCALAR" };
     /** bool: the session has not yet been reported as started. */
     inline const juce::Identifier IsNewSession { "IS_NEW_SESSION" };
+    /** Followed by a host parameter's identifier: the bool that locks it against preset loads. */
+    inline const juce::String ParameterLockPrefix { "PARAM_LOCK_" };
 
     /** The tempo scales that the settings menu offers. */
     inline constexpr std::array<float, 5> GlobalBPMScalars { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };

@@ -85,8 +85,14 @@ void QRVMessageManager::removeMessageListener (const juce::String& name, QRVMess
 //==============================================================================
 void QRVMessageManager::_deliver (const QRVMessage& message, const QRVMessageListener* ignored)
 {
-    const juce::ScopedLock lock (mListenerLock);
-    const auto listeners = mListeners[message.mName];
+    // The registrations are copied under the lock and the listeners called without it: a listener
+    // may then take locks of its own that other threads hold while they register or post, without
+    // ever meeting the bus's lock held by this delivery.
+    juce::Array<ListenerReference> listeners;
+    {
+        const juce::ScopedLock lock (mListenerLock);
+        listeners = mListeners[message.mName];
+    }
 
     for (const auto& reference : listeners)
         if (auto* listener = reference.get(); listener != nullptr && listener != ignored)

@@ -10,10 +10,11 @@
 
     Notes:
     - Listeners of a name are called in registration order, each at most once per delivery, on
-      the message thread, with mListenerLock (recursive) held for the whole delivery. A listener
-      may therefore post, register or unregister from messageReceived.
+      the message thread, without mListenerLock held: a listener may post, register, unregister or
+      take locks of its own from messageReceived.
     - A delivery works on a copy of the name's registrations taken when it starts: a listener
-      registered meanwhile waits for the next message; one destroyed meanwhile is skipped.
+      registered meanwhile waits for the next message; one unregistered meanwhile still hears this
+      one; one destroyed meanwhile is skipped.
     - A post from another thread takes no lock: it queues a copy of the message behind a weak
       reference to the bus, so a delivery that runs after the bus died does nothing. */
 class QRVMessageManager : public QRVMessageManagerInterface,

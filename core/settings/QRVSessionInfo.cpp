@@ -10,7 +10,7 @@
 
 namespace
 {
-    const juce::String parameterLockPrefix { "PARAM_LOCK_" };
+    const juce::String& parameterLockPrefix = QRVSessionInfoDefines::ParameterLockPrefix;
     const juce::String propertyLockPrefix { "LOCKED_PROPS_" };
 
     /** The scale stored in the tree when it is a finite positive number; texts from a restored

@@ -23,8 +23,8 @@ namespace QRVIssues
             return;
 
         // A copy taken under the queue's lock: the message thread may change the queue meanwhile.
-        for (const auto& issue : issues->getQueuedIssues())
+        for (const auto& issue : issues->getAllIssues())
             if (dynamic_cast<const ForcedVersionDownloadNotification*> (issue.get()) != nullptr)
-                issues->removeActionableIssue (issue.get());
+                issues->popActionableIssue (issue);
     }
 }

@@ -50,6 +50,6 @@ namespace QRVUpdateIssueHelpers
             return;
 
         if (auto* issues = processorInterface->getActionableIssueManager())
-            issues->addActionableIssue (std::move (issue), notify, show);
+            issues->addActionableIssue (std::move (issue), show, notify);
     }
 }

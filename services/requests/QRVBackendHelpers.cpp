@@ -37,6 +37,35 @@ namespace
 
         return isPointingToStaging (processorInterface) ? staging : production;
     }
+
+    /** Scheme, host and port of an address, lower-cased; empty fields when it has none or when
+        its authority carries user information (which could hide the real host). */
+    struct Origin
+    {
+        juce::String scheme, host, port;
+    };
+
+    Origin parseOrigin (const juce::String& address)
+    {
+        const auto schemeEnd = address.indexOf ("://");
+        if (schemeEnd <= 0)
+            return {};
+
+        const auto rest = address.substring (schemeEnd + 3);
+        auto authorityEnd = rest.indexOfAnyOf ("/?#");
+        if (authorityEnd < 0)
+            authorityEnd = rest.length();
+        const auto authority = rest.substring (0, authorityEnd);
+        if (authority.isEmpty() || authority.containsAnyOf ("@\\ "))
+            return {};
+
+        Origin origin;
+        origin.scheme = address.substring (0, schemeEnd).toLowerCase();
+        const auto colon = authority.lastIndexOfChar (':');
+        origin.host = (colon >= 0 ? authority.substring (0, colon) : authority).toLowerCase();
+        origin.port = colon >= 0 ? authority.substring (colon + 1) : juce::String();
+        return origin;
+    }
 }
 
 namespace QRVBackendHelpers
@@ -65,6 +94,21 @@ namespace QRVBackendHelpers
         }
 
         return state.address;
+    }
+
+    bool isAllowedDownloadAddress (const juce::String& address, QRVProcessorInterface* processorInterface)
+    {
+        const auto origin = parseOrigin (address.trim());
+        if (origin.host.isEmpty())
+            return false;
+
+        if (const auto overridden = parseOrigin (getHostOverride()); overridden.host == "127.0.0.1")
+            if (origin.scheme == overridden.scheme && origin.host == overridden.host && origin.port == overridden.port)
+                return true;
+
+        const auto& expectedHost = isPointingToStaging (processorInterface) ? QRVBackendDefines::DOWNLOAD_HOST_STAGING
+                                                                           : QRVBackendDefines::DOWNLOAD_HOST_PRODUCTION;
+        return origin.scheme == "https" && origin.host == expectedHost && (origin.port.isEmpty() || origin.port == "443");
     }
 
     void setHostOverride (const juce::String& baseAddress)

@@ -22,4 +22,10 @@ namespace QRVBackendHelpers
         A trailing "/" is dropped, here and from the environment, since every path starts with one.
         For test runs that serve the backend on loopback. */
     void setHostOverride (const juce::String& baseAddress);
+
+    /** Whether a download may fetch this address: HTTPS on the download host (staging or production
+        by "POINT_TO_STAGING") on its standard port, without user information in the address. While
+        an override on 127.0.0.1 is set, also that origin itself (plain HTTP included), so that
+        tests can serve files on loopback. */
+    bool isAllowedDownloadAddress (const juce::String& address, QRVProcessorInterface* processorInterface);
 }

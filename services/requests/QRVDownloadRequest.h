@@ -2,11 +2,8 @@
 
 #include "services/requests/QRVRequestBase.h"
 
-/** A download of one file, retried once when the host answers anything but 200. The installer
-    download runs it on its own pool thread with processBlocking.
-
-    The answer is written to a file beside the target and moved onto the target only once it has
-    arrived whole, so the target is never a partial file. */
+/** A download of one file from the download host, retried once when the host answers anything
+    but 200. The installer download runs it on its own pool thread with processBlocking. */
 class QRVDownloadRequest : public QRVRequestBase
 {
 public:
@@ -17,8 +14,4 @@ public:
     void initialize (const juce::String& label, const juce::String& address, const juce::File& target);
 
     bool shouldRetry (const QRVRequestResponse& response) override;
-    QRVRequestResponse processCustom() override;
-
-private:
-    QRVRequestResponse _downloadOnce();
 };

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <juce_core/juce_core.h>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,10 +29,18 @@ class QRVRequestBase : public QRVThreadPoolJobBase,
                        public QRVProcessorAccess
 {
 public:
-    /** How long a text request waits for its connection (an answer that stalls as long fails too).
-        Short, because a pool that is being stopped waits for its running requests. */
-    static constexpr int CONNECTION_TIMEOUT_MS = 3000;
+    /** How long a request waits for its connection; an answer that stalls (below 100 bytes a
+        second) as long fails too. A stopping pool does not wait for it: the stream is cancelled. */
+    static constexpr int CONNECTION_TIMEOUT_MS = 5000;
+    /** Redirects a text request follows; one more fails it. Downloads follow none. */
     static constexpr int MAX_REDIRECTS = 3;
+    /** Defaults of the limits below. The backend's text answers are a few kilobytes. */
+    static constexpr juce::int64 MAX_RESPONSE_BYTES = 1 << 20;
+    static constexpr int RESPONSE_DEADLINE_MS = 30000;
+    static constexpr juce::int64 MAX_DOWNLOAD_BYTES = juce::int64 (1) << 30;
+    static constexpr int DOWNLOAD_DEADLINE_MS = 30 * 60 * 1000;
+    /** Answers are read in chunks of this size, the stop request checked between them. */
+    static constexpr int READ_CHUNK_BYTES = 16384;
 
     enum RequestState { created = 0, running = 1, finished = 2 };
 
@@ -56,8 +65,18 @@ public:
         and the connectivity report. */
     QRVRequestResponse processBlocking();
 
-    /** GET (or POST) of the address, the answer kept as text; one retry where shouldRetry agrees. */
+    /** GET (or POST) of the address, the answer kept as text; one retry where shouldRetry agrees.
+        The answer is read in chunks, at most maxResponseBytes within responseDeadlineMs: a larger
+        answer is dropped (BadStatus, no text), a slower or broken one, or one shorter than its
+        announced length, is a NetworkFailure. */
     QRVRequestResponse processStringResponse();
+
+    /** Downloads the address into downloadTarget: only an address of the download host
+        (QRVBackendHelpers::isAllowedDownloadAddress), at most maxDownloadBytes, written to a
+        temporary file beside the target that replaces it only when the whole file has arrived. One
+        retry on an answer other than 200 where shouldRetry agrees. Reads on the calling thread;
+        nothing waits by spinning. */
+    QRVRequestResponse processDownloadRequest();
 
     /** The address with the post body (when there is one) and the query parameters in order. */
     juce::URL getURL() const;
@@ -95,6 +114,12 @@ public:
     /** Losing connectivity on this request raises no user-facing issue. */
     bool suppressConnectionIssue = false;
 
+    /** Limits of one answer: text answers, then downloads. */
+    juce::int64 maxResponseBytes = MAX_RESPONSE_BYTES;
+    int responseDeadlineMs = RESPONSE_DEADLINE_MS;
+    juce::int64 maxDownloadBytes = MAX_DOWNLOAD_BYTES;
+    int downloadDeadlineMs = DOWNLOAD_DEADLINE_MS;
+
 protected:
     /** Stores the response, runs the callbacks, logs a failure and reports to the request manager
         (unless the job on this thread was asked to stop). */
@@ -110,7 +135,21 @@ protected:
     }
 
 private:
+    friend class QRVRequestTimer;
+
+    enum class ReadOutcome { complete, stopped, broken, tooLarge, writeFailed };
+
     QRVRequestResponse _fetchText();
+    QRVRequestResponse _downloadToTarget();
+    std::unique_ptr<juce::WebInputStream> _openStream (const juce::StringArray& headerLines, int numRedirects) const;
+    /** Copies the answer's body in chunks until it ends, the limits are passed or the job on this
+        thread is asked to stop. */
+    ReadOutcome _readBody (juce::WebInputStream& stream, juce::OutputStream& destination, juce::int64 maxBytes, int deadlineMs);
+    /** Whether to run once more after this response; logs the retry and uses it up. */
+    bool _mayRetry (const QRVRequestResponse& response);
+    void _reportConnectionStatus (bool stopped);
+    /** The many-line report of a failed request that a TRACE or DEBUG log gets. */
+    juce::String _getFailureReport (const QRVRequestResponse& response) const;
 
     std::shared_ptr<QRVRequestOwnerLink> mOwnerLink;
 

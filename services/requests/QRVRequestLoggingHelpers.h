@@ -9,4 +9,9 @@ namespace QRVRequestLoggingHelpers
         characters of the request id + "] ". Every request log line starts with it, so the lines of
         one request line up and can be told from those of others. */
     juce::String getLogLinePreamble (const juce::String& requestId, const juce::String& name);
+
+    /** The query parameters as a JSON object (keys sorted, values as strings, indent 2) with real
+        line breaks, every value whose key looks like a secret ("password", "token", "_key", ...,
+        any case) replaced by "[FILTERED]", for failure reports. */
+    juce::String getFilteredQueryParameters (const juce::StringPairArray& parameters);
 }

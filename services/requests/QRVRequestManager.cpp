@@ -1,13 +1,17 @@
 #include "services/requests/QRVRequestManager.h"
 
+#include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVLoggerStream.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/threads/QRVThreadPoolManagerInterface.h"
+#include "services/issues/QRVIssueConnectionFailed.h"
+#include "services/issues/QRVIssueMaintenanceMode.h"
 #include "services/requests/QRVRequestBase.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"
 
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -112,7 +116,17 @@ void QRVRequestManager::notifyOfConnectionStatus (QRVRequestBase* request, const
 
     mConnectionStatusInitialized = true;
     mIsConnected = *reachable;
-    _postMessage (mIsConnected ? connectionGainedMessage : connectionLostMessage);
+
+    if (mIsConnected)
+    {
+        _removeConnectionIssues();
+        _postMessage (connectionGainedMessage);
+        return;
+    }
+
+    if (! request->suppressConnectionIssue)
+        _raiseConnectionIssue (response.code.has_value() && *response.code == 503);
+    _postMessage (connectionLostMessage);
 }
 
 void QRVRequestManager::detachRunningRequests()
@@ -151,6 +165,41 @@ void QRVRequestManager::timerCallback()
 }
 
 //==============================================================================
+void QRVRequestManager::_removeConnectionIssues()
+{
+    auto* issues = mProcessorInterface->getActionableIssueManager();
+    if (issues == nullptr)
+        return;
+
+    // A copy taken under the queue's lock: the message thread may change the queue meanwhile.
+    const auto queued = issues->getAllIssues();
+    for (const auto& isOfKind : { +[] (const QRVIssues::IssueBase* issue) { return dynamic_cast<const QRVIssues::ConnectionFailed*> (issue) != nullptr; },
+                                  +[] (const QRVIssues::IssueBase* issue) { return dynamic_cast<const QRVIssues::MaintenanceMode*> (issue) != nullptr; } })
+    {
+        std::vector<std::shared_ptr<QRVIssues::IssueBase>> collected;
+        for (const auto& issue : queued)
+            if (isOfKind (issue.get()))
+                collected.push_back (issue);
+
+        for (const auto& issue : collected)
+            issues->popActionableIssue (issue);
+    }
+}
+
+void QRVRequestManager::_raiseConnectionIssue (bool maintenance)
+{
+    auto* issues = mProcessorInterface->getActionableIssueManager();
+    if (issues == nullptr)
+        return;
+
+    std::shared_ptr<QRVIssues::IssueBase> issue;
+    if (maintenance)
+        issue = std::make_shared<QRVIssues::MaintenanceMode> (mProcessorInterface);
+    else
+        issue = std::make_shared<QRVIssues::ConnectionFailed> (mProcessorInterface);
+    issues->addActionableIssue (std::move (issue), true, true);
+}
+
 void QRVRequestManager::_processRequest (const std::shared_ptr<QRVRequestBase>& request)
 {
     const juce::ScopedLock lock (mQueueLock);

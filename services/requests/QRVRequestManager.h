@@ -10,8 +10,10 @@
 
     Notes:
     - mQueueLock guards the two maps; it is held while the thread-pool manager is called and while
-      the networking messages are posted. mConnectionLock guards the two connectivity flags. The two
-      are never held together.
+      the networking messages are posted. mConnectionLock guards the two connectivity flags and is
+      held while a change of connectivity raises or removes its issues and is announced (the issue
+      queue posts without its own lock held, so no listener meets both). The two are never held
+      together.
     - Finished requests are collected by polling every 100 ms on the message thread, and only while
       requests are active: nothing waits for a request on the message thread. */
 class QRVRequestManager : public QRVRequestManagerInterface,
@@ -52,6 +54,10 @@ private:
     /** Hands one request to the thread-pool manager; under mQueueLock. */
     void _processRequest (const std::shared_ptr<QRVRequestBase>& request);
     void _postMessage (const juce::String& name, const juce::var& value1 = {});
+    /** Takes every queued connection-failed and maintenance issue out of the issue queue. */
+    void _removeConnectionIssues();
+    /** Queues the issue for a lost backend, shown at once; the queue drops a second one alike. */
+    void _raiseConnectionIssue (bool maintenance);
     int _numRequestsNotYetProcessed() const;
 
     const std::shared_ptr<QRVRequestOwnerLink> mOwnerLink;

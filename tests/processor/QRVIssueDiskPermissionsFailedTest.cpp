@@ -18,9 +18,9 @@ namespace
     class DiskPermissionsFailed : public ::testing::Test
     {
     protected:
-        std::vector<std::shared_ptr<QRVIssues::IssueBase>> issues()
+        QRVActionableIssueManagerInterface::IssueQueue issues()
         {
-            return mProcessor.getActionableIssueManager()->getQueuedIssues();
+            return mProcessor.getActionableIssueManager()->getAllIssues();
         }
 
         QRVTemporaryDataHome mDataHome;

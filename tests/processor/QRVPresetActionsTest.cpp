@@ -218,7 +218,7 @@ TEST_F (PresetActions, NewerMajorVersionsAreRefusedWithoutTouchingAnything)
         auto state = document (c.version);
         parameter (0).setValue (0.75f);
         record().mHasLoadedPreset = false;
-        const auto issuesBefore = mIssues.getQueuedIssues().size();
+        const auto issuesBefore = mIssues.getAllIssues().size();
 
         load (state);
 
@@ -228,7 +228,7 @@ TEST_F (PresetActions, NewerMajorVersionsAreRefusedWithoutTouchingAnything)
             EXPECT_NEAR (parameter (0).getValue(), 0.75f, 1.0e-5f) << c.version;
             EXPECT_FALSE (record().mHasLoadedPreset) << c.version;
 
-            const auto queued = mIssues.getQueuedIssues();
+            const auto queued = mIssues.getAllIssues();
             ASSERT_EQ (queued.size(), issuesBefore + 1) << c.version;
             EXPECT_EQ (queued.back()->getMessageToUser(), "Update required");
             EXPECT_EQ (queued.back()->getSubMessageToUser(), "This preset requires Tiravo v" + juce::String (c.major) + " or later to load.");
@@ -241,13 +241,13 @@ TEST_F (PresetActions, NewerMajorVersionsAreRefusedWithoutTouchingAnything)
             EXPECT_EQ (mLog.size(), 7) << c.version;
             EXPECT_NEAR (parameter (0).getValue(), 0.25f, 1.0e-5f) << c.version;
             EXPECT_TRUE (record().mHasLoadedPreset) << c.version;
-            EXPECT_EQ (mIssues.getQueuedIssues().size(), issuesBefore) << c.version;
+            EXPECT_EQ (mIssues.getAllIssues().size(), issuesBefore) << c.version;
         }
     }
 
     // The same refusal again is not queued twice.
     load (document ("2.0.0"));
-    EXPECT_EQ (mIssues.getQueuedIssues().size(), 2u);
+    EXPECT_EQ (mIssues.getAllIssues().size(), 2u);
     EXPECT_EQ (mLocator.mFadeInCalls, 6);
 }
 

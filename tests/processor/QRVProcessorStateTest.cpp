@@ -387,7 +387,7 @@ TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredAndChanges
 
     EXPECT_EQ (save (mProcessor), before);
     EXPECT_EQ (log.countLinesContaining ("Refused a plug-in state of version 2.0.0"), 1);
-    const auto issues = mProcessor.getActionableIssueManager()->getQueuedIssues();
+    const auto issues = mProcessor.getActionableIssueManager()->getAllIssues();
     ASSERT_FALSE (issues.empty());
     EXPECT_EQ (issues.back()->getMessageToUser(), "Update required");
     EXPECT_EQ (issues.back()->getSubMessageToUser(), "This preset requires Tiravo v2 or later to load.");

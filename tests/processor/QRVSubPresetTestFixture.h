@@ -66,14 +66,14 @@ protected:
     juce::StringArray issueMessages()
     {
         juce::StringArray messages;
-        for (const auto& issue : mProcessor.getActionableIssueManager()->getQueuedIssues())
+        for (const auto& issue : mProcessor.getActionableIssueManager()->getAllIssues())
             messages.add (issue->getMessageToUser());
         return messages;
     }
 
     std::shared_ptr<QRVIssues::IssueBase> lastIssue()
     {
-        const auto issues = mProcessor.getActionableIssueManager()->getQueuedIssues();
+        const auto issues = mProcessor.getActionableIssueManager()->getAllIssues();
         return issues.empty() ? nullptr : issues.back();
     }
 

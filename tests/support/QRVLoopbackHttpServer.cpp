@@ -1,6 +1,8 @@
 #include "support/QRVLoopbackHttpServer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
 
 QRVLoopbackHttpServer::QRVLoopbackHttpServer()
     : juce::Thread ("Loopback HTTP server")
@@ -27,31 +29,51 @@ juce::String QRVLoopbackHttpServer::getBaseAddress() const
     return "http://127.0.0.1:" + juce::String (mPort);
 }
 
+QRVLoopbackHttpServer::Reply QRVLoopbackHttpServer::Reply::redirectTo (const juce::String& path)
+{
+    Reply reply;
+    reply.statusCode = 302;
+    reply.headers.set ("Location", path);
+    return reply;
+}
+
 void QRVLoopbackHttpServer::setResponse (int statusCode, const juce::String& body)
 {
     const juce::ScopedLock lock (mLock);
-    mStatusCode = statusCode;
-    mBody = body;
+    mDefaultReply.statusCode = statusCode;
+    mDefaultReply.body = body;
 }
 
-void QRVLoopbackHttpServer::setStalling (bool shouldStall)
+void QRVLoopbackHttpServer::setDefaultReply (const Reply& reply)
 {
     const juce::ScopedLock lock (mLock);
-    mStalling = shouldStall;
+    mDefaultReply = reply;
 }
 
-void QRVLoopbackHttpServer::setRoute (const juce::String& path, int statusCode, const juce::MemoryBlock& body,
-                                      int chunkBytes, int chunkDelayMs)
+void QRVLoopbackHttpServer::queueReplies (std::vector<Reply> replies)
 {
     const juce::ScopedLock lock (mLock);
-    mRoutes[path] = { statusCode, body, chunkBytes, chunkDelayMs };
+    for (auto& reply : replies)
+        mScript.push_back (std::move (reply));
+}
+
+void QRVLoopbackHttpServer::setRoute (const juce::String& path, const Reply& reply)
+{
+    const juce::ScopedLock lock (mLock);
+    mRoutes[path] = reply;
 }
 
 int QRVLoopbackHttpServer::countRequestsFor (const juce::String& path) const
 {
     const juce::ScopedLock lock (mLock);
     return (int) std::count_if (mRequests.begin(), mRequests.end(), [&path] (const auto& request)
-                                { return _pathOf (request.target) == path; });
+                                { return request.target.upToFirstOccurrenceOf ("?", false, false) == path; });
+}
+
+void QRVLoopbackHttpServer::setStalling (bool shouldStall)
+{
+    const juce::ScopedLock lock (mLock);
+    mDefaultReply.stall = shouldStall;
 }
 
 std::vector<QRVLoopbackHttpServer::ReceivedRequest> QRVLoopbackHttpServer::getRequests() const
@@ -92,49 +114,105 @@ void QRVLoopbackHttpServer::_serve (std::unique_ptr<juce::StreamingSocket> conne
     if (! _readRequest (*connection, request, *this))
         return;
 
-    Route route;
+    Reply reply;
     {
         const juce::ScopedLock lock (mLock);
         mRequests.push_back (request);
 
-        if (mStalling)
+        if (const auto route = mRoutes.find (request.target.upToFirstOccurrenceOf ("?", false, false)); route != mRoutes.end())
+        {
+            reply = route->second;
+        }
+        else if (! mScript.empty())
+        {
+            reply = mScript.front();
+            mScript.erase (mScript.begin());
+        }
+        else
+        {
+            reply = mDefaultReply;
+        }
+
+        if (reply.stall)
         {
             mStalledConnections.push_back (std::move (connection));
             return;
         }
-
-        if (const auto found = mRoutes.find (_pathOf (request.target)); found != mRoutes.end())
-            route = found->second;
-        else
-            route = { mStatusCode, juce::MemoryBlock (mBody.toRawUTF8(), mBody.getNumBytesAsUTF8()) };
     }
 
-    _answer (*connection, route);
+    _answer (*connection, reply);
     connection->close();
 }
 
-void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Route& route)
+void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Reply& reply)
 {
-    const juce::String reason = route.statusCode == 200 ? "OK" : "Status";
-    const auto bodyBytes = (int) route.body.getSize();
-    const auto head = "HTTP/1.1 " + juce::String (route.statusCode) + " " + reason + "\r\n"
-                      + "Content-Type: text/plain; charset=utf-8\r\n"
-                      + "Content-Length: " + juce::String (bodyBytes) + "\r\n"
-                      + "Connection: close\r\n\r\n";
+    for (int waited = 0; waited < reply.delayMs && ! threadShouldExit(); waited += 10)
+        juce::Thread::sleep (10);
 
-    connection.write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
+    const auto bodyBytes = reply.generatedBodyBytes > 0 ? reply.generatedBodyBytes
+                           : reply.bodyBytes.getSize() > 0 ? (juce::int64) reply.bodyBytes.getSize()
+                                                           : (juce::int64) reply.body.getNumBytesAsUTF8();
+    const auto announced = reply.announcedLength >= 0 ? reply.announcedLength : bodyBytes;
 
-    const auto chunk = route.chunkBytes > 0 ? route.chunkBytes : juce::jmax (1, bodyBytes);
-    for (int sent = 0; sent < bodyBytes && ! threadShouldExit();)
+    juce::String head = "HTTP/1.1 " + juce::String (reply.statusCode) + (reply.statusCode == 200 ? " OK" : " Status") + "\r\n"
+                        + "Content-Type: text/plain; charset=utf-8\r\n"
+                        + "Content-Length: " + juce::String (announced) + "\r\n"
+                        + "Connection: close\r\n";
+    for (int i = 0; i < reply.headers.size(); ++i)
+        head << reply.headers.getAllKeys()[i] << ": " << reply.headers.getAllValues()[i] << "\r\n";
+    head << "\r\n";
+
+    if (! _send (connection, head.toRawUTF8(), head.getNumBytesAsUTF8()))
+        return;
+
+    const auto pieceBytes = reply.dribbleBytes > 0 ? (juce::int64) reply.dribbleBytes : (juce::int64) 65536;
+    std::vector<char> generated;
+    for (juce::int64 sent = 0; sent < bodyBytes && ! threadShouldExit();)
     {
-        const auto size = juce::jmin (chunk, bodyBytes - sent);
-        if (connection.write (static_cast<const char*> (route.body.getData()) + sent, size) != size)
-            return;
-        sent += size;
+        const auto numBytes = juce::jmin (pieceBytes, bodyBytes - sent);
+        const char* data = nullptr;
+        if (reply.generatedBodyBytes > 0)
+        {
+            generated.assign ((size_t) numBytes, 'x');
+            data = generated.data();
+        }
+        else if (reply.bodyBytes.getSize() > 0)
+        {
+            data = static_cast<const char*> (reply.bodyBytes.getData()) + sent;
+        }
+        else
+        {
+            data = reply.body.toRawUTF8() + sent;
+        }
 
-        if (route.chunkDelayMs > 0 && sent < bodyBytes)
-            juce::Thread::sleep (route.chunkDelayMs);
+        if (! _send (connection, data, (size_t) numBytes))
+            return;
+        sent += numBytes;
+
+        if (reply.dribbleBytes > 0)
+            for (int waited = 0; waited < reply.dribbleIntervalMs && ! threadShouldExit(); waited += 5)
+                juce::Thread::sleep (5);
     }
+}
+
+bool QRVLoopbackHttpServer::_send (juce::StreamingSocket& connection, const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (numBytes > 0)
+    {
+        if (threadShouldExit() || connection.waitUntilReady (false, 100) < 0)
+            return false;
+
+        const auto sent = ::send (connection.getRawSocketHandle(), bytes, numBytes, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (sent <= 0)
+            return false;
+
+        bytes += sent;
+        numBytes -= (size_t) sent;
+    }
+    return true;
 }
 
 bool QRVLoopbackHttpServer::_readRequest (juce::StreamingSocket& connection, ReceivedRequest& request, juce::Thread& thread)

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <map>
 #include <memory>
+#include <deque>
+#include <map>
 #include <vector>
 
-/** A tiny HTTP server on 127.0.0.1 for tests of the request layer: it answers every request with
-    the response that the test set, records what it received, and can stall (accept and read a
-    request but never answer) to show how a request behaves when it is asked to stop.
+/** A tiny HTTP server on 127.0.0.1 for tests of the request layer: it records every request it
+    receives and answers from a script. Each request takes the next scripted reply (queueReplies),
+    and the default reply once the script is used up. A reply chooses its status, body and header
+    lines, and how it misbehaves: a delay before it, a stall (read but never answered), a slow
+    dribble of its body, a Content-Length that promises more than it sends, a huge body made on the
+    fly, or a redirect.
 
     One connection at a time on its own thread; each answer closes its connection. */
 class QRVLoopbackHttpServer : private juce::Thread
@@ -23,6 +27,30 @@ public:
         juce::String body;
     };
 
+    struct Reply
+    {
+        int statusCode = 200;
+        juce::String body;
+        /** Extra header lines, name and value. */
+        juce::StringPairArray headers;
+        /** Waited before the answer is sent. */
+        int delayMs = 0;
+        /** Read and recorded, never answered: the connection stays open until the server goes. */
+        bool stall = false;
+        /** When above 0, the body goes out in pieces of this many bytes, dribbleIntervalMs apart. */
+        int dribbleBytes = 0;
+        int dribbleIntervalMs = 0;
+        /** The Content-Length announced, when not the body's own (a short body announces more). */
+        juce::int64 announcedLength = -1;
+        /** When above 0, the body is this many bytes of 'x', made while sending. */
+        juce::int64 generatedBodyBytes = 0;
+        /** When not empty, the body as raw bytes (a file, say), in place of `body`. */
+        juce::MemoryBlock bodyBytes;
+
+        /** A 302 to the path on this server. */
+        static Reply redirectTo (const juce::String& path);
+    };
+
     /** Listens on a free port and starts serving. */
     QRVLoopbackHttpServer();
     ~QRVLoopbackHttpServer() override;
@@ -30,14 +58,14 @@ public:
     /** "http://127.0.0.1:<port>", without a trailing "/". */
     juce::String getBaseAddress() const;
 
-    /** The answer to every following request whose path has no route; 200 with an empty body
-        until set. */
+    /** The default answer; 200 with an empty body until set. */
     void setResponse (int statusCode, const juce::String& body);
-
-    /** The answer to requests for this path (compared without the query). With chunkBytes > 0 the
-        body goes out in pieces of that size, chunkDelayMs apart: a slow download. */
-    void setRoute (const juce::String& path, int statusCode, const juce::MemoryBlock& body,
-                   int chunkBytes = 0, int chunkDelayMs = 0);
+    void setDefaultReply (const Reply& reply);
+    /** The answers to the next requests, one each, in order, before the default again. */
+    void queueReplies (std::vector<Reply> replies);
+    /** The answer to every request for this path (compared without the query), ahead of the
+        script and the default. */
+    void setRoute (const juce::String& path, const Reply& reply);
     /** The number of requests received for this path so far. */
     int countRequestsFor (const juce::String& path) const;
     /** While on, requests are read and recorded but never answered; their connections stay open
@@ -51,26 +79,18 @@ public:
 private:
     void run() override;
     void _serve (std::unique_ptr<juce::StreamingSocket> connection);
+    void _answer (juce::StreamingSocket& connection, const Reply& reply);
+    /** Sends all bytes unless the peer went away or the server stops; never raises SIGPIPE. */
+    bool _send (juce::StreamingSocket& connection, const void* data, size_t numBytes);
     static bool _readRequest (juce::StreamingSocket& connection, ReceivedRequest& request, juce::Thread& thread);
 
     juce::StreamingSocket mListener;
     int mPort = 0;
 
-    struct Route
-    {
-        int statusCode = 200;
-        juce::MemoryBlock body;
-        int chunkBytes = 0, chunkDelayMs = 0;
-    };
-
-    void _answer (juce::StreamingSocket& connection, const Route& route);
-    static juce::String _pathOf (const juce::String& target) { return target.upToFirstOccurrenceOf ("?", false, false); }
-
     mutable juce::CriticalSection mLock;
-    std::map<juce::String, Route> mRoutes;
-    int mStatusCode = 200;
-    juce::String mBody;
-    bool mStalling = false;
+    Reply mDefaultReply;
+    std::vector<Reply> mScript;
+    std::map<juce::String, Reply> mRoutes;
     std::vector<ReceivedRequest> mRequests;
     std::vector<std::unique_ptr<juce::StreamingSocket>> mStalledConnections;
 };

@@ -7,6 +7,7 @@
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
 #include "definitions/tooltips/QRVSharedModTooltips.h"
+#include "ui/shell/QRVParameterOptionsPopupMenu.h"
 #include "ui/widgets/modulation/QRVModulationViewHelpers.h"
 
 namespace
@@ -321,7 +322,8 @@ void QRVKnobContainer::mouseDown (const juce::MouseEvent& event)
 
     if (_opensParameterOptions (event))
     {
-        // The parameter options popup of the editor shell opens here once the shell provides it.
+        QRVParameterOptionsPopupMenu options (this, true);
+        options.showAt (this, event);
         repaint();
         return;
     }

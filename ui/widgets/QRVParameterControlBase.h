@@ -27,6 +27,8 @@ public:
     /** The bound parameter, or null. */
     QRVParameter* getParameter() const noexcept { return mParameter; }
     bool isListeningToParameter() const noexcept { return mIsListening; }
+    /** The locator the control was made with. */
+    QRVProcessorInterface* getParameterProcessorInterface() const noexcept { return mParameterProcessorInterface; }
 
     //==============================================================================
     void parameterChanged (const juce::String& parameterID) override;

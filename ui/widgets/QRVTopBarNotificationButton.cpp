@@ -55,7 +55,7 @@ void QRVTopBarNotificationButton::paintOverChildren (juce::Graphics& g)
         return;
 
     auto* issues = mProcessorInterface != nullptr ? mProcessorInterface->getActionableIssueManager() : nullptr;
-    if (issues == nullptr || issues->getQueuedIssues().empty())
+    if (issues == nullptr || ! issues->hasIssuesInQueue())
         return;
 
     g.setColour (QRVInterfaceDefines::Colors::RED_100);

@@ -263,6 +263,27 @@ TEST_F (MessageBus, RegistrationChangesDuringADeliveryTakeEffectWithTheNextMessa
     EXPECT_EQ (entries (mLog), (Entries { "first:M", "late:M" }));
 }
 
+TEST_F (MessageBus, AListenerMayWaitForAnotherThreadThatRegistersMeanwhile)
+{
+    // A listener that waits for a worker which needs the bus (to register, here) would deadlock if
+    // the bus held its own lock while calling listeners.
+    RecordingListener waiter (&mLocator, mLog, "waiter"), other (&mLocator, mLog, "other");
+    waiter.listenToMessage ("M");
+
+    bool workerFinished = false;
+    waiter.mReaction = [&] (const QRVMessage&)
+    {
+        juce::WaitableEvent done;
+        std::thread worker ([&] { mBus->addMessageListener ("M", &other); done.signal(); });
+        workerFinished = done.wait (5000);
+        worker.join();
+    };
+
+    mBus->postMessage ("M");
+    EXPECT_TRUE (workerFinished);
+    EXPECT_EQ (entries (mLog), (Entries { "waiter:M" }));
+}
+
 TEST_F (MessageBus, MessagePostedFromAListenerIsDeliveredCompletelyBeforeTheOuterDeliveryGoesOn)
 {
     RecordingListener poster (&mLocator, mLog, "poster"), both (&mLocator, mLog, "both"), second (&mLocator, mLog, "second");

@@ -36,7 +36,7 @@ TEST (QRVIssueNoDiskAccess, AsksForAReinstallAndIsQueuedOnlyOnce)
 
     issues.addActionableIssue (issue, true, true);
     issues.addActionableIssue (std::make_shared<QRVIssues::NoDiskAccess> (&locator), true, true);
-    EXPECT_EQ (issues.getQueuedIssues().size(), 1u);
+    EXPECT_EQ (issues.getAllIssues().size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/messaging/QRVMessageListener.h"
 #include "core/messaging/QRVMessageManager.h"
 #include "core/threads/QRVThreadPoolManager.h"
+#include "services/issues/QRVActionableIssueManager.h"
 #include "services/requests/QRVBackendHelpers.h"
 #include "services/requests/QRVRequestManager.h"
 #include "support/QRVLoopbackHttpServer.h"
@@ -11,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-/** An instance's network side on real parts: bus, thread pools and request manager behind a test
-    locator, with the backend served on loopback (every request built meanwhile goes there) and the
+/** An instance's network side on real parts: bus, issue queue, thread pools and request manager
+    behind a test locator, with the backend served on loopback (every request built meanwhile goes there) and the
     request manager's bus messages recorded in order. */
 class QRVNetworkTest : public ::testing::Test
 {
@@ -26,6 +27,7 @@ protected:
         mLocator.setMessageManager (&mBus);
         mLocator.setThreadPoolManager (&mPools);
         mLocator.setRequestManager (&mRequests);
+        mLocator.setActionableIssueManager (&mIssues);
         QRVBackendHelpers::setHostOverride (mServer.getBaseAddress());
 
         for (const auto& name : { QRVRequestManager::requestsStartedMessage, QRVRequestManager::requestFinishedMessage,
@@ -56,6 +58,7 @@ protected:
     QRVTemporaryDataHome mDataHome;
     QRVTestLocator mLocator;
     QRVMessageManager mBus { &mLocator };
+    QRVActionableIssueManager mIssues { &mLocator };
     QRVThreadPoolManager mPools { &mLocator };
     QRVRequestManager mRequests { &mLocator };
     QRVLoopbackHttpServer mServer;

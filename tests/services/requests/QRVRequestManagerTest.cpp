@@ -3,6 +3,7 @@
 #include "core/logging/QRVLogger.h"
 #include "core/logging/QRVLoggerStream.h"
 #include "core/threads/QRVThreadPoolRetirement.h"
+#include "services/issues/QRVIssueBase.h"
 #include "services/requests/QRVPingTestRequest.h"
 #include "services/requests/QRVRequestType.h"
 #include "support/QRVTestLogCapture.h"
@@ -175,6 +176,56 @@ TEST_F (RequestManager, ReachabilityChangesOnlyOnResponsesThatTellSomething)
     probe.reportsConnectionStatus = false;
     EXPECT_EQ (report ({ Status::NetworkFailure }), "");
     EXPECT_TRUE (mRequests.hasNetworkConnection());
+}
+
+TEST_F (RequestManager, LostConnectionsAndMaintenanceComeAndGoAsIssuesInTheQueue)
+{
+    // The queue's messages and the connectivity messages, in the order the message thread gets them.
+    juce::StringArray seen;
+    QRVMessageListener listener (&mLocator);
+    for (const auto& name : { QRVActionableIssueManager::queueChangedMessage, QRVActionableIssueManager::showPopupMessage,
+                              QRVRequestManager::connectionGainedMessage, QRVRequestManager::connectionLostMessage })
+        listener.listenToMessage (name);
+    listener.mMessageCallback = [&seen] (const QRVMessage* message) { seen.add (message->mName); };
+
+    const auto queue = [this]
+    {
+        juce::StringArray headlines;
+        for (const auto& issue : mIssues.getAllIssues())
+            headlines.add (issue->getMessageToUser());
+        return headlines.joinIntoString (", ");
+    };
+
+    // Each step: what the server does, then the messages and the queue that follow.
+    struct Step { int code; bool reachable; juce::StringArray messages; const char* queued; };
+    const Step steps[] = {
+        { 503, true, { "ACTIONABLE_ISSUE_QUEUE_CHANGED", "SHOW_ACTIONABLE_ISSUE_POPUP", "NETWORK_CONNECTION_LOST" }, "Maintenance Mode" },
+        { 0, false, {}, "Maintenance Mode" },                                     // still unreachable: nothing new
+        { 404, true, { "ACTIONABLE_ISSUE_QUEUE_CHANGED", "ACTIONABLE_ISSUE_QUEUE_CHANGED", "NETWORK_CONNECTION_GAINED" }, "" },
+        { 0, false, { "ACTIONABLE_ISSUE_QUEUE_CHANGED", "SHOW_ACTIONABLE_ISSUE_POPUP", "NETWORK_CONNECTION_LOST" }, "Connection failed" },
+        { 503, true, {}, "Connection failed" },                                   // unreachable either way
+        { 200, true, { "ACTIONABLE_ISSUE_QUEUE_CHANGED", "ACTIONABLE_ISSUE_QUEUE_CHANGED", "NETWORK_CONNECTION_GAINED" }, "" },
+        { 500, true, {}, "" },
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        const auto& step = steps[i];
+        mServer.setResponse (step.code, "answer");
+        auto request = std::make_shared<QRVRequestBase> ("Probe", &mLocator);
+        request->url = (step.reachable ? mServer.getBaseAddress() : unreachableAddress) + "/api/v1/health";
+        seen.clear();
+        mMessages.clear();
+
+        mRequests.processRequest (request);
+        ASSERT_TRUE (waitForAllRequestsCompleted()) << "step " << i;
+        // The report travels from the worker through the message queue; give it time to land.
+        qrvRunMessageLoopUntil ([&] { return seen.size() >= step.messages.size(); }, 2000);
+        qrvRunMessageLoopFor (50);
+
+        EXPECT_EQ (seen, step.messages) << "step " << i;
+        EXPECT_EQ (queue(), step.queued) << "step " << i;
+    }
 }
 
 TEST_F (RequestManager, ConcurrentSubmissionsFromManyThreadsRunEachRequestOnce)

@@ -252,7 +252,7 @@ TEST_F (Request, AStoppedPoolCancelsAStalledRequestAtOnceWithoutAReport)
     EXPECT_LT (stopMs, (juce::uint32) QRVRequestBase::CONNECTION_TIMEOUT_MS / 3);
     EXPECT_FALSE (mPools.containsJob (ping));
     ASSERT_TRUE (ping->lastResponse.has_value());
-    EXPECT_EQ (ping->lastResponse->status, Status::NetworkFailure);
+    EXPECT_EQ (ping->lastResponse->status, Status::EarlyTermination);
     EXPECT_FALSE (mRequests.connectionStatusInitialized());
 }
 

@@ -117,7 +117,7 @@ TEST_F (UpdateFlow, ContinueThatCannotShowTheInstallerSaysSoAndKeepsTheOffer)
     struct Case { bool launcherWorks; bool installerThere; const char* offerAfter; };
     for (const auto& c : { Case { false, true, "New update available" }, Case { true, false, "New update available" } })
     {
-        mIssues.addActionableIssue (std::make_shared<InstallNewVersionConfirm> (&mLocator, installer, "1.5.0", false), true, false);
+        mIssues.addActionableIssue (std::make_shared<InstallNewVersionConfirm> (&mLocator, installer, "1.5.0", false), false, true);
         if (! c.installerThere)
             installer.deleteFile();
 
@@ -130,8 +130,8 @@ TEST_F (UpdateFlow, ContinueThatCannotShowTheInstallerSaysSoAndKeepsTheOffer)
         EXPECT_EQ (queued<DownloadNewVersion>().size(), c.installerThere ? 0u : 1u);
         EXPECT_EQ (queued<InstallNewVersion>().size(), c.installerThere ? 1u : 0u);
 
-        for (const auto& issue : mIssues.getQueuedIssues())
-            mIssues.removeActionableIssue (issue.get());
+        for (const auto& issue : mIssues.getAllIssues())
+            mIssues.popActionableIssue (issue);
     }
 }
 
@@ -150,14 +150,14 @@ TEST_F (UpdateFlow, IgnoredVersionStaysQuietUntilANewerOneIsKnown)
     EXPECT_FALSE (offer->shouldShowOnEditorConstruction());
 
     // The same answer in a later instance: queued, not shown.
-    mIssues.removeActionableIssue (offer.get());
+    mIssues.popActionableIssue (offer);
     mUpdateMessages.clear();
     runCheck();
     EXPECT_EQ (queued<DownloadNewVersion>().size(), 1u);
     EXPECT_TRUE (mUpdateMessages.isEmpty());
 
     // A newer version: shown, and offers show by themselves again.
-    mIssues.removeActionableIssue (queued<DownloadNewVersion>().front().get());
+    mIssues.popActionableIssue (queued<DownloadNewVersion>().front());
     serveVersion ("1.6.0", "notes");
     runCheck();
     EXPECT_EQ (mUpdateMessages.joinIntoString ("|"), "SHOW_ACTIONABLE_ISSUE_POPUP");
@@ -171,7 +171,7 @@ TEST_F (UpdateFlow, ForcedVersionIsOfferedUnskippablyDownloadedAndInstalled)
     serveVersion ("1.4.1", "security fix", "1.4.1");
     serveInstaller (installerBytes (1000));
     runCheck();
-    mIssues.removeActionableIssue (queued<DownloadNewVersion>().front().get());
+    mIssues.popActionableIssue (queued<DownloadNewVersion>().front());
 
     // Known already, but forced: shown all the same.
     mUpdateMessages.clear();
@@ -220,7 +220,11 @@ TEST_F (UpdateFlow, FailedDownloadTakesTheNoticeAwayAndOffersAgain)
     {
         serveVersion ("1.4.1", "fix", c.forced ? "1.4.1" : "");
         if (! c.backendAnswers)
-            mServer.setRoute (versionPath, 503, {});
+        {
+            QRVLoopbackHttpServer::Reply unavailable;
+            unavailable.statusCode = 503;
+            mServer.setRoute (versionPath, unavailable);
+        }
         serveInstaller ({}, 404);
         const auto installerRequestsBefore = mServer.countRequestsFor (installerPath);
 
@@ -236,7 +240,7 @@ TEST_F (UpdateFlow, FailedDownloadTakesTheNoticeAwayAndOffersAgain)
         EXPECT_EQ (mServer.countRequestsFor (installerPath) - installerRequestsBefore, c.backendAnswers ? 2 : 0);
         EXPECT_FALSE (QRVCheckForUpdateJob::getInstallerFile ("1.4.1").exists());
 
-        mIssues.removeActionableIssue (queued<DownloadNewVersion>().front().get());
+        mIssues.popActionableIssue (queued<DownloadNewVersion>().front());
     }
 }
 
@@ -292,7 +296,7 @@ TEST_F (UpdateFlow, VersionTextsThatAreNotPlainNumbersNameNoFolderAndOfferNothin
         serveVersion (version, "notes");
         runCheck();
         EXPECT_EQ (QRVFolderManager::getUpdatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << version;
-        EXPECT_EQ (mIssues.getQueuedIssues().size(), 0u) << version;
+        EXPECT_EQ (mIssues.getNumIssues(), 0) << version;
         EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_KNOWN_VERSION), "<absent>") << version;
     }
     EXPECT_FALSE (mDataHome.getRoot().getChildFile ("escape").exists());
@@ -304,7 +308,7 @@ TEST_F (UpdateFlow, OwnVersionIsRecordedButNotOffered)
     runCheck();
     EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_KNOWN_VERSION), "1.4.0");
     EXPECT_EQ (QRVFolderManager::getUpdatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-    EXPECT_TRUE (mIssues.getQueuedIssues().empty());
+    EXPECT_FALSE (mIssues.hasIssuesInQueue());
 
     // 1.10.0 is newer than 1.9.0: numbers, not text.
     serveVersion ("1.10.0", "notes");

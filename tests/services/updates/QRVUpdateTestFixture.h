@@ -51,12 +51,19 @@ protected:
         if (forcedVersion.isNotEmpty())
             json << ",\"last_forced_update_version\":\"" << forcedVersion << "\"";
         json << "}";
-        mServer.setRoute (versionPath, 200, juce::MemoryBlock (json.toRawUTF8(), json.getNumBytesAsUTF8()));
+        QRVLoopbackHttpServer::Reply reply;
+        reply.body = json;
+        mServer.setRoute (versionPath, reply);
     }
 
     void serveInstaller (const juce::MemoryBlock& bytes, int status = 200, int chunkBytes = 0, int chunkDelayMs = 0)
     {
-        mServer.setRoute (installerPath, status, bytes, chunkBytes, chunkDelayMs);
+        QRVLoopbackHttpServer::Reply reply;
+        reply.statusCode = status;
+        reply.bodyBytes = bytes;
+        reply.dribbleBytes = chunkBytes;
+        reply.dribbleIntervalMs = chunkDelayMs;
+        mServer.setRoute (installerPath, reply);
     }
 
     template <typename Job>
@@ -70,19 +77,19 @@ protected:
     void runCheck() { runToTheEnd (std::make_shared<QRVCheckForUpdateJob> (&mLocator)); }
 
     template <typename IssueType>
-    std::vector<std::shared_ptr<IssueType>> queued() const
+    std::vector<std::shared_ptr<IssueType>> queued()
     {
         std::vector<std::shared_ptr<IssueType>> found;
-        for (const auto& issue : mIssues.getQueuedIssues())
+        for (const auto& issue : mIssues.getAllIssues())
             if (auto typed = std::dynamic_pointer_cast<IssueType> (issue))
                 found.push_back (typed);
         return found;
     }
 
-    juce::StringArray queuedHeadlines() const
+    juce::StringArray queuedHeadlines()
     {
         juce::StringArray headlines;
-        for (const auto& issue : mIssues.getQueuedIssues())
+        for (const auto& issue : mIssues.getAllIssues())
             headlines.add (issue->getMessageToUser());
         return headlines;
     }
@@ -105,7 +112,7 @@ protected:
 
             const bool dealtWith = button.action();
             if (dealtWith)
-                mIssues.removeActionableIssue (issue.get());
+                mIssues.popActionableIssue (issue);
             qrvRunMessageLoopFor (20);
             return dealtWith;
         }

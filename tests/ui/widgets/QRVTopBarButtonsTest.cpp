@@ -64,8 +64,13 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
 {
     // An installer of 48 pieces, 25 ms apart: a download of over a second.
     const auto json = "{\"version\":\"1.5.0\",\"changelog\":\"notes\",\"download_url_mac\":\"" + mServer.getBaseAddress() + "/files/Tiravo.pkg\"}";
-    mServer.setRoute ("/api/v2/products/tiravo/versions/latest", 200, juce::MemoryBlock (json.toRawUTF8(), json.getNumBytesAsUTF8()));
-    mServer.setRoute ("/files/Tiravo.pkg", 200, juce::MemoryBlock (4800, true), 100, 25);
+    QRVLoopbackHttpServer::Reply version, installer;
+    version.body = json;
+    installer.bodyBytes = juce::MemoryBlock (4800, true);
+    installer.dribbleBytes = 100;
+    installer.dribbleIntervalMs = 25;
+    mServer.setRoute ("/api/v2/products/tiravo/versions/latest", version);
+    mServer.setRoute ("/files/Tiravo.pkg", installer);
 
     QRVTopBarNotificationButton bell (&mLocator);
     bell.setSize (24, 24);
@@ -102,7 +107,7 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
     EXPECT_FALSE (spinner.isVisible());
     EXPECT_FALSE (spinner.isCallingVBlankCallback());
     qrvRunMessageLoopFor (50);
-    EXPECT_EQ (mIssues.getQueuedIssues().size(), 1u);
+    EXPECT_EQ (mIssues.getNumIssues(), 1);
     const auto after = window.snapshot();
     QRVScreenshots::save (after.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarBell_Badge");
     EXPECT_EQ (after.getPixelAt (19, 5), RED_100);

@@ -115,8 +115,8 @@ TEST_F (TopBarSaveButton, ARefusedSaveShowsTheFirstFailingCheckAndChangesNothing
         const auto chosen = root().getChildFile (c.chosen);
         chosen.getParentDirectory().createDirectory();
         // The popup closes each one: an equal notification still queued would be dropped as a duplicate.
-        for (const auto& issue : mProcessor.getActionableIssueManager()->getQueuedIssues())
-            mProcessor.getActionableIssueManager()->removeActionableIssue (issue.get());
+        for (const auto& issue : mProcessor.getActionableIssueManager()->getAllIssues())
+            mProcessor.getActionableIssueManager()->popActionableIssue (issue);
 
         saveAs (chosen);
 

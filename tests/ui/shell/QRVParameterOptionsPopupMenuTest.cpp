@@ -1,0 +1,224 @@
+#include "core/parameters/QRVParameter.h"
+#include "core/parameters/QRVParameterManagerInterface.h"
+#include "core/settings/QRVSessionInfo.h"
+#include "definitions/QRVParameters.h"
+#include "processor/TiravoAudioProcessor.h"
+#include "support/QRVTestEnvironment.h"
+#include "ui/shell/QRVParameterOptionsPopupMenu.h"
+#include "ui/support/QRVTestWindow.h"
+#include "ui/support/QRVViewTestSupport.h"
+#include "ui/widgets/QRVKnobContainer.h"
+
+#include <gtest/gtest.h>
+
+// The parameter options popup opened by a right-click on a knob in a real window of a whole
+// instance, its items chosen with the keyboard as a user may: reset inside one gesture, the
+// session lock flipped with every listener told, and nothing for a dismissed menu or a control
+// without its parameter.
+
+namespace QRVParameterOptionsPopupMenuTest
+{
+    namespace
+    {
+        using namespace QRVViewTestSupport;
+
+        const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+        /** What the host hears of the instance's parameters: gestures and values, in order. */
+        class HostRecord : public juce::AudioProcessorListener
+        {
+        public:
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+            {
+                mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 3));
+            }
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
+            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+            juce::StringArray mEvents;
+        };
+
+        /** Counts the lock notifications of one parameter. */
+        class LockListener : public QRVParameter::Listener
+        {
+        public:
+            void parameterChanged (const juce::String&) override {}
+            void lockStateChanged (const juce::String& parameterID) override { mIDs.add (parameterID); }
+            juce::StringArray mIDs;
+        };
+
+        class ParameterOptionsPopup : public ::testing::Test
+        {
+        protected:
+            ParameterOptionsPopup()
+            {
+                mScene.setSize (400, 300);
+                mScene.addAndMakeVisible (mContainer);
+                mContainer.setTopLeftPosition (50, 50);
+                mContainer.connectToParameter (QRVParameters::MORPH_INDEX);
+                mWindow = std::make_unique<QRVTestWindow> (mScene);
+                mProcessor.addListener (&mHost);
+
+                // The menu closes as soon as no window of the process has the focus, as it does
+                // when the user switches applications.
+                mScene.setWantsKeyboardFocus (true);
+                mScene.grabKeyboardFocus();
+            }
+
+            ~ParameterOptionsPopup() override
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                qrvRunMessageLoopFor (20);
+                mProcessor.removeListener (&mHost);
+                mWindow.reset();
+            }
+
+            QRVParameter& parameter (int index) { return *mProcessor.getParameterManagerInterface()->getParameterForID (index); }
+
+            /** Right-clicks the knob and waits for the menu window; null when none opened. */
+            juce::Component* openMenu (juce::Point<int> at = { 55, 40 })
+            {
+                // The display's pointer away from where the menu opens, so that no item starts
+                // highlighted under it.
+                juce::Desktop::setMousePosition ({ 1270, 1010 });
+                click (mContainer.getParameterKnob(), at, rightButton);
+                qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; }, 2000);
+                return menuWindow();
+            }
+
+            static juce::Component* menuWindow()
+            {
+                auto* modal = juce::Component::getCurrentlyModalComponent();
+                return modal != nullptr && modal->isShowing() ? modal : nullptr;
+            }
+
+            /** Escape typed into the open menu's window, then time for the menu to close. */
+            void dismiss()
+            {
+                auto* window = menuWindow();
+                ASSERT_NE (window, nullptr);
+                window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                waitForClose();
+            }
+
+            /** Chooses the open menu's item (0 is the first) with the keyboard, as a user may: the
+                menu opens with its first item highlighted; the down arrow moves on by one item,
+                return chooses. */
+            void choose (int itemIndex)
+            {
+                auto* window = menuWindow();
+                ASSERT_NE (window, nullptr);
+                for (int i = 0; i < itemIndex; ++i)
+                    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+                window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                waitForClose();
+            }
+
+            void waitForClose()
+            {
+                qrvRunMessageLoopUntil ([] { return menuWindow() == nullptr; }, 2000);
+                qrvRunMessageLoopFor (50);
+            }
+
+            /** The labels of the open menu's items, read from the menu the knob would build now. */
+            juce::StringArray labels()
+            {
+                juce::StringArray result;
+                QRVParameterOptionsPopupMenu menu (&mContainer, true);
+                for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+                    result.add (juce::String (item.getItem().itemID) + " " + item.getItem().text);
+                return result;
+            }
+
+            bool lockProperty (const juce::String& id)
+            {
+                return (bool) mProcessor.getSessionInfo()->mSessionValueTree.getProperty ("PARAM_LOCK_" + id, false);
+            }
+
+            QRVTemporaryDataHome mDataHome;
+            TiravoAudioProcessor mProcessor;
+            HostRecord mHost;
+            juce::Component mScene;
+            QRVKnobContainer mContainer { &mProcessor };
+            std::unique_ptr<QRVTestWindow> mWindow;
+        };
+
+        TEST_F (ParameterOptionsPopup, ARightClickOpensTheMenuWhereTheUserClicked)
+        {
+            EXPECT_EQ (labels(), juce::StringArray ({ "2 Reset", "3 Lock" }));
+
+            const juce::Point<int> at { 30, 20 };
+            auto* window = openMenu (at);
+            ASSERT_NE (window, nullptr);
+
+            // The menu hangs from the click: its top-left corner lies at the clicked point.
+            const auto clicked = mContainer.getParameterKnob().localPointToGlobal (at);
+            const auto corner = window->getScreenBounds().getTopLeft();
+            EXPECT_LE (std::abs (corner.x - clicked.x), 6) << corner.toString() << " vs " << clicked.toString();
+            EXPECT_LE (std::abs (corner.y - clicked.y), 6) << corner.toString() << " vs " << clicked.toString();
+
+            // Escape dismisses it and changes nothing.
+            parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.25f);
+            mHost.mEvents.clear();
+            dismiss();
+            EXPECT_FLOAT_EQ (parameter (QRVParameters::MORPH_INDEX).getValue(), 0.25f);
+            EXPECT_TRUE (mHost.mEvents.isEmpty()) << mHost.mEvents.joinIntoString (",");
+            EXPECT_FALSE (lockProperty (QRVParameters::StringID[QRVParameters::MORPH_INDEX]));
+            // The anchor went with the menu.
+            EXPECT_EQ (mContainer.getNumChildComponents(), [this] { QRVKnobContainer fresh (&mProcessor); return fresh.getNumChildComponents(); }());
+        }
+
+        TEST_F (ParameterOptionsPopup, ResetReturnsTheParameterToItsDefaultInsideOneGesture)
+        {
+            auto& morph = parameter (QRVParameters::MORPH_INDEX);
+            morph.setValueNotifyingHost (0.8f);
+            mHost.mEvents.clear();
+
+            ASSERT_NE (openMenu(), nullptr);
+            choose (0);
+
+            const auto index = juce::String (QRVParameters::MORPH_INDEX);
+            EXPECT_FLOAT_EQ (morph.getValue(), morph.getDefaultValue());
+            EXPECT_EQ (mHost.mEvents.joinIntoString (","),
+                       "begin " + index + ",value " + index + " " + juce::String (morph.getDefaultValue(), 3) + ",end " + index);
+        }
+
+        TEST_F (ParameterOptionsPopup, LockFlipsTheSessionLockAndTellsTheParameterListenersEachTime)
+        {
+            const auto id = QRVParameters::StringID[QRVParameters::MORPH_INDEX];
+            LockListener listener;
+            auto& morph = parameter (QRVParameters::MORPH_INDEX);
+            morph.addListener (&listener);
+
+            for (const bool expected : { true, false })
+            {
+                EXPECT_EQ (labels()[1], expected ? "3 Lock" : "3 Unlock");
+                ASSERT_NE (openMenu(), nullptr);
+                choose (1);
+                EXPECT_EQ (lockProperty (id), expected);
+                EXPECT_EQ (mProcessor.getSessionInfo()->isParameterLocked (id), expected);
+            }
+            EXPECT_EQ (listener.mIDs, juce::StringArray (id, id));
+            morph.removeListener (&listener);
+        }
+
+        TEST_F (ParameterOptionsPopup, AControlWithoutItsParameterChangesNothing)
+        {
+            // Not lockable: "Reset" only.
+            mContainer.mIsLockable = false;
+            EXPECT_EQ (labels(), juce::StringArray ({ "2 Reset" }));
+
+            // Bound to an index outside the table: nothing to reset, nothing to lock, no stray key.
+            QRVKnobContainer stray (&mProcessor);
+            stray.connectToParameter (QRVParameters::NUM_PARAMETERS + 3);
+            mHost.mEvents.clear();
+            QRVParameterOptionsPopupMenu::performChoice (QRVParameterOptionsPopupMenu::resetItemID, stray);
+            QRVParameterOptionsPopupMenu::performChoice (QRVParameterOptionsPopupMenu::lockItemID, stray);
+            QRVParameterOptionsPopupMenu::performChoice (0, mContainer);
+            QRVParameterOptionsPopupMenu::performChoice (7, mContainer);
+            EXPECT_TRUE (mHost.mEvents.isEmpty()) << mHost.mEvents.joinIntoString (",");
+            EXPECT_FALSE (mProcessor.getSessionInfo()->mSessionValueTree.hasProperty ("PARAM_LOCK_"));
+        }
+    }
+}
