@@ -12,6 +12,7 @@
 #include "definitions/QRVSessionInfoDefines.h"
 #include "platform/QRVLocaleHelpers.h"
 #include "services/analytics/QRVEventRequest.h"
+#include "services/analytics/QRVFinalEventSender.h"
 #include "services/analytics/QRVNewSessionFunnel.h"
 #include "services/requests/QRVRequestManagerInterface.h"
 
@@ -170,7 +171,11 @@ void QRVAnalyticsManager::completeSessionFunnel (QRVFunnelCompletion how)
 
     mLastCompletion.store (int (how));
     mSessionFunnel->mCompletion = how;
+
+    // The instance is going: its pools would drop the end event, so it leaves another way.
+    mSendingFinalEvents = how == QRVFunnelCompletion::ProductExit;
     mSessionFunnel->_funnelCompleted();
+    mSendingFinalEvents = false;
     endSessionFunnel();
 }
 
@@ -189,8 +194,20 @@ void QRVAnalyticsManager::sendEvent (std::string_view name, QRVJsonWrap payload)
     json["wrapper_type"] = processor != nullptr ? wrapperTypeText ((int) processor->wrapperType) : std::string();
 
     auto* requests = mProcessorInterface != nullptr ? mProcessorInterface->getRequestManagerInterface() : nullptr;
-    if (requests != nullptr)
-        requests->processRequest (std::make_shared<QRVEventRequest> (mProcessorInterface, name, json));
+    if (requests == nullptr)
+        return;
+
+    auto request = std::make_shared<QRVEventRequest> (mProcessorInterface, name, json);
+    if (! mSendingFinalEvents)
+    {
+        requests->processRequest (std::move (request));
+        return;
+    }
+
+    // Through the instance's link, which it cuts as it goes: the request never reaches it after.
+    auto link = requests->getOwnerLink();
+    request->setOwnerLink (link != nullptr ? link : std::make_shared<QRVRequestOwnerLink> (nullptr));
+    QRVFinalEventSender::send (std::move (request));
 }
 
 double QRVAnalyticsManager::getAudioGeneratedSeconds (AudioTotal total) const noexcept

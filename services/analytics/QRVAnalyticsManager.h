@@ -46,7 +46,8 @@ public:
     void pushSessionEvent (QRVEventType type) override;
     /** Message thread (elsewhere it counts only into an open funnel). */
     void pushEditEvent (QRVCreationEditType kind) override;
-    /** Message thread. */
+    /** Message thread. The end event of ProductExit (the instance is being destroyed) goes through
+        QRVFinalEventSender, since the instance's pools are about to drop their jobs. */
     void completeSessionFunnel (QRVFunnelCompletion how) override;
     bool isSessionFunnelOpen() const noexcept override { return mSessionOpen.load(); }
 
@@ -111,6 +112,8 @@ private:
 
     std::shared_ptr<QRVNewSessionFunnel> mSessionFunnel;
     nlohmann::json mCache;
+    /** Set while the end event of a departing instance is sent (QRVFinalEventSender). */
+    bool mSendingFinalEvents = false;
 
     std::atomic<bool> mSessionOpen { false };
     std::atomic<bool> mEditorOpen { false };
