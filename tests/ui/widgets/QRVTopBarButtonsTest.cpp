@@ -5,6 +5,7 @@
 #include "services/issues/QRVActionableIssueManager.h"
 #include "services/issues/QRVIssueNotification.h"
 #include "services/requests/QRVNetworkTestFixture.h"
+#include "services/updates/QRVCheckForUpdateJob.h"
 #include "services/updates/QRVDownloadUpdateJob.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
@@ -111,6 +112,35 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
     const auto after = window.snapshot();
     QRVScreenshots::save (after.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarBell_Badge");
     EXPECT_EQ (after.getPixelAt (19, 5), RED_100);
+}
+
+TEST_F (TopBarButtons, ADownloadThatWaitsInItsPoolDoesNotSpin)
+{
+    QRVTopBarNotificationButton bell (&mLocator);
+    bell.setSize (24, 24);
+    QRVTestWindow window (bell);
+
+    // Every worker of pool type 0 busy with a check that the stalled backend never answers.
+    mServer.setStalling (true);
+    std::vector<std::shared_ptr<QRVThreadPoolJobBase>> checks;
+    for (int i = 0; i < QRVThreadPoolManager::getNumThreadsForPoolType (0, juce::SystemStats::getNumCpus()); ++i)
+    {
+        checks.push_back (std::make_shared<QRVCheckForUpdateJob> (&mLocator));
+        mPools.processJob (checks.back(), {}, {});
+    }
+    ASSERT_TRUE (mServer.waitForRequests (1));
+
+    auto download = std::make_shared<QRVDownloadUpdateJob> (&mLocator);
+    mPools.processJob (download, {}, {});
+    qrvRunMessageLoopFor (300);
+    EXPECT_FALSE (download->isRunning());
+    EXPECT_FALSE (bell.isAnimating()) << "queued, not running";
+
+    // Its turn comes: it runs (waiting for the backend), and the bell spins.
+    mPools.removeJobs (0, checks, 5000);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return bell.isAnimating(); }, 2000));
+    mPools.removeJobs (0, { download }, 5000);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! bell.isAnimating(); }, 1000));
 }
 
 TEST_F (TopBarButtons, BadgeFollowsTheQueueAndEveryPressOpensThePopup)
