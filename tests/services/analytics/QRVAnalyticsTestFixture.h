@@ -19,6 +19,10 @@ protected:
     {
         const juce::String getName() const override { return "Standalone"; }
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+
+        /** A plain editor, so that tests can open one as a host does. */
+        juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+        bool hasEditor() const override { return true; }
     };
 
     QRVAnalyticsTest()

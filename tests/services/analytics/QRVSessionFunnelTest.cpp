@@ -219,6 +219,34 @@ TEST_F (SessionFunnel, InactivityEndsTheSessionWithEngagementTimeout)
     EXPECT_EQ (mAnalytics->getLastFunnelCompletion(), QRVFunnelCompletion::EngagementTimeout);
 }
 
+TEST_F (SessionFunnel, WithTheEditorOpenTimeAndAudioCountAsOpenAndTheOpenLimitApplies)
+{
+    // The instance's editor opens: within a tick the analytics sees it.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (mProcessor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    qrvRunMessageLoopFor (3 * QRVAnalyticsManager::tickMilliseconds);
+
+    mAnalytics->pushSessionEvent (QRVEventType::Click);
+    auto* funnel = mAnalytics->_getSessionFunnel();
+    ASSERT_NE (funnel, nullptr);
+    funnel->setIdleLimits (700, 60000);
+    funnel->setTimerPeriod (100);
+    mAnalytics->pushActiveAudioGenerated (0.25f);
+
+    // Only the open limit ends it; then the time counts as open time.
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return ! mAnalytics->isSessionFunnelOpen(); }, 3000));
+    ASSERT_TRUE (waitForEvents (2));
+    const auto end = event ("v3_session_end");
+    EXPECT_EQ (end["exit_point"], "EngagementTimeout");
+    EXPECT_EQ (end["audio_generated_ui_open"], 0.25);
+    EXPECT_EQ (end["audio_generated_ui_closed"], 0.0);
+    EXPECT_GT (end["ui_open_duration_sec"].get<double>(), 0.6);
+    EXPECT_EQ (end["ui_closed_duration_sec"], 0.0);
+    EXPECT_GT (end["ui_open_ratio"].get<double>(), 0.5);
+
+    editor.reset();
+}
+
 TEST_F (SessionFunnel, DeferredTimeoutDoesNothingOnceTheManagerIsGone)
 {
     mAnalytics->pushSessionEvent (QRVEventType::Click);
