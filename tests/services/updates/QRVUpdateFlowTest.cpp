@@ -213,6 +213,57 @@ TEST_F (UpdateFlow, ForcedVersionIsOfferedUnskippablyDownloadedAndInstalled)
     EXPECT_EQ (mWritesOffTheMessageThread, 0);
 }
 
+TEST_F (UpdateFlow, AnswerWithoutAForcedVersionClearsAnEarlierOne)
+{
+    serveVersion ("1.4.1", "fix", "1.4.1");
+    runCheck();
+    EXPECT_TRUE (queued<DownloadNewVersion>().front()->isForced());
+    mIssues.popActionableIssue (queued<DownloadNewVersion>().front());
+
+    serveVersion ("1.4.1", "fix");
+    runCheck();
+    EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_FORCED_VERSION), "0.0.0");
+    EXPECT_FALSE (queued<DownloadNewVersion>().front()->isForced());
+}
+
+TEST_F (UpdateFlow, DownloadTakesWhatTheBackendNamesNowAndSkipsAnInstallerAlreadyThere)
+{
+    struct Case { const char* name; bool installerThere; bool folderInItsPlace; bool downloads; };
+    for (const auto& c : { Case { "newer version since the offer", false, false, true },
+                           Case { "installer already there", true, false, false },
+                           Case { "a folder with the installer's name", false, true, true } })
+    {
+        const auto installer = QRVCheckForUpdateJob::getInstallerFile ("1.6.0");
+        installer.getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (installer.getParentDirectory().createDirectory());
+        if (c.installerThere)
+        {
+            ASSERT_TRUE (installer.replaceWithText ("already here"));
+        }
+        if (c.folderInItsPlace)
+        {
+            ASSERT_TRUE (installer.createDirectory());
+        }
+
+        serveVersion ("1.6.0", "notes");
+        serveInstaller (installerBytes (300));
+        const auto requestsBefore = mServer.countRequestsFor (installerPath);
+        mUpdateMessages.clear();
+
+        runToTheEnd (std::make_shared<QRVDownloadUpdateJob> (&mLocator, "1.5.0", false));
+
+        EXPECT_EQ (mServer.countRequestsFor (installerPath) - requestsBefore, c.downloads ? 1 : 0) << c.name;
+        EXPECT_EQ (mUpdateMessages.joinIntoString ("|"),
+                   juce::String (c.downloads ? "INSTALLER_DOWNLOAD_STARTED|" : "") + "INSTALLER_DOWNLOAD_FINISHED|SHOW_ACTIONABLE_ISSUE_POPUP") << c.name;
+        // An empty folder in the installer's place is no installer: the download replaces it.
+        const auto offers = queued<InstallNewVersion>();
+        ASSERT_EQ (offers.size(), 1u) << c.name;
+        EXPECT_EQ (offers.front()->getVersion(), "1.6.0") << c.name;
+        EXPECT_EQ (bytesOf (installer), c.installerThere ? juce::MemoryBlock ("already here", 12) : installerBytes (300)) << c.name;
+        mIssues.popActionableIssue (offers.front());
+    }
+}
+
 TEST_F (UpdateFlow, FailedDownloadTakesTheNoticeAwayAndOffersAgain)
 {
     struct Case { bool forced; bool backendAnswers; };
