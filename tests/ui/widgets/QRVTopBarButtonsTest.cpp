@@ -99,7 +99,7 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
 
     // The head dot is bright, the dot ahead of it dim; nothing of the bell's icon at its centre.
     const auto head = (int) (spinner.mPhaseMs / 1000.0f * 8.0f);
-    const auto headCentre = spinner.getDotBounds()[(size_t) head].getCentre() + spinner.getPosition().toFloat();
+    const auto headCentre = spinner.getDotBounds (head).getCentre() + spinner.getPosition().toFloat();
     EXPECT_LE (QRVViewTestSupport::channelDistance (spinning.getPixelAt ((int) headCentre.x, (int) headCentre.y), MONO_100), 80);
 
     // Within a tick of the job's end the spinner stops and the install offer's badge shows.
