@@ -15,6 +15,8 @@
 #include "services/updates/QRVUpdateCheckGate.h"
 #include "services/updates/QRVUpdateJobHelpers.h"
 
+#include <atomic>
+
 QRVDownloadUpdateJob::QRVDownloadUpdateJob (QRVProcessorInterface* processorInterface,
                                             const juce::String& offeredVersion,
                                             bool offeredForced)
@@ -54,14 +56,16 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
         return jobHasFinished;
     }
 
-    bool forced = false;
-    const bool recorded = QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [&] (QRVProcessorInterface& instance)
+    // Everything the message thread gets is its own copy: a stopped job stops waiting for it.
+    auto forcedResult = std::make_shared<std::atomic<bool>> (false);
+    const bool recorded = QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [forcedVersion = answer->forcedVersion, forcedResult] (QRVProcessorInterface& instance)
     {
-        QRVVersionHelpers::setLastForcedVersion (&instance, answer->forcedVersion);
-        forced = QRVVersionHelpers::_newVersionGreater (QRVVersion::VERSION, QRVVersionHelpers::getLastForcedVersion (&instance), false);
+        QRVVersionHelpers::setLastForcedVersion (&instance, forcedVersion);
+        forcedResult->store (QRVVersionHelpers::_newVersionGreater (QRVVersion::VERSION, QRVVersionHelpers::getLastForcedVersion (&instance), false));
     });
     if (! recorded)
         return jobHasFinished;
+    const bool forced = forcedResult->load();
 
     const auto installer = QRVCheckForUpdateJob::getInstallerFile (answer->version);
     if (installer.existsAsFile())
@@ -92,7 +96,7 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
 void QRVDownloadUpdateJob::_complete (const juce::File& installer, const juce::String& version, bool forced)
 {
     _postMessage (downloadFinishedMessage);
-    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [&] (QRVProcessorInterface& instance)
+    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [installer, version, forced] (QRVProcessorInterface& instance)
     {
         QRVUpdateIssueHelpers::queue (&instance, std::make_shared<QRVIssues::InstallNewVersion> (&instance, installer, version, forced), true, true);
     });
@@ -103,7 +107,7 @@ void QRVDownloadUpdateJob::_offerAgain (const juce::String& version, bool forced
     if (_shouldExit())
         return;
 
-    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [&] (QRVProcessorInterface& instance)
+    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [version, forced] (QRVProcessorInterface& instance)
     {
         QRVIssues::ForcedVersionDownloadNotification::removeAllFromQueue (&instance);
         instance.getLogStream() << QRVLog::warn << "installer download failed";

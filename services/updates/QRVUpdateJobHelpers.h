@@ -15,7 +15,7 @@ namespace QRVUpdateJobHelpers
 
         True when the work ran; false when there is no message thread to run it, or when the pool
         job on this thread was asked to stop before it ran (it may still run later, through the
-        link). */
+        link). So the work holds copies of what it needs, never references into the caller. */
     bool runOnMessageThread (const std::shared_ptr<QRVRequestOwnerLink>& link,
                              std::function<void (QRVProcessorInterface&)> work);
 
