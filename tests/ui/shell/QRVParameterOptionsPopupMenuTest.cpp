@@ -102,14 +102,15 @@ namespace QRVParameterOptionsPopupMenuTest
                 waitForClose();
             }
 
-            /** Chooses the open menu's item (0 is the first) with the keyboard, as a user may: the
-                menu opens with its first item highlighted; the down arrow moves on by one item,
-                return chooses. */
+            /** Chooses the open menu's item (0 is the first) with the keyboard, as a user may: with
+                the pointer away from the menu no item is highlighted, each down arrow highlights
+                the next one, return chooses. */
             void choose (int itemIndex)
             {
                 auto* window = menuWindow();
                 ASSERT_NE (window, nullptr);
-                for (int i = 0; i < itemIndex; ++i)
+                qrvRunMessageLoopFor (100);
+                for (int i = 0; i <= itemIndex; ++i)
                     window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
                 window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
                 waitForClose();

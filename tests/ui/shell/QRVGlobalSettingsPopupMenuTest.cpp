@@ -1,0 +1,381 @@
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/logging/QRVLogger.h"
+#include "core/messaging/QRVMessageListener.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/parameters/QRVParameter.h"
+#include "core/parameters/QRVParameterManagerInterface.h"
+#include "core/presets/QRVPresetManagerInterface.h"
+#include "core/presets/QRVSubPresetActions.h"
+#include "core/settings/QRVFolderManager.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
+#include "definitions/QRVGlobalInfoDefines.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
+#include "processor/TiravoAudioProcessor.h"
+#include "services/issues/QRVIssueBase.h"
+#include "support/QRVTestEnvironment.h"
+#include "ui/shell/QRVGlobalSettingsPopupMenu.h"
+#include "ui/support/QRVScreenshots.h"
+#include "ui/support/QRVTestWindow.h"
+
+#include <gtest/gtest.h>
+
+// The settings menu of a whole instance: its items, ids and sub-menus with and without developer
+// mode, ticks read from the settings at each showing, each item's action on settings, logger,
+// bus, issue queue and node, and the menu shown in a real window, chosen from with the keyboard
+// and pictured.
+
+namespace QRVGlobalSettingsPopupMenuTest
+{
+    namespace
+    {
+        const juce::String group ("Tiravo");
+        constexpr int nodeID = QRVNodeDefines::EFFECT_NODE_ID;
+
+        /** The menu as text: items as text#id (with [x] when ticked), separators as ---, sub-menus
+            as name[...]. */
+        juce::String describe (const juce::PopupMenu& menu)
+        {
+            juce::StringArray parts;
+            for (juce::PopupMenu::MenuItemIterator iterator (menu); iterator.next();)
+            {
+                const auto& item = iterator.getItem();
+                if (item.isSeparator)
+                    parts.add ("---");
+                else if (item.subMenu != nullptr)
+                    parts.add (item.text + "[" + describe (*item.subMenu) + "]");
+                else
+                    parts.add (item.text + "#" + juce::String (item.itemID) + (item.isTicked ? "[x]" : ""));
+            }
+            return parts.joinIntoString ("|");
+        }
+
+        /** The item with this text anywhere in the menu; null when there is none. */
+        const juce::PopupMenu::Item* find (const juce::PopupMenu& menu, const juce::String& text)
+        {
+            for (juce::PopupMenu::MenuItemIterator iterator (menu, true); iterator.next();)
+                if (iterator.getItem().text == text && iterator.getItem().subMenu == nullptr)
+                    return &iterator.getItem();
+            return nullptr;
+        }
+
+        class SettingsMenu : public ::testing::Test
+        {
+        protected:
+            SettingsMenu()
+            {
+                for (const auto* name : { "EDITOR_SCALE_FACTOR_CHANGED", "ENABLE_OPEN_GL_CHANGED", "TAKE_UI_SCREENSHOT",
+                                          "PROCESSOR_PROFILING_CHANGED", "SUB_PRESET_LOAD_FINISHED" })
+                    mRecorder.listenToMessage (name);
+                mRecorder.mMessageCallback = [this] (const QRVMessage* message)
+                {
+                    mMessages.add (message->mName + (message->mValue1.isVoid() ? juce::String() : " " + message->mValue1.toString()));
+                };
+            }
+
+            QRVGlobalInfoInterface& settings() { return *mProcessor.getGlobalInfo(); }
+            QRVSubPresetActions& actions() { return *mProcessor.getPresetManagerInterface()->getSubPresetActions(); }
+            QRVParameter& morph() { return *mProcessor.getParameterManagerInterface()->getParameterForID (QRVParameters::MORPH_INDEX); }
+
+            void setDeveloperMode()
+            {
+                settings().setSetting (QRVGlobalInfoDefines::DEV_FEATURES_MODE, true);
+                settings().loadFromDisk();
+                ASSERT_TRUE (settings().isDevFeaturesModeOn());
+            }
+
+            void writeSubPreset (const juce::File& file, const juce::String& name)
+            {
+                ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                ASSERT_TRUE (actions().writeSubPresetFile (actions().getStandardSubPreset (nodeID, name), file));
+            }
+
+            std::unique_ptr<QRVGlobalSettingsPopupMenu> makeMenu (const juce::String& version = {})
+            {
+                auto menu = std::make_unique<QRVGlobalSettingsPopupMenu> (&mProcessor, group, nodeID, 0, version);
+                auto& outside = menu->getOutside();
+                outside.openPage = [this] (const juce::URL& page) { mOpened.add ("page " + page.toString (false)); };
+                outside.reveal = [this] (const juce::File& place) { mOpened.add ("reveal " + place.getFullPathName()); };
+                outside.getDesktop = [this] { return mDesktop; };
+                return menu;
+            }
+
+            void run (const QRVGlobalSettingsPopupMenu& menu, const juce::String& text)
+            {
+                const auto* item = find (menu, text);
+                ASSERT_NE (item, nullptr) << text;
+                ASSERT_TRUE (item->action != nullptr) << text;
+                item->action();
+            }
+
+            juce::StringArray queuedHeadlines()
+            {
+                juce::StringArray headlines;
+                for (const auto& issue : mProcessor.getActionableIssueManager()->getAllIssues())
+                    headlines.add (issue->getMessageToUser());
+                return headlines;
+            }
+
+            QRVTemporaryDataHome mDataHome;
+            TiravoAudioProcessor mProcessor;
+            QRVMessageListener mRecorder { &mProcessor };
+            juce::StringArray mMessages, mOpened;
+            const juce::File mDesktop { mDataHome.getDataHome().getChildFile ("Desktop") };
+        };
+
+        const juce::String levels ("Log crash reports#6|---|Trace#7|Debug#8|Info#9[x]|Warning#10|Error#11|Focus#12");
+        const juce::String sizes ("50%#13|60%#14|70%#15|80%#16|90%#17|100%#18|110%#19|125%#20|150%#21|175%#22|200%#23");
+
+        TEST_F (SettingsMenu, ItemsAndIdsWithoutDeveloperMode)
+        {
+            const auto menu = makeMenu();
+            menu->refreshTicks();
+            EXPECT_EQ (describe (*menu),
+                       "Initialize preset#1|Show user presets#2|---|View manual#3|Support[Get help#4|---|View logs#5|Log settings["
+                       + levels + "]]|---|Window size[" + sizes + "]|Frame rate[Low#24|Medium#25|High#26[x]]|Enable OpenGL#27|---");
+            EXPECT_FALSE (settings().hasDevFeature ("PROCESSOR_PROFILING"));
+        }
+
+        TEST_F (SettingsMenu, DeveloperModeAddsItsToolsAndAVersionZeroHasNoManual)
+        {
+            setDeveloperMode();
+            const auto menu = makeMenu ("0.9.0");
+            const auto text = describe (*menu);
+            EXPECT_TRUE (text.startsWith ("Initialize preset#1|Show user presets#2|---|Support[Get help#3|")) << text;
+            EXPECT_TRUE (text.endsWith ("Enable OpenGL#26|---|Dev | Processor profiling#27|Dev | Take screenshot#28|Dev | Resave all subpresets#29")) << text;
+
+            // The switch exists now, off.
+            EXPECT_TRUE (settings().hasDevFeature ("PROCESSOR_PROFILING"));
+            EXPECT_FALSE (settings().getDevFeatureValue ("PROCESSOR_PROFILING"));
+
+            run (*menu, "Dev | Processor profiling");
+            run (*menu, "Dev | Take screenshot");
+            EXPECT_TRUE (settings().getDevFeatureValue ("PROCESSOR_PROFILING"));
+            EXPECT_EQ (mMessages, juce::StringArray ({ "PROCESSOR_PROFILING_CHANGED 1", "TAKE_UI_SCREENSHOT" }));
+            menu->refreshTicks();
+            EXPECT_TRUE (find (*menu, "Dev | Processor profiling")->isTicked);
+
+            // Only well-formed feature names become switches.
+            QRVGlobalSettingsPopupMenuBase base (&mProcessor);
+            base.addDevFeatureItem ("lower_case", {});
+            base.addDevFeatureItem ("TWO WORDS", {});
+            base.addDevFeatureItem ("SHOW_GRID", {});
+            EXPECT_EQ (describe (base), "Dev | Show grid#1");
+        }
+
+        TEST_F (SettingsMenu, TicksFollowTheSettingsAtEachShowing)
+        {
+            const auto menu = makeMenu();
+            const auto tickedSizes = [&menu]
+            {
+                menu->refreshTicks();
+                juce::StringArray ticked;
+                for (const auto* size : { "100%", "110%", "125%" })
+                    if (find (*menu, size)->isTicked)
+                        ticked.add (size);
+                return ticked.joinIntoString (",");
+            };
+
+            EXPECT_EQ (tickedSizes(), "");
+            settings().setSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 820.0 / 746.0);
+            EXPECT_EQ (tickedSizes(), "110%");
+            settings().setSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 1.0);
+            EXPECT_EQ (tickedSizes(), "100%");
+            settings().setSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 1.19);
+            EXPECT_EQ (tickedSizes(), "") << "0.06 from 125%, 0.09 from 110%";
+
+            settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, true);
+            settings().setSetting (QRVGlobalInfoDefines::CRASH_LOG, true);
+            settings().setSetting (QRVGlobalInfoDefines::FRAME_RATE_INDEX, 1);
+            mProcessor.getLogger()->setLogLevel (QRVLogLevel::Error);
+            menu->refreshTicks();
+            for (const auto* text : { "Enable OpenGL", "Log crash reports", "Medium", "Error" })
+                EXPECT_TRUE (find (*menu, text)->isTicked) << text;
+            for (const auto* text : { "High", "Info", "Initialize preset" })
+                EXPECT_FALSE (find (*menu, text)->isTicked) << text;
+            EXPECT_EQ (menu->getTickedIDs(), (std::vector<int> { 6, 11, 25, 27 }));
+        }
+
+        TEST_F (SettingsMenu, SettingsItemsWriteTheSettingsAndTellTheEditor)
+        {
+            const auto menu = makeMenu();
+
+            run (*menu, "110%");
+            run (*menu, "110%");   // the same factor again: stored as it was, and announced again
+            EXPECT_DOUBLE_EQ ((double) settings().getSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, {}), 1.1);
+            run (*menu, "Low");
+            EXPECT_EQ ((int) settings().getSetting (QRVGlobalInfoDefines::FRAME_RATE_INDEX, {}), 0);
+            run (*menu, "Enable OpenGL");
+            EXPECT_TRUE ((bool) settings().getSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, false));
+            EXPECT_EQ (mMessages, juce::StringArray ({ "EDITOR_SCALE_FACTOR_CHANGED", "EDITOR_SCALE_FACTOR_CHANGED", "ENABLE_OPEN_GL_CHANGED" }));
+
+            // Written to the settings file at once.
+            const auto stored = juce::XmlDocument::parse (QRVFolderManager::getAppFolder().getChildFile ("global.settings"));
+            ASSERT_NE (stored, nullptr);
+            EXPECT_EQ (stored->getStringAttribute ("ENABLE_OPEN_GL"), "1");
+            EXPECT_EQ (stored->getStringAttribute ("FRAME_RATE_INDEX"), "0");
+
+            run (*menu, "Warning");
+            EXPECT_EQ (mProcessor.getLogger()->getLogLevel(), QRVLogLevel::Warn);
+            EXPECT_EQ ((int) settings().getSetting (QRVGlobalInfoDefines::LOG_LEVEL, {}), 3);
+            run (*menu, "Focus");
+            EXPECT_EQ (mProcessor.getLogger()->getLogLevel(), QRVLogLevel::Focus);
+            run (*menu, "Info");
+
+            const bool handlerBefore = mProcessor.getLogger()->isCrashHandlerInstalled();
+            run (*menu, "Log crash reports");
+            EXPECT_TRUE ((bool) settings().getSetting (QRVGlobalInfoDefines::CRASH_LOG, false));
+            EXPECT_TRUE (mProcessor.getLogger()->isCrashHandlerInstalled());
+            run (*menu, "Log crash reports");
+            EXPECT_FALSE ((bool) settings().getSetting (QRVGlobalInfoDefines::CRASH_LOG, true));
+            EXPECT_EQ (mProcessor.getLogger()->isCrashHandlerInstalled(), handlerBefore);
+
+            run (*menu, "View manual");
+            run (*menu, "Get help");
+            run (*menu, "View logs");
+            run (*menu, "Show user presets");
+            EXPECT_EQ (mOpened.joinIntoString ("\n"), "page https://www.varnel-audio.com/tiravo-manual\npage https://www.varnel-audio.com/support\nreveal "
+                                                         + QRVLogger::getLogFile().getFullPathName() + "\nreveal "
+                                                         + QRVFolderManager::getUserSubPresetsFolder (group).getFullPathName());
+        }
+
+        TEST_F (SettingsMenu, InitializePresetLoadsTheDefaultOrExplainsWhyNot)
+        {
+            const auto menu = makeMenu();
+            const auto file = QRVFolderManager::getUserSubPresetsFolder (group).getChildFile ("DEFAULT.xml");
+
+            // Missing: a notification, and the node as it was.
+            morph().setValueNotifyingHost (0.1f);
+            run (*menu, "Initialize preset");
+            EXPECT_EQ (queuedHeadlines(), juce::StringArray ("Default Preset Not Found"));
+            const auto notice = mProcessor.getActionableIssueManager()->getActiveIssue();
+            EXPECT_EQ (notice->getSubMessageToUser(), "Missing \"DEFAULT\" preset in the User folder.");
+            EXPECT_EQ (notice->getPromptToUser(), "Please save a \"DEFAULT\" preset and try again.");
+            EXPECT_FLOAT_EQ (morph().getValue(), 0.1f);
+            EXPECT_TRUE (mMessages.isEmpty());
+
+            // Saved with Morph at 0.7: initializing brings it back and tells the preset bar.
+            morph().setValueNotifyingHost (0.7f);
+            ASSERT_TRUE (actions().writeSubPresetFile (actions().getStandardSubPreset (nodeID, "DEFAULT"), file));
+            morph().setValueNotifyingHost (0.1f);
+            run (*menu, "Initialize preset");
+            EXPECT_NEAR (morph().getValue(), 0.7f, 1e-6f);
+            EXPECT_EQ (mMessages, juce::StringArray ("SUB_PRESET_LOAD_FINISHED Tiravo"));
+
+            // Unreadable: a notification of its own, and nothing applied.
+            for (const auto* broken : { "<QRVTiravoNode><Node_Properties", "not xml at all", "<Other/>" })
+            {
+                file.replaceWithText (broken);
+                morph().setValueNotifyingHost (0.2f);
+                mMessages.clear();
+                run (*menu, "Initialize preset");
+                EXPECT_FLOAT_EQ (morph().getValue(), 0.2f) << broken;
+                EXPECT_TRUE (mMessages.isEmpty()) << broken;
+            }
+            EXPECT_EQ (queuedHeadlines().joinIntoString (","), "Default Preset Not Found,Default Preset Not Readable");
+
+            // A folder of that name counts as missing.
+            file.deleteFile();
+            file.createDirectory();
+            mMessages.clear();
+            run (*menu, "Initialize preset");
+            EXPECT_TRUE (mMessages.isEmpty());
+        }
+
+        TEST_F (SettingsMenu, ResavingAsksFirstAndGivesTheNodeBackItsState)
+        {
+            setDeveloperMode();
+            const auto menu = makeMenu();
+
+            // Two factory sub-presets (Morph 0.3 and 0.6) and a user one that is left alone.
+            const auto groupFolder = QRVFolderManager::getSubPresetsFolder (group);
+            for (const auto& [folder, name, value] : { std::tuple<const char*, const char*, float> { "Factory", "Bright", 0.3f },
+                                                       { "Factory", "Dark", 0.6f }, { "User", "Mine", 0.9f } })
+            {
+                morph().setValueNotifyingHost (value);
+                writeSubPreset (groupFolder.getChildFile (folder).getChildFile (juce::String (name) + ".xml"), name);
+            }
+            morph().setValueNotifyingHost (0.45f);
+            actions().setSubPresetName (nodeID, "Current");
+
+            run (*menu, "Dev | Resave all subpresets");
+            const auto question = mProcessor.getActionableIssueManager()->getActiveIssue();
+            ASSERT_NE (question, nullptr);
+            EXPECT_EQ (question->getMessageToUser(), "Resave all subpresets");
+            EXPECT_EQ (question->getSubMessageToUser(), "This will resave all non-User subpresets to the desktop.");
+            EXPECT_EQ (question->getPromptToUser(), "Are you sure you wish to continue?");
+            EXPECT_TRUE (question->isUnskippable());
+            const auto buttons = question->getButtonDescriptions();
+            ASSERT_EQ (buttons.size(), 2u);
+            EXPECT_EQ (buttons[0].label, "Yes");
+            EXPECT_EQ (buttons[1].label, "No");
+
+            EXPECT_TRUE (buttons[0].action());
+
+            const auto out = mDesktop.getChildFile ("Resaved SubPresets - Tiravo");
+            EXPECT_EQ (mOpened, juce::StringArray ("reveal " + out.getFullPathName()));
+            EXPECT_FALSE (out.getChildFile ("User").exists());
+            // The node has its own state back.
+            EXPECT_NEAR (morph().getValue(), 0.45f, 1e-6f);
+            EXPECT_EQ (actions().getSubPresetName (nodeID), "Current");
+
+            // Each file holds its own sub-preset: loaded back, it gives its Morph.
+            const auto load = actions().getStandardSubPresetLoadFunction (nodeID);
+            for (const auto& [name, value] : { std::pair<const char*, float> { "Bright", 0.3f }, { "Dark", 0.6f } })
+            {
+                const auto file = out.getChildFile ("Factory").getChildFile (juce::String (name) + ".xml");
+                const auto xml = juce::XmlDocument::parse (file);
+                ASSERT_NE (xml, nullptr) << name;
+                const auto* meta = xml->getChildByName ("Meta");
+                ASSERT_NE (meta, nullptr) << name;
+                EXPECT_EQ (meta->getStringAttribute ("PRODUCT_ID"), "tiravo");
+                EXPECT_EQ (meta->getStringAttribute ("VERSION"), "1.4.0");
+                EXPECT_TRUE (file.loadFileAsString().contains ("\r\n")) << "line ends";
+
+                auto document = juce::ValueTree::fromXml (*xml);
+                morph().setValueNotifyingHost (0.0f);
+                ASSERT_TRUE (load (document)) << name;
+                EXPECT_NEAR (morph().getValue(), value, 1e-6f) << name;
+            }
+
+        }
+
+        TEST_F (SettingsMenu, ShownInAWindowAndChosenFromWithTheKeyboard)
+        {
+            const auto menu = makeMenu();
+            settings().setSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 1.0);
+
+            juce::TextButton gear ("Settings");
+            juce::Component scene;
+            scene.setSize (300, 200);
+            gear.setBounds (250, 10, 40, 24);
+            scene.addAndMakeVisible (gear);
+            QRVTestWindow window (scene);
+            scene.setWantsKeyboardFocus (true);
+            scene.grabKeyboardFocus();
+            juce::Desktop::setMousePosition ({ 1270, 1010 });
+
+            menu->showAttachedTo (&gear);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000));
+            const juce::Component::SafePointer<juce::Component> menuWindow (juce::Component::getCurrentlyModalComponent());
+            qrvRunMessageLoopFor (100);
+            ASSERT_NE (menuWindow.getComponent(), nullptr);
+
+            // Below the gear button, and with the items one under another.
+            EXPECT_GE (menuWindow->getScreenY(), gear.getScreenBounds().getBottom() - 2);
+            EXPECT_GT (menuWindow->getHeight(), 7 * 16);
+            const auto picture = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds());
+            QRVScreenshots::save (picture, "SettingsMenu");
+
+            // With the pointer away from the menu no item is highlighted: the first step down
+            // highlights "Initialize preset", the second "Show user presets".
+            menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            qrvRunMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+            qrvRunMessageLoopUntil ([this] { return ! mOpened.isEmpty(); }, 2000);
+
+            EXPECT_EQ (mOpened, juce::StringArray ("reveal " + QRVFolderManager::getUserSubPresetsFolder (group).getFullPathName()));
+        }
+    }
+}
