@@ -79,7 +79,10 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
     qrvRunMessageLoopFor (150);
     EXPECT_FALSE (bell.isAnimating());
     EXPECT_FALSE (bell.getSpinner().isVisible());
-    QRVScreenshots::save (window.snapshot(), "TopBarBell_Idle");
+    const auto idle = window.snapshot();
+    QRVScreenshots::save (idle.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarBell_Idle");
+    // The bell's body, in the top bar's normal icon colour.
+    EXPECT_LE (QRVViewTestSupport::channelDistance (idle.getPixelAt (12, 12), MONO_300), 24);
 
     auto job = std::make_shared<QRVDownloadUpdateJob> (&mLocator, "1.5.0", false);
     mPools.processJob (job, {}, {});
@@ -101,6 +104,7 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
     const auto head = (int) (spinner.mPhaseMs / 1000.0f * 8.0f);
     const auto headCentre = spinner.getDotBounds (head).getCentre() + spinner.getPosition().toFloat();
     EXPECT_LE (QRVViewTestSupport::channelDistance (spinning.getPixelAt ((int) headCentre.x, (int) headCentre.y), MONO_100), 80);
+    EXPECT_GT (QRVViewTestSupport::channelDistance (spinning.getPixelAt (12, 12), MONO_300), 60) << "no bell while it spins";
 
     // Within a tick of the job's end the spinner stops and the install offer's badge shows.
     ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! mPools.containsJob (job); }, 15000));
@@ -175,11 +179,19 @@ TEST_F (TopBarButtons, TooltipSwitchFlipsTheSettingOnEveryPress)
     toggle.setSize (24, 24);
     QRVTestWindow window (toggle);
     EXPECT_TRUE (toggle.getToggleState());
+    // The ring of the question mark, in the on colour while tooltips are on.
+    const auto on = window.snapshot();
+    QRVScreenshots::save (on.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarTooltip_On");
+    EXPECT_LE (QRVViewTestSupport::channelDistance (on.getPixelAt (12, 5), YELLOW_100), 40);
 
     QRVViewTestSupport::click (toggle, { 12, 12 }, juce::ModifierKeys::leftButtonModifier);
     qrvRunMessageLoopFor (30);
     EXPECT_EQ (savedSetting (QRVGlobalInfoDefines::TOOLTIP_STATE), "0");
     EXPECT_FALSE (toggle.getToggleState());
+    QRVViewTestSupport::moveAway (toggle);
+    const auto off = window.snapshot();
+    QRVScreenshots::save (off.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarTooltip_Off");
+    EXPECT_LE (QRVViewTestSupport::channelDistance (off.getPixelAt (12, 5), MONO_300), 40);
 
     // A right press flips it too; two presses in all leave it as it was, announced twice.
     QRVViewTestSupport::click (toggle, { 12, 12 }, juce::ModifierKeys::rightButtonModifier);
