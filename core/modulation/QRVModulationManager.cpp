@@ -1,5 +1,6 @@
 #include "core/modulation/QRVModulationManager.h"
 
+#include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/messaging/QRVMessage.h"
 #include "core/modulation/QRVModulationConnection.h"
@@ -263,9 +264,10 @@ void QRVModulationManager::_setProperty (int parameterIndex, int modulatorIndex,
     target.mNodeTree.setProperty (target.mParameter->getParamInfo().getModIdentifier (type, modulatorIndex), value, nullptr);
 }
 
-void QRVModulationManager::_reportEdit (int)
+void QRVModulationManager::_reportEdit (int editKind)
 {
     // The usage analytics count assignments (kind 2) and depth modulations (kind 3) as edits of
-    // the open session, through the locator's analytics manager. This build has none yet, so
-    // nothing is counted.
+    // the session.
+    if (auto* analytics = mProcessorInterface != nullptr ? mProcessorInterface->getAnalyticsManagerInterface() : nullptr)
+        analytics->pushEditEvent (QRVCreationEditType (editKind));
 }

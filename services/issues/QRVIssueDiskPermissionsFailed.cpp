@@ -3,6 +3,7 @@
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/settings/QRVFolderManager.h"
+#include "platform/QRVFileManagerHelpers.h"
 
 namespace
 {
@@ -51,7 +52,8 @@ namespace QRVIssues
         return { { "Dismiss", [] { return true; } },
                  { "Reveal " + mKindWord, [path = mPath]
                    {
-                       _getLocationToReveal (path).revealToUser();
+                       // Through our launcher, never a shell: the path may hold any character.
+                       QRVFileManagerHelpers::revealInFileManager (_getLocationToReveal (path).getFullPathName().toStdString());
                        return true;
                    } } };
     }

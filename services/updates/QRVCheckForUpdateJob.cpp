@@ -1,22 +1,24 @@
 #include "services/updates/QRVCheckForUpdateJob.h"
 
+#include "core/helpers/QRVVersion.h"
+#include "core/helpers/QRVVersionHelpers.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVLoggerStream.h"
-#include "services/requests/QRVRequestManagerInterface.h"
-#include "services/updates/QRVCheckForUpdateRequest.h"
-
-#include <nlohmann/json.hpp>
+#include "core/settings/QRVFolderManager.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
+#include "services/issues/QRVIssueDiskPermissionsFailed.h"
+#include "services/issues/QRVIssueDownloadNewVersion.h"
+#include "services/issues/QRVIssueInstallNewVersion.h"
+#include "services/issues/QRVUpdateIssueHelpers.h"
+#include "services/updates/QRVUpdateCheckGate.h"
+#include "services/updates/QRVUpdateJobHelpers.h"
 
 QRVCheckForUpdateJob::QRVCheckForUpdateJob (QRVProcessorInterface* processorInterface)
     : QRVThreadPoolJobBase ("Update Job"),
-      QRVProcessorAccess (processorInterface)
+      QRVProcessorAccess (processorInterface),
+      mOwnerLink (QRVUpdateJobHelpers::getOwnerLink (processorInterface))
 {
     mThreadPoolType = 0;
-
-    auto* requests = processorInterface != nullptr ? processorInterface->getRequestManagerInterface() : nullptr;
-    mOwnerLink = requests != nullptr ? requests->getOwnerLink() : nullptr;
-    if (mOwnerLink == nullptr)
-        mOwnerLink = std::make_shared<QRVRequestOwnerLink> (processorInterface);
 
     mRequest = std::make_unique<QRVCheckForUpdateRequest> (processorInterface);
     mRequest->onSuccess = [] (const QRVRequestResponse&) {};
@@ -26,29 +28,93 @@ QRVCheckForUpdateJob::QRVCheckForUpdateJob (QRVProcessorInterface* processorInte
 
 QRVCheckForUpdateJob::~QRVCheckForUpdateJob() = default;
 
+juce::File QRVCheckForUpdateJob::getInstallerFile (const juce::String& version)
+{
+    if (! QRVUpdateAnswer::isPlainVersionText (version))
+        return {};
+
+    return QRVFolderManager::getUpdatesFolder().getChildFile (version)
+                                               .getChildFile (QRVVersion::PRODUCT_NAME + " v" + version + ".pkg");
+}
+
 juce::ThreadPoolJob::JobStatus QRVCheckForUpdateJob::runJob()
 {
+    QRVUpdateCheckGate gate;
+    if (! gate.enter())
+        return jobHasFinished;
+
     // Owned here, not queued: the request runs on this job's thread, so stopping this job stops it.
     // Whatever went wrong has been logged by the request; without an answer there is nothing to do.
     const auto response = mRequest->processBlocking();
     if (! response.hasCode200() || ! response.text.has_value())
         return jobHasFinished;
 
-    // Parsed without exceptions: a malformed answer ends the check like a missing one.
-    const auto answer = nlohmann::json::parse (response.text->toStdString(), nullptr, false);
-    const auto version = answer.is_object() ? answer.find ("version") : answer.end();
-    if (version == answer.end() || ! version->is_string())
+    const auto answer = QRVUpdateAnswer::parse (*response.text, QRVUpdateAnswer::Needs::changelog);
+    if (! answer.has_value())
     {
         mOwnerLink->use ([] (QRVProcessorInterface& instance)
         {
-            instance.getLogStream() << QRVLog::warn << "update check: the answer names no version";
+            instance.getLogStream() << QRVLog::warn << "update check: the answer names no plain version and change log";
         });
         return jobHasFinished;
     }
 
-    mOwnerLink->use ([&version] (QRVProcessorInterface& instance)
+    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [answer = *answer] (QRVProcessorInterface& instance)
     {
-        instance.getLogStream() << QRVLog::info << "update check: latest version " << juce::String (version->get<std::string>());
+        _applyAnswer (instance, answer);
     });
     return jobHasFinished;
+}
+
+void QRVCheckForUpdateJob::_applyAnswer (QRVProcessorInterface& instance, const QRVUpdateAnswer& answer)
+{
+    auto* processor = &instance;
+    instance.getLogStream() << QRVLog::info << "update check: latest version " << answer.version;
+
+    // Recorded whatever follows: an answer without a forced version clears an earlier one.
+    QRVVersionHelpers::setLastForcedVersion (processor, answer.forcedVersion);
+    const auto previouslyKnown = QRVVersionHelpers::getLastKnownVersion (processor);
+    if (auto* settings = instance.getGlobalInfo())
+        settings->setSetting (QRVVersionHelpers::LAST_KNOWN_VERSION, answer.version);
+
+    const bool newlyKnown = QRVVersionHelpers::_newVersionGreater (previouslyKnown, answer.version, false);
+    const bool forced = QRVVersionHelpers::_newVersionGreater (QRVVersion::VERSION, QRVVersionHelpers::getLastForcedVersion (processor), false);
+    if (! QRVVersionHelpers::_newVersionGreater (QRVVersion::VERSION, answer.version, false))
+        return;
+
+    const auto installer = getInstallerFile (answer.version);
+    const auto versionFolder = installer.getParentDirectory();
+    versionFolder.createDirectory();
+
+    if (! _cleanVersionFolder (versionFolder, installer))
+    {
+        QRVUpdateIssueHelpers::queue (processor, std::make_shared<QRVIssues::DiskPermissionsFailed> (processor, versionFolder), true, true);
+        return;
+    }
+
+    // UTF-8 without a byte-order mark; a lone line feed becomes CR LF, a CR LF stays one.
+    if (! QRVFolderManager::getUpdateChangelog (answer.version).replaceWithText (answer.changelog, false, false, "\r\n"))
+        instance.getLogStream() << QRVLog::warn << "update check: the change log could not be written";
+
+    std::shared_ptr<QRVIssues::IssueBase> offer;
+    if (installer.existsAsFile())
+        offer = std::make_shared<QRVIssues::InstallNewVersion> (processor, installer, answer.version, forced);
+    else
+        offer = std::make_shared<QRVIssues::DownloadNewVersion> (processor, answer.version, forced);
+
+    QRVUpdateIssueHelpers::queue (processor, std::move (offer), newlyKnown || forced, true);
+}
+
+bool QRVCheckForUpdateJob::_cleanVersionFolder (const juce::File& versionFolder, const juce::File& installer)
+{
+    // Files only, hidden ones included: an older change log, a partial download under another name.
+    for (const auto& file : versionFolder.findChildFiles (juce::File::findFiles, false))
+    {
+        if (file.getFullPathName().equalsIgnoreCase (installer.getFullPathName()))
+            continue;
+
+        if (! file.deleteFile() && file.exists())
+            return false;
+    }
+    return true;
 }

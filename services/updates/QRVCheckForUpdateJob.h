@@ -4,32 +4,46 @@
 #include "core/threads/QRVThreadPoolJobBase.h"
 #include "services/requests/QRVRequestOwnerLink.h"
 #include "services/updates/QRVCheckForUpdateRequest.h"
+#include "services/updates/QRVUpdateAnswer.h"
 
 #include <juce_core/juce_core.h>
 
 /** The background check for a newer version of the product, once per instance: asks the backend
-    for the latest version on a worker of pool type 0.
+    for the latest version on a worker of pool type 0, records it, prepares the version's folder
+    with its change log and offers the update (to install when the installer is already there, else
+    to download it).
 
     The request runs on the job's own thread, so a stop request of the pool cancels it at once; an
-    unreachable backend or any answer other than 200 simply ends the job. Job and request reach
-    the instance only through its request owner link, so an instance that goes away never waits
-    for the check. */
+    unreachable backend or any answer other than a well-formed 200 simply ends the job. What the
+    answer changes (settings, folder, change log, the offer) is done on the message thread, while
+    this job waits; one check or download of the process runs at a time (QRVUpdateCheckGate). Job
+    and request reach the instance only through its request owner link, so an instance that goes
+    away never waits for the check. */
 class QRVCheckForUpdateJob : public QRVThreadPoolJobBase,
                              public QRVProcessorAccess
 {
 public:
-    /** Job name "Update Job", pool type 0. */
+    /** Job name "Update Job", pool type 0. Message thread. */
     explicit QRVCheckForUpdateJob (QRVProcessorInterface* processorInterface);
     ~QRVCheckForUpdateJob() override;
 
     /** Runs once: always jobHasFinished. */
     JobStatus runJob() override;
 
+    /** "Updates"/version/"Tiravo v<version>.pkg". The version must be a plain version text
+        (QRVUpdateAnswer::isPlainVersionText); anything else gives an invalid file. */
+    static juce::File getInstallerFile (const juce::String& version);
+
     /** Products that skip the start-up update check, compared exactly with the product name. Only
         other products of the maker: this one always checks. */
     inline static const juce::StringArray NO_AUTO_UPDATE { "Strova", "Drasp", "Nimbrel", "Quorel" };
 
 private:
+    /** Records the answer and offers the update. Message thread. */
+    static void _applyAnswer (QRVProcessorInterface& instance, const QRVUpdateAnswer& answer);
+    /** Deletes every file of the version folder but the installer; false when one stays. */
+    static bool _cleanVersionFolder (const juce::File& versionFolder, const juce::File& installer);
+
     std::shared_ptr<QRVRequestOwnerLink> mOwnerLink;
     /** Built with the job, on the message thread, since building it reads the instance. */
     std::unique_ptr<QRVCheckForUpdateRequest> mRequest;

@@ -1,5 +1,6 @@
 #include "support/QRVLoopbackHttpServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 
@@ -56,6 +57,19 @@ void QRVLoopbackHttpServer::queueReplies (std::vector<Reply> replies)
         mScript.push_back (std::move (reply));
 }
 
+void QRVLoopbackHttpServer::setRoute (const juce::String& path, const Reply& reply)
+{
+    const juce::ScopedLock lock (mLock);
+    mRoutes[path] = reply;
+}
+
+int QRVLoopbackHttpServer::countRequestsFor (const juce::String& path) const
+{
+    const juce::ScopedLock lock (mLock);
+    return (int) std::count_if (mRequests.begin(), mRequests.end(), [&path] (const auto& request)
+                                { return request.target.upToFirstOccurrenceOf ("?", false, false) == path; });
+}
+
 void QRVLoopbackHttpServer::setStalling (bool shouldStall)
 {
     const juce::ScopedLock lock (mLock);
@@ -105,7 +119,11 @@ void QRVLoopbackHttpServer::_serve (std::unique_ptr<juce::StreamingSocket> conne
         const juce::ScopedLock lock (mLock);
         mRequests.push_back (request);
 
-        if (! mScript.empty())
+        if (const auto route = mRoutes.find (request.target.upToFirstOccurrenceOf ("?", false, false)); route != mRoutes.end())
+        {
+            reply = route->second;
+        }
+        else if (! mScript.empty())
         {
             reply = mScript.front();
             mScript.erase (mScript.begin());
@@ -131,7 +149,9 @@ void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Re
     for (int waited = 0; waited < reply.delayMs && ! threadShouldExit(); waited += 10)
         juce::Thread::sleep (10);
 
-    const auto bodyBytes = reply.generatedBodyBytes > 0 ? reply.generatedBodyBytes : (juce::int64) reply.body.getNumBytesAsUTF8();
+    const auto bodyBytes = reply.generatedBodyBytes > 0 ? reply.generatedBodyBytes
+                           : reply.bodyBytes.getSize() > 0 ? (juce::int64) reply.bodyBytes.getSize()
+                                                           : (juce::int64) reply.body.getNumBytesAsUTF8();
     const auto announced = reply.announcedLength >= 0 ? reply.announcedLength : bodyBytes;
 
     juce::String head = "HTTP/1.1 " + juce::String (reply.statusCode) + (reply.statusCode == 200 ? " OK" : " Status") + "\r\n"
@@ -155,6 +175,10 @@ void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Re
         {
             generated.assign ((size_t) numBytes, 'x');
             data = generated.data();
+        }
+        else if (reply.bodyBytes.getSize() > 0)
+        {
+            data = static_cast<const char*> (reply.bodyBytes.getData()) + sent;
         }
         else
         {

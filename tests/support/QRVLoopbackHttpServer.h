@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <deque>
+#include <map>
 #include <vector>
 
 /** A tiny HTTP server on 127.0.0.1 for tests of the request layer: it records every request it
@@ -43,6 +44,8 @@ public:
         juce::int64 announcedLength = -1;
         /** When above 0, the body is this many bytes of 'x', made while sending. */
         juce::int64 generatedBodyBytes = 0;
+        /** When not empty, the body as raw bytes (a file, say), in place of `body`. */
+        juce::MemoryBlock bodyBytes;
 
         /** A 302 to the path on this server. */
         static Reply redirectTo (const juce::String& path);
@@ -60,6 +63,11 @@ public:
     void setDefaultReply (const Reply& reply);
     /** The answers to the next requests, one each, in order, before the default again. */
     void queueReplies (std::vector<Reply> replies);
+    /** The answer to every request for this path (compared without the query), ahead of the
+        script and the default. */
+    void setRoute (const juce::String& path, const Reply& reply);
+    /** The number of requests received for this path so far. */
+    int countRequestsFor (const juce::String& path) const;
     /** While on, requests are read and recorded but never answered; their connections stay open
         until the server is destroyed. */
     void setStalling (bool shouldStall);
@@ -82,6 +90,7 @@ private:
     mutable juce::CriticalSection mLock;
     Reply mDefaultReply;
     std::vector<Reply> mScript;
+    std::map<juce::String, Reply> mRoutes;
     std::vector<ReceivedRequest> mRequests;
     std::vector<std::unique_ptr<juce::StreamingSocket>> mStalledConnections;
 };

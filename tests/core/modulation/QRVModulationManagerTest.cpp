@@ -1,11 +1,13 @@
 #include "core/parameters/QRVParameterTestSupport.h"
 
+#include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "core/messaging/QRVMessageManager.h"
 #include "core/modulation/QRVModulationManager.h"
 #include "core/parameters/QRVParameterTable.h"
 #include "definitions/QRVInterfaceDefines.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace QRVModulationManagerTest
 {
@@ -28,6 +30,17 @@ namespace
         using QRVModulationManager::Listener::Listener;
         void connectionBypassStateChanged (int parameterIndex, int modulatorIndex) override { mCalls.add ({ parameterIndex, modulatorIndex }); }
         juce::Array<std::pair<int, int>> mCalls;
+    };
+
+    /** Records the edits reported to the usage analytics. */
+    struct RecordingAnalytics : public QRVAnalyticsManagerInterface
+    {
+        void pushActiveAudioGenerated (float) override {}
+        void pushSessionEvent (QRVEventType) override {}
+        void pushEditEvent (QRVCreationEditType kind) override { mKinds.push_back ((int) kind); }
+        void completeSessionFunnel (QRVFunnelCompletion) override {}
+        bool isSessionFunnelOpen() const override { return true; }
+        std::vector<int> mKinds;
     };
 
     /** An instance with a bus, the eight parameters, the effect node's state tree and the
@@ -84,6 +97,27 @@ TEST_F (ModulationManager, StartsEmptyWithThePaletteColours)
     EXPECT_EQ (mManager->mConnectionColours[1][1], BLUE_300);
     EXPECT_EQ (mManager->mConnectionColours[2][0], MONO_300);
     EXPECT_EQ (mManager->mConnectionColours[2][1], MONO_400);
+}
+
+TEST_F (ModulationManager, NewAssignmentsAndDepthModulationsAreReportedAsEdits)
+{
+    RecordingAnalytics analytics;
+    mLocator.setAnalyticsManager (&analytics);
+
+    mManager->createModulationConnection (morph, 1, false);
+    mManager->createDepthModulationConnection (morph, 1, 0, false, false);
+    mManager->removeDepthModulationConnection (morph, -1, 1, false);
+    mManager->removeModulationConnection (morph, 1, false);
+    EXPECT_EQ (analytics.mKinds, (std::vector<int> { 2, 3 }));
+
+    // A parameter that takes no modulation reports nothing.
+    auto info = QRVParameters::getParameterInfo (input);
+    info.isModulatable = false;
+    mParameters.mExtraParameter = std::make_unique<QRVParameter> (info, 8, &mLocator);
+    mManager->createModulationConnection (8, 0, false);
+    EXPECT_EQ (analytics.mKinds.size(), 2u);
+
+    mLocator.setAnalyticsManager (nullptr);
 }
 
 TEST_F (ModulationManager, NewAssignmentsTakeAQuarterOrWhatIsLeftAboveTheValue)

@@ -47,6 +47,8 @@ namespace
 
 TEST_F (AnalyticsManager, RecordsNothingWithoutAnOpenFunnel)
 {
+    // Not a new session: no push makes a funnel.
+    mSession.clearNewSessionFlag();
     mAnalytics->pushActiveAudioGenerated (1.0f);
     mAnalytics->pushSessionEvent (QRVEventType::PresetLoaded);
     mAnalytics->pushEditEvent (QRVCreationEditType::ParameterEdit);

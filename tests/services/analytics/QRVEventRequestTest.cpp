@@ -1,0 +1,86 @@
+#include "services/analytics/QRVAnalyticsTestFixture.h"
+
+#include "services/analytics/QRVEventRequest.h"
+#include "services/analytics/QRVJsonWrap.h"
+#include "support/QRVTestLogCapture.h"
+
+#include <stdexcept>
+
+namespace QRVEventRequestTest
+{
+namespace
+{
+
+namespace
+{
+    class EventRequest : public QRVAnalyticsTest
+    {
+    };
+}
+
+TEST (QRVJsonWrap, HoldsOnlyObjectsAndTheLaterOfTwoEqualKeys)
+{
+    const auto payload = make_payload ({ { "b", 1 }, { "a", "x" }, { "b", 2 } });
+    EXPECT_EQ (payload.get().dump(), R"({"a":"x","b":2})");
+    EXPECT_EQ (make_payload ({}).get().dump(), "{}");
+
+    for (const auto& notAnObject : { nlohmann::json (3), nlohmann::json ("text"), nlohmann::json::array(), nlohmann::json() })
+    {
+        try
+        {
+            QRVJsonWrap wrapped (notAnObject);
+            ADD_FAILURE() << "accepted " << notAnObject.dump();
+        }
+        catch (const std::logic_error& error)
+        {
+            EXPECT_STREQ (error.what(), "QRVJsonWrap must be constructed with an object");
+        }
+    }
+}
+
+TEST_F (EventRequest, EmptyPayloadGoesOutAsOneCompactLineOfSortedKeys)
+{
+    mAnalytics->sendEvent ("test_event", make_payload ({}));
+    ASSERT_TRUE (waitForEvents (1));
+
+    const auto received = mServer.getRequests().back();
+    EXPECT_EQ (received.method, "POST");
+    EXPECT_EQ (received.headers["Content-Type"], "application/json");
+    EXPECT_EQ (received.headers["User-Agent"], "Varnel Audio Client/Tiravo/1.4.0");
+    EXPECT_EQ (received.body, juce::String ("{\"event_json\":{" + standardKeys() + "},\"event_name\":\"test_event\"}"));
+}
+
+TEST_F (EventRequest, StandardKeysReplaceWhatThePayloadHeldAndNestedKeysAreSortedToo)
+{
+    mAnalytics->sendEvent ("v3_session_start", make_payload ({ { "region", "XX" }, { "zeta", { { "b", 1 }, { "a", true } } }, { "count", 3 } }));
+    ASSERT_TRUE (waitForEvents (1));
+
+    EXPECT_EQ (eventBodies().front(), juce::String ("{\"event_json\":{\"count\":3," + standardKeys() + ",\"zeta\":{\"a\":true,\"b\":1}},"
+                                                    "\"event_name\":\"v3_session_start\"}"));
+}
+
+TEST_F (EventRequest, FailureIsLoggedOnlyAndLeavesConnectivityAlone)
+{
+    const QRVTestLogCapture log;
+    mServer.setResponse (500, "down");
+    const auto request = std::make_shared<QRVEventRequest> (&mLocator, "test_event", nlohmann::json { { "k", 1 } });
+    EXPECT_EQ (request->getThreadPoolType(), 2);
+    EXPECT_TRUE (request->isSilent());
+    EXPECT_FALSE (request->reportsConnectionStatus);
+    EXPECT_EQ (request->getURL().toString (false), mServer.getBaseAddress() + eventsPath);
+
+    mRequests.processRequest (request);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return request->requestState.load() == QRVRequestBase::finished; }, 10000));
+    qrvRunMessageLoopFor (50);
+
+    // The line and the indented body's two further lines.
+    EXPECT_EQ (log.countLinesContaining ("[ERROR]"), 3);
+    EXPECT_EQ (log.countLinesContaining ("event post failure: name=test_event body={"), 1);
+    EXPECT_EQ (log.countLinesContaining ("    \"k\": 1"), 1);
+    EXPECT_FALSE (mRequests.connectionStatusInitialized());
+    EXPECT_FALSE (mMessages.contains (QRVRequestManager::requestsStartedMessage)) << "silent";
+    EXPECT_EQ (mServer.getRequests().size(), 1u) << "never retried";
+}
+
+} // namespace
+} // namespace QRVEventRequestTest
