@@ -124,12 +124,34 @@ protected:
     }
 
     /** The property menu's item at the position (1 the first), chosen with the keyboard. */
+    /** Right-clicks the read-out with the display's pointer away from where the menu opens (an
+        item under the pointer would start highlighted) and waits for the menu's window. */
+    void openMenu()
+    {
+        juce::Desktop::setMousePosition ({ 1270, 1010 });
+        // A menu closes as soon as no window of the process has the focus.
+        mScene.setWantsKeyboardFocus (true);
+        mScene.grabKeyboardFocus();
+        click (mReadout, mCentre, right);
+        qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; });
+    }
+
+    static juce::Component* menuWindow()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr && modal->isShowing() ? modal : nullptr;
+    }
+
+    /** Chooses the open menu's item at a position (1 is the first) with the keyboard. */
     void chooseMenuItem (int position)
     {
-        ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr) << "no menu open";
+        ASSERT_NE (menuWindow(), nullptr) << "no menu open";
+        qrvRunMessageLoopFor (50);
+        auto* window = menuWindow();
+        ASSERT_NE (window, nullptr) << "the menu closed by itself";
         for (int i = 0; i < position; ++i)
-            pressKey (mScene, juce::KeyPress (juce::KeyPress::downKey));
-        pressKey (mScene, juce::KeyPress (juce::KeyPress::returnKey));
+            window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_TRUE (qrvRunMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
         qrvRunMessageLoopFor (20);
     }
@@ -369,22 +391,22 @@ TEST_F (ValueReadout, TheRightClickMenuResetsAndLocksAProperty)
     mReadout.mReadoutLookAndFeel.mLabelText = "Freq";
     auto* session = mProcessor.getSessionInfo();
 
-    click (mReadout, mCentre, right);
+    openMenu();
     chooseMenuItem (1);
     EXPECT_DOUBLE_EQ (propertyValue(), 10.0) << "\"Reset\"";
 
-    click (mReadout, mCentre, right);
+    openMenu();
     chooseMenuItem (2);
     EXPECT_TRUE (session->isPropertyLocked (QRVNodeDefines::EFFECT_NODE_ID, readoutProperty)) << "\"Lock\"";
     EXPECT_EQ (mReadout.mReadoutLookAndFeel.createText (10.0f).getText(), "[Freq]  10");
 
-    click (mReadout, mCentre, right);
+    openMenu();
     chooseMenuItem (2);
     EXPECT_FALSE (session->isPropertyLocked (QRVNodeDefines::EFFECT_NODE_ID, readoutProperty)) << "\"Unlock\"";
 
     // Without resetting the lock item comes first; without locking there is no menu at all.
     mReadout.mResetEnabled = false;
-    click (mReadout, mCentre, right);
+    openMenu();
     chooseMenuItem (1);
     EXPECT_TRUE (session->isPropertyLocked (QRVNodeDefines::EFFECT_NODE_ID, readoutProperty));
 
