@@ -73,8 +73,14 @@ namespace DD_LookAndFeelTest
             qrvRunMessageLoopUntil ([&] { return (menu = findMenuWindow (mScene)) != nullptr; }, 2000);
             qrvRunMessageLoopFor (50);
             const auto area = menu != nullptr ? menu->getScreenBounds() : juce::Rectangle<int>();
+            mLastItemHeights.clear();
             if (menu != nullptr)
+            {
                 mLastList = menu->createComponentSnapshot (menu->getLocalBounds());
+                for (auto* item : menu->getChildren())
+                    if (item->isVisible())
+                        mLastItemHeights.add (item->getHeight());
+            }
             juce::PopupMenu::dismissAllActiveMenus();
             qrvRunMessageLoopUntil ([this] { return findMenuWindow (mScene) == nullptr; }, 2000);
             // The combo box hears that its list closed a moment later.
@@ -87,6 +93,7 @@ namespace DD_LookAndFeelTest
         QRVDropdown mDropdown { &mLocator };
         std::unique_ptr<QRVTestWindow> mWindow;
         juce::Image mLastList;
+        juce::Array<int> mLastItemHeights;
     };
 
     TEST_F (DD_LookAndFeel, TheListOptionsTargetTheTextBoxOnScreenMovedByTheOffsets)
@@ -130,6 +137,12 @@ namespace DD_LookAndFeelTest
         QRVScreenshots::save (mLastList, "dropdown-list");
         EXPECT_GE (plain.getY(), textOnScreen.getBottom() - 1) << "below the text box";
         EXPECT_GE (plain.getWidth(), 156);
+
+        // The items keep the house look at the combo box's standard height of 21.
+        QRVLookAndFeel house;
+        int idealWidth = 0, idealHeight = 0;
+        house.getIdealPopupMenuItemSize ("Item 1", false, 21, idealWidth, idealHeight);
+        EXPECT_EQ (mLastItemHeights, juce::Array<int> ({ idealHeight, idealHeight, idealHeight }));
 
         auto& style = mDropdown.getStyle();
         style.mPopupOffsetY = 4;
