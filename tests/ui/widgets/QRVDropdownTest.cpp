@@ -474,7 +474,9 @@ namespace DropdownTest
             reference.setText (text, juce::dontSendNotification);
             return reference.createComponentSnapshot (reference.getLocalBounds(), false);
         };
-        const auto drawn = [textBox] { return textBox->createComponentSnapshot (textBox->getLocalBounds(), false); };
+        // Through its parent, as the window draws it: from the label's buffered image, so a text
+        // box that was not told to redraw shows its old text.
+        const auto drawn = [this, textBox] { return box().createComponentSnapshot (textBox->getBounds(), false); };
         const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
         {
             for (int y = 0; y < a.getHeight(); ++y)
@@ -502,6 +504,17 @@ namespace DropdownTest
         chooseFromLockMenu ("dropdown-unlock-menu");
         EXPECT_FALSE (session().isPropertyLocked (QRVNodeDefines::EFFECT_NODE_ID, property));
         EXPECT_TRUE (sameImage (drawn(), drawnAs ("Parallel")));
+
+        // Bound to a parameter instead, the parameter's lock in the session brackets the text as
+        // soon as the parameter tells of it.
+        box().disconnectFromNodes();
+        box().connectToParameter (QRVParameters::INPUT_GAIN_INDEX);
+        inputGain().setValueNotifyingHost (61.0f / 72.0f);
+        ASSERT_EQ (box().getSelectedItemIndex(), 1);
+        drawn();
+        session().mSessionValueTree.setProperty ("PARAM_LOCK_" + QRVParameters::StringID[QRVParameters::INPUT_GAIN_INDEX], true, nullptr);
+        inputGain().sendLockStateChangedMessage();
+        EXPECT_TRUE (sameImage (drawn(), drawnAs ("[Parallel]")));
     }
 
     TEST_F (Dropdown, RightClickOnAnUnboundOrUnlockableDropdownOpensNothing)
