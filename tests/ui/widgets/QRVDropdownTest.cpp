@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
@@ -612,6 +613,20 @@ namespace QRVDropdownTest
             EXPECT_EQ (textBox->getJustificationType(), juce::Justification (juce::Justification::centredLeft));
             EXPECT_EQ (textBox->mTextColour, QRVInterfaceDefines::Colors::MONO_000);
             EXPECT_FALSE (textBox->mDarkenOnHover) << "the dropdown's default";
+
+            // The arrow buttons: flat icon buttons with the left and right arrows in the style's colours.
+            namespace Colors = QRVInterfaceDefines::Colors;
+            for (auto* button : { mDropdown.mLeftArrowButton.get(), mDropdown.mRightArrowButton.get() })
+            {
+                EXPECT_EQ (button->mButtonStyleType, QRVButtonStyle::FlatSVG);
+                EXPECT_FALSE (button->getClickingTogglesState());
+                const auto& colours = button->getButtonStyle()->mColors;
+                EXPECT_EQ (juce::Array<juce::Colour> ({ colours.mOffColour, colours.mOffHoverColour, colours.mOnColour, colours.mOnHoverColour }),
+                           juce::Array<juce::Colour> ({ Colors::MONO_100, Colors::MONO_300, Colors::PURPS_200, Colors::PURPS_100 }));
+            }
+            EXPECT_EQ (mDropdown.mLeftArrowButton->getButtonStyle()->mIcon.getData(), (const void*) BinaryData::Arrow_Icon_Left_svg);
+            EXPECT_EQ (mDropdown.mRightArrowButton->getButtonStyle()->mIcon.getData(), (const void*) BinaryData::Arrow_Icon_Right_svg);
+            EXPECT_EQ (mDropdown.mRightArrowButton->getButtonStyle()->mIcon.getColouringMode(), (int) QRVSvg::strokeOnly);
 
             mDropdown.setStyle (QRVDropdownStyle::FlatText);
             EXPECT_FALSE (mDropdown.mLeftArrowButton->isVisible());
