@@ -3,6 +3,11 @@
 # With TIRAVO_TSAN=1 it then also builds the framework tests with ThreadSanitizer in a build
 # directory of their own (TIRAVO_TSAN_BUILD_DIR, default build-tsan) and runs the tests labelled
 # "tsan" there: the hand-over between the audio thread and worker threads.
+# With TIRAVO_ASAN=1 it then also builds everything with AddressSanitizer and UBSan in a build
+# directory of their own (TIRAVO_ASAN_BUILD_DIR, default build-asan), the plug-in bundles that the
+# host tests load included, and runs every test there. Any report fails the test that caused it;
+# tests/sanitizers/lsan.supp names the leaks that are not ours (JUCE's LV2 hosting, the X server
+# connection) and tests/sanitizers/ubsan.supp the undefined behaviour a test causes on purpose.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -30,4 +35,16 @@ if [ "${TIRAVO_TSAN:-0}" = "1" ]; then
     cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRAVO_TSAN=ON ${TIRAVO_CMAKE_ARGS:-}
     cmake --build "$TSAN_DIR" -j "$JOBS" --target tiravo_tests
     run_with_display ctest --test-dir "$TSAN_DIR" -L tsan --no-tests=error --output-on-failure
+fi
+
+if [ "${TIRAVO_ASAN:-0}" = "1" ]; then
+    ASAN_DIR=${TIRAVO_ASAN_BUILD_DIR:-build-asan}
+    cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRAVO_ASAN=ON ${TIRAVO_CMAKE_ARGS:-}
+    cmake --build "$ASAN_DIR" -j "$JOBS"
+    # The crash handler's tests end child processes with real signals and check how they died:
+    # AddressSanitizer leaves fatal signals to the process (its checks of memory do not need them).
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0" \
+    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp" \
+        run_with_display ctest --test-dir "$ASAN_DIR" -j "$JOBS" --no-tests=error --output-on-failure
 fi

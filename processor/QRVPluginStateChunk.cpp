@@ -39,7 +39,16 @@ std::unique_ptr<juce::XmlElement> QRVPluginStateChunk::read (const void* data, i
     }
 
     const auto textLength = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - headerBytes);
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + headerBytes), (int) textLength);
+    const auto* textBytes = reinterpret_cast<const char*> (bytes + headerBytes);
+
+    // A truncated multi-byte sequence would let JUCE's text handling read past the data.
+    if (! juce::CharPointer_UTF8::isValidString (textBytes, (int) textLength))
+    {
+        error = "the state's text is not valid UTF-8";
+        return nullptr;
+    }
+
+    const auto text = juce::String::fromUTF8 (textBytes, (int) textLength);
 
     juce::String parseError;
     auto document = QRVXmlHelpers::parseUntrusted (text, parseError);

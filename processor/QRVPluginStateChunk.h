@@ -15,10 +15,10 @@ public:
     static constexpr int headerBytes = 8;
 
     /** The document of a chunk, or null with the reason in `error`: a block shorter than 9 bytes,
-        another magic number, a length of 0, text nested deeper than any state (refused before it
-        is parsed, QRVXmlHelpers::parseUntrusted), text that is not XML, a root other than the product's
-        name, or a "Meta" whose "PRODUCT_ID" names another product. A stored length beyond the data
-        is cut to the data. */
+        another magic number, a length of 0, text that is not valid UTF-8, text nested deeper than
+        any state (refused before it is parsed, QRVXmlHelpers::parseUntrusted), text that is not
+        XML, a root other than the product's name, or a "Meta" whose "PRODUCT_ID" names another
+        product. A stored length beyond the data is cut to the data. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes, juce::String& error);
 
     /** The first child element whose tag equals the name ignoring case; null when there is none. */

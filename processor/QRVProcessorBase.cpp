@@ -274,13 +274,10 @@ void QRVProcessorBase::stopMessageThreadWork()
         mPendingState.reset();
     }
 
-    // Its timer belongs to the message thread: deleted there, it can never be called while it
-    // goes. It no longer touches this instance.
-    auto* work = mMessageThreadWork.release();
-    if (isMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        delete work;
-    else
-        juce::MessageManager::callAsync ([work] { delete work; });
+    // Its timer is stopped and its update cancelled: nothing of it runs any more. (It is not handed
+    // to the message thread to be deleted there: a plug-in's own message thread may end with the
+    // last instance, and the message with it.)
+    mMessageThreadWork.reset();
 }
 
 void QRVProcessorBase::_buildGraph (const EffectNodeFactory& makeEffectNode)

@@ -1,121 +1,119 @@
 #include "core/helpers/QRVXmlHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
-    using Pointer = juce::String::CharPointerType;
-
-    bool _startsWith (Pointer p, const char* prefix) noexcept
+    /** The scan reads bytes: every character of XML's syntax is ASCII, and no byte of a multi-byte
+        UTF-8 sequence is. */
+    struct Bytes
     {
-        for (; *prefix != 0; ++prefix, ++p)
-            if (p.isEmpty() || *p != (juce::juce_wchar) (unsigned char) *prefix)
-                return false;
+        const char* p;
+        const char* const end;
 
-        return true;
-    }
+        bool atEnd() const noexcept { return p >= end; }
 
-    /** Moves p past the first occurrence of the terminator, or to the end of the text. */
-    void _skipPast (Pointer& p, const char* terminator) noexcept
-    {
-        const auto length = (int) std::strlen (terminator);
-
-        while (! p.isEmpty())
+        bool startsWith (const char* prefix) const noexcept
         {
-            if (_startsWith (p, terminator))
+            const auto length = std::strlen (prefix);
+            return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+        }
+
+        /** Moves past the first occurrence of the terminator, or to the end. */
+        void skipPast (const char* terminator) noexcept
+        {
+            const auto length = std::strlen (terminator);
+            for (; ! atEnd(); ++p)
             {
-                p += length;
-                return;
+                if (startsWith (terminator))
+                {
+                    p += length;
+                    return;
+                }
             }
-            ++p;
         }
-    }
 
-    /** A declaration ("<!DOCTYPE ...>") may hold an internal subset in brackets, itself holding
-        declarations that end in '>'. */
-    void _skipDeclaration (Pointer& p) noexcept
-    {
-        int brackets = 0;
-
-        while (! p.isEmpty())
+        /** A declaration ("<!DOCTYPE ...>") may hold an internal subset in brackets, itself
+            holding declarations that end in '>'. */
+        void skipDeclaration() noexcept
         {
-            const auto c = *p;
-            ++p;
+            int brackets = 0;
 
-            if (c == '[')
-                ++brackets;
-            else if (c == ']')
-                brackets = juce::jmax (0, brackets - 1);
-            else if (c == '>' && brackets == 0)
-                return;
-        }
-    }
-
-    /** Moves p past the end of a start tag (p stands after its '<'); true when the tag closes
-        itself ("<a/>"). Quoted attribute values may hold '>' and '/'. */
-    bool _skipStartTag (Pointer& p) noexcept
-    {
-        juce::juce_wchar previous = 0;
-
-        while (! p.isEmpty())
-        {
-            const auto c = *p;
-            ++p;
-
-            if (c == '"' || c == '\'')
+            while (! atEnd())
             {
-                while (! p.isEmpty() && *p != c)
-                    ++p;
-                if (! p.isEmpty())
-                    ++p;
-                previous = c;
-                continue;
+                const char c = *p++;
+
+                if (c == '[')
+                    ++brackets;
+                else if (c == ']')
+                    brackets = std::max (0, brackets - 1);
+                else if (c == '>' && brackets == 0)
+                    return;
             }
-
-            if (c == '>')
-                return previous == '/';
-
-            if (! juce::CharacterFunctions::isWhitespace (c))
-                previous = c;
         }
 
-        return false;
-    }
+        /** Moves past the end of a start tag (p stands after its '<'); true when the tag closes
+            itself ("<a/>"). Quoted attribute values may hold '>' and '/'. */
+        bool skipStartTag() noexcept
+        {
+            char previous = 0;
+
+            while (! atEnd())
+            {
+                const char c = *p++;
+
+                if (c == '"' || c == '\'')
+                {
+                    while (! atEnd() && *p != c)
+                        ++p;
+                    if (! atEnd())
+                        ++p;
+                    previous = c;
+                    continue;
+                }
+
+                if (c == '>')
+                    return previous == '/';
+
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    previous = c;
+            }
+
+            return false;
+        }
+    };
 }
 
 int QRVXmlHelpers::getElementDepth (const juce::String& text, int limit)
 {
-    auto p = text.getCharPointer();
+    const char* const start = text.toRawUTF8();
+    Bytes bytes { start, start + text.getNumBytesAsUTF8() };
     int depth = 0, deepest = 0;
 
-    while (! p.isEmpty())
+    while (! bytes.atEnd())
     {
-        if (*p != '<')
-        {
-            ++p;
+        if (*bytes.p++ != '<')
             continue;
-        }
 
-        ++p;
-
-        if (_startsWith (p, "!--"))
-            _skipPast (p, "-->");
-        else if (_startsWith (p, "![CDATA["))
-            _skipPast (p, "]]>");
-        else if (_startsWith (p, "!"))
-            _skipDeclaration (p);
-        else if (_startsWith (p, "?"))
-            _skipPast (p, "?>");
-        else if (_startsWith (p, "/"))
+        if (bytes.startsWith ("!--"))
+            bytes.skipPast ("-->");
+        else if (bytes.startsWith ("![CDATA["))
+            bytes.skipPast ("]]>");
+        else if (bytes.startsWith ("!"))
+            bytes.skipDeclaration();
+        else if (bytes.startsWith ("?"))
+            bytes.skipPast ("?>");
+        else if (bytes.startsWith ("/"))
         {
-            _skipPast (p, ">");
-            depth = juce::jmax (0, depth - 1);
+            bytes.skipPast (">");
+            depth = std::max (0, depth - 1);
         }
         else
         {
             // An element that closes itself is a level too, one that holds nothing.
-            const bool closesItself = _skipStartTag (p);
-            deepest = juce::jmax (deepest, depth + 1);
+            const bool closesItself = bytes.skipStartTag();
+            deepest = std::max (deepest, depth + 1);
             if (! closesItself)
                 ++depth;
 
@@ -129,6 +127,14 @@ int QRVXmlHelpers::getElementDepth (const juce::String& text, int limit)
 
 std::unique_ptr<juce::XmlElement> QRVXmlHelpers::parseUntrusted (const juce::String& text, juce::String& error)
 {
+    // JUCE reads text character by character and trusts a multi-byte sequence's first byte: a
+    // truncated sequence at the end would let it read past the text.
+    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+    {
+        error = "it is not valid UTF-8";
+        return nullptr;
+    }
+
     if (getElementDepth (text) > maximumElementDepth)
     {
         error = "its elements nest deeper than " + juce::String (maximumElementDepth) + " levels";

@@ -26,8 +26,8 @@ namespace QRVXmlHelpers
         malformed text gives whatever depth its tags reach; the parser judges it afterwards. */
     int getElementDepth (const juce::String& text, int limit = maximumElementDepth);
 
-    /** The document element of the text, or null with the reason in `error`: a text nested deeper
-        than maximumElementDepth, or one that does not parse as XML. */
+    /** The document element of the text, or null with the reason in `error`: a text that is not
+        valid UTF-8, one nested deeper than maximumElementDepth, or one that does not parse as XML. */
     std::unique_ptr<juce::XmlElement> parseUntrusted (const juce::String& text, juce::String& error);
 
     /** The same for a file's content; a file that cannot be read gives null and says so. */

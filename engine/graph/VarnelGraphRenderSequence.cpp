@@ -363,7 +363,8 @@ void GraphRenderSequence<SampleType>::_performChunked (juce::AudioBuffer<SampleT
     // Each chunk's MIDI output replaces the host's events of that range; events outside the
     // block stay where they are.
     mMidiHostCopy.clear();
-    mMidiHostCopy.addEvents (midi, std::numeric_limits<int>::min(), -1, 0);
+    // From the lowest position whose sum with the length of -1 (JUCE adds them up) still fits.
+    mMidiHostCopy.addEvents (midi, std::numeric_limits<int>::min() + 1, -1, 0);
     midi.clear();
 
     for (const auto metadata : mMidiHostCopy)

@@ -207,6 +207,7 @@ TEST_F (ProcessorState, BrokenChunksAreIgnoredWithALogLineAndChangeNothing)
         { "zero length", zeroLength },
         { "truncated", juce::MemoryBlock (before.getData(), before.getSize() / 3) },
         { "not XML", textChunk ("this is no document") },
+        { "not UTF-8", textChunk ("<Tiravo><Meta PRODUCT_ID=\"tiravo\"/>\xF0\x9F") },
         { "another root", textChunk ("<Strova><Meta PRODUCT_ID=\"tiravo\"/></Strova>") },
         { "another product", textChunk ("<Tiravo><Meta PRODUCT_ID=\"strova\" VERSION=\"1.0.0\"/><App_State/></Tiravo>") },
     };

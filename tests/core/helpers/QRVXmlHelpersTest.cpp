@@ -67,6 +67,12 @@ TEST (XmlHelpers, ParsesDocumentsUpToTheLimitAndRefusesDeeperOnesUnparsed)
     EXPECT_EQ (QRVXmlHelpers::parseUntrusted ("<Tiravo><SessionInfo>" + nested (30000, "x") + "</SessionInfo></Tiravo>", error), nullptr);
     EXPECT_TRUE (error.contains ("nest deeper")) << error;
 
+    // A multi-byte sequence cut short at the end: JUCE's character stepping would read past it.
+    error.clear();
+    const char truncated[] { '<', 'a', '/', '>', '<', 'b', '>', (char) 0xF0, (char) 0x9F };
+    EXPECT_EQ (QRVXmlHelpers::parseUntrusted (juce::String::fromUTF8 (truncated, (int) sizeof (truncated)), error), nullptr);
+    EXPECT_TRUE (error.contains ("not valid UTF-8")) << error;
+
     error.clear();
     EXPECT_EQ (QRVXmlHelpers::parseUntrusted (juce::String ("this is { not xml"), error), nullptr);
     EXPECT_TRUE (error.contains ("not XML")) << error;
