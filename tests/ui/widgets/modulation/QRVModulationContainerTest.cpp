@@ -8,6 +8,7 @@
 #include "ui/shell/QRVEditorBase.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
+#include "ui/widgets/QRVValueReadoutSlider.h"
 #include "ui/widgets/modulation/QRVModulationAssignmentDropdown.h"
 #include "ui/widgets/modulation/QRVModulationContainer.h"
 #include "ui/widgets/modulation/QRVModulationRenderer.h"
@@ -132,6 +133,34 @@ namespace QRVModulationContainerTest
             // Outside the zone a Command-click is none of its business.
             click (mEditor, { 170, 50 }, commandLeft);
             EXPECT_EQ (mOpenRequests, 2);
+        }
+
+        TEST_F (ModulationContainer, InsideAReadOutTheZoneOpensTheMatrixOnlyForACommandClick)
+        {
+            QRVValueReadoutSlider readout (&mProcessor);
+            readout.setBounds (100, 100, 80, 24);
+            mEditor.addAndMakeVisible (readout);
+            auto& zone = *readout.mModulationContainer;
+            EXPECT_EQ (zone.getParentComponent(), nullptr) << "not a child while unbound";
+
+            readout.connectToParameter (QRVParameters::MORPH_INDEX);
+            ASSERT_EQ (zone.getParentComponent(), &readout);
+            EXPECT_TRUE (zone.isVisible());
+            EXPECT_EQ (zone.getBounds(), readout.getLocalBounds());
+            EXPECT_EQ (zone.getParameter(), &morph());
+            EXPECT_TRUE (zone.mOpenModMatrixOnDrop);
+
+            // Command-click: the matrix for Morph, and no text entry.
+            click (readout, { 40, 12 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier));
+            EXPECT_EQ (mOpenRequests, 1);
+            EXPECT_EQ (manager().mMatrixState->getSelectedParameter(), (int) QRVParameters::MORPH_INDEX);
+            EXPECT_EQ (manager().mMatrixState->getSelectionBounds(), juce::Rectangle<float> (100.0f, 100.0f, 80.0f, 24.0f));
+            EXPECT_FALSE (readout.isEditingText());
+
+            // A plain click reaches the read-out's slider, which opens its text field.
+            click (readout, { 40, 12 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            EXPECT_TRUE (readout.isEditingText());
+            EXPECT_EQ (mOpenRequests, 1);
         }
 
         TEST_F (ModulationContainer, DuringARealDragTheZoneTakesThePointerButDeclinesWithoutASource)
