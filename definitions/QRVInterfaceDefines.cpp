@@ -63,4 +63,17 @@ namespace QRVInterfaceDefines::Fonts
             BinaryData::DejaVuSans_ttf, (size_t) BinaryData::DejaVuSans_ttfSize, "DejaVu Sans");
         return typeface;
     }
+
+    const juce::Typeface::Ptr& MONOSPACED()
+    {
+        static const juce::Typeface::Ptr typeface = QRVTypefaceHelpers::createFromFontData (
+            BinaryData::DejaVuSansMono_ttf, (size_t) BinaryData::DejaVuSansMono_ttfSize, "DejaVu Sans Mono");
+        return typeface;
+    }
+
+    const juce::Font& MONOTEXT_BASE()
+    {
+        static const juce::Font font = QRVFontOptions (MONOSPACED()).withPointHeight (12.0f).createFont();
+        return font;
+    }
 }

@@ -91,5 +91,10 @@ namespace QRVInterfaceDefines
         /** DejaVu Sans, in which note names set their sharp and flat signs: neither Inter nor M+
             has those glyphs. */
         const juce::Typeface::Ptr& MUSIC_SIGNS();
+
+        /** DejaVu Sans Mono. */
+        const juce::Typeface::Ptr& MONOSPACED();
+        /** MONOSPACED at 12 points, no extra kerning: the text of the flat monospaced buttons. */
+        const juce::Font& MONOTEXT_BASE();
     }
 }

@@ -1,32 +1,8 @@
 #include "ui/widgets/QRVButton.h"
 
 #include "core/locator/QRVProcessorInterface.h"
-#include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicSVG.h"
-#include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicSVGAlt1.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicText.h"
-#include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicTextAlt1.h"
-#include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicTextAlt2.h"
-#include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicTextRed.h"
-#include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicV2.h"
-
-namespace
-{
-    /** The style of a number for the button, or null for a number whose style is not built. */
-    std::unique_ptr<QRVButtonStyleBase> createStyle (QRVButtonStyle style, QRVButton* button)
-    {
-        switch (style)
-        {
-            case QRVButtonStyle::NeumorphicText:     return std::make_unique<QRVBS_NeumorphicText> (button);
-            case QRVButtonStyle::NeumorphicTextRed:  return std::make_unique<QRVBS_NeumorphicTextRed> (button);
-            case QRVButtonStyle::NeumorphicTextAlt1: return std::make_unique<QRVBS_NeumorphicTextAlt1> (button);
-            case QRVButtonStyle::NeumorphicTextAlt2: return std::make_unique<QRVBS_NeumorphicTextAlt2> (button);
-            case QRVButtonStyle::NeumorphicV2:       return std::make_unique<QRVBS_NeumorphicV2> (button);
-            case QRVButtonStyle::NeumorphicSVG:      return std::make_unique<QRVBS_NeumorphicSVG> (button);
-            case QRVButtonStyle::NeumorphicSVGAlt1:  return std::make_unique<QRVBS_NeumorphicSVGAlt1> (button);
-            default:                                 return nullptr;
-        }
-    }
-}
+#include "ui/lookandfeel/buttonstyles/QRVButtonStyleFactory.h"
 
 QRVButton::QRVButton (QRVProcessorInterface* processorInterface)
     : QRVParameterControlBase (processorInterface),
@@ -54,7 +30,7 @@ void QRVButton::setButtonStyle (QRVButtonStyle style, bool)
         return;
 
     mButtonStyleType = style;
-    if (auto replacement = createStyle (style, this))
+    if (auto replacement = QRVButtonStyleFactory::createStyle (style, this))
         mButtonStyle = std::move (replacement);
 
     resized();

@@ -35,8 +35,8 @@ public:
     ~QRVButton() override;
 
     /** Replaces the style by a new one of the number's class, lays the button out again and
-        repaints. The present number again does nothing; a number that names no style that is
-        built is recorded and keeps the present style object. The bool has no effect. */
+        repaints. The present number again does nothing; a number outside 0 to 40 is recorded,
+        keeps the present style object and still lays out and repaints. The bool has no effect. */
     void setButtonStyle (QRVButtonStyle style, bool unused = false);
     QRVButtonStyleBase* getButtonStyle() const noexcept { return mButtonStyle.get(); }
 

@@ -61,4 +61,21 @@ namespace QRVButtonStyleHelpers
         constexpr float span = 20000.0f;
         icon.paintSVG (g, juce::Rectangle<float> (span, span).withCentre (centre), juce::Justification::centred, 0.0f);
     }
+
+    void paintIconFittedInto (juce::Graphics& g, const QRVSvg& icon, juce::Rectangle<float> area)
+    {
+        // A negative extent would mirror the icon.
+        if (area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+            icon.paintSVG (g, area);
+    }
+
+    float measureTextWidth (const juce::Font& font, const juce::String& text)
+    {
+        if (text.isEmpty())
+            return 0.0f;
+
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        return glyphs.getBoundingBox (0, -1, true).getWidth();
+    }
 }

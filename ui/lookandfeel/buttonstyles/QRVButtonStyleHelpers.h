@@ -29,4 +29,10 @@ namespace QRVButtonStyleHelpers
 
     /** The icon at its own size, centred on the point. */
     void paintIconCentredOn (juce::Graphics& g, const QRVSvg& icon, juce::Point<float> centre);
+    /** The icon scaled to fit the area; nothing for an area without width or height (a button
+        smaller than the area's margins). */
+    void paintIconFittedInto (juce::Graphics& g, const QRVSvg& icon, juce::Rectangle<float> area);
+
+    /** The width of the union of the text's glyph boxes on one line; 0 for an empty text. */
+    float measureTextWidth (const juce::Font& font, const juce::String& text);
 }
