@@ -152,6 +152,21 @@ namespace QRVDropdownStylesTest
                 EXPECT_LE (channelDistance (mostDifferentPixel (shot, { 30, y, 5, 1 }, bodyAt (y)), bodyAt (y)), 3) << "no ink before the text box, row " << y;
         }
 
+        TEST_F (DropdownStyles, TheArrowButtonsDrawTheirArrowsInTheFirstArrowColour)
+        {
+            const auto shot = shoot (mDark);
+
+            // The 8 x 12 arrows centred in the buttons at (5, 0, 15, 28) and (180, 0, 15, 28).
+            for (const auto* button : { mDark.mLeftArrowButton.get(), mDark.mRightArrowButton.get() })
+            {
+                const auto arrowArea = juce::Rectangle<int> (8, 12).withCentre (button->getBounds().getCentre());
+                EXPECT_LE (nearestDistance (shot, arrowArea, Colors::MONO_100), 30) << "button at " << button->getX();
+                EXPECT_LE (channelDistance (shot.getPixelAt (button->getBounds().getCentreX(), 3), bodyAt (3)), 3) << "nothing above the arrow";
+            }
+            EXPECT_EQ (shot.getPixelAt (0, 0).getAlpha(), 0) << "outside the pill";
+            EXPECT_EQ (shot.getPixelAt (width - 1, height - 1).getAlpha(), 0);
+        }
+
         TEST_F (DropdownStyles, TheFlatStylesDrawNoBodyAndTheLabelledOneShowsItsLabelInItsColour)
         {
             const auto flat = shoot (mFlat);
