@@ -202,6 +202,12 @@ void QRVProcessorNodeBase::setLevel (const juce::String& key, float magnitude) n
         found->second.store (magnitude, std::memory_order_relaxed);
 }
 
+std::atomic<float>* QRVProcessorNodeBase::findLevelSlot (const juce::String& key) noexcept
+{
+    const auto found = mLevelMap.find (key);
+    return found != mLevelMap.end() ? &found->second : nullptr;
+}
+
 void QRVProcessorNodeBase::addLevelKey (const juce::String& key)
 {
     mLevelMap.emplace (std::piecewise_construct, std::forward_as_tuple (key), std::forward_as_tuple (0.0f));

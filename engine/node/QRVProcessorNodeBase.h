@@ -137,6 +137,9 @@ public:
     float getLevel (const juce::String& key) const noexcept;
     /** Stores the level under an existing key; other keys are ignored. Audio thread. */
     void setLevel (const juce::String& key, float magnitude) noexcept;
+    /** The value of an existing key, null for others: the keys are fixed at construction, so a
+        node can look its own up once and store its levels without a search per block. */
+    std::atomic<float>* findLevelSlot (const juce::String& key) noexcept;
 
     //==============================================================================
     // Transport flags: raised from outside, consumed (read and lowered) by the node's next block.

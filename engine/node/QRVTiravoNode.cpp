@@ -8,10 +8,14 @@
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/dsp/dynamics/QRVSignalGuard.h"
+#include "engine/dsp/QRVSimdSupport.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 #include "engine/node/QRVTiravo_StateTree.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,8 +23,36 @@ namespace QRVTiravoNodeHelpers
 {
     constexpr int nodeType = 0;
 
+    /** The largest magnitude, eight samples at a time. */
+    __attribute__ ((target ("avx2")))
+    float peakOfAvx2 (const float* samples, int numSamples) noexcept
+    {
+        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 largest = _mm256_setzero_ps();
+        int i = 0;
+
+        for (; i + 8 <= numSamples; i += 8)
+            largest = _mm256_max_ps (largest, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitudeMask));
+
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, largest);
+        float peak = 0.0f;
+
+        for (const float lane : lanes)
+            peak = std::max (peak, lane);
+
+        for (; i < numSamples; ++i)
+            peak = std::max (peak, std::abs (samples[i]));
+
+        return peak;
+    }
+
+    /** The largest magnitude of a block, for the meters. */
     float peakOf (const float* samples, int numSamples) noexcept
     {
+        if (QRVSimdSupport::useAvx2AndFma())
+            return peakOfAvx2 (samples, numSamples);
+
         const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
         return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
     }
@@ -97,6 +129,9 @@ QRVTiravoNode::QRVTiravoNode (QRVProcessorInterface* processorInterface)
 
     for (const auto& key : { INPUT_AMP_LEFT, INPUT_AMP_RIGHT, OUTPUT_AMP_LEFT, OUTPUT_AMP_RIGHT })
         addLevelKey (key);
+
+    mLevelSlots = { findLevelSlot (INPUT_AMP_LEFT), findLevelSlot (INPUT_AMP_RIGHT),
+                    findLevelSlot (OUTPUT_AMP_LEFT), findLevelSlot (OUTPUT_AMP_RIGHT) };
 
     mAnalyzers = std::make_unique<QRVNodeFrequencyAnalyzer> (processorInterface);
     mResetHelper = std::make_unique<QRVProcessorNodePlaybackResetHelper> (processorInterface, *this,
@@ -238,10 +273,9 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         _processPiece (left + start, right + start, numSamples, inputPeaks, outputPeaks);
     }
 
-    setLevel (INPUT_AMP_LEFT, inputPeaks[0]);
-    setLevel (INPUT_AMP_RIGHT, inputPeaks[1]);
-    setLevel (OUTPUT_AMP_LEFT, outputPeaks[0]);
-    setLevel (OUTPUT_AMP_RIGHT, outputPeaks[1]);
+    const float levels[4] { inputPeaks[0], inputPeaks[1], outputPeaks[0], outputPeaks[1] };
+    for (size_t i = 0; i < mLevelSlots.size(); ++i)
+        mLevelSlots[i]->store (levels[i], std::memory_order_relaxed);
 }
 
 void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept
@@ -281,7 +315,8 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
     _guardFilterBankOutput (left, right, numSamples);
 
     _delayDry (numSamples);
-    mDryWet.storeDry (dry);
+    if (mDryWet.readsDry())
+        mDryWet.storeDry (dry);
 
     mOutputGain.processBlock (piece);
 
@@ -314,6 +349,11 @@ void QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSa
 {
     // Boosts stacked past the float range overflow in the filters or the down-sampling: such
     // samples become silence, and the oversampler, whose memories took them, starts afresh.
+    // Without paths the block is the guarded input through the gain and the oversampler, which
+    // stays finite and far below the ceiling.
+    if (mFilterBank.getNumPaths() == 0)
+        return;
+
     const bool leftBad = QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::internalCeiling);
     const bool rightBad = QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::internalCeiling);
 

@@ -206,6 +206,8 @@ private:
     }
 
     std::array<float, numMappedParameters> mMappedValues = _defaultMappedValues();
+    /** The level map's values of the input and output meters, left and right. */
+    std::array<std::atomic<float>*, 4> mLevelSlots {};
     LivePropertyCache mLiveProperties;
 
     // The machine-wide reset settings, read when the node is prepared: the audio thread does not

@@ -36,6 +36,16 @@ public:
         sample. Samples beyond the stored dry copy keep the wet signal. Audio thread. */
     void mix (juce::AudioBuffer<float>& wetBuffer) noexcept;
 
+    /** Whether the next mix reads the stored dry signal: false while the amount rests where the
+        wet signal passes unchanged (fully wet), so the owner need not store it. */
+    bool readsDry() const noexcept
+    {
+        const auto& amount = mSmoothedValues[0];
+        const float rest = amount.getTargetValue();
+        const bool wetPasses = rest >= 1.0f || (mMixLaw != linearLaw && mMixLaw != quadraticLaw && rest > 0.0f);
+        return amount.isSmoothing() || ! wetPasses;
+    }
+
     /** The mix of one dry and one wet sample by amount and law. */
     static float mixSample (float dry, float wet, float wetAmount, int law) noexcept;
 

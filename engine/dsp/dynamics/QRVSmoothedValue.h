@@ -58,6 +58,18 @@ public:
     int getCountdown() const noexcept      { return _chosen().countdown; }
     bool isSmoothing() const noexcept      { return _chosen().countdown > 0; }
     int getNumSteps() const noexcept       { return _chosen().stepsToTarget; }
+    /** What the chosen ramp adds (linear) or multiplies by (multiplicative) per sample. */
+    float getStep() const noexcept         { return _chosen().step; }
+
+    /** For an owner that advanced the chosen ramp itself, sample by sample as getNextValue does
+        (from getCurrentValue, getCountdown, getStep and getTargetValue on): hands back where it
+        got to. */
+    void setGlidePosition (float value, int countdown) noexcept
+    {
+        auto& ramp = _chosen();
+        ramp.value = value;
+        ramp.countdown = countdown;
+    }
 
 private:
     struct Ramp

@@ -108,39 +108,60 @@ void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate,
         case QRVFilterMode::lowShelf:
         case QRVFilterMode::highShelf:
         {
-            const auto w = 2.0 * pi * std::max (f, 2.0) / sampleRate;
-            const auto sinW = fastSin (w);
-            const auto cosW = fastCos (w);
+            // Sine and cosine stay their approximations' numerator over denominator, and every
+            // coefficient is put over one common denominator: one division per set, where the
+            // plain formulas take nine. QRVIIRRecipeHelpers does the same operations four sets
+            // at a time, so both give the same bits.
+            const auto w = std::max (f, 2.0) * (2.0 * pi / sampleRate);
+            const auto x2 = w * w;
+            const auto sinNumerator = -w * (-11511339840.0 + x2 * (1640635920.0 + x2 * (-52785432.0 + x2 * 479249.0)));
+            const auto sinDenominator = 11511339840.0 + x2 * (277920720.0 + x2 * (3177720.0 + x2 * 18361.0));
+            const auto cosNumerator = -(-39251520.0 + x2 * (18471600.0 + x2 * (-1075032.0 + 14615.0 * x2)));
+            const auto cosDenominator = 39251520.0 + x2 * (1154160.0 + x2 * (16632.0 + x2 * 127.0));
             const auto A = std::sqrt (g);
 
             if (mode == QRVFilterMode::peak)
             {
-                const auto alpha = sinW / (2.0 * Q);
-                const auto a0 = 1.0 + alpha / A;
-                _set ((1.0 + alpha * A) / a0, -2.0 * cosW / a0, (1.0 - alpha * A) / a0,
-                      -2.0 * cosW / a0, (1.0 - alpha / A) / a0, 2);
+                // alpha = sin w / 2Q over E = 2 Q sD A: alpha / A = sN / E and alpha A = sN g / E,
+                // so a0 = (E + sN) / E. b0 and b2 are written as a difference from 1 and from a2,
+                // so that a flat peak (g = 1) is exactly b0 = 1, b2 = a2.
+                const auto E = 2.0 * Q * sinDenominator * A;
+                const auto R = 1.0 / (cosDenominator * (E + sinNumerator));
+                const auto share = sinNumerator * (cosDenominator * R);
+                const auto a2 = 1.0 - 2.0 * share;
+                const auto lift = share * (g - 1.0);
+                const auto a1 = -2.0 * cosNumerator * E * R;
+                _set (1.0 + lift, a1, a2 - lift, a1, a2, 2);
                 return;
             }
 
-            const auto beta = std::sqrt (A) * sinW / Q;
+            // Over K = cD sD Q: cos w K = cN sD Q and beta K = sqrt (A) sN cD.
+            const auto S = sinDenominator * Q;
+            const auto K = cosDenominator * S;
+            const auto cosK = cosNumerator * S;
+            const auto betaK = std::sqrt (A) * sinNumerator * cosDenominator;
+            const auto plusK = (A + 1.0) * K;
+            const auto minusK = (A - 1.0) * K;
+            const auto plusCos = (A + 1.0) * cosK;
+            const auto minusCos = (A - 1.0) * cosK;
 
             if (mode == QRVFilterMode::lowShelf)
             {
-                const auto a0 = (A + 1.0) + (A - 1.0) * cosW + beta;
-                _set (A * ((A + 1.0) - (A - 1.0) * cosW + beta) / a0,
-                      2.0 * A * ((A - 1.0) - (A + 1.0) * cosW) / a0,
-                      A * ((A + 1.0) - (A - 1.0) * cosW - beta) / a0,
-                      -2.0 * ((A - 1.0) + (A + 1.0) * cosW) / a0,
-                      ((A + 1.0) + (A - 1.0) * cosW - beta) / a0, 2);
+                const auto R = 1.0 / ((plusK + minusCos) + betaK);
+                _set (A * ((plusK - minusCos) + betaK) * R,
+                      2.0 * A * (minusK - plusCos) * R,
+                      A * ((plusK - minusCos) - betaK) * R,
+                      -2.0 * (minusK + plusCos) * R,
+                      ((plusK + minusCos) - betaK) * R, 2);
                 return;
             }
 
-            const auto a0 = (A + 1.0) - (A - 1.0) * cosW + beta;
-            _set (A * ((A + 1.0) + (A - 1.0) * cosW + beta) / a0,
-                  -2.0 * A * ((A - 1.0) + (A + 1.0) * cosW) / a0,
-                  A * ((A + 1.0) + (A - 1.0) * cosW - beta) / a0,
-                  2.0 * ((A - 1.0) - (A + 1.0) * cosW) / a0,
-                  ((A + 1.0) - (A - 1.0) * cosW - beta) / a0, 2);
+            const auto R = 1.0 / ((plusK - minusCos) + betaK);
+            _set (A * ((plusK + minusCos) + betaK) * R,
+                  -2.0 * A * (minusK + plusCos) * R,
+                  A * ((plusK + minusCos) - betaK) * R,
+                  2.0 * (minusK - plusCos) * R,
+                  ((plusK - minusCos) - betaK) * R, 2);
             return;
         }
 

@@ -36,6 +36,14 @@ public:
     /** 0 for the pass-through set, else 1 or 2. */
     std::uint64_t getOrder() const noexcept { return mOrder; }
 
+    /** A second-order set from coefficients a recipe made elsewhere (the bank's vector runs). */
+    static QRVIIRCoefficients secondOrder (double b0, double b1, double b2, double a1, double a2) noexcept
+    {
+        QRVIIRCoefficients set;
+        set._set (b0, b1, b2, a1, a2, 2);
+        return set;
+    }
+
     bool operator== (const QRVIIRCoefficients& other) const noexcept;
     bool operator!= (const QRVIIRCoefficients& other) const noexcept { return ! (*this == other); }
 

@@ -1,5 +1,6 @@
 #include "engine/dsp/filters/QRVIIRCoefficientsBatch.h"
 
+#include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
 #include "engine/dsp/QRVSimdSupport.h"
 
 #include <immintrin.h>
@@ -53,15 +54,6 @@ namespace
         return _mm256_blendv_pd (_clamp (x, _c (lowest), _c (highest)), _c (fallback), isNaN);
     }
 
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _add (__m256d a, __m256d b) noexcept { return _mm256_add_pd (a, b); }
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _sub (__m256d a, __m256d b) noexcept { return _mm256_sub_pd (a, b); }
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _mul (__m256d a, __m256d b) noexcept { return _mm256_mul_pd (a, b); }
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _div (__m256d a, __m256d b) noexcept { return _mm256_div_pd (a, b); }
-
     /** Four peak or shelf sets of one mode, lane by lane as setCoefficients makes them. */
     __attribute__ ((target ("avx2")))
     void _peakOrShelf (QRVFilterMode mode, const Job* const* jobs, int numLanes, double (&b0)[4], double (&b1)[4],
@@ -74,67 +66,16 @@ namespace
 
         const __m256d rate = _set (j0.sampleRate, j1.sampleRate, j2.sampleRate, j3.sampleRate);
         const __m256d f = _clamp (_set (j0.frequency, j1.frequency, j2.frequency, j3.frequency), _c (lowestFrequency),
-                                  _mul (rate, _c (highestFrequencyRatio)));
+                                  _mm256_mul_pd (rate, _c (highestFrequencyRatio)));
         const __m256d Q = _sanitised (_set (j0.q, j1.q, j2.q, j3.q), defaultQ, lowestQ, highestQ);
         const __m256d g = _sanitised (_set (j0.gain, j1.gain, j2.gain, j3.gain), 1.0, lowestGain, highestGain);
 
-        // w = 2 pi max (f, 2) / rate; std::max (f, 2.0) is f < 2 ? 2 : f.
-        const __m256d atLeastTwo = _mm256_blendv_pd (f, _c (2.0), _mm256_cmp_pd (f, _c (2.0), _CMP_LT_OQ));
-        const __m256d w = _div (_mul (_c (2.0 * pi), atLeastTwo), rate);
-        const __m256d x2 = _mul (w, w);
-
-        const __m256d negativeZero = _c (-0.0);
-        const __m256d sinNumerator = _mul (_mm256_xor_pd (w, negativeZero),
-            _add (_c (-11511339840.0), _mul (x2, _add (_c (1640635920.0), _mul (x2, _add (_c (-52785432.0), _mul (x2, _c (479249.0))))))));
-        const __m256d sinDenominator = _add (_c (11511339840.0), _mul (x2, _add (_c (277920720.0), _mul (x2, _add (_c (3177720.0), _mul (x2, _c (18361.0)))))));
-        const __m256d sinW = _div (sinNumerator, sinDenominator);
-
-        const __m256d cosNumerator = _mm256_xor_pd (negativeZero,
-            _add (_c (-39251520.0), _mul (x2, _add (_c (18471600.0), _mul (x2, _add (_c (-1075032.0), _mul (_c (14615.0), x2)))))));
-        const __m256d cosDenominator = _add (_c (39251520.0), _mul (x2, _add (_c (1154160.0), _mul (x2, _add (_c (16632.0), _mul (x2, _c (127.0)))))));
-        const __m256d cosW = _div (cosNumerator, cosDenominator);
-
-        const __m256d A = _mm256_sqrt_pd (g);
-        const __m256d one = _c (1.0);
-
-        if (mode == QRVFilterMode::peak)
-        {
-            const __m256d alpha = _div (sinW, _mul (_c (2.0), Q));
-            const __m256d a0 = _add (one, _div (alpha, A));
-            const __m256d minusTwoCos = _mul (_c (-2.0), cosW);
-            _mm256_storeu_pd (b0, _div (_add (one, _mul (alpha, A)), a0));
-            _mm256_storeu_pd (b1, _div (minusTwoCos, a0));
-            _mm256_storeu_pd (b2, _div (_sub (one, _mul (alpha, A)), a0));
-            _mm256_storeu_pd (a1, _div (minusTwoCos, a0));
-            _mm256_storeu_pd (a2, _div (_sub (one, _div (alpha, A)), a0));
-        }
-        else
-        {
-            const __m256d beta = _div (_mul (_mm256_sqrt_pd (A), sinW), Q);
-            const __m256d plus = _add (A, one);
-            const __m256d minus = _sub (A, one);
-            const __m256d minusCos = _mul (minus, cosW);
-            const __m256d plusCos = _mul (plus, cosW);
-
-            if (mode == QRVFilterMode::lowShelf)
-            {
-                const __m256d a0 = _add (_add (plus, minusCos), beta);
-                _mm256_storeu_pd (b0, _div (_mul (A, _add (_sub (plus, minusCos), beta)), a0));
-                _mm256_storeu_pd (b1, _div (_mul (_mul (_c (2.0), A), _sub (minus, plusCos)), a0));
-                _mm256_storeu_pd (b2, _div (_mul (A, _sub (_sub (plus, minusCos), beta)), a0));
-                _mm256_storeu_pd (a1, _div (_mul (_c (-2.0), _add (minus, plusCos)), a0));
-                _mm256_storeu_pd (a2, _div (_sub (_add (plus, minusCos), beta), a0));
-            }
-            else
-            {
-                const __m256d a0 = _add (_sub (plus, minusCos), beta);
-                _mm256_storeu_pd (b0, _div (_mul (A, _add (_add (plus, minusCos), beta)), a0));
-                _mm256_storeu_pd (b1, _div (_mul (_mul (_c (-2.0), A), _add (minus, plusCos)), a0));
-                _mm256_storeu_pd (b2, _div (_mul (A, _sub (_add (plus, minusCos), beta)), a0));
-                _mm256_storeu_pd (a1, _div (_mul (_c (2.0), _sub (minus, plusCos)), a0));
-                _mm256_storeu_pd (a2, _div (_sub (_sub (plus, minusCos), beta), a0));
-            }
-        }
+        const auto sets = QRVIIRRecipeHelpers::make (mode, f, _mm256_div_pd (_c (2.0 * pi), rate), Q, g);
+        _mm256_storeu_pd (b0, sets.b0);
+        _mm256_storeu_pd (b1, sets.b1);
+        _mm256_storeu_pd (b2, sets.b2);
+        _mm256_storeu_pd (a1, sets.a1);
+        _mm256_storeu_pd (a2, sets.a2);
     }
 }
 

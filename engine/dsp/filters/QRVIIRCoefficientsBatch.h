@@ -6,9 +6,9 @@
     paths that glide and both channels of each alike), every other set one by one.
 
     Each lane does the recipe of QRVIIRCoefficients::setCoefficients operation for operation
-    (the same rational approximations, divisions and square roots, no fused multiply-add), so the
-    sets are bit for bit those of the one-by-one recipe. Without AVX2 (QRVSimdSupport) every set
-    is made one by one.
+    (QRVIIRRecipeHelpers: the same rational approximations, division and square roots, no fused
+    multiply-add), so the sets are bit for bit those of the one-by-one recipe. Without AVX2
+    (QRVSimdSupport) every set is made one by one.
 
     Audio thread; allocates nothing. */
 class QRVIIRCoefficientsBatch

@@ -70,6 +70,8 @@ public:
     }
 
     const QRVIIRCoefficients& getCoefficients() const noexcept { return mCoefficients; }
+    /** The order of the set the section last ran with. */
+    std::uint64_t getLastOrder() const noexcept { return mLastOrder; }
     double getState1() const noexcept { return mS1; }
     double getState2() const noexcept { return mS2; }
 

@@ -1,5 +1,6 @@
 #include "engine/dsp/filters/QRVTiravo.h"
 
+#include "engine/dsp/filters/QRVTiravo_GlideRun.h"
 #include "engine/dsp/filters/QRVTiravo_StereoRun.h"
 
 #include <algorithm>
@@ -700,7 +701,10 @@ void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcep
 
     if (! _allStagesAtRest (stages))
     {
-        _processGliding (set, parallel, left, right, numSamples);
+        if (! parallel && QRVTiravo_GlideRun::canRun (stages))
+            _processGlidingVectors (left, right, numSamples);
+        else
+            _processGliding (set, parallel, left, right, numSamples);
         return;
     }
 
@@ -733,5 +737,29 @@ void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcep
         std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
         std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
         _processStages<CheckedRun> (stages.data(), stages.size(), parallel, chunkLeft, chunkRight, count);
+    }
+}
+
+void QRVTiravo::_processGlidingVectors (float* left, float* right, int numSamples) noexcept
+{
+    const auto& set = *mPathSet;
+
+    // In chunks, each run again with the checks from the filters' untouched state when anything
+    // in it was not finite, so the samples are always those of the checked run.
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+        float* chunkLeft = left + start;
+        float* chunkRight = right + start;
+
+        std::copy (chunkLeft, chunkLeft + count, mInputLeft.begin());
+        std::copy (chunkRight, chunkRight + count, mInputRight.begin());
+
+        if (QRVTiravo_GlideRun::runSeries (set.getStages(), chunkLeft, chunkRight, count))
+            continue;
+
+        std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
+        std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
+        _processGliding (set, false, chunkLeft, chunkRight, count);
     }
 }

@@ -126,6 +126,8 @@ private:
     void _placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale, float spread,
                        bool adaptiveQ, bool immediate) noexcept;
     void _prepareFilters (const QRVTiravo_PathSet& set) noexcept;
+    /** Gliding stereo peaks and shelves in series, in vectors (QRVTiravo_GlideRun). */
+    void _processGlidingVectors (float* left, float* right, int numSamples) noexcept;
 
     /** Installed for a null list, so that installing one never allocates. */
     const std::shared_ptr<const QRVTiravo_PathSet> mEmptyPathSet;

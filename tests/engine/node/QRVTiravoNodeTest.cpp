@@ -2,6 +2,7 @@
 
 #include "core/parameters/QRVParameter.h"
 #include "definitions/QRVTiravoNodeInfo.h"
+#include "engine/dsp/QRVSimdSupport.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 
 #include "support/QRVAllocationCounter.h"
@@ -168,6 +169,41 @@ TEST_F (QRVTiravoNodeTest, AnUnpreparedBlockRendersSilenceAndTheMessageThreadPre
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return mNode.isPrepared(); }));
     EXPECT_EQ (mNode.getPreparedBlockSize(), 256);
+}
+
+// The meters' levels are each block's largest magnitude of the input and of the output, wherever
+// it lies in the block (blocks run eight samples at a time with AVX2, with a tail), with AVX2 and
+// without.
+TEST_F (QRVTiravoNodeTest, TheMetersHoldEachBlocksLargestMagnitude)
+{
+    mNode.prepareToPlay (44100.0, 256);
+    juce::MidiBuffer midi;
+
+    for (const bool avx2 : { true, false })
+    {
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (const int place : { 0, 7, 100, 200, 202 })
+        {
+            juce::AudioBuffer<float> buffer (2, 203);
+            for (int n = 0; n < 203; ++n)
+            {
+                buffer.setSample (0, n, 0.01f * (float) (n % 5));
+                buffer.setSample (1, n, -0.02f * (float) (n % 3));
+            }
+            buffer.setSample (0, place, -0.7f);
+            buffer.setSample (1, 202 - place, 0.6f);
+
+            mNode.processBlock (buffer, midi);
+
+            EXPECT_EQ (mNode.getLevel (QRVProcessorNodeBase::INPUT_AMP_LEFT), 0.7f) << place << ", avx2 " << avx2;
+            EXPECT_EQ (mNode.getLevel (QRVProcessorNodeBase::INPUT_AMP_RIGHT), 0.6f) << place << ", avx2 " << avx2;
+            EXPECT_EQ (mNode.getLevel (QRVProcessorNodeBase::OUTPUT_AMP_LEFT), buffer.getMagnitude (0, 0, 203)) << place;
+            EXPECT_EQ (mNode.getLevel (QRVProcessorNodeBase::OUTPUT_AMP_RIGHT), buffer.getMagnitude (1, 0, 203)) << place;
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
 
 TEST_F (QRVTiravoNodeTest, AnalysersLiveAsLongAsTheNodeAndFollowTheRate)

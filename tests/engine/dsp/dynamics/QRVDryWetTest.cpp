@@ -64,6 +64,37 @@ TEST (QRVDryWet, WetAmountGlidesPerSample)
     EXPECT_EQ (dryWet.getLastWetAmount(), 0.0f);
 }
 
+// The mix reads the dry signal only while the amount glides or rests where the dry part counts:
+// fully wet at rest it passes the wet signal whatever was stored, so its owner may skip the copy.
+TEST (QRVDryWet, ReadsTheDrySignalOnlyWhenItCounts)
+{
+    QRVDryWet dryWet;
+    dryWet.prepareToPlay (44100.0f, 64.0f);
+    EXPECT_FALSE (dryWet.readsDry()) << "fully wet at rest";
+
+    auto wet = filled (64, 0.5f, -0.5f);
+    dryWet.mix (wet);
+    EXPECT_EQ (wet.getSample (0, 63), 0.5f);
+
+    dryWet.setTargetWetAmount (0.5f);
+    EXPECT_TRUE (dryWet.readsDry()) << "gliding";
+    dryWet.storeDry (filled (64, 1.0f, 1.0f));
+    for (int block = 0; block < 5; ++block)
+    {
+        wet = filled (64, 0.0f, 0.0f);
+        dryWet.mix (wet);
+    }
+    EXPECT_TRUE (dryWet.readsDry()) << "at rest half wet";
+    EXPECT_FLOAT_EQ (wet.getSample (0, 63), 0.5f);
+
+    dryWet.setMixLaw (9);
+    EXPECT_FALSE (dryWet.readsDry()) << "a law that passes the wet signal";
+    dryWet.setTargetWetAmount (0.0f);
+    for (int block = 0; block < 5; ++block)
+        dryWet.mix (wet);
+    EXPECT_TRUE (dryWet.readsDry()) << "fully dry";
+}
+
 // A block longer than the prepared size keeps the dry copy it has room for; the samples beyond
 // keep the wet signal instead of reading past the dry buffer.
 TEST (QRVDryWet, BlocksLongerThanPreparedKeepTheirWetTail)

@@ -1,4 +1,5 @@
 #include "engine/dsp/dynamics/QRVSignalGuard.h"
+#include "engine/dsp/QRVSimdSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,39 @@ TEST (QRVSignalGuard, SilencesWhatIsNotFiniteAndHoldsTheRestWithinTheCeiling)
     std::vector<float> loud { 1.0e20f, -3.0f, FLT_MAX };
     EXPECT_FALSE (QRVSignalGuard::limit (loud.data(), 3, QRVSignalGuard::internalCeiling));
     EXPECT_EQ (loud, (std::vector<float> { QRVSignalGuard::internalCeiling, -3.0f, QRVSignalGuard::internalCeiling }));
+}
+
+// Blocks are guarded several samples at a time (eight with AVX2, four without) with a one-by-one
+// tail: a bad sample at any place of blocks of any length is found and silenced, and nothing else
+// changes.
+TEST (QRVSignalGuard, EveryPlaceOfEveryLengthIsGuarded)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const bool avx2 : { true, false })
+    {
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (int length = 1; length <= 27; ++length)
+        {
+            for (int place = 0; place < length; ++place)
+            {
+                std::vector<float> samples ((size_t) length), expected ((size_t) length);
+                for (int n = 0; n < length; ++n)
+                    samples[(size_t) n] = expected[(size_t) n] = (n % 2 == 0 ? 0.25f : -0.75f) * (float) (n + 1);
+
+                samples[(size_t) place] = nan;
+                expected[(size_t) place] = 0.0f;
+                EXPECT_TRUE (QRVSignalGuard::limit (samples.data(), length, 2.0f)) << length << ", " << place << ", avx2 " << avx2;
+
+                for (auto& x : expected)
+                    x = x > 2.0f ? 2.0f : (x < -2.0f ? -2.0f : x);
+                EXPECT_EQ (samples, expected) << length << ", " << place << ", avx2 " << avx2;
+            }
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -177,6 +178,99 @@ TEST (QRVIIRCoefficients, RationalApproximationsTrackTheMathsLibrary)
     {
         EXPECT_NEAR (QRVIIRCoefficients::fastSin (x), std::sin (x), 2.0e-5) << x;
         EXPECT_NEAR (QRVIIRCoefficients::fastCos (x), std::cos (x), 1.0e-4) << x;
+    }
+}
+
+// The peak and shelf sets are the plain formulas (sine and cosine by their approximations, each
+// coefficient divided by a0), made with one division: set by set they agree with the plain
+// formulas worked in long double, and a glide through a section in double, its set remade every
+// sample, gives the plain formulas' samples within 1e-9.
+TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
+{
+    using L = long double;
+
+    struct Plain { L b0, b1, b2, a1, a2; };
+
+    auto plain = [] (int mode, L fs, L f, L Q, L g)
+    {
+        const L w = 2.0L * 3.141592653589793238L * std::max (f, 2.0L) / fs;
+        const L x2 = w * w;
+        const L sinW = -w * (-11511339840.0L + x2 * (1640635920.0L + x2 * (-52785432.0L + x2 * 479249.0L)))
+                     / (11511339840.0L + x2 * (277920720.0L + x2 * (3177720.0L + x2 * 18361.0L)));
+        const L cosW = -(-39251520.0L + x2 * (18471600.0L + x2 * (-1075032.0L + 14615.0L * x2)))
+                     / (39251520.0L + x2 * (1154160.0L + x2 * (16632.0L + x2 * 127.0L)));
+        const L A = std::sqrt (g);
+
+        if (mode == 4)
+        {
+            const L alpha = sinW / (2.0L * Q), a0 = 1.0L + alpha / A;
+            return Plain { (1.0L + alpha * A) / a0, -2.0L * cosW / a0, (1.0L - alpha * A) / a0, -2.0L * cosW / a0, (1.0L - alpha / A) / a0 };
+        }
+
+        const L beta = std::sqrt (A) * sinW / Q;
+        const L sign = mode == 5 ? 1.0L : -1.0L;   // the high shelf is the low one with cos w negated
+        const L a0 = (A + 1.0L) + sign * (A - 1.0L) * cosW + beta;
+        return Plain { A * ((A + 1.0L) - sign * (A - 1.0L) * cosW + beta) / a0,
+                       sign * 2.0L * A * ((A - 1.0L) - sign * (A + 1.0L) * cosW) / a0,
+                       A * ((A + 1.0L) - sign * (A - 1.0L) * cosW - beta) / a0,
+                       -sign * 2.0L * ((A - 1.0L) + sign * (A + 1.0L) * cosW) / a0,
+                       ((A + 1.0L) + sign * (A - 1.0L) * cosW - beta) / a0 };
+    };
+
+    const double rates[] = { 44100.0, 96000.0 };
+    const double frequencies[] = { 2.5, 31.0, 100.0, 1000.0, 9000.0, 21000.0 };
+    const double qs[] = { 0.1, 0.70710677, 1.0, 4.0, 30.0 };
+    const double decibels[] = { -36.0, -6.0, 0.0, 0.5, 6.0, 36.0 };
+
+    for (const int mode : { 4, 5, 6 })
+        for (const double fs : rates)
+            for (const double f : frequencies)
+                for (const double q : qs)
+                    for (const double dB : decibels)
+                    {
+                        const double g = std::pow (10.0, dB / 20.0);
+                        QRVIIRCoefficients c;
+                        c.setCoefficients (static_cast<QRVFilterMode> (mode), fs, f, q, g);
+                        const auto p = plain (mode, fs, f, q, g);
+                        const double made[] { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
+                        const L expected[] { p.b0, p.b1, p.b2, p.a1, p.a2 };
+
+                        for (int k = 0; k < 5; ++k)
+                            ASSERT_NEAR (made[k], (double) expected[k], 1.0e-13 * std::max (1.0L, std::abs (expected[k])))
+                                << "mode " << mode << ", fs " << fs << ", f " << f << ", Q " << q << ", " << dB << " dB, coefficient " << k;
+                    }
+
+    // A glide as the bank makes it while Morph moves: 1000 samples from 100 Hz, +6 dB, Q 1 to
+    // 12.8 kHz, -6 dB, Q 3 at 96 kHz, the set remade every sample.
+    for (const int mode : { 4, 5, 6 })
+    {
+        double s1 = 0.0, s2 = 0.0;
+        L p1 = 0.0L, p2 = 0.0L;
+        double worst = 0.0;
+        unsigned seed = 1;
+
+        for (int n = 0; n < 1000; ++n)
+        {
+            const double t = n / 999.0;
+            const double f = 100.0 * std::pow (128.0, t), q = 1.0 + 2.0 * t, g = std::pow (10.0, (6.0 - 12.0 * t) / 20.0);
+            seed = seed * 1664525u + 1013904223u;
+            const double x = (double) (seed >> 8) / 16777216.0 - 0.5;
+
+            QRVIIRCoefficients c;
+            c.setCoefficients (static_cast<QRVFilterMode> (mode), 96000.0, f, q, g);
+            const double y = c.getB0() * x + s1;
+            s1 = c.getB1() * x + s2 - c.getA1() * y;
+            s2 = c.getB2() * x - c.getA2() * y;
+
+            const auto p = plain (mode, 96000.0L, f, q, g);
+            const L yp = p.b0 * x + p1;
+            p1 = p.b1 * x + p2 - p.a1 * yp;
+            p2 = p.b2 * x - p.a2 * yp;
+
+            worst = std::max (worst, (double) std::abs (y - yp));
+        }
+
+        EXPECT_LE (worst, 1.0e-9) << "mode " << mode;
     }
 }
 

@@ -691,6 +691,118 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
     QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
 
+// Stereo peaks and shelves gliding in series run four paths per vector where the processor has
+// AVX2: for every path count (padded vectors, one vector feeding itself, the most the vectors
+// take and one more), spread positive, negative and none, blocks across chunk edges, a path that
+// changes type and a glide that ends inside a block, the samples are bit for bit those of
+// processSamplePair, and so are the glides and coefficient sets left in the filters.
+TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
+{
+    for (const bool avx2 : { true, false })
+    {
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (const size_t numPaths : { 1u, 2u, 3u, 4u, 5u, 8u, 13u, 32u, 33u })
+        {
+            std::vector<Path> paths;
+            for (size_t i = 0; i < numPaths; ++i)
+                paths.push_back (makePath ({ { 0.1f + 0.025f * (float) i, i % 2 == 0 ? 0.3f : 0.7f, 0.0f, 0.0f },
+                                             { 0.85f - 0.02f * (float) i, i % 3 == 0 ? 0.9f : 0.2f, 0.5f, 0.5f } },
+                                           4 + (int) (i % 3), Path::stereoRouting, 0.6f + 0.1f * (float) i));
+
+            QRVTiravo byBlock, byPair;
+            for (auto* bank : { &byBlock, &byPair })
+            {
+                bank->prepareToPlay (rate, 512.0f);
+                install (*bank, paths);
+                place (*bank, {}, false, -1, true);
+                float l = 0.0f, r = 0.0f;
+                bank->processSamplePair (l, r);   // the sets made once: the vectors take over from here
+            }
+
+            const float spreads[] = { 0.0f, 0.45f, -0.7f, 0.0f };
+            unsigned seed = 60;
+
+            for (int block = 0; block < 4; ++block)
+            {
+                Macros macros;
+                macros.morph = 0.3f * (float) (block + 1);
+                macros.spread = spreads[block];
+                place (byBlock, macros, false, -1, false);
+                place (byPair, macros, false, -1, false);
+
+                // The glide takes 511 samples: the third block's glide ends inside its second run.
+                for (const int length : { 300, 257, 1 })
+                {
+                    auto blockLeft = noise ((size_t) length, seed++), blockRight = noise ((size_t) length, seed++);
+                    auto pairLeft = blockLeft, pairRight = blockRight;
+                    byBlock.processBlock (blockLeft.data(), blockRight.data(), length);
+                    for (size_t n = 0; n < (size_t) length; ++n)
+                        byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                    ASSERT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block " << block << " of " << length;
+                    ASSERT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block " << block << " of " << length;
+                }
+
+                if (block == 1)
+                {
+                    // One path turns from peak or shelf into another of them.
+                    paths[0].filterType = paths[0].filterType == 6 ? 4 : paths[0].filterType + 1;
+                    install (byBlock, paths);
+                    install (byPair, paths);
+                }
+            }
+
+            for (size_t i = 0; i < numPaths; ++i)
+            {
+                const auto& a = byBlock.getPathSet()->getFilter (i);
+                const auto& b = byPair.getPathSet()->getFilter (i);
+                EXPECT_TRUE (a.getLeftCoefficients() == b.getLeftCoefficients() && a.getRightCoefficients() == b.getRightCoefficients())
+                    << numPaths << " paths, path " << i;
+                EXPECT_EQ (a.isUpdateNeeded(), b.isUpdateNeeded());
+                for (size_t k = 0; k < 4; ++k)
+                    EXPECT_EQ (a.getSmoothedValue (k).getCurrentValue(), b.getSmoothedValue (k).getCurrentValue()) << "glide " << k;
+            }
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+}
+
+// A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
+// per-sample checks.
+TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
+{
+    std::vector<Path> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back (makePath ({ { 0.2f + 0.1f * (float) i, 0.3f, 0.0f, 0.0f }, { 0.5f, 0.8f, 0.0f, 0.0f } }, 4 + i % 3));
+
+    QRVTiravo byBlock, byPair;
+    for (auto* bank : { &byBlock, &byPair })
+    {
+        bank->prepareToPlay (rate, 512.0f);
+        install (*bank, paths);
+        place (*bank, {}, false, -1, true);
+        float l = 0.0f, r = 0.0f;
+        bank->processSamplePair (l, r);
+        Macros macros;
+        macros.morph = 0.9f;
+        place (*bank, macros, false, -1, false);
+    }
+
+    auto blockLeft = noise (400, 70), blockRight = noise (400, 71);
+    blockLeft[100] = std::numeric_limits<float>::quiet_NaN();
+    blockRight[333] = std::numeric_limits<float>::infinity();
+    auto pairLeft = blockLeft, pairRight = blockRight;
+
+    byBlock.processBlock (blockLeft.data(), blockRight.data(), 400);
+    for (size_t n = 0; n < 400; ++n)
+        byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+    EXPECT_EQ (blockLeft, pairLeft);
+    EXPECT_EQ (blockRight, pairRight);
+}
+
 // Samples that are not finite reaching filters at rest are flushed exactly as by the per-sample
 // checks (that section restarts from silence).
 TEST (QRVTiravo, NonFiniteInputAtRestIsFlushedLikeTheCheckedRun)
