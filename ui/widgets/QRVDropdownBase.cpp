@@ -210,6 +210,11 @@ void QRVDropdownBase::updateFromValueTree (const juce::Identifier&)
     _selectFromValue ((int) getCurrentPropertyValue());
 }
 
+void QRVDropdownBase::updateLockedParameterDisplay()
+{
+    _repaintWithChildren();
+}
+
 void QRVDropdownBase::_selectFromValue (int value)
 {
     const int itemId = mValueIsItemId ? value : getItemId (value);

@@ -44,6 +44,8 @@ public:
     /** Selects the item the value names, rounded half to even; no item selects nothing. */
     void updateFromParameter (float value, float mappedValue) override;
     void updateFromValueTree (const juce::Identifier& property) override;
+    /** The bound parameter was locked or unlocked: the text box redraws with or without brackets. */
+    void updateLockedParameterDisplay() override;
 
     /** Removes every item and the excluded ids; a box whose text is not editable is deselected with
         the given notification. */

@@ -147,6 +147,10 @@ QRVValueReadoutSlider::QRVValueReadoutSlider (QRVProcessorInterface* processorIn
     mLabel->mLabelLookAndFeel.mShowBackground = false;
     addChildComponent (*mLabel);
 
+    // Clicks pass through it to the slider; a drop on it also opens the modulation matrix.
+    mModulationContainer = std::make_unique<QRVModulationContainer> (processorInterface);
+    mModulationContainer->mOpenModMatrixOnDrop = true;
+
     // Presses on the slider, the label and its text field all reach mouseDown and mouseUp here.
     addMouseListener (this, true);
     setWantsKeyboardFocus (false);
@@ -368,6 +372,7 @@ void QRVValueReadoutSlider::resized()
     const auto area = getLocalBounds();
     mSlider.setBounds (area);
     mLabel->setBounds (area);
+    mModulationContainer->setBounds (area);
 }
 
 //==============================================================================
@@ -460,6 +465,17 @@ void QRVValueReadoutSlider::updateParameterMapping()
     mReadoutLookAndFeel.mValueToText = mapping.mValueToText;
     mReadoutLookAndFeel.mTextToValue = mapping.mTextToValue;
     mSlider.repaint();
+
+    if (mParameter->getParamInfo().isModulatable)
+    {
+        mModulationContainer->bindParameter (mParameterIndex);
+        addAndMakeVisible (*mModulationContainer);
+    }
+    else
+    {
+        mModulationContainer->bindParameter (-1);
+        removeChildComponent (mModulationContainer.get());
+    }
 }
 
 void QRVValueReadoutSlider::updateFromParameter (float, float mappedValue)

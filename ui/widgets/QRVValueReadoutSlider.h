@@ -4,6 +4,7 @@
 #include "ui/widgets/QRVLabel.h"
 #include "ui/widgets/QRVParameterControlBase.h"
 #include "ui/widgets/QRVValueTreeControlBase.h"
+#include "ui/widgets/modulation/QRVModulationContainer.h"
 
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -128,6 +129,9 @@ public:
     std::unique_ptr<QRVLabel> mLabel;
     DragSlider mSlider;
     QRVLookAndFeel mReadoutLookAndFeel { this };
+    /** The modulation drop zone over the whole read-out, a child only while the bound parameter
+        takes modulation. Declared last of the parts so that it goes first. */
+    std::unique_ptr<QRVModulationContainer> mModulationContainer;
     /** Paints a MONO_800 plate behind the text. */
     bool mDrawBackground = false;
     /** What a reset writes to a bound property, in the slider's (or parameter's) units. */

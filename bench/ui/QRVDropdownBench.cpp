@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#include "processor/TiravoAudioProcessor.h"
+#include "ui/support/QRVTestWindow.h"
+#include "ui/widgets/QRVDropdown.h"
+
+#include <memory>
+
+// The dropdown's costs in a real window (run under xvfb-run): applying a style (a new
+// look-and-feel, which clears JUCE's typeface cache, and a new text box), and drawing the whole
+// dark dropdown with its text as a repaint after a choice does.
+
+namespace QRVDropdownBench
+{
+namespace
+{
+
+/** JUCE looks the window system's atoms up once, when its desktop is first made: a window made
+    before any view creates them on a bare X server. */
+struct WindowSystemFirst
+{
+    WindowSystemFirst()
+    {
+        static const bool ready = []
+        {
+            juce::Component placeholder;
+            placeholder.setSize (1, 1);
+            const QRVTestWindow window (placeholder);
+            return true;
+        }();
+        juce::ignoreUnused (ready);
+    }
+};
+
+/** A dark dropdown of the equaliser's size on screen, with a choice. */
+struct OneDropdown
+{
+    WindowSystemFirst mWindowSystemFirst;
+    OneDropdown()
+    {
+        mScene.setSize (260, 60);
+        mDropdown.setBounds (20, 16, 200, 28);
+        for (int id = 1; id <= 8; ++id)
+            mDropdown.getComboBox().addItem ("Filter type " + juce::String (id), id);
+        mDropdown.getComboBox().setSelectedId (3, juce::dontSendNotification);
+        mScene.addAndMakeVisible (mDropdown);
+        mWindow = std::make_unique<QRVTestWindow> (mScene);
+    }
+
+    ~OneDropdown() { mWindow.reset(); }
+
+    TiravoAudioProcessor mProcessor;
+    juce::Component mScene;
+    QRVDropdown mDropdown { &mProcessor };
+    std::unique_ptr<QRVTestWindow> mWindow;
+};
+
+void BM_QRVDropdownApplyStyle (benchmark::State& state)
+{
+    OneDropdown scene;
+    for (auto _ : state)
+        scene.mDropdown.updateFromDropdownStyle();
+}
+BENCHMARK (BM_QRVDropdownApplyStyle)->Unit (benchmark::kMicrosecond);
+
+void BM_QRVDropdownPaintDark (benchmark::State& state)
+{
+    OneDropdown scene;
+    auto& dropdown = scene.mDropdown;
+    juce::Image image (juce::Image::ARGB, dropdown.getWidth(), dropdown.getHeight(), true);
+    juce::Graphics g (image);
+
+    for (auto _ : state)
+    {
+        // Drawn afresh, not from the buffered image: what a repaint after a change costs.
+        dropdown.repaint();
+        dropdown.paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_QRVDropdownPaintDark)->Unit (benchmark::kMicrosecond);
+
+}
+}
