@@ -36,7 +36,7 @@ QRVParameterOptionsPopupMenu::QRVParameterOptionsPopupMenu (QRVParameterControlB
     addItem (lockItemID, locked ? "Unlock" : "Lock");
 }
 
-void QRVParameterOptionsPopupMenu::showAt (QRVComponent* component, const juce::MouseEvent& event)
+void QRVParameterOptionsPopupMenu::showAt (juce::Component* component, const juce::MouseEvent& event)
 {
     if (component == nullptr || mControl == nullptr)
         return;

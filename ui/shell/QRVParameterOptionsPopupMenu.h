@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class QRVComponent;
 class QRVParameterControlBase;
 class QRVProcessorInterface;
 
@@ -27,7 +26,7 @@ public:
     QRVParameterOptionsPopupMenu (QRVParameterControlBase* control, bool isKnobOrSlider);
 
     /** Opens the menu at the event's position inside the component; returns at once. */
-    void showAt (QRVComponent* component, const juce::MouseEvent& event);
+    void showAt (juce::Component* component, const juce::MouseEvent& event);
 
     /** Carries out a chosen item for the control; 0 (dismissed) and unknown ids change nothing.
         Message thread. */

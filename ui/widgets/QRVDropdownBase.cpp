@@ -1,5 +1,7 @@
 #include "ui/widgets/QRVDropdownBase.h"
 
+#include "ui/shell/QRVParameterOptionsPopupMenu.h"
+
 #include "core/helpers/QRVMathHelpers.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
@@ -78,8 +80,9 @@ void QRVDropdownBase::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    // Bound to a parameter inside a view, the editor shell's parameter options popup opens here
-    // once the shell provides it; the click never opens the list.
+    // Bound to a parameter, the parameter's options open; the click never opens the list.
+    if (mParameter != nullptr)
+        QRVParameterOptionsPopupMenu (this, false).showAt (this, event);
 }
 
 void QRVDropdownBase::_showLockMenu (const juce::MouseEvent& event)

@@ -8,6 +8,7 @@
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
+#include "ui/widgets/QRVDropdown.h"
 #include "ui/widgets/QRVKnobContainer.h"
 #include "ui/widgets/QRVValueReadoutSlider.h"
 
@@ -229,6 +230,33 @@ namespace QRVParameterOptionsPopupMenuTest
             EXPECT_FLOAT_EQ (wetDry.getValue(), wetDry.getDefaultValue());
             EXPECT_EQ (mHost.mEvents.joinIntoString (","),
                        "begin " + index + ",value " + index + " " + juce::String (wetDry.getDefaultValue(), 3) + ",end " + index);
+        }
+
+        TEST_F (ParameterOptionsPopup, TheDropdownOffersTheMenuInPlaceOfItsList)
+        {
+            QRVDropdown dropdown (&mProcessor);
+            mScene.addAndMakeVisible (dropdown);
+            dropdown.setBounds (200, 200, 150, 30);
+            auto& box = dropdown.getComboBox();
+            for (int id = 1; id <= 4; ++id)
+                box.addItem ("Item " + juce::String (id), id);
+            box.connectToParameter (QRVParameters::INPUT_GAIN_INDEX);
+
+            auto& inputGain = parameter (QRVParameters::INPUT_GAIN_INDEX);
+            inputGain.setValueNotifyingHost (0.9f);
+            mHost.mEvents.clear();
+
+            juce::Desktop::setMousePosition ({ 1270, 1010 });
+            click (box, { 40, 15 }, rightButton);
+            qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; }, 2000);
+            ASSERT_NE (menuWindow(), nullptr);
+            EXPECT_FALSE (box.isPopupActive()) << "the right click opens no list";
+            choose (0);
+
+            const auto index = juce::String (QRVParameters::INPUT_GAIN_INDEX);
+            EXPECT_FLOAT_EQ (inputGain.getValue(), inputGain.getDefaultValue());
+            EXPECT_EQ (mHost.mEvents.joinIntoString (","),
+                       "begin " + index + ",value " + index + " " + juce::String (inputGain.getDefaultValue(), 3) + ",end " + index);
         }
 
         TEST_F (ParameterOptionsPopup, AControlWithoutItsParameterChangesNothing)
