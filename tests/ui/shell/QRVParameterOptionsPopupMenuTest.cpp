@@ -5,6 +5,7 @@
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/shell/QRVParameterOptionsPopupMenu.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -27,20 +28,7 @@ namespace QRVParameterOptionsPopupMenuTest
 
         const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 
-        /** What the host hears of the instance's parameters: gestures and values, in order. */
-        class HostRecord : public juce::AudioProcessorListener
-        {
-        public:
-            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-            {
-                mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 3));
-            }
-            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-            juce::StringArray mEvents;
-        };
+        using HostRecord = QRVHostRecord;
 
         /** Counts the lock notifications of one parameter. */
         class LockListener : public QRVParameter::Listener

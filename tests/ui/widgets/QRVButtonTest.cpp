@@ -11,6 +11,7 @@
 #include "support/QRVTestLocator.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicText.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_NeumorphicV2.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/QRVButton.h"
@@ -27,20 +28,7 @@ namespace ButtonTest
 {
     using namespace QRVViewTestSupport;
 
-    /** What the host hears of the instance's parameters: gestures and values, in order. */
-    class HostRecord : public juce::AudioProcessorListener
-    {
-    public:
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 2));
-        }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        juce::StringArray mEvents;
-    };
+    using HostRecord = QRVHostRecord;
 
     using AudioThread = QRVTestAudioThread;
 
@@ -72,7 +60,7 @@ namespace ButtonTest
 
         QRVTemporaryDataHome mDataHome;
         TiravoAudioProcessor mProcessor;
-        HostRecord mHost;
+        HostRecord mHost { 2 };
         juce::Component mScene;
         QRVButton mButton { &mProcessor };
         std::unique_ptr<QRVTestWindow> mWindow;

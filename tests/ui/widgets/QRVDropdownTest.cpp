@@ -13,6 +13,7 @@
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -34,20 +35,7 @@ namespace QRVDropdownTest
     {
         using namespace QRVViewTestSupport;
 
-        /** What the host hears of the instance's parameters: gestures and values, in order. */
-        class HostRecord : public juce::AudioProcessorListener
-        {
-        public:
-            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-            {
-                mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 4));
-            }
-            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-            juce::StringArray mEvents;
-        };
+        using HostRecord = QRVHostRecord;
 
         const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
         const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
@@ -143,7 +131,7 @@ namespace QRVDropdownTest
 
             QRVTemporaryDataHome mDataHome;
             TiravoAudioProcessor mProcessor;
-            HostRecord mHost;
+            HostRecord mHost { 4 };
             juce::Component mScene;
             QRVDropdown mDropdown { &mProcessor };
             std::unique_ptr<QRVTestWindow> mWindow;

@@ -5,6 +5,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -23,28 +24,7 @@ namespace QRVKnobContainerTest
     {
         using namespace QRVViewTestSupport;
 
-        /** What the host hears of the instance's parameters: gestures and values, in order. */
-        class HostRecord : public juce::AudioProcessorListener
-        {
-        public:
-            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-            {
-                mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 3));
-            }
-            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-            int countOf (const juce::String& prefix) const
-            {
-                int count = 0;
-                for (const auto& event : mEvents)
-                    count += event.startsWith (prefix) ? 1 : 0;
-                return count;
-            }
-
-            juce::StringArray mEvents;
-        };
+        using HostRecord = QRVHostRecord;
 
         const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
         const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };

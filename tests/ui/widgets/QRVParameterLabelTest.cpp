@@ -6,6 +6,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -25,20 +26,7 @@ namespace
 using namespace QRVViewTestSupport;
 using Type = QRVParameterLabel::DisplayValueType;
 
-/** What the host hears of the instance's parameters: gestures and values, in order. */
-class HostRecord : public juce::AudioProcessorListener
-{
-public:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 2));
-    }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    juce::StringArray mEvents;
-};
+using HostRecord = QRVHostRecord;
 
 /** A key as the window system delivers it, to the component that has the keyboard focus. */
 void press (juce::Component& component, const juce::KeyPress& key)
@@ -116,7 +104,7 @@ protected:
 
     QRVTemporaryDataHome mDataHome;
     TiravoAudioProcessor mProcessor;
-    HostRecord mHost;
+    HostRecord mHost { 2 };
     juce::Component mScene, mElsewhere;
     QRVParameterLabel mLabel { &mProcessor };
     std::unique_ptr<QRVTestWindow> mWindow;

@@ -9,6 +9,7 @@
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -30,20 +31,7 @@ namespace
     namespace Colors = QRVInterfaceDefines::Colors;
     using namespace QRVViewTestSupport;
 
-    /** What the host hears of the instance's parameters. */
-    class HostRecord : public juce::AudioProcessorListener
-    {
-    public:
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-        {
-            mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 2));
-        }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        juce::StringArray mEvents;
-    };
+    using HostRecord = QRVHostRecord;
 
     /** A linear gradient's colour at a pixel's centre, by projection on its axis. */
     juce::Colour expectedGradient (juce::Colour from, juce::Point<float> start, juce::Colour to, juce::Point<float> end, int x, int y)
@@ -84,7 +72,7 @@ namespace
 
         QRVTemporaryDataHome mDataHome;
         TiravoAudioProcessor mProcessor;
-        HostRecord mHost;
+        HostRecord mHost { 2 };
         juce::Component mScene;
         QRVTwoOptionRadioButton mSwitch { &mProcessor };
         std::unique_ptr<QRVTestWindow> mWindow;

@@ -6,6 +6,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -28,22 +29,7 @@ const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
 const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
 const juce::Identifier readoutProperty { "ReadoutTestValue" };
 
-/** What the host hears of the instance's parameters: gestures and values, in order. */
-class HostRecord : public juce::AudioProcessorListener
-{
-public:
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-    {
-        mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 2));
-    }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    juce::String joined() const { return mEvents.joinIntoString (","); }
-
-    juce::StringArray mEvents;
-};
+using HostRecord = QRVHostRecord;
 
 /** A key as the window system delivers it: to the focused component, or to a modal one. */
 void pressKey (juce::Component& anyInWindow, const juce::KeyPress& key)
@@ -158,7 +144,7 @@ protected:
 
     QRVTemporaryDataHome mDataHome;
     TiravoAudioProcessor mProcessor;
-    HostRecord mHost;
+    HostRecord mHost { 2 };
     juce::Component mScene;
     QRVValueReadoutSlider mReadout { &mProcessor };
     std::unique_ptr<QRVTestWindow> mWindow;

@@ -3,6 +3,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVHostRecord.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/skins/QRVParameterKnob.h"
@@ -20,45 +21,7 @@ namespace QRVParameterKnobTest
     {
         using namespace QRVViewTestSupport;
 
-        /** What the host hears of the instance's parameters: gestures and values, in order. */
-        class HostRecord : public juce::AudioProcessorListener
-        {
-        public:
-            void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
-            {
-                mEvents.add ("value " + juce::String (index) + " " + juce::String (value, 3));
-            }
-            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { mEvents.add ("begin " + juce::String (index)); }
-            void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { mEvents.add ("end " + juce::String (index)); }
-            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-            juce::StringArray valuesOnly() const
-            {
-                juce::StringArray values;
-                for (const auto& event : mEvents)
-                    if (event.startsWith ("value"))
-                        values.add (event);
-                return values;
-            }
-
-            /** Whether every value lies between a begin and its end. */
-            bool everyValueInsideAGesture() const
-            {
-                bool open = false;
-                for (const auto& event : mEvents)
-                {
-                    if (event.startsWith ("begin"))
-                        open = true;
-                    else if (event.startsWith ("end"))
-                        open = false;
-                    else if (! open)
-                        return false;
-                }
-                return ! open;
-            }
-
-            juce::StringArray mEvents;
-        };
+        using HostRecord = QRVHostRecord;
 
         const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
         const juce::ModifierKeys leftWithShift { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
