@@ -593,9 +593,10 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
     }
 }
 
-// Stereo paths at rest in series run two paths per vector where the processor has AVX2; with it
-// and without it (the scalar pipelined run), and for every path count (odd ones pad a vector),
-// blocks across chunk edges give bit for bit the samples of processSamplePair.
+// Stereo paths at rest in series run two paths per vector where the processor has AVX2 and FMA
+// (fused multiply-adds in the sections); with it and without it (the scalar pipelined run), and
+// for every path count (odd ones pad a vector), blocks across chunk edges give the samples of
+// processSamplePair within 1e-12.
 TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 {
     for (const bool avx2 : { true, false })
@@ -629,8 +630,11 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
-                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+                double worst = 0.0;
+                for (size_t n = 0; n < (size_t) length; ++n)
+                    worst = std::max ({ worst, std::abs ((double) blockLeft[n] - pairLeft[n]), std::abs ((double) blockRight[n] - pairRight[n]) });
+
+                EXPECT_LE (worst, 1.0e-12) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
             }
         }
     }
