@@ -20,13 +20,13 @@ namespace
         __m256d b0, b1, b2, a1, a2, s1, s2;
     };
 
-    __attribute__ ((target ("avx2,fma")))
+    __attribute__ ((target ("avx2")))
     inline __m256d _lanes (const double (&first)[2], const double* second, double missing) noexcept
     {
         return _mm256_setr_pd (first[0], first[1], second != nullptr ? second[0] : missing, second != nullptr ? second[1] : missing);
     }
 
-    __attribute__ ((target ("avx2,fma")))
+    __attribute__ ((target ("avx2")))
     void _load (const RestingStage* stages, size_t numStages, SectionPair* pairs, int numPairs) noexcept
     {
         for (int j = 0; j < numPairs; ++j)
@@ -44,7 +44,7 @@ namespace
         }
     }
 
-    __attribute__ ((target ("avx2,fma")))
+    __attribute__ ((target ("avx2")))
     void _store (RestingStage* stages, size_t numStages, const SectionPair* pairs, int numPairs) noexcept
     {
         for (int j = 0; j < numPairs; ++j)
@@ -70,12 +70,12 @@ namespace
     /** One step of one pair of sections; with keep set, lanes whose path is idle at this step
         keep their memories. Returns the outputs rounded to float and widened again. */
     template <bool Masked>
-    __attribute__ ((target ("avx2,fma"), always_inline))
+    __attribute__ ((target ("avx2"), always_inline))
     inline __m256d _step (SectionPair& p, __m256d x, __m256d keep) noexcept
     {
-        const __m256d y = _mm256_fmadd_pd (p.b0, x, p.s1);
-        const __m256d s1 = _mm256_fnmadd_pd (p.a1, y, _mm256_fmadd_pd (p.b1, x, p.s2));
-        const __m256d s2 = _mm256_fnmadd_pd (p.a2, y, _mm256_mul_pd (p.b2, x));
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (p.b0, x), p.s1);
+        const __m256d s1 = _mm256_sub_pd (_mm256_add_pd (_mm256_mul_pd (p.b1, x), p.s2), _mm256_mul_pd (p.a1, y));
+        const __m256d s2 = _mm256_sub_pd (_mm256_mul_pd (p.b2, x), _mm256_mul_pd (p.a2, y));
 
         if constexpr (Masked)
         {
@@ -94,7 +94,7 @@ namespace
     /** Steps from first to last (exclusive) of the pipeline of numPaths (padded to 2 numPairs)
         over numSamples samples. */
     template <bool Masked, int FixedPairs = 0>
-    __attribute__ ((target ("avx2,fma")))
+    __attribute__ ((target ("avx2")))
     void _run (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples,
                int first, int last) noexcept
     {
@@ -149,7 +149,7 @@ namespace
     /** A few vectors at a time, their count known to the compiler, keep their memories in
         registers from step to step: the step's own feedback is then all that each waits on. */
     template <int FixedPairs>
-    __attribute__ ((target ("avx2,fma")))
+    __attribute__ ((target ("avx2")))
     void _runFixed (SectionPair* pairs, __m256d* inputs, float* left, float* right, int numSamples, int first, int last) noexcept
     {
         SectionPair local[FixedPairs];
@@ -170,7 +170,7 @@ namespace
         }
     }
 
-    __attribute__ ((target ("avx2,fma")))
+    __attribute__ ((target ("avx2")))
     void _runFull (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples, int first, int last) noexcept
     {
         switch (numPairs)
@@ -200,7 +200,7 @@ bool QRVTiravo_StereoRun::canRun (const RestingStage* stages, size_t numStages) 
     return true;
 }
 
-__attribute__ ((target ("avx2,fma")))
+__attribute__ ((target ("avx2")))
 void QRVTiravo_StereoRun::runSeries (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)

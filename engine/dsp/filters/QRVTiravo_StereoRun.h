@@ -9,9 +9,9 @@
     path k works on sample t - k), so the sections of one step do not wait on each other; a vector
     holds paths k and k + P (of 2 P), so that every vector takes its next input whole from the one
     before it. The pair a path hands on is rounded to float exactly as between the bank's own
-    sections. Every lane runs QRVIIRFilter's transposed direct form
-    II with fused multiply-adds: the memories differ from the scalar run's in the last bits of
-    the double, which the rounding to float between the paths all but always hides.
+    sections. Every lane does the plain arithmetic of
+    QRVIIRFilter (multiplies and adds, no fused multiply-add), so the samples are bit for bit those
+    of the scalar run.
 
     Audio thread; allocates nothing. */
 class QRVTiravo_StereoRun

@@ -593,10 +593,9 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
     }
 }
 
-// Stereo paths at rest in series run two paths per vector where the processor has AVX2 and FMA
-// (fused multiply-adds in the sections); with it and without it (the scalar pipelined run), and
-// for every path count (odd ones pad a vector), blocks across chunk edges give the samples of
-// processSamplePair within 1e-12.
+// Stereo paths at rest in series run two paths per vector where the processor has AVX2; with it
+// and without it (the scalar pipelined run), and for every path count (odd ones pad a vector),
+// blocks across chunk edges give bit for bit the samples of processSamplePair.
 TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 {
     for (const bool avx2 : { true, false })
@@ -630,11 +629,8 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                double worst = 0.0;
-                for (size_t n = 0; n < (size_t) length; ++n)
-                    worst = std::max ({ worst, std::abs ((double) blockLeft[n] - pairLeft[n]), std::abs ((double) blockRight[n] - pairRight[n]) });
-
-                EXPECT_LE (worst, 1.0e-12) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
             }
         }
     }
