@@ -27,6 +27,7 @@
 #include "processor/QRVProcessorTestAudio.h"
 #include "services/updates/QRVCheckForUpdateJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -729,7 +730,9 @@ void QRVProcessorBase::_reportGeneratedAudio (const juce::AudioBuffer<float>& bu
     if (buffer.hasBeenCleared() || buffer.getNumChannels() < 1 || numSamples <= 0)
         return;
 
-    if (buffer.getMagnitude (0, numSamples) > 0.0f)
+    // Only whether the block sounds at all: the first sample that is not silence settles it.
+    const float* samples = buffer.getReadPointer (0);
+    if (std::any_of (samples, samples + numSamples, [] (float x) { return std::abs (x) > 0.0f; }))
         if (auto* analytics = getAnalyticsManagerInterface())
             analytics->pushActiveAudioGenerated ((float) numSamples / (float) getSampleRate());
 }

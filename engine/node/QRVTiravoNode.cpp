@@ -293,17 +293,30 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
 
     mAnalyzers->feedInput (left, right, numSamples);
 
+    // While the mix takes the wet signal alone, the dry one only keeps the delay line current.
+    const bool readsDry = mDryWet.readsDry();
+    auto keepDry = [&]
+    {
+        if (readsDry)
+        {
+            dry.copyFrom (0, 0, left, numSamples);
+            dry.copyFrom (1, 0, right, numSamples);
+        }
+        else
+        {
+            _recordDryLine (left, right, numSamples);
+        }
+    };
+
     if (mLiveProperties.isInputSendMode())
     {
-        dry.copyFrom (0, 0, left, numSamples);
-        dry.copyFrom (1, 0, right, numSamples);
+        keepDry();
         mInputGain.processBlock (piece);
     }
     else
     {
         mInputGain.processBlock (piece);
-        dry.copyFrom (0, 0, left, numSamples);
-        dry.copyFrom (1, 0, right, numSamples);
+        keepDry();
     }
 
     inputPeaks[0] = juce::jmax (inputPeaks[0], peakOf (left, numSamples));
@@ -314,9 +327,11 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
     _runFilterBank (left, right, numSamples);
     _guardFilterBankOutput (left, right, numSamples);
 
-    _delayDry (numSamples);
-    if (mDryWet.readsDry())
+    if (readsDry)
+    {
+        _delayDry (numSamples);
         mDryWet.storeDry (dry);
+    }
 
     mOutputGain.processBlock (piece);
 
@@ -384,11 +399,7 @@ void QRVTiravoNode::_delayDry (int numSamples) noexcept
             position = position + 1 == lineLength ? 0 : position + 1;
         }
 
-        for (int j = std::max (0, numSamples - lineLength), position = (mDryWritePosition + j) % lineLength; j < numSamples; ++j)
-        {
-            line[position] = dry[j];
-            position = position + 1 == lineLength ? 0 : position + 1;
-        }
+        _writeDryLine (channel, dry, numSamples);
 
         if (numSamples > mDryDelay)
             std::memmove (dry + mDryDelay, dry, sizeof (float) * (size_t) (numSamples - mDryDelay));
@@ -397,6 +408,29 @@ void QRVTiravoNode::_delayDry (int numSamples) noexcept
     }
 
     mDryWritePosition = (mDryWritePosition + numSamples) % lineLength;
+}
+
+void QRVTiravoNode::_recordDryLine (const float* left, const float* right, int numSamples) noexcept
+{
+    if (mDryDelay <= 0)
+        return;
+
+    _writeDryLine (0, left, numSamples);
+    _writeDryLine (1, right, numSamples);
+    mDryWritePosition = (mDryWritePosition + numSamples) % (mDryDelay + 1);
+}
+
+void QRVTiravoNode::_writeDryLine (int channel, const float* samples, int numSamples) noexcept
+{
+    // Sample j goes to the write position + j; only the last lineLength samples stay.
+    const int lineLength = mDryDelay + 1;
+    auto* line = mDryDelayLine.getWritePointer (channel);
+
+    for (int j = std::max (0, numSamples - lineLength), position = (mDryWritePosition + j) % lineLength; j < numSamples; ++j)
+    {
+        line[position] = samples[j];
+        position = position + 1 == lineLength ? 0 : position + 1;
+    }
 }
 
 void QRVTiravoNode::_setFilterTargets (bool immediate) noexcept

@@ -172,6 +172,10 @@ private:
         internal ceiling, and resets the oversampler when anything was not finite. */
     void _guardFilterBankOutput (float* left, float* right, int numSamples) noexcept;
     void _delayDry (int numSamples) noexcept;
+    /** Writes the newest samples of a block into the dry delay line and moves its write
+        position on: all the line needs while the mix does not read the dry signal. */
+    void _recordDryLine (const float* left, const float* right, int numSamples) noexcept;
+    void _writeDryLine (int channel, const float* samples, int numSamples) noexcept;
     void _setFilterTargets (bool immediate) noexcept;
     void _resetOversampler() noexcept;
     void _writeToLog (int level, const juce::String& text) const;

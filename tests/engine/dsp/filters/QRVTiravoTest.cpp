@@ -595,7 +595,9 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
 
 // Stereo paths at rest in series run two paths per vector where the processor has AVX2; with it
 // and without it (the scalar pipelined run), and for every path count (odd ones pad a vector),
-// blocks across chunk edges give bit for bit the samples of processSamplePair.
+// blocks across chunk edges give bit for bit the samples of processSamplePair; so does a long
+// run, in which memories that drifted in their last bits would round some sample to the
+// neighbouring float.
 TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 {
     for (const bool avx2 : { true, false })
@@ -620,7 +622,7 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
             }
 
             size_t seed = 20;
-            for (const int length : { 1, 300, 257, 3, 700 })
+            for (const int length : { 1, 300, 257, 3, 700, 20000, 20000, 20000 })
             {
                 auto blockLeft = noise ((size_t) length, (unsigned) seed++), blockRight = noise ((size_t) length, (unsigned) seed++);
                 auto pairLeft = blockLeft, pairRight = blockRight;
