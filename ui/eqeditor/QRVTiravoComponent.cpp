@@ -30,12 +30,16 @@ QRVTiravoComponent::QRVTiravoComponent (QRVProcessorInterface* processorInterfac
     if (auto* graphManager = processorInterface != nullptr ? processorInterface->getAudioGraphManagerInterface() : nullptr)
         mNode = dynamic_cast<QRVTiravoNode*> (graphManager->getNodeProcessor (nodeID));
 
+    if (mNode != nullptr)
+        mResponse = std::make_unique<QRVTiravoGraphResponse> (mNode);
+
     setCallVBlankCallback (true);
 }
 
 QRVTiravoComponent::~QRVTiravoComponent()
 {
     setCallVBlankCallback (false);
+    _setAnalysersActive (false);
     mControlBar = nullptr;
     mUndoManager.clearUndoHistory();
     _deleteAllPaths();
@@ -224,9 +228,66 @@ void QRVTiravoComponent::resized()
 
 void QRVTiravoComponent::onVBlankCallback()
 {
+    if (mNode == nullptr || ! mNode->isPrepared())
+        return;
+
+    if (! isShowing())
+    {
+        _setAnalysersActive (false);
+        return;
+    }
+
+    _setAnalysersActive (true);
+    _refreshResponse();
+    _updateHoveredPath();
+
     for (auto& path : mPaths)
         path->updateMorphPosition();
     repaint();
+}
+
+void QRVTiravoComponent::_setAnalysersActive (bool active)
+{
+    if (mNode == nullptr)
+        return;
+
+    auto& analysers = mNode->getAnalyzers();
+    analysers.getInputAnalyzer().setProcessActive (this, getLocalBounds(), active);
+    analysers.getOutputAnalyzer().setProcessActive (this, getLocalBounds(), active);
+}
+
+void QRVTiravoComponent::_refreshResponse()
+{
+    if (mResponse == nullptr)
+        return;
+
+    std::vector<QRVTiravoGraphResponse::PathInfo> infos;
+    infos.reserve (mPaths.size());
+    for (auto& path : mPaths)
+        infos.push_back ({ path->mFilterType, path->mRouting });
+
+    mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain());
+}
+
+void QRVTiravoComponent::_updateHoveredPath()
+{
+    int hovered = -1;
+    for (size_t i = 0; i < mPaths.size(); ++i)
+    {
+        const auto& path = *mPaths[i];
+        for (int p = 0; p < path.getNumPoints(); ++p)
+            if (path.getPoint (p)->isMouseOver (false))
+                hovered = (int) i;
+
+        if (path.getFilterPoint()->isMouseOver (false))
+        {
+            hovered = (int) i;
+            break;
+        }
+    }
+
+    if (hovered != mHoveredPathIndex)
+        mHoveredPathIndex = hovered;
 }
 
 //==============================================================================

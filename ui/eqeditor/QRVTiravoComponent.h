@@ -2,6 +2,7 @@
 
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "ui/eqeditor/QRVTiravoGraphResponse.h"
 #include "ui/eqeditor/QRVTiravo_UIPath.h"
 #include "ui/eqeditor/QRVTiravo_UndoableAction.h"
 #include "ui/widgets/QRVComponent.h"
@@ -99,6 +100,10 @@ public:
         sized. */
     void setControlBar (QRVTiravo_UIControlBar* controlBar);
     QRVTiravo_UIControlBar* getControlBar() const noexcept;
+    /** The curves drawn behind the points, brought up to date every frame; null without a node. */
+    const QRVTiravoGraphResponse* getResponse() const noexcept { return mResponse.get(); }
+    /** The index of the filter under the mouse, -1 for none. */
+    int getHoveredPathIndex() const noexcept { return mHoveredPathIndex; }
     /** Shows the selection in the control bar, when there is one. */
     void showSelectionInControlBar();
 
@@ -127,6 +132,11 @@ private:
     /** The node's records and Y scale, copied under its callback lock. */
     std::vector<QRVTiravo_DSPPath> _readNodePaths (QRVTiravo::DBYScale& yScale) const;
     void _paintPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
+    void _paintResponse (juce::Graphics& g) const;
+    /** Asks the node's analysers to run while the graph shows, and withdraws when it does not. */
+    void _setAnalysersActive (bool active);
+    void _refreshResponse();
+    void _updateHoveredPath();
 
     QRVTiravoNode* mNode = nullptr;
     /** Cleared by itself when the bar goes first. */
@@ -141,6 +151,8 @@ private:
     QRVTiravoUndoData mLastUndoData;
     /** Whether the node's records have been read once (the first size). */
     bool mHasReadNode = false;
+    std::unique_ptr<QRVTiravoGraphResponse> mResponse;
+    int mHoveredPathIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoComponent)
 };

@@ -212,9 +212,29 @@ void QRVTiravoComponent::paint (juce::Graphics& g)
 
     g.setColour (MONO_700);
     g.drawHorizontalLine (getHeight() / 2, 0.0f, (float) getWidth());
+    _paintResponse (g);
 
     for (size_t i = 0; i < mPaths.size(); ++i)
         _paintPath (g, *mPaths[i], (int) i);
+}
+
+void QRVTiravoComponent::_paintResponse (juce::Graphics& g) const
+{
+    if (mResponse == nullptr)
+        return;
+
+    const juce::ScopedLock lock (mResponse->getLock());
+    const auto& strokes = mResponse->getStrokePaths (0);
+    for (int i = 0; i < strokes.size(); ++i)
+    {
+        g.setColour (QRVTiravo_Helpers::getColourForIndex (i).withMultipliedAlpha (0.6f));
+        g.strokePath (strokes.getReference (i), juce::PathStrokeType (1.0f));
+    }
+
+    g.setColour (QRVInterfaceDefines::Colors::MONO_100);
+    g.strokePath (mResponse->getSumPath (0), juce::PathStrokeType (1.5f));
+    g.setColour (QRVInterfaceDefines::Colors::MONO_300.withMultipliedAlpha (0.7f));
+    g.strokePath (mResponse->getSumPath (1), juce::PathStrokeType (1.0f));
 }
 
 void QRVTiravoComponent::_paintPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const

@@ -195,3 +195,57 @@ void QRVIIRCoefficients::_set (double b0, double b1, double b2, double a1, doubl
     mA2 = a2;
     mOrder = order;
 }
+
+//==============================================================================
+namespace
+{
+    struct Magnitude
+    {
+        const double* b;
+        const double* a;
+        std::uint64_t order;
+
+        double operator() (std::complex<double> z) const noexcept
+        {
+            std::complex<double> numerator (b[0], 0.0), denominator (1.0, 0.0), power = z;
+            for (std::uint64_t i = 0; i < order; ++i)
+            {
+                numerator += b[i + 1] * power;
+                denominator += a[i] * power;
+                power *= z;
+            }
+            return std::sqrt (std::norm (numerator) / std::norm (denominator));
+        }
+    };
+
+    inline void store (double& target, double magnitude, QRVIIRCoefficients::MagnitudeWriteMode mode) noexcept
+    {
+        using Mode = QRVIIRCoefficients::MagnitudeWriteMode;
+        if (mode == Mode::Add)
+            target += magnitude;
+        else if (mode == Mode::Multiply)
+            target *= magnitude;
+        else
+            target = magnitude;
+    }
+}
+
+void QRVIIRCoefficients::getMagnitudeForExpFrequencyArray (const std::complex<double>* z, double* magnitudes, size_t count,
+                                                           MagnitudeWriteMode mode) const noexcept
+{
+    const double b[3] { mB0, mB1, mB2 };
+    const double a[2] { mA1, mA2 };
+    const Magnitude magnitudeAt { b, a, std::min<std::uint64_t> (mOrder, 2) };
+
+    // Two independent columns per step let the compiler keep both in one register pair.
+    size_t k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        const auto m0 = magnitudeAt (z[k]);
+        const auto m1 = magnitudeAt (z[k + 1]);
+        store (magnitudes[k], m0, mode);
+        store (magnitudes[k + 1], m1, mode);
+    }
+    if (k < count)
+        store (magnitudes[k], magnitudeAt (z[k]), mode);
+}

@@ -2,6 +2,8 @@
 
 #include "engine/dsp/filters/QRVFilterMode.h"
 
+#include <complex>
+#include <cstddef>
 #include <cstdint>
 
 /** One normalised coefficient set (a0 = 1) of a first- or second-order section:
@@ -22,7 +24,20 @@
 class QRVIIRCoefficients
 {
 public:
+    /** How getMagnitudeForExpFrequencyArray stores each magnitude. */
+    enum class MagnitudeWriteMode : int
+    {
+        Overwrite = 0,
+        Add = 1,
+        Multiply = 2
+    };
+
     QRVIIRCoefficients() noexcept = default;
+
+    /** |H| at each of count points z[k] = e^(-jw) on the unit circle, stored into magnitudes[k] as
+        mode says. Two entries per step; an odd last entry gives the same result alone. */
+    void getMagnitudeForExpFrequencyArray (const std::complex<double>* z, double* magnitudes, size_t count,
+                                           MagnitudeWriteMode mode) const noexcept;
 
     /** Overwrites the set with the recipe of mode. A mode above 11, or a sample rate or frequency
         that is not a number, leaves the set unchanged. Audio thread safe. */

@@ -488,6 +488,7 @@ namespace QRVTiravoComponentTest
 
         TEST_F (TiravoGraph, TheFilterPointSitsAtTheMorphFractionOfItsChain)
         {
+            mProcessor.prepareToPlay (48000.0, 64);   // the per-frame refresh waits for a prepared node
             open ({ recordAt ({ { 100, 119 }, { 200, 119 }, { 400, 119 } }), recordAt ({ { 600, 50 } }) });
             auto& handler = node().getParameterHandler();
 
@@ -674,6 +675,7 @@ namespace QRVTiravoComponentTest
 
         TEST_F (TiravoGraph, APictureOfThreeFiltersOneWithAMorphPath)
         {
+            mProcessor.prepareToPlay (48000.0, 64);   // the per-frame refresh waits for a prepared node
             open ({ recordAt ({ { 120, 150 } }, 2), recordAt ({ { 300, 80 }, { 450, 60 }, { 600, 140 } }), recordAt ({ { 650, 200 } }, 0) });
             auto record = nodePaths();
             mGraph->setCurrentSelection (&path (1), path (1).getPoint (1));

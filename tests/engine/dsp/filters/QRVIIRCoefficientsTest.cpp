@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <vector>
 #include <limits>
 
 namespace QRVIIRCoefficientsTest
@@ -276,3 +278,95 @@ TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
 
 } // namespace
 } // namespace QRVIIRCoefficientsTest
+
+//==============================================================================
+namespace QRVIIRCoefficientsTest
+{
+namespace
+{
+    /** |H(e^jw)| straight from the coefficients in long double, the order truncating the terms. */
+    long double referenceMagnitude (const QRVIIRCoefficients& c, long double w)
+    {
+        const long double b[3] { c.getB0(), c.getB1(), c.getB2() };
+        const long double a[3] { 1.0L, c.getA1(), c.getA2() };
+        long double nr = 0, ni = 0, dr = 0, di = 0;
+        for (std::uint64_t k = 0; k <= std::min<std::uint64_t> (c.getOrder(), 2); ++k)
+        {
+            nr += b[k] * std::cos ((long double) k * w);
+            ni -= b[k] * std::sin ((long double) k * w);
+            dr += a[k] * std::cos ((long double) k * w);
+            di -= a[k] * std::sin ((long double) k * w);
+        }
+        return std::sqrt ((nr * nr + ni * ni) / (dr * dr + di * di));
+    }
+
+    struct MagnitudeCase
+    {
+        const char* name;
+        QRVIIRCoefficients set;
+    };
+
+    QRVIIRCoefficients designed (QRVFilterMode mode, double frequency, double q, double gain)
+    {
+        QRVIIRCoefficients set;
+        set.setCoefficients (mode, 48000.0, frequency, q, gain);
+        return set;
+    }
+
+    std::vector<MagnitudeCase> magnitudeCases()
+    {
+        return {
+            { "pass-through", QRVIIRCoefficients() },
+            { "peak +6 dB", designed (QRVFilterMode::peak, 1000.0, 1.0, 2.0) },
+            { "low pass", designed (QRVFilterMode::lowPass, 300.0, 0.7, 1.0) },
+            { "high pass", designed (QRVFilterMode::highPass, 5000.0, 2.0, 1.0) },
+            { "first-order low pass", designed (QRVFilterMode::firstOrderLowPass, 800.0, 0.7, 1.0) },
+            { "raw second order", QRVIIRCoefficients::secondOrder (0.3, -0.2, 0.1, -0.5, 0.25) },
+        };
+    }
+
+    TEST (QRVIIRCoefficientsMagnitude, EachModeStoresTheMagnitudeOfTheTransferFunction)
+    {
+        // An odd count: the last column is evaluated alone.
+        constexpr size_t count = 257;
+        std::vector<std::complex<double>> z (count);
+        std::vector<long double> w (count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            w[k] = 3.14159265358979323846L * (long double) k / (long double) (count - 1);
+            z[k] = { (double) std::cos (w[k]), (double) -std::sin (w[k]) };
+        }
+
+        for (const auto& testCase : magnitudeCases())
+        {
+            std::vector<double> overwrite (count, 7.0), add (count, 0.5), multiply (count, 3.0);
+            testCase.set.getMagnitudeForExpFrequencyArray (z.data(), overwrite.data(), count, QRVIIRCoefficients::MagnitudeWriteMode::Overwrite);
+            testCase.set.getMagnitudeForExpFrequencyArray (z.data(), add.data(), count, QRVIIRCoefficients::MagnitudeWriteMode::Add);
+            testCase.set.getMagnitudeForExpFrequencyArray (z.data(), multiply.data(), count, QRVIIRCoefficients::MagnitudeWriteMode::Multiply);
+
+            for (size_t k = 0; k < count; ++k)
+            {
+                const auto expected = (double) referenceMagnitude (testCase.set, w[k]);
+                const auto tolerance = 1e-12 * std::max (1.0, expected);
+                ASSERT_NEAR (overwrite[k], expected, tolerance) << testCase.name << " column " << k;
+                ASSERT_NEAR (add[k], 0.5 + expected, tolerance) << testCase.name << " column " << k;
+                ASSERT_NEAR (multiply[k], 3.0 * expected, 3.0 * tolerance) << testCase.name << " column " << k;
+            }
+        }
+    }
+
+    TEST (QRVIIRCoefficientsMagnitude, APeakReachesItsGainAtItsCentreAndOrderZeroIsItsGain)
+    {
+        const auto peak = designed (QRVFilterMode::peak, 1000.0, 1.0, 2.0);
+        const double w = 2.0 * 3.14159265358979323846 * 1000.0 / 48000.0;
+        const std::complex<double> z { std::cos (w), -std::sin (w) };
+        double magnitude = 0.0;
+        peak.getMagnitudeForExpFrequencyArray (&z, &magnitude, 1, QRVIIRCoefficients::MagnitudeWriteMode::Overwrite);
+        EXPECT_NEAR (20.0 * std::log10 (magnitude), 20.0 * std::log10 (2.0), 0.05);
+
+        double passThrough = 0.0;
+        QRVIIRCoefficients().getMagnitudeForExpFrequencyArray (&z, &passThrough, 1, QRVIIRCoefficients::MagnitudeWriteMode::Overwrite);
+        EXPECT_EQ (passThrough, 1.0);
+    }
+}
+}
