@@ -25,7 +25,9 @@ double QRVTiravoGraphResponse::frequencyOfColumn (int column, int width) noexcep
 
 float QRVTiravoGraphResponse::_yOf (double magnitude, float height, float maxGainDb) noexcept
 {
-    const auto decibels = magnitude > 0.0 ? juce::jmax (floorDecibels, (float) (20.0 * std::log10 (magnitude))) : floorDecibels;
+    // Single precision from here: a pixel needs far less than a float's resolution.
+    const auto m = (float) magnitude;
+    const auto decibels = m > 0.0f ? juce::jmax (floorDecibels, 20.0f * std::log10 (m)) : floorDecibels;
     return (1.0f - (decibels + maxGainDb) / (2.0f * maxGainDb)) * height;
 }
 
@@ -68,7 +70,16 @@ QRVTiravoGraphResponse::Outcome QRVTiravoGraphResponse::refresh (const std::vect
     mSumPathRight.clear();
 
     if (width != mLastWidth || mSampleRate != mLastSampleRate)
+    {
         _buildGrid (width, mSampleRate);
+        // Every filter's kept magnitudes belong to the old grid.
+        recompute.clear();
+        for (size_t i = 0; i < count; ++i)
+            recompute.push_back (i);
+    }
+
+    mFilterMagnitudesLeft.resize (count);
+    mFilterMagnitudesRight.resize (count);
 
     for (auto i : recompute)
         _buildFilterCurves (i, paths[i], (float) height, maxGainDb);
@@ -138,6 +149,8 @@ void QRVTiravoGraphResponse::_buildFilterCurves (size_t index, const PathInfo& p
     const auto& filter = mFilters[index];
     filter.left.getMagnitudeForExpFrequencyArray (mExpFrequencies.data(), mMagnitudesLeft.data(), columns, Mode::Overwrite);
     filter.right.getMagnitudeForExpFrequencyArray (mExpFrequencies.data(), mMagnitudesRight.data(), columns, Mode::Overwrite);
+    mFilterMagnitudesLeft[index] = mMagnitudesLeft;
+    mFilterMagnitudesRight[index] = mMagnitudesRight;
 
     const auto build = [&] (juce::Path& stroke, juce::Path& fill, const std::vector<double>& magnitudes)
     {
@@ -162,16 +175,24 @@ void QRVTiravoGraphResponse::_buildFilterCurves (size_t index, const PathInfo& p
 void QRVTiravoGraphResponse::_buildSumCurves (float height, float maxGainDb)
 {
     const auto columns = mExpFrequencies.size();
-    const auto mode = mParallel ? Mode::Add : Mode::Multiply;
     std::fill (mMagnitudesLeft.begin(), mMagnitudesLeft.end(), mParallel ? 0.0 : 1.0);
     std::fill (mMagnitudesRight.begin(), mMagnitudesRight.end(), mParallel ? 0.0 : 1.0);
 
-    for (const auto& filter : mFilters)
+    const auto combine = [this, columns] (std::vector<double>& total, const std::vector<double>& filter)
     {
-        if (filter.routing != 2)
-            filter.left.getMagnitudeForExpFrequencyArray (mExpFrequencies.data(), mMagnitudesLeft.data(), columns, mode);
-        if (filter.routing != 1)
-            filter.right.getMagnitudeForExpFrequencyArray (mExpFrequencies.data(), mMagnitudesRight.data(), columns, mode);
+        if (mParallel)
+            juce::FloatVectorOperations::add (total.data(), filter.data(), (int) columns);
+        else
+            juce::FloatVectorOperations::multiply (total.data(), filter.data(), (int) columns);
+    };
+
+    // Routing 1 (left) reaches the left channel only, 2 (right) the right only, the others both.
+    for (size_t i = 0; i < mFilters.size(); ++i)
+    {
+        if (mFilters[i].routing != 2)
+            combine (mMagnitudesLeft, mFilterMagnitudesLeft[i]);
+        if (mFilters[i].routing != 1)
+            combine (mMagnitudesRight, mFilterMagnitudesRight[i]);
     }
 
     if (mParallel && mFilters.size() >= 2)

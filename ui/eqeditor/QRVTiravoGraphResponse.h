@@ -89,6 +89,9 @@ private:
     std::vector<double> mMagnitudesLeft, mMagnitudesRight;
     float mLastScaleDb = -1.0f;
     std::vector<int> mLastRoutings;
+    /** Per filter, its last evaluated magnitudes per channel: the combined curves are made from
+        these, so a frame evaluates only the filters that moved. */
+    std::vector<std::vector<double>> mFilterMagnitudesLeft, mFilterMagnitudesRight;
 
     // The snapshot of the node's filters.
     std::vector<FilterCopy> mFilters;
