@@ -721,5 +721,42 @@ namespace QRVTiravoComponentTest
             EXPECT_EQ (node().getDSPPaths().size(), 2u);
             EXPECT_EQ (node().getSelectedPathIndex(), -1) << "no point is held";
         }
+
+        TEST_F (TiravoGraphAudioTsan, TheResponseOfARunningNodeIsDrawnAndTheAnalysersFollowTheGraphsVisibility)
+        {
+            mProcessor.prepareToPlay (48000.0, 64);
+            // A +6 dB peak at the middle column (18 dB scale: y = (1 - 24 / 36) x 238), a high pass
+            // routed left only, a low pass.
+            auto highPass = recordAt ({ { 80, 100 } }, 2);
+            highPass.routing = 1;
+            open ({ recordAt ({ { 362, 79 } }), highPass, recordAt ({ { 640, 120 } }, 0) });
+            QRVTestAudioThread audio (mProcessor);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&audio] { return audio.mBlocks > 400; }, 10000)) << "the filters reach their targets";
+
+            mGraph->onVBlankCallback();
+            auto& analysers = node().getAnalyzers();
+            EXPECT_TRUE (analysers.getInputAnalyzer().isActive() && analysers.getOutputAnalyzer().isActive()) << "a shown graph asks for spectra";
+
+            const auto* response = mGraph->getResponse();
+            ASSERT_NE (response, nullptr);
+            {
+                const juce::ScopedLock lock (response->getLock());
+                ASSERT_EQ (response->getStrokePaths (0).size(), 3);
+                // The peak's own curve at its centre column: one vertex before the columns.
+                juce::Path::Iterator it (response->getStrokePaths (0).getReference (0));
+                for (int vertex = 0; vertex <= 1 + 362 && it.next();)
+                    ++vertex;
+                EXPECT_NEAR (it.y1, (1.0f - 24.0f / 36.0f) * graphHeight, 1.5f) << "the +6 dB peak at its centre";
+            }
+
+            const auto shot = mScene.createComponentSnapshot (mGraph->getBounds(), true, 1.0f);
+            QRVScreenshots::save (shot, "tiravo-graph-response-curves");
+            using namespace QRVInterfaceDefines::Colors;
+            EXPECT_GT (channelDistance (shot.getPixelAt (362, 79), MONO_900), 40) << "a curve passes the peak's top";
+
+            mGraph->setVisible (false);
+            mGraph->onVBlankCallback();
+            EXPECT_FALSE (analysers.getInputAnalyzer().isActive() || analysers.getOutputAnalyzer().isActive()) << "a hidden graph withdraws";
+        }
     }
 }
