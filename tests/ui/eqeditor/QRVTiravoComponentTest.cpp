@@ -693,6 +693,34 @@ namespace QRVTiravoComponentTest
             EXPECT_LE (channelDistance (shot.getPixelAt (selected.x + 5, selected.y), GREEN_100), 2);
         }
 
+        TEST_F (TiravoGraph, TheFrameNotesTheFilterUnderTheMouseAFilterPointWinning)
+        {
+            mProcessor.prepareToPlay (48000.0, 64);   // the per-frame refresh waits for a prepared node
+            // Morph 0: the second filter's point sits on its first chain point, which lies on the
+            // first filter's third chain point.
+            open ({ recordAt ({ { 100, 119 }, { 200, 119 }, { 400, 119 } }), recordAt ({ { 400, 119 }, { 600, 50 } }) });
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+            mGraph->onVBlankCallback();
+
+            const struct { juce::Point<int> at; int hovered; const char* what; } cases[] = {
+                { { 200, 119 }, 0, "a chain point of the first filter" },
+                { { 400, 119 }, 1, "the second filter's point over the first filter's chain point" },
+                { { 100, 119 }, 0, "the first filter's point" },
+                { { 600, 50 }, -1, "a chain point of the unselected filter, hidden" },
+                { { 300, 200 }, -1, "empty graph" },
+            };
+            const auto pointerBefore = juce::Desktop::getMousePosition();
+            for (const auto& testCase : cases)
+            {
+                // The library asks the window system where the pointer is, so the pointer moves too.
+                juce::Desktop::setMousePosition (mGraph->localPointToGlobal (testCase.at));
+                moveTo (*mGraph, testCase.at);
+                mGraph->onVBlankCallback();
+                EXPECT_EQ (mGraph->getHoveredPathIndex(), testCase.hovered) << testCase.what;
+            }
+            juce::Desktop::setMousePosition (pointerBefore);   // later windows open under an untouched pointer
+        }
+
         //==============================================================================
         /** The graph edited while the instance runs audio on a thread of its own. */
         class TiravoGraphAudioTsan : public TiravoGraph
