@@ -221,6 +221,36 @@ namespace QRVTiravoGraphResponseTest
             }
         }
 
+        TEST_F (GraphResponseEdges, TheSeriesParallelSwitchRedrawsOnlyTheCombinedCurves)
+        {
+            // Two +6 dB peaks at the centre frequency of column 362: +12 dB in series, +6 dB in parallel.
+            const auto centre = QRVTiravoGraphResponse::frequencyOfColumn (362, width);
+            const auto peak = design (QRVFilterMode::peak, centre, 1.0, 2.0, filterRate());
+            const auto infos = install ({ { peak, peak }, { peak, peak } }, { 3, 3 });
+            QRVTiravoGraphResponse response (&node());
+            ASSERT_EQ (response.refresh (infos, width, height, 18.0f), QRVTiravoGraphResponse::Outcome::recomputed);
+
+            const auto centreY = [&] (const juce::Path& path) { return verticesOf (path)[362]; };
+            const juce::Path strokeBefore = response.getStrokePaths (0)[0];
+            EXPECT_NEAR (centreY (response.getSumPath (0)), (double) yOf (20.0L * std::log10 (4.0L), 18.0L), 0.05);
+
+            // The switch as the audio thread makes it; its placement rewrites the sets, so the test's
+            // sets go back in, and the flags it raised are lowered: only the switch is left to show.
+            node().getFilterBank().setParameters (QRVTiravo::Scale18dB, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true, true, -1, true);
+            {
+                const juce::ScopedLock lock (node().getCallbackLock());
+                for (const auto& filter : node().getFilterBank().getPathSet()->getFilters())
+                {
+                    filter->installCoefficients (peak, peak);
+                    filter->clearCoefficientsChanged();
+                }
+            }
+            ASSERT_TRUE (node().getFilterBank().isDisplayRefreshRequested()) << "the bank asks for a redraw when the combination changes";
+            ASSERT_EQ (response.refresh (infos, width, height, 18.0f), QRVTiravoGraphResponse::Outcome::recomputed);
+            EXPECT_NEAR (centreY (response.getSumPath (0)), (double) yOf (20.0L * std::log10 (2.0L), 18.0L), 0.05) << "the mean of two magnitudes";
+            EXPECT_TRUE (response.getStrokePaths (0)[0] == strokeBefore) << "per-filter curves untouched";
+        }
+
         TEST_F (GraphResponseEdges, AFrameIsSkippedWhileTheAudioThreadHoldsTheNodesLock)
         {
             const auto peak = design (QRVFilterMode::peak, 1000.0, 1.0, 2.0, filterRate());
