@@ -37,23 +37,6 @@ namespace
     __attribute__ ((target ("avx2"), always_inline))
     inline __m256d _c (double x) noexcept { return _mm256_set1_pd (x); }
 
-    /** std::clamp (x, lowest, highest) for x not NaN. */
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _clamp (__m256d x, __m256d lowest, __m256d highest) noexcept
-    {
-        // x < lowest ? lowest : (highest < x ? highest : x)
-        const __m256d upper = _mm256_blendv_pd (x, highest, _mm256_cmp_pd (highest, x, _CMP_LT_OQ));
-        return _mm256_blendv_pd (upper, lowest, _mm256_cmp_pd (x, lowest, _CMP_LT_OQ));
-    }
-
-    /** NaN takes the fallback; everything else is clamped. */
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _sanitised (__m256d x, double fallback, double lowest, double highest) noexcept
-    {
-        const __m256d isNaN = _mm256_cmp_pd (x, x, _CMP_UNORD_Q);
-        return _mm256_blendv_pd (_clamp (x, _c (lowest), _c (highest)), _c (fallback), isNaN);
-    }
-
     /** Four peak or shelf sets of one mode, lane by lane as setCoefficients makes them. */
     __attribute__ ((target ("avx2")))
     void _peakOrShelf (QRVFilterMode mode, const Job* const* jobs, int numLanes, double (&b0)[4], double (&b1)[4],
@@ -65,10 +48,10 @@ namespace
         const Job& j3 = *jobs[numLanes > 3 ? 3 : 0];
 
         const __m256d rate = _set (j0.sampleRate, j1.sampleRate, j2.sampleRate, j3.sampleRate);
-        const __m256d f = _clamp (_set (j0.frequency, j1.frequency, j2.frequency, j3.frequency), _c (lowestFrequency),
+        const __m256d f = QRVIIRRecipeHelpers::clamp (_set (j0.frequency, j1.frequency, j2.frequency, j3.frequency), _c (lowestFrequency),
                                   _mm256_mul_pd (rate, _c (highestFrequencyRatio)));
-        const __m256d Q = _sanitised (_set (j0.q, j1.q, j2.q, j3.q), defaultQ, lowestQ, highestQ);
-        const __m256d g = _sanitised (_set (j0.gain, j1.gain, j2.gain, j3.gain), 1.0, lowestGain, highestGain);
+        const __m256d Q = QRVIIRRecipeHelpers::sanitised (_set (j0.q, j1.q, j2.q, j3.q), defaultQ, lowestQ, highestQ);
+        const __m256d g = QRVIIRRecipeHelpers::sanitised (_set (j0.gain, j1.gain, j2.gain, j3.gain), 1.0, lowestGain, highestGain);
 
         const auto sets = QRVIIRRecipeHelpers::make (mode, f, _mm256_div_pd (_c (2.0 * pi), rate), Q, g);
         _mm256_storeu_pd (b0, sets.b0);

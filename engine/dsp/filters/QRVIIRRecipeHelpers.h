@@ -36,6 +36,22 @@ namespace QRVIIRRecipeHelpers
     __attribute__ ((target ("avx2"), always_inline))
     inline __m256d mul (__m256d a, __m256d b) noexcept { return _mm256_mul_pd (a, b); }
 
+    /** The recipe's clamp, lane by lane: x < lowest ? lowest : (highest < x ? highest : x). */
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d clamp (__m256d x, __m256d lowest, __m256d highest) noexcept
+    {
+        const __m256d upper = _mm256_blendv_pd (x, highest, _mm256_cmp_pd (highest, x, _CMP_LT_OQ));
+        return _mm256_blendv_pd (upper, lowest, _mm256_cmp_pd (x, lowest, _CMP_LT_OQ));
+    }
+
+    /** The recipe's sanitising of Q and gain: NaN takes the fallback, the rest is clamped. */
+    __attribute__ ((target ("avx2"), always_inline))
+    inline __m256d sanitised (__m256d x, double fallback, double lowest, double highest) noexcept
+    {
+        const __m256d isNaN = _mm256_cmp_pd (x, x, _CMP_UNORD_Q);
+        return _mm256_blendv_pd (clamp (x, c (lowest), c (highest)), c (fallback), isNaN);
+    }
+
     /** w = max (f, 2) 2 pi / rate, with twoPiOverRate = 2 pi / rate made as the recipe makes it. */
     __attribute__ ((target ("avx2"), always_inline))
     inline SinCos sinCos (__m256d frequency, __m256d twoPiOverRate) noexcept

@@ -89,22 +89,6 @@ namespace
         return _mm_blendv_ps (lowest, belowHighest, _mm_cmpge_ps (frequency, lowest));
     }
 
-    /** setCoefficients' clamp: x < lowest ? lowest : (highest < x ? highest : x). */
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _clamp (__m256d x, __m256d lowest, __m256d highest) noexcept
-    {
-        const __m256d upper = _mm256_blendv_pd (x, highest, _mm256_cmp_pd (highest, x, _CMP_LT_OQ));
-        return _mm256_blendv_pd (upper, lowest, _mm256_cmp_pd (x, lowest, _CMP_LT_OQ));
-    }
-
-    /** setCoefficients' sanitising: NaN takes the fallback, the rest is clamped. */
-    __attribute__ ((target ("avx2"), always_inline))
-    inline __m256d _sanitised (__m256d x, double fallback, double lowest, double highest) noexcept
-    {
-        const __m256d isNaN = _mm256_cmp_pd (x, x, _CMP_UNORD_Q);
-        return _mm256_blendv_pd (_clamp (x, _mm256_set1_pd (lowest), _mm256_set1_pd (highest)), _mm256_set1_pd (fallback), isNaN);
-    }
-
     /** dst = src member by member: the compiler then stores the vectors straight from their
         registers instead of copying the struct through the stack. */
     __attribute__ ((target ("avx2"), always_inline))
@@ -128,7 +112,7 @@ namespace
     __attribute__ ((target ("avx2"), always_inline))
     inline Sets _makeSets (const Group& g, __m128 frequency, __m256d Q, __m256d gain) noexcept
     {
-        const __m256d f = _clamp (_mm256_cvtps_pd (frequency), _mm256_set1_pd (lowestFrequency), g.highestRecipeFrequency);
+        const __m256d f = QRVIIRRecipeHelpers::clamp (_mm256_cvtps_pd (frequency), _mm256_set1_pd (lowestFrequency), g.highestRecipeFrequency);
         const auto sc = QRVIIRRecipeHelpers::sinCos (f, g.twoPiOverRate);
         const __m256d A = _mm256_sqrt_pd (gain);
 
@@ -174,8 +158,8 @@ namespace
         leftFrequency = _clampFrequency (leftFrequency, g.highestFrequency);
         rightFrequency = _clampFrequency (rightFrequency, g.highestFrequency);
 
-        const __m256d Q = _sanitised (_mm256_cvtps_pd (q), defaultQ, lowestQ, highestQ);
-        const __m256d linearGain = _sanitised (_mm256_cvtps_pd (gain), 1.0, lowestGain, highestGain);
+        const __m256d Q = QRVIIRRecipeHelpers::sanitised (_mm256_cvtps_pd (q), defaultQ, lowestQ, highestQ);
+        const __m256d linearGain = QRVIIRRecipeHelpers::sanitised (_mm256_cvtps_pd (gain), 1.0, lowestGain, highestGain);
 
         // Lanes that tick take their new sets; equal frequencies make equal sets, so the right
         // ones are then the left ones.
