@@ -20,10 +20,7 @@ QRVCheckForUpdateJob::QRVCheckForUpdateJob (QRVProcessorInterface* processorInte
 {
     mThreadPoolType = 0;
 
-    mRequest = std::make_unique<QRVCheckForUpdateRequest> (processorInterface);
-    mRequest->onSuccess = [] (const QRVRequestResponse&) {};
-    mRequest->onFailure = [] (const QRVRequestResponse&) {};
-    mRequest->setOwnerLink (mOwnerLink);
+    mRequest = QRVUpdateJobHelpers::makeVersionRequest (processorInterface, mOwnerLink);
 }
 
 QRVCheckForUpdateJob::~QRVCheckForUpdateJob() = default;

@@ -28,10 +28,7 @@ QRVDownloadUpdateJob::QRVDownloadUpdateJob (QRVProcessorInterface* processorInte
 {
     mThreadPoolType = 0;
 
-    mRequest = std::make_unique<QRVCheckForUpdateRequest> (processorInterface);
-    mRequest->onSuccess = [] (const QRVRequestResponse&) {};
-    mRequest->onFailure = [] (const QRVRequestResponse&) {};
-    mRequest->setOwnerLink (mOwnerLink);
+    mRequest = QRVUpdateJobHelpers::makeVersionRequest (processorInterface, mOwnerLink);
 }
 
 QRVDownloadUpdateJob::~QRVDownloadUpdateJob() = default;

@@ -34,4 +34,14 @@ namespace QRVUpdateJobHelpers
         auto link = requests != nullptr ? requests->getOwnerLink() : nullptr;
         return link != nullptr ? link : std::make_shared<QRVRequestOwnerLink> (processorInterface);
     }
+
+    std::unique_ptr<QRVCheckForUpdateRequest> makeVersionRequest (QRVProcessorInterface* processorInterface,
+                                                                  const std::shared_ptr<QRVRequestOwnerLink>& link)
+    {
+        auto request = std::make_unique<QRVCheckForUpdateRequest> (processorInterface);
+        request->onSuccess = [] (const QRVRequestResponse&) {};
+        request->onFailure = [] (const QRVRequestResponse&) {};
+        request->setOwnerLink (link);
+        return request;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/requests/QRVRequestOwnerLink.h"
+#include "services/updates/QRVCheckForUpdateRequest.h"
 
 #include <functional>
 #include <memory>
@@ -22,4 +23,9 @@ namespace QRVUpdateJobHelpers
     /** The instance's owner link when its request manager offers one, else a link of the job's
         own. Message thread (where jobs are made). */
     std::shared_ptr<QRVRequestOwnerLink> getOwnerLink (QRVProcessorInterface* processorInterface);
+
+    /** The version request a job runs blocking on its own thread: it reads the answer itself, so
+        the request's callbacks do nothing; it reaches the instance through the link. */
+    std::unique_ptr<QRVCheckForUpdateRequest> makeVersionRequest (QRVProcessorInterface* processorInterface,
+                                                                  const std::shared_ptr<QRVRequestOwnerLink>& link);
 }
