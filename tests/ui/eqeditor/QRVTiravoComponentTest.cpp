@@ -10,6 +10,7 @@
 #include "support/QRVTestEnvironment.h"
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
+#include "ui/support/QRVGraphRecords.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -32,32 +33,14 @@ namespace QRVTiravoComponentTest
         using namespace QRVViewTestSupport;
         using Point = QRVTiravo_DSPPath::Point;
 
-        constexpr int graphWidth = 724;
-        constexpr int graphHeight = 238;
+        using QRVGraphRecords::graphWidth;
+        using QRVGraphRecords::graphHeight;
+        using QRVGraphRecords::recordAt;
 
         const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
         const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
         const juce::ModifierKeys ctrlLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
         const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
-
-        /** A record of one filter at pixel positions of the 724 x 238 graph, straight segments. */
-        QRVTiravo_DSPPath recordAt (std::initializer_list<juce::Point<int>> pixels, int type = 4, float q = QRVTiravo_DSPPath::defaultQ)
-        {
-            QRVTiravo_DSPPath record;
-            record.filterType = type;
-            record.q = q;
-            juce::Point<float> previous;
-            bool first = true;
-            for (auto pixel : pixels)
-            {
-                const juce::Point<float> p ((float) pixel.x / graphWidth, (float) pixel.y / graphHeight);
-                const auto control = first ? juce::Point<float>() : (previous + p) * 0.5f;
-                record.points.add ({ p.x, p.y, control.x, control.y });
-                previous = p;
-                first = false;
-            }
-            return record;
-        }
 
         /** The gain in dB that a vertical fraction means under a maximum gain (independent of the
             code under test). */

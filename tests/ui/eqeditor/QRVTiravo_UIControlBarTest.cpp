@@ -8,6 +8,7 @@
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
 #include "ui/eqeditor/QRVYScaleOption.h"
+#include "ui/support/QRVGraphRecords.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -28,26 +29,10 @@ namespace QRVTiravo_UIControlBarTest
         using namespace QRVViewTestSupport;
         namespace Colors = QRVInterfaceDefines::Colors;
 
-        constexpr int graphWidth = 724;
-        constexpr int graphHeight = 238;
+        using QRVGraphRecords::graphWidth;
+        using QRVGraphRecords::graphHeight;
+        using QRVGraphRecords::recordAt;
         const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-
-        QRVTiravo_DSPPath recordAt (std::initializer_list<juce::Point<int>> pixels, int type = 4)
-        {
-            QRVTiravo_DSPPath record;
-            record.filterType = type;
-            juce::Point<float> previous;
-            bool first = true;
-            for (auto pixel : pixels)
-            {
-                const juce::Point<float> p ((float) pixel.x / graphWidth, (float) pixel.y / graphHeight);
-                const auto control = first ? juce::Point<float>() : (previous + p) * 0.5f;
-                record.points.add ({ p.x, p.y, control.x, control.y });
-                previous = p;
-                first = false;
-            }
-            return record;
-        }
 
         /** The frequency at a pixel of the 724-pixel axis and back, computed here on their own. */
         double frequencyAt (double x) { return (std::pow (1000.0, x / graphWidth) - 1.0) / 999.0 * 21990.0 + 10.0; }
