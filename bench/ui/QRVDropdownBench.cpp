@@ -15,21 +15,10 @@ namespace QRVDropdownBench
 namespace
 {
 
-/** JUCE looks the window system's atoms up once, when its desktop is first made: a window made
-    before any view creates them on a bare X server. */
+/** Makes the window system ready before the fixture's views exist. */
 struct WindowSystemFirst
 {
-    WindowSystemFirst()
-    {
-        static const bool ready = []
-        {
-            juce::Component placeholder;
-            placeholder.setSize (1, 1);
-            const QRVTestWindow window (placeholder);
-            return true;
-        }();
-        juce::ignoreUnused (ready);
-    }
+    WindowSystemFirst() { QRVTestWindow::prepareWindowSystem(); }
 };
 
 /** A dark dropdown of the equaliser's size on screen, with a choice. */

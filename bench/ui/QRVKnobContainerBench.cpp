@@ -20,21 +20,10 @@ namespace QRVKnobContainerBench
 namespace
 {
 
-/** JUCE looks the window system's atoms up once, when its desktop is first made: a window made
-    before any view creates them on a bare X server. */
+/** Makes the window system ready before the fixture's views exist. */
 struct WindowSystemFirst
 {
-    WindowSystemFirst()
-    {
-        static const bool ready = []
-        {
-            juce::Component placeholder;
-            placeholder.setSize (1, 1);
-            const QRVTestWindow window (placeholder);
-            return true;
-        }();
-        juce::ignoreUnused (ready);
-    }
+    WindowSystemFirst() { QRVTestWindow::prepareWindowSystem(); }
 };
 
 /** An instance with the effect's eight controls on screen, bound and styled as the editor does. */

@@ -39,20 +39,6 @@ QRVTiravo_DSPPath threePointRecord (int index)
     return record;
 }
 
-/** JUCE looks the window system's atoms up once, when its desktop is first made: a window made
-    before any view creates them on a bare X server. */
-void makeWindowSystemFirst()
-{
-    static const bool ready = []
-    {
-        juce::Component placeholder;
-        placeholder.setSize (1, 1);
-        const QRVTestWindow window (placeholder);
-        return true;
-    }();
-    juce::ignoreUnused (ready);
-}
-
 void sendMouse (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers, juce::int64& time)
 {
     time += 10;
@@ -62,7 +48,7 @@ void sendMouse (juce::Component& component, juce::Point<int> position, juce::Mod
 
 void BM_QRVTiravoSegmentDragFarOutside (benchmark::State& state)
 {
-    makeWindowSystemFirst();
+    QRVTestWindow::prepareWindowSystem();
     TiravoAudioProcessor processor;
     effectNodeOf (processor).setDSPPaths ({ threePointRecord (0) }, QRVTiravo::Scale18dB, -1);
 

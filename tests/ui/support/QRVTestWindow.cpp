@@ -73,3 +73,15 @@ juce::Image QRVTestWindow::snapshot() const
 {
     return mContent.createComponentSnapshot (mContent.getLocalBounds(), true, 1.0f);
 }
+
+void QRVTestWindow::prepareWindowSystem()
+{
+    static const bool ready = []
+    {
+        juce::Component placeholder;
+        placeholder.setSize (1, 1);
+        const QRVTestWindow window (placeholder);
+        return true;
+    }();
+    juce::ignoreUnused (ready);
+}

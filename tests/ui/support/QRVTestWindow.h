@@ -11,6 +11,11 @@ public:
     explicit QRVTestWindow (juce::Component& content);
     ~QRVTestWindow();
 
+    /** JUCE looks the window system's atoms up once, when its desktop is first made: a window
+        made before any view creates them on a bare X server. Once per process; later calls do
+        nothing. */
+    static void prepareWindowSystem();
+
     /** Left button down and up at a point of the content. */
     void click (juce::Point<float> position);
 

@@ -16,9 +16,7 @@ namespace QRVViewTestSupport
         public:
             void SetUp() override
             {
-                juce::Component placeholder;
-                placeholder.setSize (1, 1);
-                const QRVTestWindow window (placeholder);
+                QRVTestWindow::prepareWindowSystem();
             }
         };
 
