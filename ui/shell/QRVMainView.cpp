@@ -1,0 +1,8 @@
+#include "ui/shell/QRVMainView.h"
+
+QRVMainView::QRVMainView (QRVProcessorInterface* processorInterface)
+    : QRVComponent (processorInterface)
+{
+}
+
+QRVMainView::~QRVMainView() = default;
