@@ -220,12 +220,6 @@ void QRVTiravoComponent::showSelectionInControlBar()
 }
 
 //==============================================================================
-void QRVTiravoComponent::resized()
-{
-    mGridNeedsRedraw = true;
-    updateFromModel();
-}
-
 void QRVTiravoComponent::onVBlankCallback()
 {
     if (mNode == nullptr || ! mNode->isPrepared())

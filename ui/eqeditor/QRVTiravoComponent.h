@@ -106,6 +106,11 @@ public:
     int getHoveredPathIndex() const noexcept { return mHoveredPathIndex; }
     /** Shows the selection in the control bar, when there is one. */
     void showSelectionInControlBar();
+    /** The grid with its labels at four times the graph's size, as the last paint that needed it
+        drew it; null before the first paint. */
+    const juce::Image& getGridImage() const noexcept { return mGridImage; }
+    /** The rounded outline every paint is clipped to; the graph's shadow takes it as its shape. */
+    const juce::Path& getOutlinePath() const noexcept { return mOutlinePath; }
 
     /** Runs after every recorded edit (the panel's enablement check). */
     std::function<void()> mOnEditRecorded;
@@ -131,8 +136,16 @@ private:
     void _chooseTypeForNewFilter (QRVTiravo_UIPath& path) const;
     /** The node's records and Y scale, copied under its callback lock. */
     std::vector<QRVTiravo_DSPPath> _readNodePaths (QRVTiravo::DBYScale& yScale) const;
-    void _paintPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
+    /** Draws the frequency and gain lines with their labels into mGridImage, at four times the
+        graph's size, for the present Y scale. */
+    void _rebuildGridImage();
+    void _paintGridLines (juce::Graphics& g, int width4, int height4) const;
+    void _paintGridLabels (juce::Graphics& g, int width4, int height4) const;
+    void _paintSpectra (juce::Graphics& g) const;
     void _paintResponse (juce::Graphics& g) const;
+    /** The colour of filter i's curve: the solo colour while it is held with filter solo on. */
+    juce::Colour _responseColourFor (int index, int selectedIndex) const;
+    void _paintMorphPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
     /** Asks the node's analysers to run while the graph shows, and withdraws when it does not. */
     void _setAnalysersActive (bool active);
     void _refreshResponse();
@@ -153,6 +166,8 @@ private:
     bool mHasReadNode = false;
     std::unique_ptr<QRVTiravoGraphResponse> mResponse;
     int mHoveredPathIndex = -1;
+    juce::Path mOutlinePath;
+    juce::Image mGridImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoComponent)
 };

@@ -2,7 +2,6 @@
 
 #include "ui/eqeditor/QRVTiravoComponent.h"
 
-#include "definitions/QRVInterfaceDefines.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
 
@@ -202,47 +201,4 @@ void QRVTiravoComponent::deletePath (QRVTiravo_UIPath* path)
     mPaths.erase (mPaths.begin() + index);
     updateToModel();
     repaint();
-}
-
-//==============================================================================
-void QRVTiravoComponent::paint (juce::Graphics& g)
-{
-    using namespace QRVInterfaceDefines::Colors;
-    g.fillAll (MONO_900);
-
-    g.setColour (MONO_700);
-    g.drawHorizontalLine (getHeight() / 2, 0.0f, (float) getWidth());
-    _paintResponse (g);
-
-    for (size_t i = 0; i < mPaths.size(); ++i)
-        _paintPath (g, *mPaths[i], (int) i);
-}
-
-void QRVTiravoComponent::_paintResponse (juce::Graphics& g) const
-{
-    if (mResponse == nullptr)
-        return;
-
-    const juce::ScopedLock lock (mResponse->getLock());
-    const auto& strokes = mResponse->getStrokePaths (0);
-    for (int i = 0; i < strokes.size(); ++i)
-    {
-        g.setColour (QRVTiravo_Helpers::getColourForIndex (i).withMultipliedAlpha (0.6f));
-        g.strokePath (strokes.getReference (i), juce::PathStrokeType (1.0f));
-    }
-
-    g.setColour (QRVInterfaceDefines::Colors::MONO_100);
-    g.strokePath (mResponse->getSumPath (0), juce::PathStrokeType (1.5f));
-    g.setColour (QRVInterfaceDefines::Colors::MONO_300.withMultipliedAlpha (0.7f));
-    g.strokePath (mResponse->getSumPath (1), juce::PathStrokeType (1.0f));
-}
-
-void QRVTiravoComponent::_paintPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const
-{
-    if (path.getNumPoints() < 2)
-        return;
-
-    const bool isSelected = &path == mSelectedPath;
-    g.setColour (QRVTiravo_Helpers::getColourForIndex (index).withMultipliedAlpha (isSelected ? 1.0f : 0.5f));
-    g.strokePath (path.createMorphCurve(), juce::PathStrokeType (isSelected ? 2.0f : 1.0f));
 }
