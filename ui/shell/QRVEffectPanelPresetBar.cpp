@@ -205,8 +205,8 @@ void QRVEffectPanelPresetBar::_refreshPresetName()
     if (name == mPresetNameButton->getButtonText())
         return;
 
+    // Repaints the button.
     mPresetNameButton->setButtonText (name);
-    mPresetNameButton->repaint();
 }
 
 juce::String QRVEffectPanelPresetBar::getCurrentSubPresetName()
