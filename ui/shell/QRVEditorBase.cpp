@@ -28,6 +28,12 @@ namespace
         return juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x66), 10, { 0, 2 });
     }
 
+    /** To the nearest integer, halves up (JUCE's roundToInt rounds halves to even). */
+    int roundHalfUp (double value)
+    {
+        return (int) std::floor (value + 0.5);
+    }
+
     void revealInFileManager (const juce::File& file)
     {
         QRVFileManagerHelpers::revealInFileManager (file.getFullPathName().toStdString());
@@ -158,7 +164,7 @@ void QRVEditorBase::ensureAcceptableDimensionsForScreen()
         return;
 
     const auto factor = _snapToDefinedScaleFactorForDisplay (getScaleFactor());
-    setSize (juce::roundToInt (mBaseWidth * factor), juce::roundToInt (mBaseHeight * factor));
+    setSize (roundHalfUp (mBaseWidth * factor), roundHalfUp (mBaseHeight * factor));
 }
 
 void QRVEditorBase::setBaseSize (int width, int height)
@@ -171,21 +177,21 @@ void QRVEditorBase::setBaseSize (int width, int height)
     mBaseHeight = height;
     {
         const juce::ScopedValueSetter<bool> hold (mHoldsScaleFactor, true);
-        setResizeLimits (juce::roundToInt (width * smallestWindowScale), juce::roundToInt (height * smallestWindowScale),
-                         juce::roundToInt (width * largestWindowScale), juce::roundToInt (height * largestWindowScale));
+        setResizeLimits (roundHalfUp (width * smallestWindowScale), roundHalfUp (height * smallestWindowScale),
+                         roundHalfUp (width * largestWindowScale), roundHalfUp (height * largestWindowScale));
         getConstrainer()->setFixedAspectRatio ((double) width / (double) height);
     }
 
     // Rounded, not truncated: a stored width / base width times the base width gives that width
     // back, so reopening never shrinks the window.
-    setSize (juce::roundToInt (width * factor), juce::roundToInt (height * factor));
+    setSize (roundHalfUp (width * factor), roundHalfUp (height * factor));
     ensureAcceptableDimensionsForScreen();
 }
 
 void QRVEditorBase::_resizeToScaleFactor()
 {
     const auto factor = getScaleFactor();
-    setSize (juce::roundToInt (mBaseWidth * factor), juce::roundToInt (mBaseHeight * factor));
+    setSize (roundHalfUp (mBaseWidth * factor), roundHalfUp (mBaseHeight * factor));
 }
 
 void QRVEditorBase::_storeScaleFactorOfSize()
