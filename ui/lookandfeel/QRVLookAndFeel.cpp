@@ -37,7 +37,26 @@ QRVLookAndFeel::QRVLookAndFeel()
     setColour (juce::ScrollBar::backgroundColourId, Colors::MONO_000);
 }
 
-QRVLookAndFeel::~QRVLookAndFeel() = default;
+QRVLookAndFeel::~QRVLookAndFeel()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    if (&desktop.getDefaultLookAndFeel() == this)
+        desktop.setDefaultLookAndFeel (nullptr);
+}
+
+void QRVLookAndFeel::addEditorLocator (QRVProcessorInterface* processorInterface)
+{
+    mEditorLocators.add (processorInterface);
+    mProcessorInterface = processorInterface;
+}
+
+void QRVLookAndFeel::removeEditorLocator (QRVProcessorInterface* processorInterface)
+{
+    // Two editors of one instance share a locator: one entry goes per closing editor.
+    mEditorLocators.removeFirstMatchingValue (processorInterface);
+
+    mProcessorInterface = mEditorLocators.isEmpty() ? nullptr : mEditorLocators.getLast();
+}
 
 //==============================================================================
 void QRVLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollBar, int x, int y, int width, int height,

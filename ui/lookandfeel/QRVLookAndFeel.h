@@ -16,6 +16,7 @@ public:
     /** Clears JUCE's typeface cache, so that fonts looked up before now come back through
         getTypefaceForFont, and sets the menu, scroll-bar track and thumb colours. */
     QRVLookAndFeel();
+    /** Stops being JUCE's default first, when it is, so nothing draws with a deleted look. */
     ~QRVLookAndFeel() override;
 
     //==============================================================================
@@ -60,8 +61,15 @@ public:
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
     //==============================================================================
-    /** The locator of the most recently opened editor; read by no drawing here, passed on by the
-        dropdowns' look to the labels they make. Not owned. */
+    /** An editor opens with this locator: it becomes mProcessorInterface. */
+    void addEditorLocator (QRVProcessorInterface* processorInterface);
+    /** An editor with this locator closes: mProcessorInterface becomes the locator of the most
+        recently opened editor still open, or null, so it never names an instance that may be
+        gone. */
+    void removeEditorLocator (QRVProcessorInterface* processorInterface);
+
+    /** The locator of the most recently opened editor still open; read by no drawing here, passed
+        on by the dropdowns' look to the labels they make. Not owned. */
     QRVProcessorInterface* mProcessorInterface = nullptr;
 
     /** The prefix of popup-menu section titles. */
@@ -70,6 +78,9 @@ public:
 private:
     void _drawPopupMenuTick (juce::Graphics&, juce::Rectangle<float> iconArea);
     void _drawPopupMenuSubMenuArrow (juce::Graphics&, juce::Rectangle<int>& textArea);
+
+    /** The locators of the open editors, oldest first. */
+    juce::Array<QRVProcessorInterface*> mEditorLocators;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVLookAndFeel)
 };

@@ -1,0 +1,417 @@
+#include "core/locator/QRVActionableIssueManagerInterface.h"
+#include "core/messaging/QRVMessageListener.h"
+#include "core/messaging/QRVMessageManagerInterface.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
+#include "definitions/QRVGlobalInfoDefines.h"
+#include "definitions/QRVInterfaceDefines.h"
+#include "processor/TiravoAudioProcessor.h"
+#include "services/issues/QRVIssueYesNo.h"
+#include "support/QRVTestAudioThread.h"
+#include "support/QRVTestEnvironment.h"
+#include "ui/lookandfeel/QRVLookAndFeel.h"
+#include "ui/shell/TiravoAudioProcessorEditor.h"
+#include "ui/support/QRVTestWindow.h"
+#include "ui/support/QRVViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The product's editor on the test display, with the instance playing blocks on another thread:
+// the stored scale factor (clamped when read, rounded sizes, resizes by the host), the messages
+// that resize it, OpenGL following its setting and the window, tooltips following theirs, the
+// shared look-and-feel across two instances, the screenshot and the drag messages. The snap to
+// screens of other sizes runs on screens of its own (TiravoAudioProcessorEditorScreenTest).
+
+namespace TiravoAudioProcessorEditorTest
+{
+    namespace
+    {
+        using Editor = TiravoAudioProcessorEditor;
+        const juce::Identifier& scaleKey = QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR;
+
+        /** The height that goes with a width at the base's aspect ratio, halves up. */
+        int heightFor (int width)
+        {
+            return (int) std::floor (width * 431.0 / 746.0 + 0.5);
+        }
+
+        class EditorWithAudio : public ::testing::Test
+        {
+        protected:
+            EditorWithAudio()
+            {
+                QRVTestWindow::prepareWindowSystem();
+                mProcessor.prepareToPlay (48000.0, 64);
+                mAudio = std::make_unique<QRVTestAudioThread> (mProcessor);
+            }
+
+            ~EditorWithAudio() override { mAudio.reset(); }
+
+            QRVGlobalInfoInterface& settings() { return *mProcessor.getGlobalInfo(); }
+            double storedFactor() { return (double) settings().getSetting (scaleKey, 0.0); }
+            std::unique_ptr<Editor> open() { return std::make_unique<Editor> (mProcessor); }
+
+            void post (const juce::String& name) { mProcessor.getMessageManagerInterface()->postMessage (name); }
+
+            static juce::Rectangle<int> size (const juce::Component& c) { return { c.getWidth(), c.getHeight() }; }
+            static juce::Rectangle<int> rect (int w, int h) { return { w, h }; }
+
+            QRVTemporaryDataHome mDataHome;
+            TiravoAudioProcessor mProcessor;
+            std::unique_ptr<QRVTestAudioThread> mAudio;
+        };
+
+        //==============================================================================
+        TEST_F (EditorWithAudio, OpensAtTheStoredFactorRoundedAndScalesTheMainViewAsAWhole)
+        {
+            settings().setSetting (scaleKey, 1.1);
+            auto editor = open();
+            QRVTestWindow window (*editor);
+
+            // 746 x 1.1 = 820.6 and 431 x 1.1 = 474.1, each to the nearest pixel.
+            EXPECT_EQ (size (*editor), rect (821, 474));
+            EXPECT_DOUBLE_EQ (storedFactor(), 821.0 / 746.0);
+
+            auto& view = editor->getMainView();
+            EXPECT_EQ (view.getBounds(), juce::Rectangle<int> (0, 0, 746, 431));
+            EXPECT_FLOAT_EQ (view.getTransform().mat00, (float) (821.0 / 746.0));
+            EXPECT_FLOAT_EQ (view.getTransform().mat11, (float) (821.0 / 746.0));
+            // One uniform scale, from the width: the height comes out at 431 x 821 / 746.
+            const auto scaled = view.getLocalBounds().toFloat().transformedBy (view.getTransform());
+            EXPECT_FLOAT_EQ (scaled.getWidth(), 821.0f);
+            EXPECT_FLOAT_EQ (scaled.getHeight(), (float) (431.0 * 821.0 / 746.0));
+            EXPECT_EQ (editor->getPeer()->getBounds().getWidth(), 821);
+        }
+
+        TEST_F (EditorWithAudio, ReopeningNeverShrinksTheWindow)
+        {
+            // Widths a user may leave the window at; each stores width / 746, which the next
+            // opening turns back into the same width.
+            for (const int width : { 373, 436, 601, 745, 821, 1001, 1119 })
+            {
+                {
+                    auto editor = open();
+                    QRVTestWindow window (*editor);
+                    editor->setSize (width, heightFor (width));
+                    EXPECT_DOUBLE_EQ (storedFactor(), width / 746.0) << width;
+                }
+
+                for (int reopening = 0; reopening < 3; ++reopening)
+                {
+                    auto editor = open();
+                    EXPECT_EQ (editor->getWidth(), width) << "reopening " << reopening;
+                    EXPECT_EQ (editor->getHeight(), heightFor (width)) << width;
+                }
+            }
+        }
+
+        TEST_F (EditorWithAudio, AStoredFactorIsClampedWhenRead)
+        {
+            struct Case { juce::var stored; double read; };
+            // "nan" and "inf" are no factors at all: the first-use snap near 1.0 stands in (1.0
+            // fits here).
+            const Case cases[] { { 5.0, 2.0 }, { 2.0, 2.0 }, { 0.1, 0.5 }, { -3.0, 0.5 }, { 0.0, 0.5 },
+                                 { "abc", 0.5 }, { "nan", 1.0 }, { "inf", 1.0 }, { 0.75, 0.75 } };
+
+            auto editor = open();
+            for (const auto& c : cases)
+            {
+                settings().setSetting (scaleKey, c.stored);
+                EXPECT_DOUBLE_EQ (editor->getScaleFactor(), c.read) << c.stored.toString();
+            }
+
+            // A window opened from a tiny stored factor is the smallest allowed, not 75 x 43.
+            settings().setSetting (scaleKey, 0.1);
+            auto small = open();
+            EXPECT_EQ (size (*small), rect (373, 216));
+        }
+
+        TEST_F (EditorWithAudio, AHostResizeBelowTheMinimumIsIgnored)
+        {
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            ASSERT_DOUBLE_EQ (storedFactor(), 1.0);
+
+            editor->setSize (200, 116);
+            EXPECT_DOUBLE_EQ (storedFactor(), 1.0);
+            EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, 1.0f);
+
+            editor->setSize (1119, 647);
+            EXPECT_DOUBLE_EQ (storedFactor(), 1.5);
+            EXPECT_EQ (editor->getMainView().getBoundsInParent(), juce::Rectangle<int> (0, 0, 1119, 647));   // 646.5 enclosed
+
+            // The window's own limits: half to four times the base, at the base's aspect ratio.
+            auto* limits = editor->getConstrainer();
+            ASSERT_NE (limits, nullptr);
+            EXPECT_EQ (juce::Rectangle<int> (limits->getMinimumWidth(), limits->getMinimumHeight()), rect (373, 216));
+            EXPECT_EQ (juce::Rectangle<int> (limits->getMaximumWidth(), limits->getMaximumHeight()), rect (2984, 1724));
+            EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 746.0 / 431.0);
+        }
+
+        TEST_F (EditorWithAudio, ScaleChangesAndPresetLoadsResizeToTheStoredFactor)
+        {
+            settings().setSetting (scaleKey, 1.0);
+            auto editor = open();
+            QRVTestWindow window (*editor);
+
+            settings().setSetting (scaleKey, 1.25);   // as the settings menu does
+            post (QRVEditorBase::scaleFactorChangedMessage);
+            EXPECT_EQ (size (*editor), rect (933, 539));   // 932.5 and 538.75, rounded
+
+            settings().setSetting (scaleKey, 0.7);
+            post (QRVEditorBase::presetLoadFinishedMessage);
+            EXPECT_EQ (size (*editor), rect (522, 302));   // 522.2 and 301.7
+            EXPECT_DOUBLE_EQ (storedFactor(), 522.0 / 746.0);
+        }
+
+        TEST_F (EditorWithAudio, PaintsMono900BeneathItsContent)
+        {
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            editor->getMainView().setVisible (false);
+
+            const auto image = window.snapshot();
+            for (const auto point : { juce::Point<int> (0, 0), juce::Point<int> (373, 215), juce::Point<int> (745, 430) })
+                EXPECT_EQ (image.getPixelAt (point.x, point.y), QRVInterfaceDefines::Colors::MONO_900) << point.toString();
+        }
+
+        //==============================================================================
+        /** A host's window around the editor, as the plug-in wrappers make one: the editor is a
+            child of a component on the desktop, and leaves it (or is deleted) before the window
+            goes. */
+        class HostFrame
+        {
+        public:
+            explicit HostFrame (juce::Component& editor)
+            {
+                mFrame.setSize (editor.getWidth(), editor.getHeight());
+                mWindow = std::make_unique<QRVTestWindow> (mFrame);
+                mFrame.addAndMakeVisible (editor);
+            }
+
+            ~HostFrame()
+            {
+                mFrame.removeAllChildren();
+                mWindow.reset();
+            }
+
+            juce::Component mFrame;
+
+        private:
+            std::unique_ptr<QRVTestWindow> mWindow;
+        };
+
+        TEST_F (EditorWithAudio, OpenGLIsAttachedOnlyInAWindowAndWhileSwitchedOn)
+        {
+            auto editor = open();
+            EXPECT_FALSE (editor->isOpenGLAttached());
+
+            // Switched on without a window: nothing yet.
+            settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, true);
+            post (QRVEditorBase::openGLChangedMessage);
+            EXPECT_FALSE (editor->isOpenGLAttached());
+
+            HostFrame host (*editor);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return editor->isOpenGLAttached(); }));
+            qrvRunMessageLoopFor (300);   // Mesa renders frames meanwhile, audio keeps playing
+
+            settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, false);
+            post (QRVEditorBase::openGLChangedMessage);
+            EXPECT_FALSE (editor->isOpenGLAttached());
+
+            settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, true);
+            post (QRVEditorBase::openGLChangedMessage);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return editor->isOpenGLAttached(); }));
+            qrvRunMessageLoopFor (200);
+
+            // Out of its window it lets go, and takes it up again in the next one.
+            host.mFrame.removeChildComponent (editor.get());
+            EXPECT_FALSE (editor->isOpenGLAttached());
+            host.mFrame.addAndMakeVisible (*editor);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return editor->isOpenGLAttached(); }));
+            editor.reset();
+        }
+
+        TEST_F (EditorWithAudio, AnEditorOpenedWithOpenGLOnPaintsThroughItAndClosesCleanly)
+        {
+            settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, true);
+            for (int opening = 0; opening < 3; ++opening)
+            {
+                auto editor = open();
+                HostFrame host (*editor);
+                EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return editor->isOpenGLAttached(); })) << opening;
+                qrvRunMessageLoopFor (150);
+                editor.reset();   // as the wrappers do: the editor goes while its window stands
+            }
+        }
+
+        //==============================================================================
+        TEST_F (EditorWithAudio, TooltipsFollowTheirSetting)
+        {
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            juce::TextButton control ("control");
+            control.setTooltip ("Morph\n\nMoves every filter along its path.");
+            control.setBounds (300, 200, 80, 30);
+            editor->addAndMakeVisible (control);
+            editor->getPeer()->grabFocus();   // tooltips belong to the foreground application
+            auto& tips = editor->getTooltipWindow();
+
+            // Tooltips are on by default.
+            EXPECT_TRUE (tips.areTooltipsEnabled());
+            EXPECT_EQ (tips.getTipFor (control), control.getTooltip());
+
+            QRVViewTestSupport::moveTo (control, { 40, 15 });
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return tips.isVisible(); }, 4000));
+            QRVViewTestSupport::moveAway (control);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! tips.isVisible(); }, 4000));
+
+            settings().setSetting (QRVGlobalInfoDefines::TOOLTIP_STATE, false);
+            post (QRVEditorBase::tooltipStateChangedMessage);
+            EXPECT_FALSE (tips.areTooltipsEnabled());
+            EXPECT_EQ (tips.getTipFor (control), juce::String());
+
+            QRVViewTestSupport::moveTo (control, { 40, 15 });
+            qrvRunMessageLoopFor (1500);
+            EXPECT_FALSE (tips.isVisible());
+            QRVViewTestSupport::moveAway (control);
+
+            // A new editor reads the setting too.
+            editor->removeChildComponent (&control);
+            auto next = open();
+            EXPECT_FALSE (next->getTooltipWindow().areTooltipsEnabled());
+        }
+
+        //==============================================================================
+        TEST_F (EditorWithAudio, TheScreenshotIsAPngOfTwiceTheSizeOnTheDesktop)
+        {
+            const auto desktop = mDataHome.getRoot().getChildFile ("Desktop");
+            ASSERT_EQ (juce::File::getSpecialLocation (juce::File::userDesktopDirectory), desktop);
+
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            juce::Array<juce::File> revealed;
+            editor->setFileRevealer ([&] (const juce::File& file) { revealed.add (file); });
+
+            post (QRVEditorBase::takeScreenshotMessage);
+
+            const auto files = desktop.findChildFiles (juce::File::findFiles, false, "*.png");
+            ASSERT_EQ (files.size(), 1);
+            EXPECT_TRUE (files[0].getFileName().startsWith ("Tiravo ")) << files[0].getFileName();
+            EXPECT_EQ (revealed, files);
+
+            const auto picture = juce::ImageFileFormat::loadFrom (files[0]);
+            ASSERT_TRUE (picture.isValid());
+            EXPECT_EQ (picture.getBounds(), juce::Rectangle<int> (1492, 862));
+
+            // The same picture as the window's, at two pixels per unit.
+            const auto onScreen = window.snapshot();
+            for (const auto point : { juce::Point<int> (2, 2), juce::Point<int> (600, 400), juce::Point<int> (740, 425) })
+                EXPECT_LE (QRVViewTestSupport::channelDistance (picture.getPixelAt (point.x * 2, point.y * 2),
+                                                                onScreen.getPixelAt (point.x, point.y)), 24)
+                    << point.toString();
+        }
+
+        //==============================================================================
+        /** A view that starts a drag-and-drop as the mouse drags it. */
+        class DragSource : public juce::Component
+        {
+        public:
+            void mouseDrag (const juce::MouseEvent&) override
+            {
+                if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+                    if (! container->isDragAndDropActive())
+                        container->startDragging ("filter", this);
+            }
+        };
+
+        TEST_F (EditorWithAudio, DragsAreAnnouncedOnTheBus)
+        {
+            juce::StringArray heard;
+            QRVMessageListener recorder (&mProcessor);
+            recorder.listenToMessage (QRVEditorBase::dragStartedMessage);
+            recorder.listenToMessage (QRVEditorBase::dragFinishedMessage);
+            recorder.mMessageCallback = [&] (const QRVMessage* message) { heard.add (message->mName); };
+
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            DragSource source;
+            source.setBounds (100, 100, 60, 40);
+            editor->addAndMakeVisible (source);
+
+            QRVViewTestSupport::press (source, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::dragTo (source, { 30, 20 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::dragTo (source, { 80, 60 }, juce::ModifierKeys::leftButtonModifier);
+            EXPECT_EQ (heard.joinIntoString (","), "GLOBAL_DRAG_STARTED");
+
+            QRVViewTestSupport::release (source, { 80, 60 });
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return heard.size() == 2; }));
+            EXPECT_EQ (heard.joinIntoString (","), "GLOBAL_DRAG_STARTED,GLOBAL_DRAG_FINISHED");
+            editor->removeChildComponent (&source);
+        }
+
+        //==============================================================================
+        TEST_F (EditorWithAudio, ClosingTheEditorDropsTheQuestionsThatNeededIt)
+        {
+            auto* issues = mProcessor.getActionableIssueManager();
+            ASSERT_NE (issues, nullptr);
+            auto question = std::make_shared<QRVIssues::YesNo> (&mProcessor, "Install now?", "", "", [] {}, nullptr, "Yes", "No",
+                                                                QRVIssues::IssueBase::IconData {});
+            {
+                auto editor = open();
+                issues->addActionableIssue (question, false, false);
+                ASSERT_TRUE (issues->containsIssue (question));
+            }
+            EXPECT_FALSE (issues->containsIssue (question));
+        }
+
+        //==============================================================================
+        QRVLookAndFeel* currentDefault()
+        {
+            return dynamic_cast<QRVLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+        }
+
+        TEST (EditorLookAndFeel, IsSharedAndNeverKeepsTheLocatorOfAClosedEditor)
+        {
+            QRVTestWindow::prepareWindowSystem();
+            QRVTemporaryDataHome dataHome;
+
+            for (const bool closeNewestFirst : { true, false })
+            {
+                auto first = std::make_unique<TiravoAudioProcessor>();
+                auto second = std::make_unique<TiravoAudioProcessor>();
+                QRVProcessorInterface* const firstLocator = first.get();
+                QRVProcessorInterface* const secondLocator = second.get();
+
+                auto firstEditor = std::make_unique<Editor> (*first);
+                auto* shared = currentDefault();
+                ASSERT_NE (shared, nullptr);
+                EXPECT_EQ (shared->mProcessorInterface, firstLocator);
+
+                auto secondEditor = std::make_unique<Editor> (*second);
+                EXPECT_EQ (currentDefault(), shared);
+                EXPECT_EQ (shared->mProcessorInterface, secondLocator);
+
+                if (closeNewestFirst)
+                {
+                    secondEditor.reset();
+                    second.reset();
+                    EXPECT_EQ (shared->mProcessorInterface, firstLocator);
+                    firstEditor.reset();
+                }
+                else
+                {
+                    firstEditor.reset();
+                    first.reset();
+                    EXPECT_EQ (shared->mProcessorInterface, secondLocator);
+                    secondEditor.reset();
+                }
+
+                // The last editor took the look with it: it is no longer JUCE's default, and a
+                // component made now draws with JUCE's own.
+                EXPECT_EQ (currentDefault(), nullptr) << closeNewestFirst;
+                juce::Label label;
+                EXPECT_EQ (dynamic_cast<QRVLookAndFeel*> (&label.getLookAndFeel()), nullptr);
+            }
+        }
+    }
+}
