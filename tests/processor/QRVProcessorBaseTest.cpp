@@ -357,11 +357,26 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
     AudioThread bypassed (mProcessor, true);
     ASSERT_TRUE (qrvRunMessageLoopUntil ([&bypassed] { return bypassed.mBlocks > 10; }));
 
-    const QRVTestLogCapture log;
-    const double waited = millisecondsOf ([this] { mProcessor.waitForFadeout(); });
-    EXPECT_GE (waited, 0.9 * QRVProcessorBase::fadeOutWaitMilliseconds);
-    EXPECT_EQ (log.countLinesContaining ("did not fade out"), 1);
-    mProcessor.fadeIn();
+    // A wait also ends when the host looks stopped (no block for the idle limit); a loaded machine
+    // can hold the test's audio thread up that long, so only a wait with blocks running throughout
+    // counts.
+    const double idleLimit = QRVProcessorBase::blockGapMilliseconds + 3000.0 * 64 / sampleRate;
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        bypassed.resetLongestGap();
+        const QRVTestLogCapture log;
+        const double waited = millisecondsOf ([this] { mProcessor.waitForFadeout(); });
+        const int timeouts = log.countLinesContaining ("did not fade out");
+        mProcessor.fadeIn();
+
+        if (bypassed.getLongestGapMilliseconds() >= idleLimit)
+            continue;
+
+        EXPECT_GE (waited, 0.9 * QRVProcessorBase::fadeOutWaitMilliseconds);
+        EXPECT_EQ (timeouts, 1);
+        return;
+    }
+    GTEST_SKIP() << "the audio thread never ran without a stall through a whole wait";
 }
 
 TEST_F (ProcessorFrame, AHostThatRunsItsBlocksOnTheMessageThreadIsNeverWaitedFor)

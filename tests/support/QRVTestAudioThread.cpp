@@ -19,9 +19,16 @@ void QRVTestAudioThread::_run()
     constexpr int blockSize = 64;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    auto lastStart = std::chrono::steady_clock::now();
 
     while (! mStop)
     {
+        const auto start = std::chrono::steady_clock::now();
+        const double gap = std::chrono::duration<double, std::milli> (start - lastStart).count();
+        lastStart = start;
+        if (gap > mLongestGapMilliseconds.load())
+            mLongestGapMilliseconds = gap;
+
         {
             const juce::ScopedLock lock (mProcessor.getCallbackLock());
             for (int channel = 0; channel < 2; ++channel)

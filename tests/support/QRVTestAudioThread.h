@@ -18,11 +18,17 @@ public:
     /** Blocks handed to the processor or skipped while it was suspended. */
     std::atomic<int> mBlocks { 0 };
 
+    /** The longest time between the starts of two blocks since construction or the last reset:
+        on a loaded machine this thread can be held up for longer than a host looks stopped. */
+    double getLongestGapMilliseconds() const noexcept { return mLongestGapMilliseconds.load(); }
+    void resetLongestGap() noexcept { mLongestGapMilliseconds = 0.0; }
+
 private:
     void _run();
 
     juce::AudioProcessor& mProcessor;
     const bool mBypassed;
     std::atomic<bool> mStop { false };
+    std::atomic<double> mLongestGapMilliseconds { 0.0 };
     std::thread mThread;
 };
