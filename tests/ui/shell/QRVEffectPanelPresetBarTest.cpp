@@ -10,6 +10,7 @@
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVGlobalTooltips.h"
+#include "engine/dsp/dynamics/QRVFunctionalFadeOut.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "services/issues/QRVIssueBase.h"
 #include "support/QRVTestAudioThread.h"
@@ -594,7 +595,7 @@ namespace QRVEffectPanelPresetBarTest
             EXPECT_TRUE (mMessages.isEmpty()) << "a dismissed menu loads nothing";
         }
 
-        TEST_F (PresetBar, ABrokenFileNeverReachesTheNode)
+        TEST_F (PresetBar, ABrokenFileNeverReachesTheLoadFunction)
         {
             writeSubPreset ("Bass/Pad 2.xml", "Pad 2");
             const auto broken = groupFolder().getChildFile ("Bass/Pad 3.xml");
@@ -602,22 +603,81 @@ namespace QRVEffectPanelPresetBarTest
             makeBar();
             setNodeName ("Pad 2");
             showInWindow();
-            runAudio();
             const auto before = nodeStateText();
 
-            // From the menu, and as the next file.
+            // The load function runs only inside the fade bracket, and without audio running the
+            // fade stage keeps the mark of a fade-out: an untouched stage means it never ran.
+            const auto& fade = mProcessor.getFadeOutStage();
+            const auto fadeUntouched = [&fade] { return ! fade.isFadingOut() && ! fade.isFadedOut(); };
+
+            // From the menu ("Bass", into it, "Pad 3"), and as the file after "Pad 2".
             openBrowseMenu();
             pressKeys ({ juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::downKey, juce::KeyPress::returnKey });
             waitForMenusToClose();
             EXPECT_EQ (nodeStateText(), before);
+            EXPECT_TRUE (fadeUntouched());
 
             clickOn (*mBar->mNextButton);
             EXPECT_EQ (nodeStateText(), before);
+            EXPECT_TRUE (fadeUntouched());
 
             EXPECT_TRUE (mMessages.isEmpty());
             EXPECT_EQ (mBar->mPresetNameButton->getButtonText(), "Pad 2");
-            EXPECT_EQ (issueHeadlines(), juce::StringArray ("Preset failed to load")) << "reported once: the same issue is not queued twice";
+            EXPECT_EQ (issueHeadlines(), juce::StringArray ("Preset failed to load")) << "the same issue is queued once";
             EXPECT_FALSE (mProcessor.isSuspended());
+
+            // The good file beside it does go through the bracket.
+            openBrowseMenu();
+            pressKeys ({ juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::returnKey });
+            waitForMenusToClose();
+            EXPECT_EQ (mMessages, juce::StringArray ("SUB_PRESET_LOAD_FINISHED(Tiravo)"));
+            EXPECT_FALSE (fadeUntouched());
+        }
+
+        TEST_F (PresetBar, AFileRemovedWhileTheMenuIsOpenLeavesEverythingAsItWas)
+        {
+            const auto file = writeSubPreset ("Bass/Pad 2.xml", "Pad 2");
+            makeBar();
+            showInWindow();
+            const auto before = nodeStateText();
+
+            openBrowseMenu();
+            ASSERT_TRUE (file.deleteFile());
+            pressKeys ({ juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::returnKey });
+            waitForMenusToClose();
+
+            EXPECT_EQ (nodeStateText(), before);
+            EXPECT_TRUE (mMessages.isEmpty());
+            EXPECT_TRUE (issueHeadlines().isEmpty());
+        }
+
+        TEST_F (PresetBar, SaveAndRandomWorkOnThePanelsNodeAndGroupAndTheNameFollows)
+        {
+            writeSubPreset ("Bass/Deep.xml", "Deep");
+            writeSubPreset ("Bass/Wide.xml", "Wide");
+            makeBar();
+            setNodeName ("Deep");
+            showInWindow();
+            runAudio();
+
+            // The present sub-preset is never the random pick: "Wide" is the only other one.
+            clickOn (*mBar->mRandomButton);
+            EXPECT_EQ (nodeName(), "Wide");
+            EXPECT_EQ (mBar->mPresetNameButton->getButtonText(), "Wide");
+
+            // A save in the group's "User" folder renames the node, and "SUB_PRESET_SAVED" the bar.
+            juce::File startFolder;
+            const auto saved = QRVFolderManager::getUserSubPresetsFolder (group).getChildFile ("my wide.xml");
+            mBar->mSaveButton->setSaveDialog ([&] (const juce::File& start, QRVTopBarSaveButton::ChosenCallback onChosen)
+                                              {
+                                                  startFolder = start;
+                                                  onChosen (saved);
+                                              });
+            clickOn (*mBar->mSaveButton);
+            EXPECT_EQ (startFolder, QRVFolderManager::getUserSubPresetsFolder (group));
+            EXPECT_TRUE (saved.existsAsFile());
+            EXPECT_EQ (nodeName(), "my wide");
+            EXPECT_EQ (mBar->mPresetNameButton->getButtonText(), "My Wide");
         }
 
         //==============================================================================
