@@ -190,8 +190,10 @@ TEST_F (AudioThreadHandOver, AReleasedNodeIsPreparedAgainAndAFadeOutEndsWithoutT
     EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return effect().isPrepared(); }));
     ASSERT_TRUE (runBlocks (20));
 
+    // The wait ends early when the test's audio thread stalls past the idle limit on a loaded
+    // machine (a host that looks stopped); the fade then ends in the blocks that follow.
     mProcessor.waitForFadeout();
-    EXPECT_TRUE (underCallbackLock ([this] { return mProcessor.isSuspended(); }));
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return underCallbackLock ([this] { return mProcessor.isSuspended(); }); }));
     mProcessor.fadeIn();
     ASSERT_TRUE (runBlocks (20));
 

@@ -369,6 +369,9 @@ TEST_F (ProcessorFrame, AFadeCompletedEarlierNeverEndsALaterWaitAndATimeoutIsLog
         const int timeouts = log.countLinesContaining ("did not fade out");
         mProcessor.fadeIn();
 
+        // A stall still under way when the wait ended shows at the thread's next block.
+        const int blocksAfterWait = bypassed.mBlocks.load();
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return bypassed.mBlocks.load() > blocksAfterWait + 1; }));
         if (bypassed.getLongestGapMilliseconds() >= idleLimit)
             continue;
 
