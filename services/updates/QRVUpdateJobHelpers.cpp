@@ -10,15 +10,34 @@ namespace QRVUpdateJobHelpers
     bool runOnMessageThread (const std::shared_ptr<QRVRequestOwnerLink>& link,
                              std::function<void (QRVProcessorInterface&)> work)
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            return link->use (work);
-
+        // The message manager is asked for and posted to only while the link holds its instance:
+        // once the last instance has gone, a plug-in wrapper may delete the message manager at any
+        // moment (JUCE's LV2 wrapper does), and a pool job still running must not be in it then.
         auto ran = std::make_shared<juce::WaitableEvent> (true);
-        if (! juce::MessageManager::callAsync ([link, work = std::move (work), ran]
-                                              {
-                                                  link->use (work);
-                                                  ran->signal();
-                                              }))
+        bool ranHere = false;
+        bool posted = false;
+
+        const bool attached = link->use ([&] (QRVProcessorInterface& instance)
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+            {
+                work (instance);
+                ranHere = true;
+                return;
+            }
+
+            posted = juce::MessageManager::callAsync ([link, work, ran]
+                                                      {
+                                                          link->use (work);
+                                                          ran->signal();
+                                                      });
+        });
+
+        if (! attached)
+            return false;
+        if (ranHere)
+            return true;
+        if (! posted)
             return false;
 
         // Checked often: a pool that is being stopped must not wait for a busy message thread.
