@@ -139,6 +139,8 @@ private:
     /** Draws the frequency and gain lines with their labels into mGridImage, at four times the
         graph's size, for the present Y scale. */
     void _rebuildGridImage();
+    /** Blits the grid, scaled to the pixel scale of the paint once per grid and scale. */
+    void _drawGridImage (juce::Graphics& g);
     void _paintGridLines (juce::Graphics& g, int width4, int height4) const;
     void _paintGridLabels (juce::Graphics& g, int width4, int height4) const;
     void _paintSpectra (juce::Graphics& g) const;
@@ -168,6 +170,8 @@ private:
     int mHoveredPathIndex = -1;
     juce::Path mOutlinePath;
     juce::Image mGridImage;
+    /** mGridImage at the pixel size of the last paint. */
+    juce::Image mGridImageOnScreen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoComponent)
 };

@@ -367,6 +367,18 @@ namespace QRVTiravoComponentPaintTest
             shot();
             EXPECT_EQ (mGraph->getGridImage().getPixelData(), first.getPixelData()) << "ordinary paints reuse the image";
 
+            // A paint at editor scale 2 scales the same image down to twice the graph's size: the
+            // 1 kHz line at about 802 of 1448 pixels.
+            const auto large = mGraph->createComponentSnapshot (mGraph->getLocalBounds(), true, 2.0f);
+            EXPECT_EQ (mGraph->getGridImage().getPixelData(), first.getPixelData());
+            ASSERT_EQ (large.getWidth(), 2 * graphWidth);
+            int strongest = 790;
+            for (int column = 790; column <= 814; ++column)
+                if (large.getPixelAt (column, 120).getAlpha() > large.getPixelAt (strongest, 120).getAlpha())
+                    strongest = column;
+            EXPECT_NEAR (strongest, 2.0 * columnOf (1000.0), 1.0);
+            EXPECT_GT (large.getPixelAt (strongest, 120).getAlpha(), 100);
+
             mGraph->setCurrentYScale (QRVTiravo::Scale36dB, false);
             EXPECT_TRUE (mGraph->mGridNeedsRedraw);
             shot();
@@ -576,6 +588,8 @@ namespace QRVTiravoComponentPaintTest
 
                 const auto image = shot();
                 saveOnPanel (image, "tiravo-graph-three-filters-" + juce::String ((int) maxGain) + "dB");
+                if (scale == QRVTiravo::Scale18dB)
+                    saveOnPanel (mGraph->createComponentSnapshot (mGraph->getLocalBounds(), true, 2.0f), "tiravo-graph-three-filters-18dB-x2");
 
                 mGraph.reset();
                 mProcessor.releaseResources();

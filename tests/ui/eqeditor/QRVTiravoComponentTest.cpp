@@ -763,7 +763,12 @@ namespace QRVTiravoComponentTest
             const auto shot = mScene.createComponentSnapshot (mGraph->getBounds(), true, 1.0f);
             QRVScreenshots::save (shot, "tiravo-graph-response-curves");
             using namespace QRVInterfaceDefines::Colors;
-            EXPECT_GT (channelDistance (shot.getPixelAt (362, 79), MONO_900), 40) << "a curve passes the peak's top";
+            // The graph paints no background of its own: an opaque white pixel in column 340, beside
+            // the peak's point, above the 0 dB line is the combined curve on its way up to the peak.
+            bool curvePasses = false;
+            for (int row = 60; row < 112 && ! curvePasses; ++row)
+                curvePasses = shot.getPixelAt (340, row).getAlpha() > 200 && channelDistance (shot.getPixelAt (340, row), MONO_000) <= 30;
+            EXPECT_TRUE (curvePasses) << "a curve passes beside the peak's top";
 
             mGraph->setVisible (false);
             mGraph->onVBlankCallback();
