@@ -570,6 +570,43 @@ namespace QRVTiravoComponentPaintTest
             EXPECT_GE (verticalRun (image, { 375, 70 }), 2);
         }
 
+        TEST_F (TiravoGraphPaint, TheSegmentUnderTheMouseIsBrighterAndTheLineToANewPointDarker)
+        {
+            open ({ QRVGraphRecords::recordAt ({ { 100, 60 }, { 300, 60 } }) });
+            // RED_100 is (255, 70, 71): brighter v -> 255 - (255 - v) / 1.4, darker v -> v / 1.4, cut.
+            const auto cut = [] (double v) { return (juce::uint8) (int) v; };
+            const juce::Colour brighterRed (255, cut (255 - 185 / 1.4), cut (255 - 184 / 1.4));
+            const juce::Colour darkerRed (cut (255 / 1.4), cut (70 / 1.4), cut (71 / 1.4));
+
+            // A pixel of the segment away from both ends and from the filter point.
+            juce::Point<int> onSegment { 200, 60 };
+            if (filterPointOf (0).getDistanceFrom (onSegment) < 15.0f)
+                onSegment = { 250, 60 };
+
+            EXPECT_LE (channelDistance (shot().getPixelAt (onSegment.x, onSegment.y), RED_100), 2) << "the selected filter's morph path";
+            moveTo (*mGraph, onSegment);
+            ASSERT_EQ (mGraph->getPath (0)->mHoveredSegment, 1);
+            EXPECT_LE (channelDistance (shot().getPixelAt (onSegment.x, onSegment.y), brighterRed), 2) << "the hovered segment";
+            moveTo (*mGraph, { 600, 200 });
+            EXPECT_LE (channelDistance (shot().getPixelAt (onSegment.x, onSegment.y), RED_100), 2);
+
+            // A press on the outer ring of the last point, held while the mouse goes elsewhere: a
+            // 1 px line from that point to the mouse, in the darker colour.
+            press (*mGraph, { 316, 60 }, leftButton);
+            ASSERT_TRUE (mGraph->getPath (0)->mIsAddingPoint);
+            dragTo (*mGraph, { 300, 200 }, leftButton);
+            juce::Desktop::setMousePosition (mGraph->localPointToGlobal (juce::Point<int> (300, 200)));   // the library reads the pointer itself
+            const auto adding = shot();
+            saveOnPanel (adding, "tiravo-graph-adding-point");
+            const auto linePixel = adding.getPixelAt (300, 150);
+            EXPECT_GT (linePixel.getAlpha(), 100);
+            EXPECT_LE (rgbDistance (linePixel, darkerRed), 4);
+            EXPECT_EQ (adding.getPixelAt (295, 150).getAlpha(), 0) << "one pixel wide";
+            release (*mGraph, { 300, 200 });
+            EXPECT_EQ (mGraph->getPath (0)->getNumPoints(), 3);
+            EXPECT_EQ (shot().getPixelAt (290, 150).getAlpha(), 0) << "the line goes with the release";
+        }
+
         //==============================================================================
         /** Three filters at each scale, one selected, one hovered and one routed left. */
         TEST_F (TiravoGraphPaint, PicturesOfThreeFiltersAtEachScale)
