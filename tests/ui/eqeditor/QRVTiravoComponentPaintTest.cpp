@@ -1,6 +1,7 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "processor/TiravoAudioProcessor.h"
@@ -503,6 +504,7 @@ namespace QRVTiravoComponentPaintTest
             saveOnPanel (held, "tiravo-graph-soloed-filter");
             EXPECT_LE (rgbDistance (held.getPixelAt (column, (int) std::floor (filterCurveAt (0, column))), PURPS_200), 30);
             EXPECT_GT (rgbDistance (held.getPixelAt (column, (int) std::floor (filterCurveAt (0, column))), RED_100), 60);
+            EXPECT_GT (held.getPixelAt (column, (int) std::floor (filterCurveAt (0, column))).getAlpha(), 150) << "the outline, more than its fill";
 
             release (*mGraph, at);
             ASSERT_FALSE (mGraph->mIsPointPressed);
@@ -532,6 +534,43 @@ namespace QRVTiravoComponentPaintTest
 
             // Far from the peak both sums agree and the right one (white) covers the left.
             EXPECT_LE (channelDistance (image.getPixelAt (60, 118), MONO_000), 10);
+        }
+
+        TEST_F (TiravoGraphPaint, AFilterWhoseChannelsDifferShowsBothCurves)
+        {
+            // Spread parts the channels of stereo filters; in parallel the combined curves are the
+            // mean of two peaks, so near the first one its own curves stand clear of them.
+            mProcessor.getParameters()[QRVParameters::SPREAD_INDEX]->setValueNotifyingHost (1.0f);
+            node().getStateTree().setProperty (QRVTiravoNodeInfo::ParallelModePropertyIdentifier, true, nullptr);
+            openRunning ({ filterAt (250, 12, 18), filterAt (600, 12, 18) });
+            mGraph->setCurrentSelection (nullptr, nullptr);   // outlines only, no fill
+            const auto image = shot();
+            saveOnPanel (image, "tiravo-graph-spread-channels");
+
+            // For each channel a column where its curve stands clear of the other channel's curve
+            // and of both combined curves: the curve's pixel there is the filter's colour.
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                int column = -1;
+                float y = 0.0f;
+                for (int candidate = 20; candidate < graphWidth - 20 && column < 0; ++candidate)
+                {
+                    float otherY = 0.0f;
+                    {
+                        const juce::ScopedLock lock (mGraph->getResponse()->getLock());
+                        y = curveYAt (mGraph->getResponse()->getStrokePaths (channel).getReference (0), candidate);
+                        otherY = curveYAt (mGraph->getResponse()->getStrokePaths (1 - channel).getReference (0), candidate);
+                    }
+                    if (std::abs (y - otherY) > 6.0f && std::abs (y - sumCurveAt (0, candidate)) > 6.0f && std::abs (y - sumCurveAt (1, candidate)) > 6.0f
+                        && y < graphHeight / 2.0f - 6.0f && isClearOfFrequencyLines (candidate)
+                        && filterPointOf (0).getDistanceFrom ({ candidate, juce::roundToInt (y) }) > 12.0f)
+                        column = candidate;
+                }
+                ASSERT_GT (column, 0) << "channel " << channel << " apart from the other and from the combined curves";
+                const auto pixel = image.getPixelAt (column, (int) std::floor (y));
+                EXPECT_GT (pixel.getAlpha(), 100) << "channel " << channel;
+                EXPECT_LE (rgbDistance (pixel, RED_100), 30) << "channel " << channel;
+            }
         }
 
         TEST_F (TiravoGraphPaint, MorphPathsWithEightPixelDotsShowOnlyForHighlightedFilters)
