@@ -36,7 +36,14 @@ class QRVTiravo_UIControlBar;
     The right button on a point opens the filter menu (showFilterPopup), asynchronously; what is
     chosen there runs after every mouse handler has returned.
 
-    Message thread only. */
+    Painting, bottom to top, clipped to a rounded outline: the grid (drawn once per size and Y
+    scale at four times the graph's size, then blitted), the node's input and output spectra, each
+    filter's response (filled while selected or under the mouse, in the solo colour while held
+    with filter solo on), the combined response per channel (yellow left under white right, so a
+    difference shows yellow) or the 0 dB line without filters, and the morph paths of the
+    highlighted filters. The points paint themselves on top.
+
+    Message thread only (the paint also on the OpenGL render thread). */
 class QRVTiravoComponent : public QRVComponent
 {
 public:
