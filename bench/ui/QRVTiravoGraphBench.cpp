@@ -8,11 +8,14 @@
 #include "ui/support/QRVTestWindow.h"
 
 #include <memory>
+#include <random>
 
 // The equaliser graph's costs: one step of a segment drag whose control point the mouse holds far
 // outside the graph (the curve is walked back into the frame a pixel at a time, the edit recorded
-// and handed to the node), in a real window (run under xvfb-run); and opening the graph's model on
-// a node of 256 filters (build, size, read and clean the records, place every filter point).
+// and handed to the node), in a real window (run under xvfb-run); opening the graph's model on a
+// node of 256 filters (build, size, read and clean the records, place every filter point); and one
+// full paint of the graph with 8 filters at the editor's largest scale (2.0: an image of twice the
+// graph's size), with the cached grid and with the grid drawn anew (after a change of Y scale).
 
 namespace QRVTiravoGraphBench
 {
@@ -96,6 +99,106 @@ void BM_QRVTiravoOpenModelWith256Filters (benchmark::State& state)
     }
 }
 BENCHMARK (BM_QRVTiravoOpenModelWith256Filters)->Unit (benchmark::kMillisecond);
+
+/** A graph of 8 filters of every kind (one routed left, three with morph paths) on a node that has
+    run long enough for its filters to settle, with spectra of white noise: everything the paint
+    draws is there to draw. */
+struct PaintedGraph
+{
+    PaintedGraph()
+    {
+        QRVTestWindow::prepareWindowSystem();
+        processor.prepareToPlay (48000.0, 64);
+
+        std::vector<QRVTiravo_DSPPath> records;
+        for (int i = 0; i < 8; ++i)
+        {
+            QRVTiravo_DSPPath record;
+            const auto x = 0.08f + 0.11f * (float) i;
+            const auto y = i % 2 == 0 ? 0.35f : 0.65f;
+            record.points.add ({ x, y, 0.0f, 0.0f });
+            if (i % 3 == 1)
+            {
+                record.points.add ({ x + 0.05f, 0.5f, x + 0.025f, (y + 0.5f) * 0.5f });
+                record.points.add ({ x + 0.1f, y, x + 0.075f, (y + 0.5f) * 0.5f });
+            }
+            record.filterType = i % 7;
+            record.routing = i == 5 ? 1 : 3;
+            records.push_back (record);
+        }
+        effectNodeOf (processor).setDSPPaths (records, QRVTiravo::Scale18dB, -1);
+
+        graph.setBounds (0, 0, graphWidth, graphHeight);
+        window = std::make_unique<QRVTestWindow> (graph);
+        graph.onVBlankCallback();   // a shown graph asks for the spectra
+        runNoiseBlocks (600);
+        graph.onVBlankCallback();
+        graph.setCurrentSelection (graph.getPath (1), graph.getPath (1)->getFilterPoint());
+    }
+
+    void runNoiseBlocks (int count)
+    {
+        std::minstd_rand random (7);
+        std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < count; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (channel, i, noise (random));
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            processor.processBlock (buffer, midi);
+        }
+        // The analysers' threads publish their outlines on their own time.
+        auto& input = effectNodeOf (processor).getAnalyzers().getInputAnalyzer();
+        for (int wait = 0; wait < 200; ++wait)
+        {
+            {
+                const juce::ScopedLock lock (input.getPathLock());
+                if (! input.getSpectrumPath().isEmpty())
+                    return;
+            }
+            juce::Thread::sleep (5);
+        }
+    }
+
+    /** The graph and its points painted into an image of twice its size, as at editor scale 2.0. */
+    void paintAtScale2()
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        graph.paintEntireComponent (g, false);
+    }
+
+    TiravoAudioProcessor processor;
+    QRVTiravoComponent graph { &processor, QRVNodeDefines::EFFECT_NODE_ID };
+    std::unique_ptr<QRVTestWindow> window;
+    juce::Image image { juce::Image::ARGB, 2 * graphWidth, 2 * graphHeight, true };
+};
+
+void BM_QRVTiravoPaintAtScale2With8Filters (benchmark::State& state)
+{
+    PaintedGraph painted;
+    painted.paintAtScale2();   // the grid image is drawn once, here
+
+    for (auto _ : state)
+        painted.paintAtScale2();
+}
+BENCHMARK (BM_QRVTiravoPaintAtScale2With8Filters)->Unit (benchmark::kMillisecond);
+
+void BM_QRVTiravoPaintAtScale2With8FiltersAndANewGrid (benchmark::State& state)
+{
+    PaintedGraph painted;
+
+    for (auto _ : state)
+    {
+        painted.graph.mGridNeedsRedraw = true;
+        painted.paintAtScale2();
+    }
+}
+BENCHMARK (BM_QRVTiravoPaintAtScale2With8FiltersAndANewGrid)->Unit (benchmark::kMillisecond);
 
 }
 }

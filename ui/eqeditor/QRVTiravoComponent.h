@@ -36,7 +36,14 @@ class QRVTiravo_UIControlBar;
     The right button on a point opens the filter menu (showFilterPopup), asynchronously; what is
     chosen there runs after every mouse handler has returned.
 
-    Message thread only. */
+    Painting, bottom to top, clipped to a rounded outline: the grid (drawn once per size and Y
+    scale at four times the graph's size, then blitted), the node's input and output spectra, each
+    filter's response (filled while selected or under the mouse, in the solo colour while held
+    with filter solo on), the combined response per channel (yellow left under white right, so a
+    difference shows yellow) or the 0 dB line without filters, and the morph paths of the
+    highlighted filters. The points paint themselves on top.
+
+    Message thread only (the paint also on the OpenGL render thread). */
 class QRVTiravoComponent : public QRVComponent
 {
 public:
@@ -139,6 +146,8 @@ private:
     /** Draws the frequency and gain lines with their labels into mGridImage, at four times the
         graph's size, for the present Y scale. */
     void _rebuildGridImage();
+    /** Blits the grid, scaled to the pixel scale of the paint once per grid and scale. */
+    void _drawGridImage (juce::Graphics& g);
     void _paintGridLines (juce::Graphics& g, int width4, int height4) const;
     void _paintGridLabels (juce::Graphics& g, int width4, int height4) const;
     void _paintSpectra (juce::Graphics& g) const;
@@ -168,6 +177,8 @@ private:
     int mHoveredPathIndex = -1;
     juce::Path mOutlinePath;
     juce::Image mGridImage;
+    /** mGridImage at the pixel size of the last paint. */
+    juce::Image mGridImageOnScreen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoComponent)
 };

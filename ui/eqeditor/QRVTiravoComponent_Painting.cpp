@@ -61,7 +61,7 @@ void QRVTiravoComponent::paint (juce::Graphics& g)
 
     if (mGridNeedsRedraw)
         _rebuildGridImage();
-    g.drawImage (mGridImage, getLocalBounds().toFloat());
+    _drawGridImage (g);
 
     if (mNode != nullptr && mNode->isPrepared())
         _paintSpectra (g);
@@ -73,6 +73,24 @@ void QRVTiravoComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+void QRVTiravoComponent::_drawGridImage (juce::Graphics& g)
+{
+    // Scaling the four-times image down costs more than the rest of the paint together: it is done
+    // once per grid and pixel scale, into a copy that every paint then blits pixel for pixel.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
+
+    if (! mGridImageOnScreen.isValid() || mGridImageOnScreen.getWidth() != width || mGridImageOnScreen.getHeight() != height)
+    {
+        mGridImageOnScreen = juce::Image (juce::Image::ARGB, width, height, true);
+        juce::Graphics scaled (mGridImageOnScreen);
+        scaled.drawImage (mGridImage, juce::Rectangle<float> ((float) width, (float) height));
+    }
+
+    g.drawImage (mGridImageOnScreen, getLocalBounds().toFloat());
+}
+
 void QRVTiravoComponent::_rebuildGridImage()
 {
     const auto width4 = gridImageScale * getWidth();
@@ -85,6 +103,7 @@ void QRVTiravoComponent::_rebuildGridImage()
         _paintGridLabels (g, width4, height4);
     }
 
+    mGridImageOnScreen = {};
     mGridNeedsRedraw = false;
 }
 

@@ -1,6 +1,7 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "processor/TiravoAudioProcessor.h"
@@ -367,6 +368,18 @@ namespace QRVTiravoComponentPaintTest
             shot();
             EXPECT_EQ (mGraph->getGridImage().getPixelData(), first.getPixelData()) << "ordinary paints reuse the image";
 
+            // A paint at editor scale 2 scales the same image down to twice the graph's size: the
+            // 1 kHz line at about 802 of 1448 pixels.
+            const auto large = mGraph->createComponentSnapshot (mGraph->getLocalBounds(), true, 2.0f);
+            EXPECT_EQ (mGraph->getGridImage().getPixelData(), first.getPixelData());
+            ASSERT_EQ (large.getWidth(), 2 * graphWidth);
+            int strongest = 790;
+            for (int column = 790; column <= 814; ++column)
+                if (large.getPixelAt (column, 120).getAlpha() > large.getPixelAt (strongest, 120).getAlpha())
+                    strongest = column;
+            EXPECT_NEAR (strongest, 2.0 * columnOf (1000.0), 1.0);
+            EXPECT_GT (large.getPixelAt (strongest, 120).getAlpha(), 100);
+
             mGraph->setCurrentYScale (QRVTiravo::Scale36dB, false);
             EXPECT_TRUE (mGraph->mGridNeedsRedraw);
             shot();
@@ -491,6 +504,7 @@ namespace QRVTiravoComponentPaintTest
             saveOnPanel (held, "tiravo-graph-soloed-filter");
             EXPECT_LE (rgbDistance (held.getPixelAt (column, (int) std::floor (filterCurveAt (0, column))), PURPS_200), 30);
             EXPECT_GT (rgbDistance (held.getPixelAt (column, (int) std::floor (filterCurveAt (0, column))), RED_100), 60);
+            EXPECT_GT (held.getPixelAt (column, (int) std::floor (filterCurveAt (0, column))).getAlpha(), 150) << "the outline, more than its fill";
 
             release (*mGraph, at);
             ASSERT_FALSE (mGraph->mIsPointPressed);
@@ -520,6 +534,43 @@ namespace QRVTiravoComponentPaintTest
 
             // Far from the peak both sums agree and the right one (white) covers the left.
             EXPECT_LE (channelDistance (image.getPixelAt (60, 118), MONO_000), 10);
+        }
+
+        TEST_F (TiravoGraphPaint, AFilterWhoseChannelsDifferShowsBothCurves)
+        {
+            // Spread parts the channels of stereo filters; in parallel the combined curves are the
+            // mean of two peaks, so near the first one its own curves stand clear of them.
+            mProcessor.getParameters()[QRVParameters::SPREAD_INDEX]->setValueNotifyingHost (1.0f);
+            node().getStateTree().setProperty (QRVTiravoNodeInfo::ParallelModePropertyIdentifier, true, nullptr);
+            openRunning ({ filterAt (250, 12, 18), filterAt (600, 12, 18) });
+            mGraph->setCurrentSelection (nullptr, nullptr);   // outlines only, no fill
+            const auto image = shot();
+            saveOnPanel (image, "tiravo-graph-spread-channels");
+
+            // For each channel a column where its curve stands clear of the other channel's curve
+            // and of both combined curves: the curve's pixel there is the filter's colour.
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                int column = -1;
+                float y = 0.0f;
+                for (int candidate = 20; candidate < graphWidth - 20 && column < 0; ++candidate)
+                {
+                    float otherY = 0.0f;
+                    {
+                        const juce::ScopedLock lock (mGraph->getResponse()->getLock());
+                        y = curveYAt (mGraph->getResponse()->getStrokePaths (channel).getReference (0), candidate);
+                        otherY = curveYAt (mGraph->getResponse()->getStrokePaths (1 - channel).getReference (0), candidate);
+                    }
+                    if (std::abs (y - otherY) > 6.0f && std::abs (y - sumCurveAt (0, candidate)) > 6.0f && std::abs (y - sumCurveAt (1, candidate)) > 6.0f
+                        && y < graphHeight / 2.0f - 6.0f && isClearOfFrequencyLines (candidate)
+                        && filterPointOf (0).getDistanceFrom ({ candidate, juce::roundToInt (y) }) > 12.0f)
+                        column = candidate;
+                }
+                ASSERT_GT (column, 0) << "channel " << channel << " apart from the other and from the combined curves";
+                const auto pixel = image.getPixelAt (column, (int) std::floor (y));
+                EXPECT_GT (pixel.getAlpha(), 100) << "channel " << channel;
+                EXPECT_LE (rgbDistance (pixel, RED_100), 30) << "channel " << channel;
+            }
         }
 
         TEST_F (TiravoGraphPaint, MorphPathsWithEightPixelDotsShowOnlyForHighlightedFilters)
@@ -558,6 +609,43 @@ namespace QRVTiravoComponentPaintTest
             EXPECT_GE (verticalRun (image, { 375, 70 }), 2);
         }
 
+        TEST_F (TiravoGraphPaint, TheSegmentUnderTheMouseIsBrighterAndTheLineToANewPointDarker)
+        {
+            open ({ QRVGraphRecords::recordAt ({ { 100, 60 }, { 300, 60 } }) });
+            // RED_100 is (255, 70, 71): brighter v -> 255 - (255 - v) / 1.4, darker v -> v / 1.4, cut.
+            const auto cut = [] (double v) { return (juce::uint8) (int) v; };
+            const juce::Colour brighterRed (255, cut (255 - 185 / 1.4), cut (255 - 184 / 1.4));
+            const juce::Colour darkerRed (cut (255 / 1.4), cut (70 / 1.4), cut (71 / 1.4));
+
+            // A pixel of the segment away from both ends and from the filter point.
+            juce::Point<int> onSegment { 200, 60 };
+            if (filterPointOf (0).getDistanceFrom (onSegment) < 15.0f)
+                onSegment = { 250, 60 };
+
+            EXPECT_LE (channelDistance (shot().getPixelAt (onSegment.x, onSegment.y), RED_100), 2) << "the selected filter's morph path";
+            moveTo (*mGraph, onSegment);
+            ASSERT_EQ (mGraph->getPath (0)->mHoveredSegment, 1);
+            EXPECT_LE (channelDistance (shot().getPixelAt (onSegment.x, onSegment.y), brighterRed), 2) << "the hovered segment";
+            moveTo (*mGraph, { 600, 200 });
+            EXPECT_LE (channelDistance (shot().getPixelAt (onSegment.x, onSegment.y), RED_100), 2);
+
+            // A press on the outer ring of the last point, held while the mouse goes elsewhere: a
+            // 1 px line from that point to the mouse, in the darker colour.
+            press (*mGraph, { 316, 60 }, leftButton);
+            ASSERT_TRUE (mGraph->getPath (0)->mIsAddingPoint);
+            dragTo (*mGraph, { 300, 200 }, leftButton);
+            juce::Desktop::setMousePosition (mGraph->localPointToGlobal (juce::Point<int> (300, 200)));   // the library reads the pointer itself
+            const auto adding = shot();
+            saveOnPanel (adding, "tiravo-graph-adding-point");
+            const auto linePixel = adding.getPixelAt (300, 150);
+            EXPECT_GT (linePixel.getAlpha(), 100);
+            EXPECT_LE (rgbDistance (linePixel, darkerRed), 4);
+            EXPECT_EQ (adding.getPixelAt (295, 150).getAlpha(), 0) << "one pixel wide";
+            release (*mGraph, { 300, 200 });
+            EXPECT_EQ (mGraph->getPath (0)->getNumPoints(), 3);
+            EXPECT_EQ (shot().getPixelAt (290, 150).getAlpha(), 0) << "the line goes with the release";
+        }
+
         //==============================================================================
         /** Three filters at each scale, one selected, one hovered and one routed left. */
         TEST_F (TiravoGraphPaint, PicturesOfThreeFiltersAtEachScale)
@@ -576,6 +664,8 @@ namespace QRVTiravoComponentPaintTest
 
                 const auto image = shot();
                 saveOnPanel (image, "tiravo-graph-three-filters-" + juce::String ((int) maxGain) + "dB");
+                if (scale == QRVTiravo::Scale18dB)
+                    saveOnPanel (mGraph->createComponentSnapshot (mGraph->getLocalBounds(), true, 2.0f), "tiravo-graph-three-filters-18dB-x2");
 
                 mGraph.reset();
                 mProcessor.releaseResources();

@@ -46,6 +46,19 @@ namespace QRVTiravoComponentTest
             code under test). */
         double gainOf (double y, double maxGain) { return maxGain * (1.0 - 2.0 * y); }
 
+        /** The graph paints no background: its picture is saved over the panel's dark grey, for
+            people to look at. */
+        void saveOnPanel (const juce::Image& shot, const juce::String& name)
+        {
+            juce::Image picture (juce::Image::ARGB, shot.getWidth(), shot.getHeight(), true);
+            {
+                juce::Graphics g (picture);
+                g.fillAll (QRVInterfaceDefines::Colors::MONO_900);
+                g.drawImageAt (shot, 0, 0);
+            }
+            QRVScreenshots::save (picture, name);
+        }
+
         class TiravoGraph : public ::testing::Test
         {
         protected:
@@ -606,7 +619,7 @@ namespace QRVTiravoComponentTest
             // The colours read back from the picture: the inner circle beside each filter point's dot.
             mGraph->onVBlankCallback();
             const auto shot = mScene.createComponentSnapshot (mGraph->getBounds(), true, 1.0f);
-            QRVScreenshots::save (shot, "tiravo-graph-after-delete");
+            saveOnPanel (shot, "tiravo-graph-after-delete");
             using namespace QRVInterfaceDefines::Colors;
             EXPECT_LE (channelDistance (shot.getPixelAt (300 + 5, 119), RED_100), 2) << "the old second filter is now the first";
             EXPECT_LE (channelDistance (shot.getPixelAt (500 + 5, 119), GREEN_100), 2);
@@ -666,7 +679,7 @@ namespace QRVTiravoComponentTest
             mGraph->onVBlankCallback();
 
             const auto shot = mScene.createComponentSnapshot (mGraph->getBounds(), true, 1.0f);
-            QRVScreenshots::save (shot, "tiravo-graph-three-filters");
+            saveOnPanel (shot, "tiravo-graph-three-filters");
 
             using namespace QRVInterfaceDefines::Colors;
             EXPECT_LE (channelDistance (shot.getPixelAt (120 + 5, 150), RED_100), 2);
@@ -761,9 +774,14 @@ namespace QRVTiravoComponentTest
             }
 
             const auto shot = mScene.createComponentSnapshot (mGraph->getBounds(), true, 1.0f);
-            QRVScreenshots::save (shot, "tiravo-graph-response-curves");
+            saveOnPanel (shot, "tiravo-graph-response-curves");
             using namespace QRVInterfaceDefines::Colors;
-            EXPECT_GT (channelDistance (shot.getPixelAt (362, 79), MONO_900), 40) << "a curve passes the peak's top";
+            // The graph paints no background of its own: an opaque white pixel in column 340, beside
+            // the peak's point, above the 0 dB line is the combined curve on its way up to the peak.
+            bool curvePasses = false;
+            for (int row = 60; row < 112 && ! curvePasses; ++row)
+                curvePasses = shot.getPixelAt (340, row).getAlpha() > 200 && channelDistance (shot.getPixelAt (340, row), MONO_000) <= 30;
+            EXPECT_TRUE (curvePasses) << "a curve passes beside the peak's top";
 
             mGraph->setVisible (false);
             mGraph->onVBlankCallback();
