@@ -73,10 +73,10 @@ namespace QRVEffectPanelMiniMeterTest
             return h - (int) std::lround (h * (1.0 - fraction));
         }
 
-        class MiniMeter : public ::testing::Test
+        class MiniMeterAudioTsan : public ::testing::Test
         {
         protected:
-            MiniMeter() { mProcessor.prepareToPlay (48000.0, 64); }
+            MiniMeterAudioTsan() { mProcessor.prepareToPlay (48000.0, 64); }
 
             /** The left edge of a strip at a height, from the corner table: input strips lean right
                 (the bottom edge at 0 or 5, the top at w - 8 or w - 3), output strips left. */
@@ -118,7 +118,7 @@ namespace QRVEffectPanelMiniMeterTest
         };
 
         //==============================================================================
-        TEST_F (MiniMeter, AHalfScalePeakLightsEighteenOfTwentyRowsOnBothMeters)
+        TEST_F (MiniMeterAudioTsan, AHalfScalePeakLightsEighteenOfTwentyRowsOnBothMeters)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 0.5f;
@@ -134,7 +134,7 @@ namespace QRVEffectPanelMiniMeterTest
                              .existsAsFile());
         }
 
-        TEST_F (MiniMeter, SilenceLeavesBothStripsUnlit)
+        TEST_F (MiniMeterAudioTsan, SilenceLeavesBothStripsUnlit)
         {
             PeakFeeder audio (mProcessor);
             settle();
@@ -143,7 +143,7 @@ namespace QRVEffectPanelMiniMeterTest
             expectLitRows (picture, mOutput, 0, Colors::PURPS_200);
         }
 
-        TEST_F (MiniMeter, AClipLightsEveryRowRedAndFadesBackToTheAccentOverOneSecond)
+        TEST_F (MiniMeterAudioTsan, AClipLightsEveryRowRedAndFadesBackToTheAccentOverOneSecond)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 1.25f;
@@ -166,7 +166,7 @@ namespace QRVEffectPanelMiniMeterTest
             expectLitRows (mScene.mWindow->snapshot(), mInput, 18, Colors::PURPS_200);
         }
 
-        TEST_F (MiniMeter, AHiddenMeterRestsAtTheFloorAndShowsAgainFromSilence)
+        TEST_F (MiniMeterAudioTsan, AHiddenMeterRestsAtTheFloorAndShowsAgainFromSilence)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 1.25f;
@@ -188,7 +188,7 @@ namespace QRVEffectPanelMiniMeterTest
             expectLitRows (mScene.mWindow->snapshot(), mInput, 0, Colors::PURPS_200);
         }
 
-        TEST_F (MiniMeter, TheOutputMeterMirrorsTheInputStrips)
+        TEST_F (MiniMeterAudioTsan, TheOutputMeterMirrorsTheInputStrips)
         {
             EXPECT_EQ (mInput.getTarget(), QRVMiniMeterTarget::Input);
             EXPECT_EQ (mOutput.getTarget(), QRVMiniMeterTarget::Output);
@@ -211,7 +211,7 @@ namespace QRVEffectPanelMiniMeterTest
             EXPECT_NEAR (mOutput.getLeftStrip().getBounds().getBottom(), h, 0.5f);
         }
 
-        TEST_F (MiniMeter, AMeterBoundToNoNodeStaysAtTheFloor)
+        TEST_F (MiniMeterAudioTsan, AMeterBoundToNoNodeStaysAtTheFloor)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 1.25f;
