@@ -410,6 +410,7 @@ namespace QRVTiravoViewTest
             graph().setCurrentSelection (graph().getPath (1), graph().getPath (1)->getPoint (1));
             parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.3f);
             qrvRunMessageLoopFor (400);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return panel().mInputMeter->mBallistics.mLeft.mFast > -7.0f; }));
 
             const auto picture = mScene->mWindow->snapshot();
             EXPECT_TRUE (QRVScreenshots::save (picture, "tiravo-panel").existsAsFile());
