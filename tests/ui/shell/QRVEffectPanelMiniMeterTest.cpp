@@ -1,5 +1,6 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVNodeDefines.h"
+#include "engine/node/QRVProcessorNodeBase.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/shell/QRVEffectPanelMiniMeter.h"
@@ -73,10 +74,10 @@ namespace QRVEffectPanelMiniMeterTest
             return h - (int) std::lround (h * (1.0 - fraction));
         }
 
-        class MiniMeter : public ::testing::Test
+        class MiniMeterAudioTsan : public ::testing::Test
         {
         protected:
-            MiniMeter() { mProcessor.prepareToPlay (48000.0, 64); }
+            MiniMeterAudioTsan() { mProcessor.prepareToPlay (48000.0, 64); }
 
             /** The left edge of a strip at a height, from the corner table: input strips lean right
                 (the bottom edge at 0 or 5, the top at w - 8 or w - 3), output strips left. */
@@ -110,6 +111,14 @@ namespace QRVEffectPanelMiniMeterTest
 
             void settle (int milliseconds = 400) { qrvRunMessageLoopFor (milliseconds); }
 
+            /** Frames until both channels' fast readings are within half a decibel of a level. */
+            static bool settledNear (QRVEffectPanelMiniMeter& meter, float decibels)
+            {
+                return qrvRunMessageLoopUntil ([&meter, decibels] {
+                    return std::abs (meter.mBallistics.mLeft.mFast - decibels) < 0.5f && std::abs (meter.mBallistics.mRight.mFast - decibels) < 0.5f;
+                });
+            }
+
             QRVTemporaryDataHome mDataHome;
             TiravoAudioProcessor mProcessor;
             QRVEffectPanelScene mScene { mProcessor };
@@ -118,11 +127,11 @@ namespace QRVEffectPanelMiniMeterTest
         };
 
         //==============================================================================
-        TEST_F (MiniMeter, AHalfScalePeakLightsEighteenOfTwentyRowsOnBothMeters)
+        TEST_F (MiniMeterAudioTsan, AHalfScalePeakLightsEighteenOfTwentyRowsOnBothMeters)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 0.5f;
-            settle();
+            ASSERT_TRUE (settledNear (mInput, -6.02f) && settledNear (mOutput, -6.02f));
 
             ASSERT_EQ (expectedRows (0.5f, 20), 18);
             const auto picture = mScene.mWindow->snapshot();
@@ -134,7 +143,7 @@ namespace QRVEffectPanelMiniMeterTest
                              .existsAsFile());
         }
 
-        TEST_F (MiniMeter, SilenceLeavesBothStripsUnlit)
+        TEST_F (MiniMeterAudioTsan, SilenceLeavesBothStripsUnlit)
         {
             PeakFeeder audio (mProcessor);
             settle();
@@ -143,11 +152,11 @@ namespace QRVEffectPanelMiniMeterTest
             expectLitRows (picture, mOutput, 0, Colors::PURPS_200);
         }
 
-        TEST_F (MiniMeter, AClipLightsEveryRowRedAndFadesBackToTheAccentOverOneSecond)
+        TEST_F (MiniMeterAudioTsan, AClipLightsEveryRowRedAndFadesBackToTheAccentOverOneSecond)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 1.25f;
-            settle();
+            ASSERT_TRUE (settledNear (mInput, 0.0f));
             ASSERT_EQ (mInput.mBallistics.mLeft.mClip, 1.0f);
             expectLitRows (mScene.mWindow->snapshot(), mInput, 20, Colors::RED_100);
 
@@ -161,17 +170,17 @@ namespace QRVEffectPanelMiniMeterTest
             EXPECT_LE (channelDistance (stripPixel (fading, mInput, true, 10), mixed), 3);
             EXPECT_GT (channelDistance (mixed, Colors::RED_100), 10);
 
-            settle (1100);
-            EXPECT_EQ (mInput.mBallistics.mLeft.mClip, 0.0f);
+            settle (1000);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return mInput.mBallistics.mLeft.mClip == 0.0f; }));
+            ASSERT_TRUE (settledNear (mInput, -6.02f));
             expectLitRows (mScene.mWindow->snapshot(), mInput, 18, Colors::PURPS_200);
         }
 
-        TEST_F (MiniMeter, AHiddenMeterRestsAtTheFloorAndShowsAgainFromSilence)
+        TEST_F (MiniMeterAudioTsan, AHiddenMeterRestsAtTheFloorAndShowsAgainFromSilence)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 1.25f;
-            settle();
-            ASSERT_GT (mInput.mBallistics.mLeft.mFast, -1.0f);
+            ASSERT_TRUE (settledNear (mInput, 0.0f));
 
             mInput.setVisible (false);
             settle (100);
@@ -188,7 +197,7 @@ namespace QRVEffectPanelMiniMeterTest
             expectLitRows (mScene.mWindow->snapshot(), mInput, 0, Colors::PURPS_200);
         }
 
-        TEST_F (MiniMeter, TheOutputMeterMirrorsTheInputStrips)
+        TEST_F (MiniMeterAudioTsan, TheOutputMeterMirrorsTheInputStrips)
         {
             EXPECT_EQ (mInput.getTarget(), QRVMiniMeterTarget::Input);
             EXPECT_EQ (mOutput.getTarget(), QRVMiniMeterTarget::Output);
@@ -211,7 +220,26 @@ namespace QRVEffectPanelMiniMeterTest
             EXPECT_NEAR (mOutput.getLeftStrip().getBounds().getBottom(), h, 0.5f);
         }
 
-        TEST_F (MiniMeter, AMeterBoundToNoNodeStaysAtTheFloor)
+        TEST_F (MiniMeterAudioTsan, EachMeterReadsItsOwnSideOfTheNode)
+        {
+            // No audio runs: the levels are what the node was last given.
+            auto* node = mInput.mBallistics.getNode();
+            ASSERT_NE (node, nullptr);
+            EXPECT_EQ (node, mOutput.mBallistics.getNode());
+            node->setLevel (QRVProcessorNodeBase::INPUT_AMP_LEFT, 1.0f);
+            node->setLevel (QRVProcessorNodeBase::INPUT_AMP_RIGHT, 0.0f);
+            node->setLevel (QRVProcessorNodeBase::OUTPUT_AMP_LEFT, 0.0f);
+            node->setLevel (QRVProcessorNodeBase::OUTPUT_AMP_RIGHT, 0.5f);
+            settle (200);
+
+            EXPECT_EQ (mInput.mBallistics.mLeft.mClip, 1.0f);
+            EXPECT_EQ (mInput.mBallistics.mRight.mFast, -60.0f);
+            EXPECT_EQ (mOutput.mBallistics.mLeft.mFast, -60.0f);
+            EXPECT_EQ (mOutput.mBallistics.mRight.mClip, 0.0f);
+            EXPECT_GT (mOutput.mBallistics.mRight.mFast, -59.0f) << "rising towards -6 dB";
+        }
+
+        TEST_F (MiniMeterAudioTsan, AMeterBoundToNoNodeStaysAtTheFloor)
         {
             PeakFeeder audio (mProcessor);
             audio.mAmplitude = 1.25f;
