@@ -102,6 +102,9 @@ namespace QRVActionableIssueViewTest
 
             ~IssuePopup() override
             {
+                // The pointer leaves with the window: later tests' windows open where it was.
+                if (mWindow != nullptr)
+                    QRVViewTestSupport::moveAway (*mView);
                 mWindow.reset();
                 mView.reset();
             }
