@@ -88,10 +88,11 @@ void QRVActionableIssueView::_removePanelsOfDepartedIssues()
     {
         auto* panel = mPanels.getUnchecked (i);
         const auto& issue = panel->getIssue();
+
+        // A card whose action runs survives: it may be the very caller of this update.
         if (issue == nullptr || panel->isHandlingClick())
             continue;
 
-        // A card whose action runs survives: it may be the very caller of this update.
         if (issues != nullptr && issues->containsIssue (issue))
             continue;
 
