@@ -17,6 +17,7 @@
 #include "services/issues/QRVIssueNotification.h"
 #include "services/issues/QRVIssueYesNo.h"
 #include "services/updates/QRVDownloadUpdateJob.h"
+#include "ui/lookandfeel/buttonstyles/QRVBS_ActionableIssuePanelButton.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/shell/QRVActionableIssueView.h"
 #include "ui/shell/QRVChangelogViewport.h"
@@ -394,6 +395,20 @@ namespace QRVActionableIssueViewTest
             EXPECT_EQ (card->getButtons()[0]->getBounds(), juce::Rectangle<int> (1, 300, 164, 39));
             EXPECT_EQ (card->getButtons()[1]->getBounds(), juce::Rectangle<int> (167, 300, 164, 39));
             QRVScreenshots::save (snapshot(), "IssuePopup_YesNo");
+
+            // The row follows the card's rounded bottom: the first button rounds its bottom-left
+            // corner only, the last its bottom-right one; the corner pixel shows the card.
+            const auto styleOf = [] (QRVButton& b) { return dynamic_cast<QRVBS_ActionableIssuePanelButton*> (b.getButtonStyle()); };
+            ASSERT_NE (styleOf (*card->getButtons()[0]), nullptr);
+            EXPECT_TRUE (styleOf (*card->getButtons()[0])->mRoundBottomLeftCorner);
+            EXPECT_FALSE (styleOf (*card->getButtons()[0])->mRoundBottomRightCorner);
+            EXPECT_FALSE (styleOf (*card->getButtons()[1])->mRoundBottomLeftCorner);
+            EXPECT_TRUE (styleOf (*card->getButtons()[1])->mRoundBottomRightCorner);
+            const auto image = cardImage (*card);
+            EXPECT_LE (QRVViewTestSupport::channelDistance (image.getPixelAt (164, 338), Colors::MONO_900), 2) << "square inner corners";
+            EXPECT_LE (QRVViewTestSupport::channelDistance (image.getPixelAt (167, 338), Colors::MONO_900), 2);
+            EXPECT_LE (QRVViewTestSupport::channelDistance (image.getPixelAt (330, 300), Colors::MONO_900), 2) << "square top corners";
+            EXPECT_GT (QRVViewTestSupport::channelDistance (image.getPixelAt (1, 338), Colors::MONO_900), 20) << "rounded outer corner";
 
             click (*card->getButtons()[0]);
             EXPECT_TRUE (cardKeptDuringAction);
