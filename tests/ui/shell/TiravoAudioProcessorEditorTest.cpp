@@ -147,6 +147,37 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 746.0 / 431.0);
         }
 
+        TEST_F (EditorWithAudio, TheCornerResizerScalesTheWindowAtItsAspectRatio)
+        {
+            settings().setSetting (scaleKey, 1.0);
+            auto editor = open();
+            QRVTestWindow window (*editor);
+
+            juce::ResizableCornerComponent* corner = nullptr;
+            for (auto* child : editor->getChildren())
+                if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (child))
+                    corner = found;
+            ASSERT_NE (corner, nullptr);
+            EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (746 - 18, 431 - 18, 18, 18));
+            EXPECT_TRUE (corner->isAlwaysOnTop());
+
+            // Its look draws nothing: the corner shows the editor's own paint.
+            editor->getMainView().setVisible (false);
+            EXPECT_EQ (window.snapshot().getPixelAt (740, 425), QRVInterfaceDefines::Colors::MONO_900);
+
+            // Dragged down and right by a user: larger at the base's aspect ratio, and stored.
+            QRVViewTestSupport::press (*corner, { 9, 9 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::dragTo (*corner, { 60, 40 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::dragTo (*corner, { 160, 90 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::release (*corner, { 160, 90 });
+
+            EXPECT_GT (editor->getWidth(), 746 + 100);
+            EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 746.0 / 431.0, 0.005);
+            EXPECT_DOUBLE_EQ (storedFactor(), editor->getWidth() / 746.0);
+            EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, (float) (editor->getWidth() / 746.0));
+            EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (editor->getWidth() - 18, editor->getHeight() - 18, 18, 18));
+        }
+
         TEST_F (EditorWithAudio, ScaleChangesAndPresetLoadsResizeToTheStoredFactor)
         {
             settings().setSetting (scaleKey, 1.0);
