@@ -125,7 +125,7 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_EQ (size (*small), rect (373, 216));
         }
 
-        TEST_F (EditorWithAudio, AHostResizeBelowTheMinimumIsIgnored)
+        TEST_F (EditorWithAudio, AHostResizeOutsideTheLimitsIsIgnored)
         {
             auto editor = open();
             QRVTestWindow window (*editor);
@@ -135,15 +135,20 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_DOUBLE_EQ (storedFactor(), 1.0);
             EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, 1.0f);
 
+            // Above the largest factor likewise: the content could not follow it.
+            editor->setSize (2238, 1293);
+            EXPECT_DOUBLE_EQ (storedFactor(), 1.0);
+            EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, 1.0f);
+
             editor->setSize (1119, 647);
             EXPECT_DOUBLE_EQ (storedFactor(), 1.5);
             EXPECT_EQ (editor->getMainView().getBoundsInParent(), juce::Rectangle<int> (0, 0, 1119, 647));   // 646.5 enclosed
 
-            // The window's own limits: half to four times the base, at the base's aspect ratio.
+            // The window's own limits: the smallest to the largest factor, at the base's aspect ratio.
             auto* limits = editor->getConstrainer();
             ASSERT_NE (limits, nullptr);
             EXPECT_EQ (juce::Rectangle<int> (limits->getMinimumWidth(), limits->getMinimumHeight()), rect (373, 216));
-            EXPECT_EQ (juce::Rectangle<int> (limits->getMaximumWidth(), limits->getMaximumHeight()), rect (2984, 1724));
+            EXPECT_EQ (juce::Rectangle<int> (limits->getMaximumWidth(), limits->getMaximumHeight()), rect (1492, 862));
             EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 746.0 / 431.0);
         }
 
