@@ -1,5 +1,5 @@
 #include "host/QRVHostedPlugin.h"
-#include "host/QRVWindowPixels.h"
+#include "ui/support/QRVWindowPixels.h"
 
 #include "support/QRVTestEnvironment.h"
 #include "ui/support/QRVScreenshots.h"

@@ -12,6 +12,7 @@
 #include "ui/shell/TiravoAudioProcessorEditor.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
+#include "ui/support/QRVWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -267,15 +268,32 @@ namespace TiravoAudioProcessorEditorTest
             editor.reset();
         }
 
+        /** The share of the window's pixels, read back from the X server, that are MONO_900. */
+        double mono900Share (juce::Component& windowContent)
+        {
+            const auto pixels = qrvReadWindowPixels (windowContent.getPeer()->getNativeHandle());
+            if (! pixels.isValid())
+                return 0.0;
+
+            int matching = 0;
+            for (int y = 0; y < pixels.getHeight(); ++y)
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                    matching += pixels.getPixelAt (x, y) == QRVInterfaceDefines::Colors::MONO_900 ? 1 : 0;
+            return (double) matching / (pixels.getWidth() * pixels.getHeight());
+        }
+
         TEST_F (EditorWithAudio, AnEditorOpenedWithOpenGLOnPaintsThroughItAndClosesCleanly)
         {
             settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, true);
             for (int opening = 0; opening < 3; ++opening)
             {
                 auto editor = open();
+                editor->getMainView().setVisible (false);
                 HostFrame host (*editor);
                 EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return editor->isOpenGLAttached(); })) << opening;
-                qrvRunMessageLoopFor (150);
+
+                // The render thread's frames reach the screen: the editor's fill, read back from X.
+                EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return mono900Share (host.mFrame) > 0.95; })) << opening;
                 editor.reset();   // as the wrappers do: the editor goes while its window stands
             }
         }

@@ -1,4 +1,4 @@
-#include "host/QRVWindowPixels.h"
+#include "ui/support/QRVWindowPixels.h"
 
 // Xlib's macros (None, Bool, Status, ...) stay inside this file: it keeps a translation unit of its
 // own in the unity build.
