@@ -18,9 +18,10 @@ namespace
     /** The share of the display's user area that the editor may take. */
     constexpr double usableWidthShare = 0.99;
     constexpr double usableHeightShare = 0.95;
-    /** The window's limits, as multiples of the base size. */
-    constexpr double smallestWindowScale = 0.5;
-    constexpr double largestWindowScale = 4.0;
+    /** The window's limits, as multiples of the base size: the range a stored factor is read in,
+        so the content always fills the window a user drags to. */
+    constexpr double smallestWindowScale = minimumScaleFactor;
+    constexpr double largestWindowScale = maximumScaleFactor;
     constexpr int screenshotStreamBufferBytes = 16384;
 
     juce::DropShadow tooltipShadow()
@@ -199,10 +200,11 @@ void QRVEditorBase::_storeScaleFactorOfSize()
     if (mHoldsScaleFactor || mBaseWidth <= 0)
         return;
 
-    // A host may set any size, the constrainer notwithstanding: one below the minimum is not the
+    // A host may set any size, the constrainer notwithstanding: one outside the limits is not the
     // user's choice of scale.
     if (auto* limits = getConstrainer())
-        if (getWidth() < limits->getMinimumWidth() || getHeight() < limits->getMinimumHeight())
+        if (getWidth() < limits->getMinimumWidth() || getHeight() < limits->getMinimumHeight()
+            || getWidth() > limits->getMaximumWidth() || getHeight() > limits->getMaximumHeight())
             return;
 
     if (auto* settings = mProcessorInterface->getGlobalInfo())

@@ -61,7 +61,8 @@ public:
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
-    /** Stores width / base width as the scale factor; a size below the minimum is not stored. */
+    /** Stores width / base width as the scale factor; a size outside the window's limits is not
+        stored. */
     void resized() override;
 
     void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
@@ -86,8 +87,9 @@ public:
     static constexpr float screenshotScale = 2.0f;
 
 protected:
-    /** Sets the unscaled content size, the window's limits (half to four times it, fixed aspect
-        ratio), sizes the editor to the stored factor and makes sure it fits its screen. */
+    /** Sets the unscaled content size, the window's limits (the smallest to the largest defined
+        factor times it, fixed aspect ratio), sizes the editor to the stored factor and makes sure
+        it fits its screen. */
     void setBaseSize (int width, int height);
 
     int getBaseWidth() const noexcept { return mBaseWidth; }

@@ -12,6 +12,7 @@
 #include "ui/shell/TiravoAudioProcessorEditor.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
+#include "ui/support/QRVWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_EQ (size (*small), rect (373, 216));
         }
 
-        TEST_F (EditorWithAudio, AHostResizeBelowTheMinimumIsIgnored)
+        TEST_F (EditorWithAudio, AHostResizeOutsideTheLimitsIsIgnored)
         {
             auto editor = open();
             QRVTestWindow window (*editor);
@@ -135,16 +136,52 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_DOUBLE_EQ (storedFactor(), 1.0);
             EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, 1.0f);
 
+            // Above the largest factor likewise: the content could not follow it.
+            editor->setSize (2238, 1293);
+            EXPECT_DOUBLE_EQ (storedFactor(), 1.0);
+            EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, 1.0f);
+
             editor->setSize (1119, 647);
             EXPECT_DOUBLE_EQ (storedFactor(), 1.5);
             EXPECT_EQ (editor->getMainView().getBoundsInParent(), juce::Rectangle<int> (0, 0, 1119, 647));   // 646.5 enclosed
 
-            // The window's own limits: half to four times the base, at the base's aspect ratio.
+            // The window's own limits: the smallest to the largest factor, at the base's aspect ratio.
             auto* limits = editor->getConstrainer();
             ASSERT_NE (limits, nullptr);
             EXPECT_EQ (juce::Rectangle<int> (limits->getMinimumWidth(), limits->getMinimumHeight()), rect (373, 216));
-            EXPECT_EQ (juce::Rectangle<int> (limits->getMaximumWidth(), limits->getMaximumHeight()), rect (2984, 1724));
+            EXPECT_EQ (juce::Rectangle<int> (limits->getMaximumWidth(), limits->getMaximumHeight()), rect (1492, 862));
             EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 746.0 / 431.0);
+        }
+
+        TEST_F (EditorWithAudio, TheCornerResizerScalesTheWindowAtItsAspectRatio)
+        {
+            settings().setSetting (scaleKey, 1.0);
+            auto editor = open();
+            QRVTestWindow window (*editor);
+
+            juce::ResizableCornerComponent* corner = nullptr;
+            for (auto* child : editor->getChildren())
+                if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (child))
+                    corner = found;
+            ASSERT_NE (corner, nullptr);
+            EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (746 - 18, 431 - 18, 18, 18));
+            EXPECT_TRUE (corner->isAlwaysOnTop());
+
+            // Its look draws nothing: the corner shows the editor's own paint.
+            editor->getMainView().setVisible (false);
+            EXPECT_EQ (window.snapshot().getPixelAt (740, 425), QRVInterfaceDefines::Colors::MONO_900);
+
+            // Dragged down and right by a user: larger at the base's aspect ratio, and stored.
+            QRVViewTestSupport::press (*corner, { 9, 9 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::dragTo (*corner, { 60, 40 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::dragTo (*corner, { 160, 90 }, juce::ModifierKeys::leftButtonModifier);
+            QRVViewTestSupport::release (*corner, { 160, 90 });
+
+            EXPECT_GT (editor->getWidth(), 746 + 100);
+            EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 746.0 / 431.0, 0.005);
+            EXPECT_DOUBLE_EQ (storedFactor(), editor->getWidth() / 746.0);
+            EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, (float) (editor->getWidth() / 746.0));
+            EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (editor->getWidth() - 18, editor->getHeight() - 18, 18, 18));
         }
 
         TEST_F (EditorWithAudio, ScaleChangesAndPresetLoadsResizeToTheStoredFactor)
@@ -231,15 +268,32 @@ namespace TiravoAudioProcessorEditorTest
             editor.reset();
         }
 
+        /** The share of the window's pixels, read back from the X server, that are MONO_900. */
+        double mono900Share (juce::Component& windowContent)
+        {
+            const auto pixels = qrvReadWindowPixels (windowContent.getPeer()->getNativeHandle());
+            if (! pixels.isValid())
+                return 0.0;
+
+            int matching = 0;
+            for (int y = 0; y < pixels.getHeight(); ++y)
+                for (int x = 0; x < pixels.getWidth(); ++x)
+                    matching += pixels.getPixelAt (x, y) == QRVInterfaceDefines::Colors::MONO_900 ? 1 : 0;
+            return (double) matching / (pixels.getWidth() * pixels.getHeight());
+        }
+
         TEST_F (EditorWithAudio, AnEditorOpenedWithOpenGLOnPaintsThroughItAndClosesCleanly)
         {
             settings().setSetting (QRVGlobalInfoDefines::ENABLE_OPEN_GL, true);
             for (int opening = 0; opening < 3; ++opening)
             {
                 auto editor = open();
+                editor->getMainView().setVisible (false);
                 HostFrame host (*editor);
                 EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return editor->isOpenGLAttached(); })) << opening;
-                qrvRunMessageLoopFor (150);
+
+                // The render thread's frames reach the screen: the editor's fill, read back from X.
+                EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return mono900Share (host.mFrame) > 0.95; })) << opening;
                 editor.reset();   // as the wrappers do: the editor goes while its window stands
             }
         }
