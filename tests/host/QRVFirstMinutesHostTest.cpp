@@ -393,5 +393,38 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
 
 INSTANTIATE_TEST_SUITE_P (Formats, FirstMinutes, ::testing::Values ("VST3", "LV2"));
 
+//==============================================================================
+// ./run.sh ends by starting the built Standalone app: it opens one window that holds the editor.
+TEST (FirstMinutesStandalone, TheAppOpensItsWindowWithTheEditor)
+{
+    juce::String whyNot;
+    auto* x = QRVXServerInput::get (whyNot);
+    if (x == nullptr)
+        GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
+
+    const juce::File app (TIRAVO_STANDALONE_APP);
+    ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
+
+    // It inherits this run's temporary home, so it reads and writes nothing of the user's.
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (app.getFullPathName(), 0));
+
+    unsigned long window = 0;
+    const bool opened = qrvRunMessageLoopUntil ([&] { return (window = x->findWindowNamed ("Tiravo")) != 0; }, 10000);
+    qrvRunMessageLoopFor (1500);
+    const auto bounds = x->getScreenBounds (window);
+    const auto picture = opened ? x->grab (bounds) : juce::Image();
+    const bool stillRunning = process.isRunning();
+    process.kill();
+
+    ASSERT_TRUE (opened) << "no window named \"Tiravo\" within 10 s";
+    EXPECT_TRUE (stillRunning) << "the app quit on its own";
+    writeScreenshot (picture, "first-minutes-standalone");
+
+    // The window is as wide as the editor at scale 1, its title bar above the editor.
+    EXPECT_EQ (bounds.getWidth(), 746) << bounds.toString();
+    EXPECT_GE (bounds.getHeight(), 431) << bounds.toString();
+}
+
 } // namespace
 } // namespace QRVFirstMinutesHostTest

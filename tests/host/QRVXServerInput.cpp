@@ -27,11 +27,13 @@ namespace
         XWindowAttributes attributes;
         if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
         {
-            char* windowName = nullptr;
-            if (XFetchName (display, window, &windowName) != 0 && windowName != nullptr)
+            // JUCE writes WM_NAME as UTF8_STRING, which XFetchName does not return.
+            XTextProperty windowName {};
+            if (XGetWMName (display, window, &windowName) != 0 && windowName.value != nullptr)
             {
-                const bool matches = name == juce::String::fromUTF8 (windowName);
-                XFree (windowName);
+                const bool matches = windowName.format == 8
+                                  && name == juce::String::fromUTF8 (reinterpret_cast<const char*> (windowName.value), (int) windowName.nitems);
+                XFree (windowName.value);
                 if (matches)
                     return window;
             }
