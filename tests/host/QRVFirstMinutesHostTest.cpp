@@ -257,7 +257,12 @@ protected:
 
         qrvRunMessageLoopFor (500);
         mX->focus (dialog);
-        writeScreenshot (mX->grab (mX->getScreenBounds (dialog)), "first-minutes-save-dialog-" + juce::String (GetParam()));
+        const auto dialogBounds = mX->getScreenBounds (dialog);
+        writeScreenshot (mX->grab (dialogBounds), "first-minutes-save-dialog-" + juce::String (GetParam()));
+
+        // JUCE's own save dialog (no desktop dialog helper on the test system): its name box is
+        // the row above the buttons, 63 pixels above its bottom edge.
+        mX->click ({ dialogBounds.getCentreX(), dialogBounds.getBottom() - 63 });
         mX->typeText (name);
         mX->pressKeys ({ "Return" });
         qrvRunMessageLoopUntil ([&] { return mX->findWindowNamed ("Save preset") == 0; }, 4000);
