@@ -39,6 +39,12 @@ const juce::Point<int> previousButton { 258 + 12, 2 + 12 };
 const juce::Point<int> nextButton { 464 + 12, 2 + 12 };
 const juce::Point<int> saveButton { 492 + 12, 2 + 12 };
 const juce::Rectangle<int> presetName { 282, 2, 182, 24 };
+/** The preset bar's separators: one pixel wide in MONO_500, from 5 to 21 below the bar's top. */
+const int separatorColumns[] { 200, 228, 256, 490, 518, 546 };
+constexpr int separatorRow = 1 + 13;
+
+/** The control bar below the graph, at (5, 245) of the container: its undo button spans 624..654. */
+const juce::Point<int> undoButton { 11 + 639, 276 + 10 };
 
 /** The filter the user makes: a double-click about 684 Hz, 8.9 dB up; then a drag to about
     1.6 kHz, 4.7 dB down. Both within 100 Hz..5 kHz, where a new filter of a series graph is a
@@ -143,6 +149,16 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+/** Whether a picture of the editor (its main view at scale 1) shows the preset bar's separators:
+    the mark of the product's editor, which JUCE's generic one lacks. */
+bool showsPresetBarSeparators (const juce::Image& editorImage)
+{
+    for (const auto x : separatorColumns)
+        if (channelDistance (editorImage.getPixelAt (x, separatorRow), QRVInterfaceDefines::Colors::MONO_500) > 3)
+            return false;
+    return true;
+}
+
 juce::File writeScreenshot (const juce::Image& image, const juce::String& name)
 {
     const juce::File folder (TIRAVO_SCREENSHOT_DIR);
@@ -232,6 +248,20 @@ protected:
         return qrvRunMessageLoopUntil ([&] { return predicate (readSavedPaths (plugin, isVst3())); }, timeoutMs);
     }
 
+    /** Opens the instance's editor in a window of the host and brings the pointer across it once,
+        as the user's hand does. JUCE 7.0.5's LV2 wrapper leaves a fresh editor's window unpainted
+        until the first event from the window system reaches it. */
+    std::unique_ptr<HostedEditorWindow> openEditor (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
+    {
+        auto window = std::make_unique<HostedEditorWindow> (plugin, topLeft);
+        if (window->getEditor() != nullptr)
+        {
+            mX->moveTo (window->getScreenBounds().getCentre());
+            qrvRunMessageLoopFor (300);
+        }
+        return window;
+    }
+
     /** The editor as it shows on the screen now, the pointer parked outside it first so that no
         hover colours the picture. */
     juce::Image grabEditor (const HostedEditorWindow& window)
@@ -298,11 +328,13 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
     juce::Image editedPicture;
     {
         QRVHostedToneThread tone (*plugin, sampleRate, blockSize, firstFrequency);
-        HostedEditorWindow window (*plugin, { 40, 40 });
+        const auto windowOwner = openEditor (*plugin, { 40, 40 });
+        auto& window = *windowOwner;
         ASSERT_NE (window.getEditor(), nullptr);
         // First use on a 1280 x 1024 screen: scale 1, the product's 746 x 431.
         ASSERT_EQ (window.getEditor()->getBounds().getWidth(), 746) << "the hosted editor is not the product's";
         ASSERT_EQ (window.getEditor()->getBounds().getHeight(), 431) << "the hosted editor is not the product's";
+        EXPECT_TRUE (showsPresetBarSeparators (grabEditor (window))) << "the plug-in's window does not show its editor";
 
         // Nothing drawn yet: the tone passes unchanged.
         EXPECT_NEAR (tone.measureGainDb(), 0.0, 0.1);
@@ -335,8 +367,12 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         // Ctrl+Z, with the pointer over the graph, undoes the whole drag in one step.
         mX->moveTo (window.graphOnScreen ({ 100, 200 }));
         mX->pressKeys ({ "Control_L", "z" });
+        const bool undoneByKeys = waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }, 2000);
+        EXPECT_TRUE (undoneByKeys) << "Ctrl+Z did not put the filter back";
+        if (! undoneByKeys)
+            mX->click (window.onScreen (undoButton));   // the control bar's undo, so that the rest can be tried
         ASSERT_TRUE (waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }))
-            << "Ctrl+Z did not put the filter back";
+            << "the drag cannot be undone";
         EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz after the undo";
 
         // The preset bar saves the filter as a sub-preset: the file carries the path, the bar the name.
@@ -387,7 +423,8 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         << "the restored instance does not hold the saved path";
 
     QRVHostedToneThread tone (*reopened, sampleRate, blockSize, firstFrequency);
-    HostedEditorWindow window (*reopened, { 80, 60 });
+    const auto windowOwner = openEditor (*reopened, { 80, 60 });
+    auto& window = *windowOwner;
     ASSERT_NE (window.getEditor(), nullptr);
     EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz in the reopened project";
 
@@ -426,9 +463,13 @@ TEST (FirstMinutesStandalone, TheAppOpensItsWindowWithTheEditor)
     EXPECT_TRUE (stillRunning) << "the app quit on its own";
     writeScreenshot (picture, "first-minutes-standalone");
 
-    // The window is as wide as the editor at scale 1, its title bar above the editor.
-    EXPECT_EQ (bounds.getWidth(), 746) << bounds.toString();
-    EXPECT_GE (bounds.getHeight(), 431) << bounds.toString();
+    // JUCE's window frame (4 pixels on each side) around the editor at scale 1, which sits at the
+    // bottom, below the title bar and the app's notice about its muted input.
+    constexpr int frame = 4;
+    ASSERT_EQ (bounds.getWidth(), 746 + 2 * frame) << bounds.toString();
+    ASSERT_GE (bounds.getHeight(), 431 + 2 * frame) << bounds.toString();
+    const auto editor = picture.getClippedImage ({ frame, bounds.getHeight() - frame - 431, 746, 431 });
+    EXPECT_TRUE (showsPresetBarSeparators (editor)) << "the app's window does not show the product's editor";
 }
 
 } // namespace
