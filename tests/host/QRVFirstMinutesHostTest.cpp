@@ -87,7 +87,9 @@ double adaptedQ (double gainDb)
     return g > 6.0 ? g / 6.0 : g / 12.0 + 0.5;
 }
 
-constexpr double gainTolerance = 0.2;   // dB, at the filter's own frequency
+/** dB: the effect's half-band stages ripple far below this around 1 kHz (the measured errors are
+    below 0.001 dB); a filter placed one pixel off shifts the gain by 0.15 dB. */
+constexpr double gainTolerance = 0.05;
 
 //==============================================================================
 /** What the host's saved state says of the effect's filters. */
@@ -331,13 +333,13 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         const auto windowOwner = openEditor (*plugin, { 40, 40 });
         auto& window = *windowOwner;
         ASSERT_NE (window.getEditor(), nullptr);
-        // First use on a 1280 x 1024 screen: scale 1, the product's 746 x 431.
-        ASSERT_EQ (window.getEditor()->getBounds().getWidth(), 746) << "the hosted editor is not the product's";
-        ASSERT_EQ (window.getEditor()->getBounds().getHeight(), 431) << "the hosted editor is not the product's";
+        // First use on a screen of 1280 x 1024 (or larger): scale 1, the product's 746 x 431.
+        ASSERT_EQ (window.getEditor()->getBounds().getWidth(), 746) << window.getEditor()->getBounds().toString();
+        ASSERT_EQ (window.getEditor()->getBounds().getHeight(), 431) << window.getEditor()->getBounds().toString();
         EXPECT_TRUE (showsPresetBarSeparators (grabEditor (window))) << "the plug-in's window does not show its editor";
 
         // Nothing drawn yet: the tone passes unchanged.
-        EXPECT_NEAR (tone.measureGainDb(), 0.0, 0.1);
+        EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance);
 
         // The empty graph saved as a sub-preset, so that there is something to step to later.
         {
@@ -361,7 +363,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         tone.setFrequency (movedFrequency);
         EXPECT_NEAR (tone.measureGainDb(), movedGain, gainTolerance) << movedFrequency << " Hz";
         tone.setFrequency (firstFrequency);
-        EXPECT_NEAR (tone.measureGainDb(), peakResponseDb (firstFrequency, movedFrequency, adaptedQ (movedGain), movedGain), 0.3)
+        EXPECT_NEAR (tone.measureGainDb(), peakResponseDb (firstFrequency, movedFrequency, adaptedQ (movedGain), movedGain), gainTolerance)
             << "the old place after the move";
 
         // Ctrl+Z, with the pointer over the graph, undoes the whole drag in one step.
@@ -394,7 +396,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         // Next steps to the other sub-preset ("First Minutes" < "Flat Start"): its empty graph is heard.
         mX->click (window.onScreen (nextButton));
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start" && s->numPaths == 0; }));
-        EXPECT_NEAR (tone.measureGainDb(), 0.0, 0.1) << "after stepping to the flat sub-preset";
+        EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance) << "after stepping to the flat sub-preset";
         const auto flatName = grabEditor (window).getClippedImage (presetName).createCopy();
         EXPECT_FALSE (sameImage (flatName, savedName)) << "the bar's name did not change";
 
