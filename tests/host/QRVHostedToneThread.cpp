@@ -6,28 +6,20 @@
 #include <cmath>
 #include <limits>
 
-namespace
+/** Amplitude of the sine of `cyclesPerSample` in the signal, by a least-squares fit of a sine and
+    a cosine (so the phase does not matter); `firstIndex` is the first sample's index in the run. */
+double QRVHostedToneThread::_amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex)
 {
-    constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    /** One second of output at 48 kHz: far more than a settle and a fit window. */
-    constexpr int historySize = 1 << 16;
-    constexpr int fitWindow = 8192;
-
-    /** Amplitude of the sine of `cyclesPerSample` in the signal, by a least-squares fit of a sine and
-        a cosine (so the phase does not matter); `firstIndex` is the first sample's index in the run. */
-    double amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex)
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (size_t n = 0; n < signal.size(); ++n)
     {
-        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-        for (size_t n = 0; n < signal.size(); ++n)
-        {
-            const double phase = twoPi * std::fmod (cyclesPerSample * (double) (firstIndex + (juce::int64) n), 1.0);
-            const double s = std::sin (phase), c = std::cos (phase);
-            ss += s * s; cc += c * c; sc += s * c;
-            ys += signal[n] * s; yc += signal[n] * c;
-        }
-        const double det = ss * cc - sc * sc;
-        return std::hypot ((ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det);
+        const double phase = twoPi * std::fmod (cyclesPerSample * (double) (firstIndex + (juce::int64) n), 1.0);
+        const double s = std::sin (phase), c = std::cos (phase);
+        ss += s * s; cc += c * c; sc += s * c;
+        ys += signal[n] * s; yc += signal[n] * c;
     }
+    const double det = ss * cc - sc * sc;
+    return std::hypot ((ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det);
 }
 
 QRVHostedToneThread::QRVHostedToneThread (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double frequency)
@@ -115,5 +107,5 @@ double QRVHostedToneThread::measureGainDb (int settleSamples)
         return std::numeric_limits<double>::quiet_NaN();
 
     const auto output = _copyOutput (from, fitWindow);
-    return 20.0 * std::log10 (amplitudeOf (output, mFrequency.load() / mSampleRate, from) / toneAmplitude);
+    return 20.0 * std::log10 (_amplitudeOf (output, mFrequency.load() / mSampleRate, from) / toneAmplitude);
 }

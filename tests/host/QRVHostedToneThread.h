@@ -36,6 +36,12 @@ public:
     int getNumBlocks() const noexcept { return mNumBlocks.load(); }
 
 private:
+    static constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    /** One second of output at 48 kHz: far more than a settle and a fit window. */
+    static constexpr int historySize = 1 << 16;
+    static constexpr int fitWindow = 8192;
+
+    static double _amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex);
     void _run();
     /** Output samples [start, start + count) of the whole run, from the kept history. */
     std::vector<float> _copyOutput (juce::int64 start, int count) const;

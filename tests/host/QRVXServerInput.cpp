@@ -4,7 +4,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+
+#if TIRAVO_HAS_XTEST
+ #include <X11/extensions/XTest.h>
+#else
+// Built without libXtst: the display is never opened for input (get() says why), so these are
+// never called.
+static int XTestQueryExtension (Display*, int*, int*, int*, int*) { return False; }
+static int XTestFakeMotionEvent (Display*, int, int, int, unsigned long) { return 0; }
+static int XTestFakeButtonEvent (Display*, unsigned int, Bool, unsigned long) { return 0; }
+static int XTestFakeKeyEvent (Display*, unsigned int, Bool, unsigned long) { return 0; }
+#endif
 
 // Xlib's macros stay in this file: it is compiled on its own (SKIP_UNITY_BUILD_INCLUSION).
 
@@ -74,7 +84,7 @@ QRVXServerInput* QRVXServerInput::get (juce::String& whyNot)
         if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
         {
             XCloseDisplay (display);
-            whyNot = "the X server offers no XTest extension";
+            whyNot = TIRAVO_HAS_XTEST ? "the X server offers no XTest extension" : "the tests were built without libXtst (package libxtst-dev)";
             return nullptr;
         }
 
