@@ -397,7 +397,10 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         mX->click (window.onScreen (nextButton));
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start" && s->numPaths == 0; }));
         EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance) << "after stepping to the flat sub-preset";
-        const auto flatName = grabEditor (window).getClippedImage (presetName).createCopy();
+        const auto flatPicture = grabEditor (window);
+        const auto flatName = flatPicture.getClippedImage (presetName).createCopy();
+        EXPECT_GT (channelDistance (flatPicture.getPixelAt (graphArea.getX() + firstPoint.x + 5, graphArea.getY() + firstPoint.y),
+                                    QRVInterfaceDefines::Colors::RED_100), 60) << "the filter point is still drawn";
         EXPECT_FALSE (sameImage (flatName, savedName)) << "the bar's name did not change";
 
         // Previous steps back: the filter returns, and the name.
