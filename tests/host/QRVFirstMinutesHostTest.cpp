@@ -1,0 +1,481 @@
+#include "host/QRVHostedPlugin.h"
+#include "host/QRVHostedToneThread.h"
+#include "host/QRVXServerInput.h"
+
+#include "core/settings/QRVFolderManager.h"
+#include "definitions/QRVInterfaceDefines.h"
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <optional>
+
+namespace QRVFirstMinutesHostTest
+{
+namespace
+{
+
+// A new user's first minutes with the built plug-in, in JUCE's VST3 and LV2 hosting: the editor in
+// a real top-level window on the test display while a host thread plays a tone through the
+// instance, worked with real pointer and key events that the X server delivers to the plug-in's
+// own window. Ground truth comes from the clicked pixels alone: the graph's axes turn a position
+// into a frequency and a gain, and a peak filter changes a tone at its own frequency by its gain.
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double pi = juce::MathConstants<double>::pi;
+
+//==============================================================================
+// Where the user's pointer goes, in the editor's 746 x 431 main view at scale 1.
+
+/** The graph: at (6, 31) in the main view its container, in that at (5, 5) the graph, 724 x 238. */
+const juce::Rectangle<int> graphArea { 11, 36, 724, 238 };
+
+/** The preset bar at (0, 1) of the panel, its 24 x 24 buttons one pixel below its top. */
+const juce::Point<int> previousButton { 258 + 12, 2 + 12 };
+const juce::Point<int> nextButton { 464 + 12, 2 + 12 };
+const juce::Point<int> saveButton { 492 + 12, 2 + 12 };
+const juce::Rectangle<int> presetName { 282, 2, 182, 24 };
+/** The preset bar's separators: one pixel wide in MONO_500, from 5 to 21 below the bar's top. */
+const int separatorColumns[] { 200, 228, 256, 490, 518, 546 };
+constexpr int separatorRow = 1 + 13;
+
+/** The control bar below the graph, at (5, 245) of the container: its undo button spans 624..654. */
+const juce::Point<int> undoButton { 11 + 639, 276 + 10 };
+
+/** The filter the user makes: a double-click about 684 Hz, 8.9 dB up; then a drag to about
+    1.6 kHz, 4.7 dB down. Both within 100 Hz..5 kHz, where a new filter of a series graph is a
+    peak. */
+const juce::Point<int> firstPoint { 362, 60 };
+const juce::Point<int> movedPoint { 450, 150 };
+
+/** The graph's horizontal axis: (1000^x - 1) / 999 * 21990 + 10 Hz. */
+double frequencyAt (juce::Point<int> graphPoint)
+{
+    const double x = graphPoint.x / (double) graphArea.getWidth();
+    return (std::pow (1000.0, x) - 1.0) / 999.0 * 21990.0 + 10.0;
+}
+
+/** The graph's vertical axis under the 18 dB range the editor opens with. */
+double gainAt (juce::Point<int> graphPoint)
+{
+    return 18.0 * (1.0 - 2.0 * graphPoint.y / (double) graphArea.getHeight());
+}
+
+/** |H| in dB of the analog peak prototype at f for a filter at f0, prewarped for the rate the
+    effect filters at (the host rate doubled until it reaches 88.2 kHz). */
+double peakResponseDb (double f, double f0, double q, double gainDb)
+{
+    double filterRate = sampleRate;
+    while (filterRate < 88200.0)
+        filterRate *= 2.0;
+
+    const std::complex<double> s (0.0, std::tan (pi * f / filterRate) / std::tan (pi * f0 / filterRate));
+    const double a = std::pow (10.0, gainDb / 40.0);
+    const auto h = (s * s + s * (a / q) + 1.0) / (s * s + s / (a * q) + 1.0);
+    return 20.0 * std::log10 (std::abs (h));
+}
+
+/** A new peak in the middle band has QdB 0 (Q 1), and the effect adapts Q to the gain by
+    default: above 6 dB Q grows with |gain| / 6. */
+double adaptedQ (double gainDb)
+{
+    const double g = std::abs (gainDb);
+    return g > 6.0 ? g / 6.0 : g / 12.0 + 0.5;
+}
+
+/** dB: the effect's half-band stages ripple far below this around 1 kHz (the measured errors are
+    below 0.001 dB); a filter placed one pixel off shifts the gain by 0.15 dB. */
+constexpr double gainTolerance = 0.05;
+
+//==============================================================================
+/** What the host's saved state says of the effect's filters. */
+struct SavedPaths
+{
+    int numPaths = -1;
+    int filterType = -1;
+    double x = -1.0, y = -1.0;
+    juce::String subPresetName;
+};
+
+std::optional<SavedPaths> readSavedPaths (juce::AudioPluginInstance& plugin, bool isVst3)
+{
+    const auto document = qrvPluginDocumentInHostState (plugin, isVst3);
+    auto* appState = document != nullptr ? document->getChildByName ("App_State") : nullptr;
+    auto* properties = appState != nullptr ? appState->getChildByName ("Node_Properties") : nullptr;
+    auto* node = properties != nullptr ? properties->getChildByName ("QRVTiravoNode_Main") : nullptr;
+    if (node == nullptr)
+        return std::nullopt;
+
+    SavedPaths saved;
+    saved.subPresetName = node->getStringAttribute ("SubPresetName");
+    saved.numPaths = 0;
+    if (auto* tiravo = node->getChildByName ("TIRAVO"))
+    {
+        saved.numPaths = tiravo->getIntAttribute ("NUM_GROUPS");
+        if (auto* group = tiravo->getChildByName ("POINT_GROUP_0"))
+        {
+            saved.filterType = group->getIntAttribute ("FILTER_TYPE", -1);
+            saved.x = group->getDoubleAttribute ("POINT_X_NORM_0", -1.0);
+            saved.y = group->getDoubleAttribute ("POINT_Y_NORM_0", -1.0);
+        }
+    }
+    return saved;
+}
+
+/** Whether the saved state holds exactly one path whose point is at that pixel of the graph. */
+bool holdsOnePathAt (const std::optional<SavedPaths>& saved, juce::Point<int> graphPoint)
+{
+    return saved.has_value() && saved->numPaths == 1
+        && std::abs (saved->x - graphPoint.x / (double) graphArea.getWidth()) < 1.0e-6
+        && std::abs (saved->y - graphPoint.y / (double) graphArea.getHeight()) < 1.0e-6;
+}
+
+int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                       std::abs ((int) a.getBlue() - (int) b.getBlue()));
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+/** Whether a picture of the editor (its main view at scale 1) shows the preset bar's separators:
+    the mark of the product's editor, which JUCE's generic one lacks. */
+bool showsPresetBarSeparators (const juce::Image& editorImage)
+{
+    for (const auto x : separatorColumns)
+        if (channelDistance (editorImage.getPixelAt (x, separatorRow), QRVInterfaceDefines::Colors::MONO_500) > 3)
+            return false;
+    return true;
+}
+
+juce::File writeScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (TIRAVO_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream) ? file : juce::File();
+}
+
+//==============================================================================
+/** The hosted instance's editor in a top-level window of the host, as a DAW shows it. */
+class HostedEditorWindow
+{
+public:
+    HostedEditorWindow (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
+        : mWindow ("Tiravo (" + plugin.getPluginDescription().pluginFormatName + ")", juce::Colours::black, 0)
+    {
+        mEditor.reset (plugin.createEditorIfNeeded());
+        if (mEditor == nullptr)
+            return;
+
+        mWindow.setUsingNativeTitleBar (false);
+        mWindow.setContentNonOwned (mEditor.get(), true);
+        mWindow.setTopLeftPosition (topLeft);
+        mWindow.setVisible (true);
+        // The plug-in draws into its own window, embedded in ours, on its own message loop.
+        qrvRunMessageLoopFor (1500);
+    }
+
+    ~HostedEditorWindow()
+    {
+        mWindow.clearContentComponent();
+        mEditor.reset();
+        qrvRunMessageLoopFor (100);
+    }
+
+    juce::AudioProcessorEditor* getEditor() const { return mEditor.get(); }
+
+    /** A point of the main view (the editor's 746 x 431 base at scale 1) on the screen. */
+    juce::Point<int> onScreen (juce::Point<int> mainViewPoint) const
+    {
+        return mEditor->getScreenPosition() + mainViewPoint;
+    }
+
+    juce::Point<int> graphOnScreen (juce::Point<int> graphPoint) const
+    {
+        return onScreen (graphArea.getPosition() + graphPoint);
+    }
+
+    juce::Rectangle<int> getScreenBounds() const { return mEditor->getScreenBounds(); }
+
+private:
+    juce::DocumentWindow mWindow;
+    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+};
+
+//==============================================================================
+class FirstMinutes : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String whyNot;
+        mX = QRVXServerInput::get (whyNot);
+        if (mX == nullptr)
+            GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
+    }
+
+    bool isVst3() const { return juce::String (GetParam()) == "VST3"; }
+    QRVHostedPluginFormat format() const { return isVst3() ? qrvVst3Format() : qrvLv2Format(); }
+
+    std::unique_ptr<juce::AudioPluginInstance> createPrepared()
+    {
+        auto plugin = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
+        if (plugin != nullptr)
+            plugin->prepareToPlay (sampleRate, blockSize);
+        return plugin;
+    }
+
+    /** Waits, running the message loop, until the host's saved state satisfies the predicate. */
+    bool waitForState (juce::AudioPluginInstance& plugin, const std::function<bool (const std::optional<SavedPaths>&)>& predicate,
+                       int timeoutMs = 4000)
+    {
+        return qrvRunMessageLoopUntil ([&] { return predicate (readSavedPaths (plugin, isVst3())); }, timeoutMs);
+    }
+
+    /** Opens the instance's editor in a window of the host and brings the pointer across it once,
+        as the user's hand does. JUCE 7.0.5's LV2 wrapper leaves a fresh editor's window unpainted
+        until the first event from the window system reaches it. */
+    std::unique_ptr<HostedEditorWindow> openEditor (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
+    {
+        auto window = std::make_unique<HostedEditorWindow> (plugin, topLeft);
+        if (window->getEditor() != nullptr)
+        {
+            mX->moveTo (window->getScreenBounds().getCentre());
+            qrvRunMessageLoopFor (300);
+        }
+        return window;
+    }
+
+    /** The editor as it shows on the screen now, the pointer parked outside it first so that no
+        hover colours the picture. */
+    juce::Image grabEditor (const HostedEditorWindow& window)
+    {
+        mX->moveTo (window.getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
+        qrvRunMessageLoopFor (300);
+        return mX->grab (window.getScreenBounds());
+    }
+
+    /** Clicks the preset bar's save button and answers its dialog with a name; returns the file
+        the save should write. */
+    juce::File saveSubPresetAs (const HostedEditorWindow& window, const juce::String& name)
+    {
+        mX->click (window.onScreen (saveButton));
+
+        unsigned long dialog = 0;
+        qrvRunMessageLoopUntil ([&] { return (dialog = mX->findWindowNamed ("Save preset")) != 0; }, 4000);
+        if (dialog == 0)
+        {
+            ADD_FAILURE() << "the save button opened no dialog named \"Save preset\"";
+            return {};
+        }
+
+        qrvRunMessageLoopFor (500);
+        mX->focus (dialog);
+        const auto dialogBounds = mX->getScreenBounds (dialog);
+        writeScreenshot (mX->grab (dialogBounds), "first-minutes-save-dialog-" + juce::String (GetParam()));
+
+        // JUCE's own save dialog (no desktop dialog helper on the test system): its name box is
+        // the row above the buttons, 63 pixels above its bottom edge.
+        mX->click ({ dialogBounds.getCentreX(), dialogBounds.getBottom() - 63 });
+        mX->typeText (name);
+        mX->pressKeys ({ "Return" });
+        qrvRunMessageLoopUntil ([&] { return mX->findWindowNamed ("Save preset") == 0; }, 4000);
+        return QRVFolderManager::getUserSubPresetsFolder ("Tiravo").getChildFile (name + ".xml");
+    }
+
+    /** Checks the filter point of the first filter (red, selected, so white in its centre) at
+        that pixel of the graph in a picture of the editor. */
+    void expectFilterPointDrawnAt (const juce::Image& editorImage, juce::Point<int> graphPoint)
+    {
+        namespace Colors = QRVInterfaceDefines::Colors;
+        const auto centre = graphArea.getPosition() + graphPoint;
+        for (const auto offset : { juce::Point<int> (5, 0), juce::Point<int> (-6, 0), juce::Point<int> (0, 5), juce::Point<int> (0, -6) })
+            EXPECT_LE (channelDistance (editorImage.getPixelAt (centre.x + offset.x, centre.y + offset.y), Colors::RED_100), 3)
+                << "ring of the filter point at " << (centre + offset).toString();
+        EXPECT_LE (channelDistance (editorImage.getPixelAt (centre.x, centre.y), Colors::MONO_000), 3)
+            << "the selected filter point's centre at " << centre.toString();
+    }
+
+    QRVXServerInput* mX = nullptr;
+};
+
+//==============================================================================
+TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
+{
+    auto plugin = createPrepared();
+    ASSERT_NE (plugin, nullptr);
+
+    const double firstFrequency = frequencyAt (firstPoint), firstGain = gainAt (firstPoint);
+    const double movedFrequency = frequencyAt (movedPoint), movedGain = gainAt (movedPoint);
+
+    juce::MemoryBlock savedHostState;
+    juce::Image editedPicture;
+    {
+        QRVHostedToneThread tone (*plugin, sampleRate, blockSize, firstFrequency);
+        const auto windowOwner = openEditor (*plugin, { 40, 40 });
+        auto& window = *windowOwner;
+        ASSERT_NE (window.getEditor(), nullptr);
+        // First use on a screen of 1280 x 1024 (or larger): scale 1, the product's 746 x 431.
+        ASSERT_EQ (window.getEditor()->getBounds().getWidth(), 746) << window.getEditor()->getBounds().toString();
+        ASSERT_EQ (window.getEditor()->getBounds().getHeight(), 431) << window.getEditor()->getBounds().toString();
+        EXPECT_TRUE (showsPresetBarSeparators (grabEditor (window))) << "the plug-in's window does not show its editor";
+
+        // Nothing drawn yet: the tone passes unchanged.
+        EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance);
+
+        // The empty graph saved as a sub-preset, so that there is something to step to later.
+        {
+            SCOPED_TRACE ("save before any edit");
+            const auto flat = saveSubPresetAs (window, "Flat Start");
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return flat.existsAsFile(); }, 3000)) << flat.getFullPathName();
+            EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start"; }));
+        }
+
+        // A double-click on the empty graph makes a filter there, heard at once.
+        mX->doubleClick (window.graphOnScreen (firstPoint));
+        ASSERT_TRUE (waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }))
+            << "no filter recorded at the double-clicked point";
+        EXPECT_EQ (readSavedPaths (*plugin, isVst3())->filterType, 4) << "a new filter at 684 Hz of a series graph is a peak";
+        EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz";
+
+        // Dragging its point moves the filter, and the sound with it.
+        mX->drag (window.graphOnScreen (firstPoint), window.graphOnScreen (movedPoint));
+        ASSERT_TRUE (waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, movedPoint); }))
+            << "the drag did not move the filter to where the pointer let go";
+        tone.setFrequency (movedFrequency);
+        EXPECT_NEAR (tone.measureGainDb(), movedGain, gainTolerance) << movedFrequency << " Hz";
+        tone.setFrequency (firstFrequency);
+        EXPECT_NEAR (tone.measureGainDb(), peakResponseDb (firstFrequency, movedFrequency, adaptedQ (movedGain), movedGain), gainTolerance)
+            << "the old place after the move";
+
+        // Ctrl+Z, with the pointer over the graph, undoes the whole drag in one step.
+        mX->moveTo (window.graphOnScreen ({ 100, 200 }));
+        mX->pressKeys ({ "Control_L", "z" });
+        const bool undoneByKeys = waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }, 2000);
+        EXPECT_TRUE (undoneByKeys) << "Ctrl+Z did not put the filter back";
+        if (! undoneByKeys)
+            mX->click (window.onScreen (undoButton));   // the control bar's undo, so that the rest can be tried
+        ASSERT_TRUE (waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }))
+            << "the drag cannot be undone";
+        EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz after the undo";
+
+        // The preset bar saves the filter as a sub-preset: the file carries the path, the bar the name.
+        const auto firstMinutes = saveSubPresetAs (window, "First Minutes");
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return firstMinutes.existsAsFile(); }, 3000)) << firstMinutes.getFullPathName();
+        {
+            const auto file = juce::parseXML (firstMinutes);
+            ASSERT_NE (file, nullptr);
+            auto* group = file->getChildByName ("Node_Properties") != nullptr
+                              ? file->getChildByName ("Node_Properties")->getChildByName ("TIRAVO") : nullptr;
+            group = group != nullptr ? group->getChildByName ("POINT_GROUP_0") : nullptr;
+            ASSERT_NE (group, nullptr) << file->toString();
+            EXPECT_NEAR (group->getDoubleAttribute ("POINT_X_NORM_0"), firstPoint.x / 724.0, 1.0e-6);
+            EXPECT_NEAR (group->getDoubleAttribute ("POINT_Y_NORM_0"), firstPoint.y / 238.0, 1.0e-6);
+        }
+        EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "First Minutes"; }));
+        const auto savedName = grabEditor (window).getClippedImage (presetName).createCopy();
+
+        // Next steps to the other sub-preset ("First Minutes" < "Flat Start"): its empty graph is heard.
+        mX->click (window.onScreen (nextButton));
+        EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start" && s->numPaths == 0; }));
+        EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance) << "after stepping to the flat sub-preset";
+        const auto flatPicture = grabEditor (window);
+        const auto flatName = flatPicture.getClippedImage (presetName).createCopy();
+        EXPECT_GT (channelDistance (flatPicture.getPixelAt (graphArea.getX() + firstPoint.x + 5, graphArea.getY() + firstPoint.y),
+                                    QRVInterfaceDefines::Colors::RED_100), 60) << "the filter point is still drawn";
+        EXPECT_FALSE (sameImage (flatName, savedName)) << "the bar's name did not change";
+
+        // Previous steps back: the filter returns, and the name.
+        mX->click (window.onScreen (previousButton));
+        EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "First Minutes" && holdsOnePathAt (s, firstPoint); }));
+        EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << "after stepping back";
+        editedPicture = grabEditor (window);
+        EXPECT_TRUE (sameImage (editedPicture.getClippedImage (presetName).createCopy(), savedName)) << "the bar's name is not back";
+        expectFilterPointDrawnAt (editedPicture, firstPoint);
+        writeScreenshot (editedPicture, "first-minutes-edited-" + juce::String (GetParam()));
+
+        // What the host keeps in its project.
+        plugin->getStateInformation (savedHostState);
+        const auto saved = readSavedPaths (*plugin, isVst3());
+        EXPECT_TRUE (holdsOnePathAt (saved, firstPoint));
+        EXPECT_EQ (saved->filterType, 4);
+    }
+
+    // The project reopened: a fresh instance restored from the host's state shows and plays the path.
+    plugin.reset();
+    auto reopened = createPrepared();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (savedHostState.getData(), (int) savedHostState.getSize());
+    ASSERT_TRUE (qrvProcessUntil (*reopened, blockSize, [&] { return holdsOnePathAt (readSavedPaths (*reopened, isVst3()), firstPoint); }))
+        << "the restored instance does not hold the saved path";
+
+    QRVHostedToneThread tone (*reopened, sampleRate, blockSize, firstFrequency);
+    const auto windowOwner = openEditor (*reopened, { 80, 60 });
+    auto& window = *windowOwner;
+    ASSERT_NE (window.getEditor(), nullptr);
+    EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz in the reopened project";
+
+    const auto reopenedPicture = grabEditor (window);
+    writeScreenshot (reopenedPicture, "first-minutes-reopened-" + juce::String (GetParam()));
+    expectFilterPointDrawnAt (reopenedPicture, firstPoint);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, FirstMinutes, ::testing::Values ("VST3", "LV2"));
+
+//==============================================================================
+// ./run.sh ends by starting the built Standalone app: it opens one window that holds the editor.
+TEST (FirstMinutesStandalone, TheAppOpensItsWindowWithTheEditor)
+{
+    juce::String whyNot;
+    auto* x = QRVXServerInput::get (whyNot);
+    if (x == nullptr)
+        GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
+
+    const juce::File app (TIRAVO_STANDALONE_APP);
+    ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
+
+    // It inherits this run's temporary home, so it reads and writes nothing of the user's.
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (app.getFullPathName(), 0));
+
+    unsigned long window = 0;
+    const bool opened = qrvRunMessageLoopUntil ([&] { return (window = x->findWindowNamed ("Tiravo")) != 0; }, 10000);
+    qrvRunMessageLoopFor (1500);
+    const auto bounds = x->getScreenBounds (window);
+    const auto picture = opened ? x->grab (bounds) : juce::Image();
+    const bool stillRunning = process.isRunning();
+    process.kill();
+
+    ASSERT_TRUE (opened) << "no window named \"Tiravo\" within 10 s";
+    EXPECT_TRUE (stillRunning) << "the app quit on its own";
+    writeScreenshot (picture, "first-minutes-standalone");
+
+    // JUCE's window frame (4 pixels on each side) around the editor at scale 1, which sits at the
+    // bottom, below the title bar and the app's notice about its muted input.
+    constexpr int frame = 4;
+    ASSERT_EQ (bounds.getWidth(), 746 + 2 * frame) << bounds.toString();
+    ASSERT_GE (bounds.getHeight(), 431 + 2 * frame) << bounds.toString();
+    const auto editor = picture.getClippedImage ({ frame, bounds.getHeight() - frame - 431, 746, 431 });
+    EXPECT_TRUE (showsPresetBarSeparators (editor)) << "the app's window does not show the product's editor";
+}
+
+} // namespace
+} // namespace QRVFirstMinutesHostTest

@@ -1,0 +1,111 @@
+#include "host/QRVHostedToneThread.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+/** Amplitude of the sine of `cyclesPerSample` in the signal, by a least-squares fit of a sine and
+    a cosine (so the phase does not matter); `firstIndex` is the first sample's index in the run. */
+double QRVHostedToneThread::_amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex)
+{
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (size_t n = 0; n < signal.size(); ++n)
+    {
+        const double phase = twoPi * std::fmod (cyclesPerSample * (double) (firstIndex + (juce::int64) n), 1.0);
+        const double s = std::sin (phase), c = std::cos (phase);
+        ss += s * s; cc += c * c; sc += s * c;
+        ys += signal[n] * s; yc += signal[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    return std::hypot ((ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det);
+}
+
+QRVHostedToneThread::QRVHostedToneThread (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double frequency)
+    : mPlugin (plugin), mSampleRate (sampleRate), mBlockSize (blockSize), mFrequency (frequency),
+      mHistory ((size_t) historySize, 0.0f)
+{
+    mThread = std::thread ([this] { _run(); });
+}
+
+QRVHostedToneThread::~QRVHostedToneThread()
+{
+    mStop = true;
+    mThread.join();
+}
+
+void QRVHostedToneThread::setFrequency (double frequency)
+{
+    mFrequency = frequency;
+}
+
+//==============================================================================
+void QRVHostedToneThread::_run()
+{
+    const int numChannels = juce::jmax (2, mPlugin.getTotalNumInputChannels(), mPlugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, mBlockSize);
+    juce::MidiBuffer midi;
+    double phase = 0.0;     // in cycles, kept in 0..1
+    double playingFrequency = mFrequency;
+    const auto start = std::chrono::steady_clock::now();
+
+    while (! mStop)
+    {
+        const auto firstSample = mSamplesPlayed.load();
+        if (const double wanted = mFrequency; wanted != playingFrequency)
+        {
+            playingFrequency = wanted;
+            mFrequencyStart = firstSample;
+        }
+
+        const double increment = playingFrequency / mSampleRate;
+        buffer.clear();
+        for (int n = 0; n < mBlockSize; ++n)
+        {
+            const auto sample = toneAmplitude * (float) std::sin (twoPi * phase);
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, n, sample);
+            phase = std::fmod (phase + increment, 1.0);
+        }
+
+        {
+            const juce::ScopedLock lock (mPlugin.getCallbackLock());
+            mPlugin.processBlock (buffer, midi);
+        }
+
+        {
+            const std::lock_guard<std::mutex> lock (mHistoryLock);
+            for (int n = 0; n < mBlockSize; ++n)
+                mHistory[(size_t) ((firstSample + n) % historySize)] = buffer.getSample (0, n);
+        }
+        mSamplesPlayed = firstSample + mBlockSize;
+        ++mNumBlocks;
+
+        // Real-time pace: the next block is due when the samples played so far have sounded.
+        std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) ((double) mSamplesPlayed.load() * 1.0e6 / mSampleRate)));
+    }
+}
+
+std::vector<float> QRVHostedToneThread::_copyOutput (juce::int64 start, int count) const
+{
+    std::vector<float> samples ((size_t) count);
+    const std::lock_guard<std::mutex> lock (mHistoryLock);
+    for (int n = 0; n < count; ++n)
+        samples[(size_t) n] = mHistory[(size_t) ((start + n) % historySize)];
+    return samples;
+}
+
+double QRVHostedToneThread::measureGainDb (int settleSamples)
+{
+    // A frequency set just now begins with the next block at the latest.
+    const auto from = juce::jmax (mSamplesPlayed.load() + mBlockSize, mFrequencyStart.load()) + settleSamples;
+    const auto waitMs = (int) (1000.0 * (double) (from + fitWindow - mSamplesPlayed.load()) / mSampleRate) + 3000;
+
+    if (! qrvRunMessageLoopUntil ([this, from] { return mSamplesPlayed.load() >= from + fitWindow; }, waitMs)
+        || mSamplesPlayed.load() - from > historySize)
+        return std::numeric_limits<double>::quiet_NaN();
+
+    const auto output = _copyOutput (from, fitWindow);
+    return 20.0 * std::log10 (_amplitudeOf (output, mFrequency.load() / mSampleRate, from) / toneAmplitude);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/** A host's audio thread playing a test tone through a hosted plug-in: blocks of a sine of
+    amplitude 0.25 on both channels, at about real-time pace, under the instance's callback lock,
+    until destruction. It keeps the last second of the left output, so a test can measure what the
+    plug-in does to the tone right now while it goes on playing.
+
+    Construct and measure on the message thread; the blocks run on the thread this owns. */
+class QRVHostedToneThread
+{
+public:
+    static constexpr float toneAmplitude = 0.25f;
+
+    /** Starts playing at `frequency` Hz; the plug-in must be prepared for the rate and block size. */
+    QRVHostedToneThread (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double frequency);
+    ~QRVHostedToneThread();
+
+    /** Changes the tone's frequency from the next block on, keeping its phase continuous. */
+    void setFrequency (double frequency);
+
+    /** The gain in dB that the plug-in applies to the tone: the amplitude of the tone's frequency in
+        the output, by a least-squares fit over 8192 samples, against the input's. The samples are
+        taken from blocks that start `settleSamples` after the present one (so that a change made
+        just now, with its fade and filter transients, has been heard), while this thread's
+        message loop keeps running. NaN when the blocks do not come within a few seconds. */
+    double measureGainDb (int settleSamples = 12000);
+
+    /** Blocks played so far. */
+    int getNumBlocks() const noexcept { return mNumBlocks.load(); }
+
+private:
+    static constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    /** One second of output at 48 kHz: far more than a settle and a fit window. */
+    static constexpr int historySize = 1 << 16;
+    static constexpr int fitWindow = 8192;
+
+    static double _amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex);
+    void _run();
+    /** Output samples [start, start + count) of the whole run, from the kept history. */
+    std::vector<float> _copyOutput (juce::int64 start, int count) const;
+
+    juce::AudioPluginInstance& mPlugin;
+    const double mSampleRate;
+    const int mBlockSize;
+    std::atomic<double> mFrequency;
+    /** Where the present frequency began, in samples of the whole run. */
+    std::atomic<juce::int64> mFrequencyStart { 0 };
+    std::atomic<juce::int64> mSamplesPlayed { 0 };
+    std::atomic<int> mNumBlocks { 0 };
+
+    mutable std::mutex mHistoryLock;
+    std::vector<float> mHistory;
+
+    std::atomic<bool> mStop { false };
+    std::thread mThread;
+};

@@ -1,0 +1,237 @@
+#include "host/QRVXServerInput.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#if TIRAVO_HAS_XTEST
+ #include <X11/extensions/XTest.h>
+#else
+// Built without libXtst: the display is never opened for input (get() says why), so these are
+// never called.
+static int XTestQueryExtension (Display*, int*, int*, int*, int*) { return False; }
+static int XTestFakeMotionEvent (Display*, int, int, int, unsigned long) { return 0; }
+static int XTestFakeButtonEvent (Display*, unsigned int, Bool, unsigned long) { return 0; }
+static int XTestFakeKeyEvent (Display*, unsigned int, Bool, unsigned long) { return 0; }
+#endif
+
+// Xlib's macros stay in this file: it is compiled on its own (SKIP_UNITY_BUILD_INCLUSION).
+
+namespace
+{
+    Display* _display (void* display) { return static_cast<Display*> (display); }
+
+    /** The atoms JUCE 7.0.5 sets on its windows by looking them up only: on a bare X server
+        (Xvfb without a window manager) they do not exist yet and window creation fails. */
+    void _createWindowManagerAtoms (Display* display)
+    {
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+    }
+
+    Window _findNamed (Display* display, Window window, const juce::String& name)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+        {
+            // JUCE writes WM_NAME as UTF8_STRING, which XFetchName does not return.
+            XTextProperty windowName {};
+            if (XGetWMName (display, window, &windowName) != 0 && windowName.value != nullptr)
+            {
+                const bool matches = windowName.format == 8
+                                  && name == juce::String::fromUTF8 (reinterpret_cast<const char*> (windowName.value), (int) windowName.nitems);
+                XFree (windowName.value);
+                if (matches)
+                    return window;
+            }
+        }
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int numChildren = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            return 0;
+
+        Window found = 0;
+        for (unsigned int i = 0; i < numChildren && found == 0; ++i)
+            found = _findNamed (display, children[i], name);
+
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+
+    /** Pause between the events of one gesture: long enough for the receiving event loop to
+        see them apart, far below a double-click interval. */
+    constexpr int eventGapMs = 30;
+}
+
+QRVXServerInput* QRVXServerInput::get (juce::String& whyNot)
+{
+    static const std::unique_ptr<QRVXServerInput> instance = [&whyNot]() -> std::unique_ptr<QRVXServerInput>
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+        {
+            whyNot = "no X display (run the tests under xvfb-run)";
+            return nullptr;
+        }
+
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        {
+            XCloseDisplay (display);
+            whyNot = TIRAVO_HAS_XTEST ? "the X server offers no XTest extension" : "the tests were built without libXtst (package libxtst-dev)";
+            return nullptr;
+        }
+
+        _createWindowManagerAtoms (display);
+        return std::unique_ptr<QRVXServerInput> (new QRVXServerInput (display));
+    }();
+
+    if (instance == nullptr && whyNot.isEmpty())
+        whyNot = "the X display could not be opened for input";
+    return instance.get();
+}
+
+QRVXServerInput::QRVXServerInput (void* display)
+    : mDisplay (display)
+{
+}
+
+QRVXServerInput::~QRVXServerInput()
+{
+    XCloseDisplay (_display (mDisplay));
+}
+
+//==============================================================================
+void QRVXServerInput::moveTo (juce::Point<int> screenPosition)
+{
+    XTestFakeMotionEvent (_display (mDisplay), -1, screenPosition.x, screenPosition.y, CurrentTime);
+    _settle (eventGapMs);
+}
+
+void QRVXServerInput::click (juce::Point<int> screenPosition)
+{
+    moveTo (screenPosition);
+    _button (true);
+    _button (false);
+}
+
+void QRVXServerInput::doubleClick (juce::Point<int> screenPosition)
+{
+    moveTo (screenPosition);
+    for (int i = 0; i < 2; ++i)
+    {
+        _button (true);
+        _button (false);
+    }
+}
+
+void QRVXServerInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    moveTo (from);
+    _button (true);
+    for (int step = 1; step <= steps; ++step)
+        moveTo (from + (to - from) * step / steps);
+    _button (false);
+}
+
+void QRVXServerInput::_button (bool down)
+{
+    XTestFakeButtonEvent (_display (mDisplay), 1, down ? True : False, CurrentTime);
+    _settle (eventGapMs);
+}
+
+//==============================================================================
+void QRVXServerInput::pressKeys (const juce::StringArray& keysymNames)
+{
+    for (const auto& name : keysymNames)
+        _key (name, true);
+    for (int i = keysymNames.size(); --i >= 0;)
+        _key (keysymNames[i], false);
+}
+
+void QRVXServerInput::typeText (const juce::String& text)
+{
+    for (const auto character : text)
+    {
+        if (character == ' ')
+            pressKeys ({ "space" });
+        else if (juce::CharacterFunctions::isUpperCase (character))
+            pressKeys ({ "Shift_L", juce::String::charToString (juce::CharacterFunctions::toLowerCase (character)) });
+        else
+            pressKeys ({ juce::String::charToString (character) });
+    }
+}
+
+void QRVXServerInput::_key (const juce::String& keysymName, bool down)
+{
+    auto* display = _display (mDisplay);
+    const auto keysym = XStringToKeysym (keysymName.toRawUTF8());
+    const auto keycode = keysym != NoSymbol ? XKeysymToKeycode (display, keysym) : 0;
+    jassert (keycode != 0);
+    XTestFakeKeyEvent (display, keycode, down ? True : False, CurrentTime);
+    _settle (eventGapMs);
+}
+
+//==============================================================================
+unsigned long QRVXServerInput::findWindowNamed (const juce::String& name) const
+{
+    auto* display = _display (mDisplay);
+    return _findNamed (display, DefaultRootWindow (display), name);
+}
+
+juce::Rectangle<int> QRVXServerInput::getScreenBounds (unsigned long window) const
+{
+    auto* display = _display (mDisplay);
+    XWindowAttributes attributes;
+    if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
+        return {};
+
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return { x, y, attributes.width, attributes.height };
+}
+
+void QRVXServerInput::focus (unsigned long window)
+{
+    XSetInputFocus (_display (mDisplay), window, RevertToParent, CurrentTime);
+    _settle (eventGapMs);
+}
+
+juce::Image QRVXServerInput::grab (juce::Rectangle<int> screenArea) const
+{
+    auto* display = _display (mDisplay);
+    XSync (display, False);
+
+    auto* xImage = XGetImage (display, DefaultRootWindow (display), screenArea.getX(), screenArea.getY(),
+                              (unsigned int) screenArea.getWidth(), (unsigned int) screenArea.getHeight(), AllPlanes, ZPixmap);
+    if (xImage == nullptr)
+        return {};
+
+    // A 24-bit TrueColor screen (the tests' Xvfb): red, green and blue in the masks' bytes.
+    juce::Image image (juce::Image::RGB, screenArea.getWidth(), screenArea.getHeight(), false);
+    for (int y = 0; y < screenArea.getHeight(); ++y)
+        for (int x = 0; x < screenArea.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (xImage, x, y);
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & xImage->red_mask) >> 16),
+                                                  (juce::uint8) ((pixel & xImage->green_mask) >> 8),
+                                                  (juce::uint8) (pixel & xImage->blue_mask)));
+        }
+
+    XDestroyImage (xImage);
+    return image;
+}
+
+//==============================================================================
+void QRVXServerInput::_settle (int milliseconds)
+{
+    XSync (_display (mDisplay), False);
+    qrvRunMessageLoopFor (milliseconds);
+}
