@@ -67,6 +67,17 @@ namespace
         }
     }
 
+    /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
+        skew steps earlier, so that the wait for a section's result and its rounding to float is
+        spread over two steps rather than held up by one. */
+    constexpr int skew = 2;
+
+    inline bool _isWorking (int path, int t, int numSamples) noexcept
+    {
+        const int sample = t - skew * path;
+        return sample >= 0 && sample < numSamples;
+    }
+
     /** One step of one pair of sections; with keep set, lanes whose path is idle at this step
         keep their memories. Returns the outputs rounded to float and widened again. */
     template <bool Masked>
@@ -92,10 +103,10 @@ namespace
     }
 
     /** Steps from first to last (exclusive) of the pipeline of numPaths (padded to 2 numPairs)
-        over numSamples samples. */
+        over numSamples samples. older holds each vector's outputs of the step before. */
     template <bool Masked, int FixedPairs = 0>
     __attribute__ ((target ("avx2")))
-    void _run (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples,
+    void _run (SectionPair* pairs, int numPairs, __m256d* inputs, __m256d* older, float* left, float* right, int numSamples,
                int first, int last) noexcept
     {
         if constexpr (FixedPairs > 0)
@@ -106,17 +117,14 @@ namespace
 
         for (int t = first; t < last; ++t)
         {
-            const int lowest = std::max (0, t - numSamples + 1);
-            const int highest = std::min (lastPath, t);
-
             for (int j = 0; j < numPairs; ++j)
             {
                 __m256d keep = _mm256_setzero_pd();
 
                 if constexpr (Masked)
                 {
-                    const bool firstIdle = j < lowest || j > highest;
-                    const bool secondIdle = j + numPairs < lowest || j + numPairs > highest;
+                    const bool firstIdle = ! _isWorking (j, t, numSamples);
+                    const bool secondIdle = ! _isWorking (j + numPairs, t, numSamples);
                     keep = _mm256_setr_pd (firstIdle ? -1.0 : 0.0, firstIdle ? -1.0 : 0.0,
                                            secondIdle ? -1.0 : 0.0, secondIdle ? -1.0 : 0.0);
                 }
@@ -124,21 +132,24 @@ namespace
                 outputs[j] = _step<Masked> (pairs[j], inputs[j], keep);
             }
 
-            // Next step: path 0 takes sample t + 1 (while there is one) and path P the output of
-            // path P - 1; every other vector the outputs of the vector before it.
+            // Next step: path 0 takes sample t + 1 (while there is one) and path P what path
+            // P - 1 gave a step ago; every other vector what the vector before it gave a step ago.
             const int n = std::min (t + 1, numSamples - 1);
             const __m256d sample = _mm256_setr_pd ((double) left[n], (double) right[n], 0.0, 0.0);
-            inputs[0] = _mm256_permute2f128_pd (sample, outputs[numPairs - 1], 0x20);
+            inputs[0] = _mm256_permute2f128_pd (sample, older[numPairs - 1], 0x20);
 
             for (int j = 1; j < numPairs; ++j)
-                inputs[j] = outputs[j - 1];
+                inputs[j] = older[j - 1];
 
-            if (t >= lastPath)
+            for (int j = 0; j < numPairs; ++j)
+                older[j] = outputs[j];
+
+            if (t >= skew * lastPath)
             {
                 alignas (32) double out[4];
                 _mm256_store_pd (out, outputs[numPairs - 1]);
-                left[t - lastPath] = (float) out[2];
-                right[t - lastPath] = (float) out[3];
+                left[t - skew * lastPath] = (float) out[2];
+                right[t - skew * lastPath] = (float) out[3];
             }
         }
     }
@@ -150,40 +161,42 @@ namespace
         registers from step to step: the step's own feedback is then all that each waits on. */
     template <int FixedPairs>
     __attribute__ ((target ("avx2")))
-    void _runFixed (SectionPair* pairs, __m256d* inputs, float* left, float* right, int numSamples, int first, int last) noexcept
+    void _runFixed (SectionPair* pairs, __m256d* inputs, __m256d* older, float* left, float* right, int numSamples, int first, int last) noexcept
     {
         SectionPair local[FixedPairs];
-        __m256d localInputs[FixedPairs];
+        __m256d localInputs[FixedPairs], localOlder[FixedPairs];
 
         for (int j = 0; j < FixedPairs; ++j)
         {
             local[j] = pairs[j];
             localInputs[j] = inputs[j];
+            localOlder[j] = older[j];
         }
 
-        _run<false, FixedPairs> (local, FixedPairs, localInputs, left, right, numSamples, first, last);
+        _run<false, FixedPairs> (local, FixedPairs, localInputs, localOlder, left, right, numSamples, first, last);
 
         for (int j = 0; j < FixedPairs; ++j)
         {
             pairs[j] = local[j];
             inputs[j] = localInputs[j];
+            older[j] = localOlder[j];
         }
     }
 
     __attribute__ ((target ("avx2")))
-    void _runFull (SectionPair* pairs, int numPairs, __m256d* inputs, float* left, float* right, int numSamples, int first, int last) noexcept
+    void _runFull (SectionPair* pairs, int numPairs, __m256d* inputs, __m256d* older, float* left, float* right, int numSamples, int first, int last) noexcept
     {
         switch (numPairs)
         {
-            case 1:  _runFixed<1> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 2:  _runFixed<2> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 3:  _runFixed<3> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 4:  _runFixed<4> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 5:  _runFixed<5> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 6:  _runFixed<6> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 7:  _runFixed<7> (pairs, inputs, left, right, numSamples, first, last); break;
-            case 8:  _runFixed<8> (pairs, inputs, left, right, numSamples, first, last); break;
-            default: _run<false> (pairs, numPairs, inputs, left, right, numSamples, first, last); break;
+            case 1:  _runFixed<1> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 2:  _runFixed<2> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 3:  _runFixed<3> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 4:  _runFixed<4> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 5:  _runFixed<5> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 6:  _runFixed<6> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 7:  _runFixed<7> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            case 8:  _runFixed<8> (pairs, inputs, older, left, right, numSamples, first, last); break;
+            default: _run<false> (pairs, numPairs, inputs, older, left, right, numSamples, first, last); break;
         }
     }
 }
@@ -209,23 +222,23 @@ void QRVTiravo_StereoRun::runSeries (RestingStage* stages, size_t numStages, flo
     const int numPairs = (int) (numStages + 1) / 2;
     const int lastPath = 2 * numPairs - 1;
     SectionPair pairs[maximumVectors];
-    __m256d inputs[maximumVectors];
+    __m256d inputs[maximumVectors], older[maximumVectors];
     _load (stages, numStages, pairs, numPairs);
 
     for (int j = 0; j < numPairs; ++j)
-        inputs[j] = _mm256_setzero_pd();
+        inputs[j] = older[j] = _mm256_setzero_pd();
 
     // The first input: stage 0 takes sample 0 at step 0.
     inputs[0] = _mm256_setr_pd ((double) left[0], (double) right[0], 0.0, 0.0);
 
     // Filling and draining, some paths idle: masked; in between every path works.
-    const int total = numSamples + lastPath;
-    const int fullFrom = std::min (lastPath, total);
+    const int total = numSamples + skew * lastPath;
+    const int fullFrom = std::min (skew * lastPath, total);
     const int fullTo = std::max (fullFrom, numSamples);
 
-    _run<true> (pairs, numPairs, inputs, left, right, numSamples, 0, fullFrom);
-    _runFull (pairs, numPairs, inputs, left, right, numSamples, fullFrom, fullTo);
-    _run<true> (pairs, numPairs, inputs, left, right, numSamples, fullTo, total);
+    _run<true> (pairs, numPairs, inputs, older, left, right, numSamples, 0, fullFrom);
+    _runFull (pairs, numPairs, inputs, older, left, right, numSamples, fullFrom, fullTo);
+    _run<true> (pairs, numPairs, inputs, older, left, right, numSamples, fullTo, total);
 
     _store (stages, numStages, pairs, numPairs);
 }
