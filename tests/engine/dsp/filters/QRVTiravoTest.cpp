@@ -25,6 +25,23 @@ namespace
     using Filter = QRVTiravo::Filter;
     using LD = long double;
 
+    /** The vector kernels a run may choose: the widest the processor has (AVX-512), AVX2, or
+        the SSE2 baseline alone. On a processor without a set, the runs that allow it take the
+        next narrower one. */
+    enum class Kernels { avx512, avx2, baseline };
+    constexpr Kernels allKernels[] { Kernels::avx512, Kernels::avx2, Kernels::baseline };
+
+    const char* nameOf (Kernels kernels)
+    {
+        return kernels == Kernels::avx512 ? "avx512" : (kernels == Kernels::avx2 ? "avx2" : "baseline");
+    }
+
+    void allowKernels (Kernels kernels)
+    {
+        QRVSimdSupport::setAvx512Allowed (kernels == Kernels::avx512);
+        QRVSimdSupport::setAvx2AndFmaAllowed (kernels != Kernels::baseline);
+    }
+
     //==============================================================================
     // Independent placement: the path's quadratic segments measured exactly (arc length by
     // Gauss-Legendre quadrature, the point at a length by bisection), then the bank's mapping
@@ -600,9 +617,9 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
 // neighbouring float.
 TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 {
-    for (const bool avx2 : { true, false })
+    for (const auto kernels : allKernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        allowKernels (kernels);
 
         for (const size_t numPaths : { 1u, 2u, 3u, 5u, 8u, 12u, 16u, 17u })
         {
@@ -631,13 +648,13 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
-                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, " << nameOf (kernels) << ", block of " << length;
+                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, " << nameOf (kernels) << ", block of " << length;
             }
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    allowKernels (Kernels::avx512);
 }
 
 // While Morph and Spread move, every filter remakes both coefficient sets every sample; the bank
@@ -653,9 +670,9 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
                                      { 0.8f - 0.05f * (float) i, 0.5f, 0.4f, i % 3 == 0 ? 0.9f : 0.1f } },
                                    i == 7 ? 2 : 4 + i % 3, i == 9 ? Path::midRouting : Path::stereoRouting, 0.5f + 0.15f * (float) i));
 
-    for (const bool avx2 : { true, false })
+    for (const auto kernels : allKernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        allowKernels (kernels);
 
         for (const bool parallel : { false, true })
         {
@@ -686,23 +703,23 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
                     worst = std::max ({ worst, std::abs ((double) blockLeft[n] - pairLeft[n]), std::abs ((double) blockRight[n] - pairRight[n]) });
             }
 
-            EXPECT_LE (worst, 1.0e-9) << "avx2 " << avx2 << ", parallel " << parallel;
+            EXPECT_LE (worst, 1.0e-9) << nameOf (kernels) << ", parallel " << parallel;
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    allowKernels (Kernels::avx512);
 }
 
 // Stereo peaks and shelves gliding in series run four paths per vector where the processor has
-// AVX2: for every path count (padded vectors, one vector feeding itself, the most the vectors
+// AVX2, eight where it has AVX-512: for every path count (padded vectors, one vector feeding itself, the most the vectors
 // take and one more), spread positive, negative and none, blocks across chunk edges, a path that
 // changes type and a glide that ends inside a block, the samples are bit for bit those of
 // processSamplePair, and so are the glides and coefficient sets left in the filters.
 TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 {
-    for (const bool avx2 : { true, false })
+    for (const auto kernels : allKernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        allowKernels (kernels);
 
         for (const size_t numPaths : { 1u, 2u, 3u, 4u, 5u, 8u, 13u, 32u, 33u })
         {
@@ -742,8 +759,8 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                     for (size_t n = 0; n < (size_t) length; ++n)
                         byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                    ASSERT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block " << block << " of " << length;
-                    ASSERT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block " << block << " of " << length;
+                    ASSERT_EQ (blockLeft, pairLeft) << numPaths << " paths, " << nameOf (kernels) << ", block " << block << " of " << length;
+                    ASSERT_EQ (blockRight, pairRight) << numPaths << " paths, " << nameOf (kernels) << ", block " << block << " of " << length;
                 }
 
                 if (block == 1)
@@ -768,7 +785,7 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    allowKernels (Kernels::avx512);
 }
 
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
