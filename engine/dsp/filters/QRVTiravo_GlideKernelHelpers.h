@@ -497,9 +497,13 @@ namespace
         }
 
         /** Every step of the pipeline of numPaths paths in numGroups groups over numSamples
-            samples. */
+            samples. With FixedGroups the count is known to the compiler. */
+        template <int FixedGroups = 0>
         static void run (Group* groups, int numGroups, int numPaths, float* left, float* right, int numSamples) noexcept
         {
+            if constexpr (FixedGroups > 0)
+                numGroups = FixedGroups;
+
             const int lastPath = numPaths - 1;
             const int outputGroup = lastPath % numGroups;
             const int outputLane = lastPath / numGroups;
@@ -551,6 +555,22 @@ namespace
             }
         }
 
+        /** One or two groups are copied into local variables for the run, so that the compiler
+            keeps them in registers from step to step rather than in the group array. */
+        template <int FixedGroups>
+        static void runLocal (Group* groups, int numPaths, float* left, float* right, int numSamples) noexcept
+        {
+            Group local[FixedGroups];
+
+            for (int j = 0; j < FixedGroups; ++j)
+                local[j] = groups[j];
+
+            run<FixedGroups> (local, FixedGroups, numPaths, left, right, numSamples);
+
+            for (int j = 0; j < FixedGroups; ++j)
+                groups[j] = local[j];
+        }
+
         static bool outputIsFinite (const float* samples, int numSamples) noexcept
         {
             std::uint32_t notFinite = 0;
@@ -592,7 +612,12 @@ namespace
             groups[0].inputLeft = L::shiftedIn (L::dzero(), (double) left[0]);
             groups[0].inputRight = L::shiftedIn (L::dzero(), (double) right[0]);
 
-            run (groups, numGroups, numPaths, left, right, numSamples);
+            if (numGroups == 1)
+                runLocal<1> (groups, numPaths, left, right, numSamples);
+            else if (numGroups == 2)
+                runLocal<2> (groups, numPaths, left, right, numSamples);
+            else
+                run (groups, numGroups, numPaths, left, right, numSamples);
 
             if (! outputIsFinite (left, numSamples) || ! outputIsFinite (right, numSamples))
                 return false;
