@@ -3,7 +3,8 @@
 #include "engine/dsp/filters/QRVTiravo_PathSet.h"
 
 /** The filter bank's run of stereo filters at rest in series, two sections (both channels each)
-    per AVX vector.
+    per AVX vector, or four per AVX-512 vector where the processor has it
+    (QRVTiravo_StereoKernelHelpers).
 
     The sections are pipelined across the paths (at step t the path k works on sample t - 2k), so
     the sections of one step do not wait on each other, and a path's output has two steps to reach
@@ -30,4 +31,12 @@ public:
     /** Runs numSamples pairs through every stage in series, in place, taking the memories from
         the resting stages and writing them back. */
     static void runSeries (QRVTiravo_PathSet::RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept;
+
+private:
+    using RestingStage = QRVTiravo_PathSet::RestingStage;
+
+    // The same run two paths per vector (AVX2) and four (AVX-512, where QRVSimdSupport chooses
+    // it and more than four paths run).
+    static void _runSeriesAvx2 (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept;
+    static void _runSeriesAvx512 (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept;
 };
