@@ -123,13 +123,11 @@ namespace QRVIIRRecipeHelpers
 namespace
 {
 
-    /** w = max (f, 2) 2 pi / rate, with twoPiOverRate = 2 pi / rate made as the recipe makes it. */
+    /** The sine and cosine of w, the angle the recipe makes from the frequency. */
     template <typename D>
     __attribute__ ((always_inline))
-    inline SinCos<D> sinCos (D frequency, D twoPiOverRate) noexcept
+    inline SinCos<D> sinCosOfAngle (D w) noexcept
     {
-        // std::max (f, 2.0) is f < 2 ? 2 : f.
-        const D w = mul (raisedTo (frequency, c<D> (2.0)), twoPiOverRate);
         const D x2 = mul (w, w);
 
         SinCos<D> result;
@@ -140,6 +138,16 @@ namespace
             add (c<D> (-39251520.0), mul (x2, add (c<D> (18471600.0), mul (x2, add (c<D> (-1075032.0), mul (c<D> (14615.0), x2)))))));
         result.cosDenominator = add (c<D> (39251520.0), mul (x2, add (c<D> (1154160.0), mul (x2, add (c<D> (16632.0), mul (x2, c<D> (127.0)))))));
         return result;
+    }
+
+    /** w = max (f, 2) 2 pi / rate, with twoPiOverRate = 2 pi / rate made as the recipe makes it;
+        its sine and cosine. */
+    template <typename D>
+    __attribute__ ((always_inline))
+    inline SinCos<D> sinCos (D frequency, D twoPiOverRate) noexcept
+    {
+        // std::max (f, 2.0) is f < 2 ? 2 : f.
+        return sinCosOfAngle (mul (raisedTo (frequency, c<D> (2.0)), twoPiOverRate));
     }
 
     /** The peak's sets from its sine and cosine, Q, gain and A = sqrt (gain). */

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -243,13 +244,20 @@ namespace
                      L::dblend (a.a1, b.a1, takeB), L::dblend (a.a2, b.a2, takeB) };
         }
 
-        /** The sets of a group's lanes for one channel's frequencies, each lane by its own mode. */
+        /** The sets of a group's lanes for one channel's frequencies, each lane by its own mode.
+            Steady: the frequencies are known to lie within every clamp of the recipe. */
+        template <bool Steady = false>
         __attribute__ ((always_inline))
         static inline Sets makeSets (const Group& g, F frequency, D Q, D gain) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
-            const D f = clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency);
-            const auto sc = sinCos (f, g.twoPiOverRate);
+            SinCos<D> sc;
+
+            if constexpr (Steady)
+                sc = sinCosOfAngle (mul (L::widen (frequency), g.twoPiOverRate));
+            else
+                sc = sinCos (clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency), g.twoPiOverRate);
+
             const D A = QRVIIRRecipeHelpers::sqrt (gain);
 
             if (g.modes == modeBit (QRVFilterMode::peak))
@@ -335,6 +343,137 @@ namespace
             s1 = L::dblend (s1, n1, mask);
             s2 = L::dblend (s2, n2, mask);
             return L::rounded (y);
+        }
+
+        /** A ramp's next value in a steady run (see steadiness): one that runs in every lane
+            through the run advances without reaching its target; one that runs in none gives its
+            targets. The same values as nextValue. */
+        __attribute__ ((always_inline))
+        static inline F steadyNextValue (Ramp& ramp, bool running, bool multiplicative) noexcept
+        {
+            if (! running)
+                return ramp.target;
+
+            ramp.value = multiplicative ? L::fmul (ramp.value, ramp.step) : L::fadd (ramp.value, ramp.step);
+            ramp.countdown = L::isub (ramp.countdown, L::iset (1));
+            return ramp.value;
+        }
+
+        /** tick for every lane of a steady run: no spread, no clamp or sanitising that would
+            change a value, every filter ticking on. The same sets and glides as tick. */
+        __attribute__ ((always_inline))
+        static inline void steadyTick (Group& g, int runningRamps) noexcept
+        {
+            const F frequency = steadyNextValue (g.ramps[Filter::frequencyIndex], (runningRamps & 1) != 0, true);
+            const F q = steadyNextValue (g.ramps[Filter::qIndex], (runningRamps & 2) != 0, false);
+            const F gain = steadyNextValue (g.ramps[Filter::gainIndex], (runningRamps & 4) != 0, false);
+
+            const Sets sets = makeSets<true> (g, frequency, L::widen (q), L::widen (gain));
+            assign (g.left, sets);
+            assign (g.right, sets);
+            g.ticked = L::asF (L::iset (-1));
+        }
+
+        /** section for every lane. */
+        __attribute__ ((always_inline))
+        static inline D steadySection (const Sets& c, D& s1, D& s2, D x) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            const D y = add (mul (c.b0, x), s1);
+            s1 = sub (add (mul (c.b1, x), s2), mul (c.a1, y));
+            s2 = sub (mul (c.b2, x), mul (c.a2, y));
+            return L::rounded (y);
+        }
+
+        /** Whether the steps of a run in which every path works can take steadyTick, which
+            ramps then run (bit k for ramp k), and how many steps from now (at most endStep) they
+            can run to (endStep is lowered to it). They can when, in every real lane: the filter
+            ticks at its next sample; each of frequency, Q and gain either glides in every lane
+            (until endStep, which lowers endStep to where the first glide could end) or in none;
+            spread glides in none and stands at 0; and every value the frequency, Q and gain take
+            (between their value and target, widened by what float rounding can add) lies within
+            the clamps of the filter and of the recipe. Returns -1 when they cannot. */
+        static int steadiness (const Group* groups, int numGroups, int numPaths, int& endStep) noexcept
+        {
+            int running = 0, still = 0;
+
+            struct Bounds { double low, high; };
+            Bounds ranges[3] { { 1.0e300, -1.0e300 }, { 1.0e300, -1.0e300 }, { 1.0e300, -1.0e300 } };
+            double highestFrequency = 1.0e300;
+
+            for (int j = 0; j < numGroups; ++j)
+            {
+                const Group& g = groups[j];
+                alignas (64) float value[3][lanes], target[3][lanes], spread[lanes], highest[lanes], tickNeeded[lanes];
+                alignas (64) int countdown[4][lanes], path[lanes];
+
+                for (int k = 0; k < 3; ++k)
+                {
+                    L::fstore (value[k], g.ramps[k].value);
+                    L::fstore (target[k], g.ramps[k].target);
+                }
+
+                for (int k = 0; k < 4; ++k)
+                    L::istore (countdown[k], g.ramps[k].countdown);
+
+                L::fstore (spread, g.ramps[Filter::spreadIndex].target);
+                L::fstore (highest, g.highestFrequency);
+                L::fstore (tickNeeded, g.tickNeeded);
+                L::istore (path, g.path);
+
+                for (int lane = 0; lane < lanes; ++lane)
+                {
+                    if (path[lane] >= numPaths)
+                        continue;
+
+                    std::uint32_t tickBits;
+                    std::memcpy (&tickBits, tickNeeded + lane, sizeof (tickBits));
+
+                    if (tickBits == 0 || countdown[Filter::spreadIndex][lane] != 0 || spread[lane] != 0.0f)
+                        return -1;
+
+                    highestFrequency = std::min (highestFrequency, (double) highest[lane]);
+
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        // A lane ticks at most once a step: a glide that counts down c more
+                        // steps runs through the first c - 1 steps from here.
+                        const bool glides = countdown[k][lane] > 0;
+                        (glides ? running : still) |= 1 << k;
+
+                        if (glides)
+                            endStep = std::min (endStep, countdown[k][lane] - 1);
+
+                        // A ramp at rest gives its target; a gliding one values between where it
+                        // stands and its target, give or take the rounding of its step and of
+                        // every step taken: well under 2^-21 of the larger end per step of the
+                        // glide.
+                        const double a = glides ? (double) value[k][lane] : (double) target[k][lane];
+                        const double b = (double) target[k][lane];
+
+                        if (! std::isfinite (a) || ! std::isfinite (b))
+                            return -1;
+
+                        const double margin = glides ? (double) (countdown[k][lane] + 2) * 4.76837158203125e-7 * std::max (std::abs (a), std::abs (b)) : 0.0;
+                        ranges[k].low = std::min (ranges[k].low, std::min (a, b) - margin);
+                        ranges[k].high = std::max (ranges[k].high, std::max (a, b) + margin);
+                    }
+                }
+            }
+
+            const double lowest[3] { Filter::lowestFrequency, lowestQ, lowestGain };
+            const double highestValue[3] { highestFrequency, highestQ, highestGain };
+
+            for (int k = 0; k < 3; ++k)
+                if (! (ranges[k].low >= lowest[k] && ranges[k].high <= highestValue[k]))
+                    return -1;
+
+            // Each ramp must run in every lane or in none, and some ramp must run (the filters tick
+            // on).
+            if ((running & still) != 0 || running == 0)
+                return -1;
+
+            return running;
         }
 
         //==============================================================================
@@ -496,10 +635,13 @@ namespace
             }
         }
 
-        /** Every step of the pipeline of numPaths paths in numGroups groups over numSamples
-            samples. With FixedGroups the count is known to the compiler. */
-        template <int FixedGroups = 0>
-        static void run (Group* groups, int numGroups, int numPaths, float* left, float* right, int numSamples) noexcept
+        /** Steps first to last (exclusive) of the pipeline of numPaths paths in numGroups groups
+            over numSamples samples. With FixedGroups the count is known to the compiler; with
+            Steady, every path works at every step and runningRamps are the ramps that run (see
+            steadiness). */
+        template <bool Steady, int FixedGroups = 0>
+        static void run (Group* groups, int numGroups, int numPaths, float* left, float* right, int numSamples,
+                         int first, int last, int runningRamps) noexcept
         {
             if constexpr (FixedGroups > 0)
                 numGroups = FixedGroups;
@@ -510,7 +652,7 @@ namespace
             const I numPathsLanes = L::iset (numPaths);
             D outputsLeft[maximumGroups], outputsRight[maximumGroups];
 
-            for (int t = 0; t < numSamples + lastPath; ++t)
+            for (int t = first; t < last; ++t)
             {
                 // Path k works at step t on sample t - k.
                 const I after = L::iset (t);
@@ -519,6 +661,15 @@ namespace
                 for (int j = 0; j < numGroups; ++j)
                 {
                     Group& g = groups[j];
+
+                    if constexpr (Steady)
+                    {
+                        steadyTick (g, runningRamps);
+                        outputsLeft[j] = steadySection (g.left, g.s1Left, g.s2Left, g.inputLeft);
+                        outputsRight[j] = steadySection (g.right, g.s1Right, g.s2Right, g.inputRight);
+                        continue;
+                    }
+
                     const I idle = L::ior (L::igt (g.path, after), L::ilt (g.path, before));
                     const F working = L::asF (L::iandnot (idle, L::ilt (g.path, numPathsLanes)));
                     const F tickMask = L::fand (working, g.tickNeeded);
@@ -555,6 +706,32 @@ namespace
             }
         }
 
+        /** Every step: the filling and the draining of the pipeline as they come, the steps in
+            between (every path working) steady where they can be. */
+        template <int FixedGroups = 0>
+        static void runAll (Group* groups, int numGroups, int numPaths, float* left, float* right, int numSamples) noexcept
+        {
+            const int lastPath = numPaths - 1;
+            const int total = numSamples + lastPath;
+            const int fullFrom = std::min (lastPath, numSamples);
+            const int fullTo = std::max (fullFrom, numSamples);
+
+            // The steady steps end where the first glide could end (counted from the first step,
+            // for the filling steps tick too).
+            int steadyTo = fullTo;
+            const int steady = fullTo > fullFrom ? steadiness (groups, numGroups, numPaths, steadyTo) : -1;
+
+            if (steady < 0 || steadyTo <= fullFrom)
+            {
+                run<false, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, 0, total, -1);
+                return;
+            }
+
+            run<false, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, 0, fullFrom, -1);
+            run<true, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, fullFrom, steadyTo, steady);
+            run<false, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, steadyTo, total, -1);
+        }
+
         /** One or two groups are copied into local variables for the run, so that the compiler
             keeps them in registers from step to step rather than in the group array. */
         template <int FixedGroups>
@@ -565,7 +742,7 @@ namespace
             for (int j = 0; j < FixedGroups; ++j)
                 local[j] = groups[j];
 
-            run<FixedGroups> (local, FixedGroups, numPaths, left, right, numSamples);
+            runAll<FixedGroups> (local, FixedGroups, numPaths, left, right, numSamples);
 
             for (int j = 0; j < FixedGroups; ++j)
                 groups[j] = local[j];
@@ -617,7 +794,7 @@ namespace
             else if (numGroups == 2)
                 runLocal<2> (groups, numPaths, left, right, numSamples);
             else
-                run (groups, numGroups, numPaths, left, right, numSamples);
+                runAll (groups, numGroups, numPaths, left, right, numSamples);
 
             if (! outputIsFinite (left, numSamples) || ! outputIsFinite (right, numSamples))
                 return false;

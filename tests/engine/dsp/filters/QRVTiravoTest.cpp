@@ -788,6 +788,88 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// While Morph moves every block, every filter's frequency, Q and gain glide through whole blocks;
+// such blocks run without the clamps that cannot change a value. For path lists that do so, and
+// for ones that do not (a glide towards the top of the range, where the clamp bites; a path whose
+// gain stands still while the others glide; a glide that ends inside a block; spread), the samples
+// and the glides and sets left in the filters stay bit for bit those of processSamplePair.
+TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
+{
+    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; };
+    const Case cases[] {
+        { "gliding through", rate, false, false, 0.0f, 512 },
+        { "towards the clamp", 44100.0f, true, false, 0.0f, 512 },
+        { "one gain still", rate, false, true, 0.0f, 512 },
+        { "glide ends inside", rate, false, false, 0.0f, 700 },
+        { "spread", rate, false, false, 0.3f, 512 },
+    };
+
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        for (const auto& c : cases)
+        {
+            for (const size_t numPaths : { 3u, 8u, 9u, 16u })
+            {
+                std::vector<Path> paths;
+                for (size_t i = 0; i < numPaths; ++i)
+                {
+                    const float x = 0.15f + 0.7f * (float) i / (float) numPaths;
+                    const float endX = c.towardsTheTop ? 1.0f : 1.0f - x;
+                    const float y = i % 2 == 0 ? 0.35f : 0.65f;
+                    const float endY = c.oneStill && i == 1 ? y : 0.5f;
+                    paths.push_back (makePath ({ { x, y, 0.0f, 0.0f }, { endX, endY, 0.5f, i % 2 == 0 ? 0.9f : 0.1f } },
+                                               4 + (int) (i % 3), Path::stereoRouting, 0.8f + 0.1f * (float) i));
+                }
+
+                QRVTiravo byBlock, byPair;
+                for (auto* bank : { &byBlock, &byPair })
+                {
+                    bank->prepareToPlay (c.rate, (float) c.blockSize);
+                    install (*bank, paths);
+                    Macros macros;
+                    macros.spread = c.spread;
+                    place (*bank, macros, false, -1, true);
+                    float l = 0.0f, r = 0.0f;
+                    bank->processSamplePair (l, r);
+                }
+
+                for (int block = 0; block < 6; ++block)
+                {
+                    Macros macros;
+                    macros.morph = 0.2f + 0.12f * (float) block;
+                    macros.spread = c.spread;
+                    place (byBlock, macros, false, -1, false);
+                    place (byPair, macros, false, -1, false);
+
+                    auto blockLeft = noise ((size_t) c.blockSize, (unsigned) (80 + block)), blockRight = noise ((size_t) c.blockSize, (unsigned) (90 + block));
+                    auto pairLeft = blockLeft, pairRight = blockRight;
+                    byBlock.processBlock (blockLeft.data(), blockRight.data(), c.blockSize);
+                    for (size_t n = 0; n < (size_t) c.blockSize; ++n)
+                        byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                    ASSERT_EQ (blockLeft, pairLeft) << c.name << ", " << numPaths << " paths, " << nameOf (kernels) << ", block " << block;
+                    ASSERT_EQ (blockRight, pairRight) << c.name << ", " << numPaths << " paths, " << nameOf (kernels) << ", block " << block;
+                }
+
+                for (size_t i = 0; i < numPaths; ++i)
+                {
+                    const auto& a = byBlock.getPathSet()->getFilter (i);
+                    const auto& b = byPair.getPathSet()->getFilter (i);
+                    EXPECT_TRUE (a.getLeftCoefficients() == b.getLeftCoefficients() && a.getRightCoefficients() == b.getRightCoefficients())
+                        << c.name << ", " << numPaths << " paths, path " << i;
+                    EXPECT_EQ (a.isUpdateNeeded(), b.isUpdateNeeded()) << c.name;
+                    for (size_t k = 0; k < 4; ++k)
+                        EXPECT_EQ (a.getSmoothedValue (k).getCurrentValue(), b.getSmoothedValue (k).getCurrentValue()) << c.name << ", glide " << k;
+                }
+            }
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
 // per-sample checks.
 TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
