@@ -795,13 +795,15 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 // and the glides and sets left in the filters stay bit for bit those of processSamplePair.
 TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 {
-    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; };
+    // Shift 0.3 moves the highest paths past 22 kHz: at 44.1 kHz the filter's clamp (21939.75 Hz)
+    // then holds them.
+    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; };
     const Case cases[] {
-        { "gliding through", rate, false, false, 0.0f, 512 },
-        { "towards the clamp", 44100.0f, true, false, 0.0f, 512 },
-        { "one gain still", rate, false, true, 0.0f, 512 },
-        { "glide ends inside", rate, false, false, 0.0f, 700 },
-        { "spread", rate, false, false, 0.3f, 512 },
+        { "gliding through", rate, false, false, 0.0f, 512, 0.0f },
+        { "towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f },
+        { "one gain still", rate, false, true, 0.0f, 512, 0.0f },
+        { "glide ends inside", rate, false, false, 0.0f, 700, 0.0f },
+        { "spread", rate, false, false, 0.3f, 512, 0.0f },
     };
 
     for (const auto kernels : allKernels)
@@ -830,6 +832,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     install (*bank, paths);
                     Macros macros;
                     macros.spread = c.spread;
+                    macros.offset = c.offset;
                     place (*bank, macros, false, -1, true);
                     float l = 0.0f, r = 0.0f;
                     bank->processSamplePair (l, r);
@@ -840,6 +843,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     Macros macros;
                     macros.morph = 0.2f + 0.12f * (float) block;
                     macros.spread = c.spread;
+                    macros.offset = c.offset;
                     place (byBlock, macros, false, -1, false);
                     place (byPair, macros, false, -1, false);
 
