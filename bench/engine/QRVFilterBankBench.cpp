@@ -3,6 +3,7 @@
 #include "QRVBareBiquadCascade.h"
 
 #include "engine/dsp/filters/QRVTiravo.h"
+#include "engine/dsp/QRVSimdSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -21,6 +22,8 @@ namespace
 // block (so every filter glides and remakes its coefficients every sample). Each block times what
 // the node runs: setParameters, then processBlock. Beside it, in the same binary, a bare cascade of
 // the same number of transposed-direct-form-II double biquads per channel with fixed coefficients.
+// The last argument chooses the bank's vector kernels: 0 the widest the processor has (AVX-512),
+// 1 AVX2, 2 the SSE2 baseline alone.
 // Counters: ns per stereo sample of each and their ratio (bank / bare).
 
 namespace
@@ -53,6 +56,9 @@ namespace
         const int numPaths = static_cast<int> (state.range (0));
         const bool parallel = state.range (1) != 0;
         const bool moving = state.range (2) != 0;
+        const int kernels = (int) state.range (3);
+        QRVSimdSupport::setAvx512Allowed (kernels == 0);
+        QRVSimdSupport::setAvx2AndFmaAllowed (kernels <= 1);
 
         QRVTiravo bank;
         bank.prepareToPlay (sampleRate, (float) blockSize);
@@ -135,12 +141,15 @@ namespace
         state.counters["bare_ns_per_stereo_sample"] = bareSeconds * 1.0e9 / stereoSamples;
         state.counters["ratio"] = bareSeconds > 0.0 ? bankSeconds / bareSeconds : 0.0;
         state.SetItemsProcessed (state.iterations() * blockSize);
+
+        QRVSimdSupport::setAvx512Allowed (true);
+        QRVSimdSupport::setAvx2AndFmaAllowed (true);
     }
 }
 
 BENCHMARK (BM_QRVFilterBank)
-    ->ArgNames ({ "paths", "parallel", "moving" })
-    ->ArgsProduct ({ { 1, 4, 8, 16 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "paths", "parallel", "moving", "kernels" })
+    ->ArgsProduct ({ { 1, 4, 8, 16 }, { 0, 1 }, { 0, 1 }, { 0, 1, 2 } })
     ->UseManualTime();
 
 } // namespace

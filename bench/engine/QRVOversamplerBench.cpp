@@ -27,19 +27,22 @@ namespace
 
     void BM_QRVOversamplerVersusJuce (benchmark::State& state)
     {
-        const bool avx2 = state.range (0) != 0;
+        // 0 the SSE2 kernels, 1 AVX2, 2 AVX-512.
+        const int kernels = (int) state.range (0);
 
-        if (avx2 && ! QRVSimdSupport::processorHasAvx2AndFma())
+        if ((kernels >= 1 && ! QRVSimdSupport::processorHasAvx2AndFma()) || (kernels == 2 && ! QRVSimdSupport::processorHasAvx512()))
         {
-            state.SkipWithError ("the processor has no AVX2 and FMA");
+            state.SkipWithError ("the processor lacks these kernels' instructions");
             return;
         }
 
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        QRVSimdSupport::setAvx2AndFmaAllowed (kernels >= 1);
+        QRVSimdSupport::setAvx512Allowed (kernels == 2);
         QRVOversampler ours;
         ours.setAutomaticTargetRate (88200);
         ours.prepareToPlay (sampleRate, (float) blockSize);
         QRVSimdSupport::setAvx2AndFmaAllowed (true);
+        QRVSimdSupport::setAvx512Allowed (true);
 
         juce::dsp::Oversampling<float> juce (2, 1, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
         juce.setUsingIntegerLatency (true);
@@ -90,7 +93,7 @@ namespace
     }
 }
 
-BENCHMARK (BM_QRVOversamplerVersusJuce)->ArgName ("avx2")->Arg (0)->Arg (1)->UseManualTime();
+BENCHMARK (BM_QRVOversamplerVersusJuce)->ArgName ("kernels")->Arg (0)->Arg (1)->Arg (2)->UseManualTime();
 
 } // namespace
 } // namespace QRVOversamplerBench

@@ -174,7 +174,7 @@ void QRVHalfBandStage::Ring::clear() noexcept
 
 //==============================================================================
 void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps,
-                                int maximumFrames, bool useAvx2)
+                                int maximumFrames, Kernels kernels)
 {
     mUpTaps = (int) upSideTaps.size();
     mDownTaps = (int) downSideTaps.size();
@@ -187,13 +187,13 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
     for (int p = 0; p < mDownTaps; ++p)
         mDownCoefficients[(size_t) p] = (float) downSideTaps[(size_t) (mDownTaps - 1 - p)];
 
-    // The oldest age read (three more for the four-frame kernels), plus a whole block written
+    // The oldest age read (seven more for the eight-frame kernels), plus a whole block written
     // ahead of the filtering.
     const int block = std::max (maximumFrames, 1);
-    mUpHistory.prepare (2 * mUpTaps + 3 + block);
-    mEvenHistory.prepare (2 * mDownTaps + 3 + block);
-    mOddHistory.prepare (mDownTaps + 4 + block);
-    mUseAvx2 = useAvx2;
+    mUpHistory.prepare (2 * mUpTaps + 7 + block);
+    mEvenHistory.prepare (2 * mDownTaps + 7 + block);
+    mOddHistory.prepare (mDownTaps + 8 + block);
+    mKernels = kernels;
 }
 
 void QRVHalfBandStage::reset() noexcept
@@ -207,7 +207,9 @@ void QRVHalfBandStage::up (const float* inLeft, const float* inRight, float* out
 {
     const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, 1);
 
-    if (mUseAvx2)
+    if (mKernels == Kernels::avx512)
+        _upAvx512 (position, outLeft, outRight, numFrames);
+    else if (mKernels == Kernels::avx2)
         _upAvx2 (position, outLeft, outRight, numFrames);
     else
         _upSse2 (position, outLeft, outRight, numFrames);
@@ -218,7 +220,9 @@ void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* o
     const int even = mEvenHistory.pushBlock (inLeft, inRight, numFrames, 2);
     const int odd = mOddHistory.pushBlock (inLeft + 1, inRight + 1, numFrames, 2);
 
-    if (mUseAvx2)
+    if (mKernels == Kernels::avx512)
+        _downAvx512 (even, odd, outLeft, outRight, numFrames);
+    else if (mKernels == Kernels::avx2)
         _downAvx2 (even, odd, outLeft, outRight, numFrames);
     else
         _downSse2 (even, odd, outLeft, outRight, numFrames);
@@ -357,3 +361,106 @@ void QRVHalfBandStage::_downAvx2 (int even, int odd, float* outLeft, float* outR
     if (m < numFrames)
         _downSse2 (even, odd, outLeft + m, outRight + m, numFrames - m);
 }
+
+//==============================================================================
+// The eight-frame kernels. GCC 12 takes the undefined vectors that some AVX-512 intrinsics start
+// from for uninitialised ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace
+{
+    #define QRV_AVX512 __attribute__ ((target ("avx2,fma,avx512f,avx512dq,avx512vl")))
+
+    QRV_AVX512
+    inline __m512 _doubledAvx512 (__m512 half) noexcept
+    {
+        const __m512 limited = _mm512_max_ps (_mm512_min_ps (half, _mm512_set1_ps (halfLimit)), _mm512_set1_ps (-halfLimit));
+        return _mm512_add_ps (limited, limited);
+    }
+
+    /** The same for the eight newest frames, each lane as _foldedAvx2 makes it. */
+    QRV_AVX512
+    inline __m512 _foldedAvx512 (const float* newest, const float* coefficients, int numTaps, int span) noexcept
+    {
+        __m512 sums[4] { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
+        int p = 0;
+
+        for (; p + 4 <= numTaps; p += 4)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                const __m512 near = _mm512_loadu_ps (newest - 2 * (p + k + 7));
+                const __m512 far = _mm512_loadu_ps (newest - 2 * (span - p - k + 7));
+                sums[k] = _mm512_fmadd_ps (_mm512_set1_ps (coefficients[p + k]), _mm512_add_ps (near, far), sums[k]);
+            }
+        }
+
+        for (; p < numTaps; ++p)
+        {
+            const __m512 near = _mm512_loadu_ps (newest - 2 * (p + 7));
+            const __m512 far = _mm512_loadu_ps (newest - 2 * (span - p + 7));
+            sums[0] = _mm512_fmadd_ps (_mm512_set1_ps (coefficients[p]), _mm512_add_ps (near, far), sums[0]);
+        }
+
+        return _mm512_add_ps (_mm512_add_ps (sums[0], sums[1]), _mm512_add_ps (sums[2], sums[3]));
+    }
+}
+
+QRV_AVX512
+void QRVHalfBandStage::_upAvx512 (int position, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    const int span = 2 * mUpTaps - 1;
+    const __m512i leftLanes = _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
+    const __m512i rightLanes = _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
+    int n = 0;
+
+    for (; n + 8 <= numFrames; n += 8)
+    {
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position, 7));
+        position = mUpHistory.next (position, 8);
+
+        // Lanes: frames n .. n + 7, left and right each.
+        const __m512 even = _doubledAvx512 (_foldedAvx512 (newest, mUpCoefficients.data(), mUpTaps, span));
+        const __m512 odd = _mm512_loadu_ps (newest - 2 * (mUpTaps + 6));
+        const __m512 oddDoubled = _mm512_add_ps (odd, odd);
+
+        _mm512_storeu_ps (outLeft + 2 * n, _mm512_permutex2var_ps (even, leftLanes, oddDoubled));
+        _mm512_storeu_ps (outRight + 2 * n, _mm512_permutex2var_ps (even, rightLanes, oddDoubled));
+    }
+
+    if (n < numFrames)
+        _upAvx2 (position, outLeft + 2 * n, outRight + 2 * n, numFrames - n);
+}
+
+QRV_AVX512
+void QRVHalfBandStage::_downAvx512 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    const int span = 2 * mDownTaps - 1;
+    const __m512i byChannel = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    int m = 0;
+
+    for (; m + 8 <= numFrames; m += 8)
+    {
+        const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, 7));
+        const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, 7));
+        even = mEvenHistory.next (even, 8);
+        odd = mOddHistory.next (odd, 8);
+
+        const __m512 centre = _mm512_loadu_ps (newestOdd - 2 * (mDownTaps + 7));
+        const __m512 sum = _mm512_fmadd_ps (_mm512_set1_ps (0.5f), centre,
+                                            _foldedAvx512 (newestEven, mDownCoefficients.data(), mDownTaps, span));
+
+        // Lanes L m, R m, .. L m+7, R m+7 become L m .. L m+7, R m .. R m+7.
+        const __m512 split = _mm512_permutexvar_ps (byChannel, _doubledAvx512 (sum));
+        _mm256_storeu_ps (outLeft + m, _mm512_castps512_ps256 (split));
+        _mm256_storeu_ps (outRight + m, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (split), 1)));
+    }
+
+    if (m < numFrames)
+        _downAvx2 (even, odd, outLeft + m, outRight + m, numFrames - m);
+}
+
+#undef QRV_AVX512
+
+#pragma GCC diagnostic pop

@@ -11,8 +11,10 @@
     tap), the others take the M side taps; the decimator computes only the outputs it keeps, from
     the even input samples through the side taps and the odd ones through the centre. The
     symmetric taps are folded (one multiply for the two samples that share a tap), and the left
-    and right channels run side by side in one vector: two frames at a time (SSE2), or four with
-    FMA (AVX2, chosen at preparation); a frame left over runs in plain code.
+    and right channels run side by side in one vector: two frames at a time (SSE2), four with FMA
+    (AVX2) or eight (AVX-512), chosen at preparation; frames left over run in the narrower
+    kernels. The AVX-512 kernel does in each lane what the AVX2 one does, so both give the same
+    samples.
 
     The histories are rings of interleaved frames written twice (at i and i + C), so that the last
     C frames are always contiguous and no block copies them along. A block is first written into
@@ -29,9 +31,17 @@
 class QRVHalfBandStage
 {
 public:
+    /** The vector kernels a stage runs. */
+    enum class Kernels
+    {
+        sse2,
+        avx2,
+        avx512
+    };
+
     /** Takes the side taps (s_1 .. s_M of QRVHalfBandDesign), sizes the histories for blocks of up
         to maximumFrames low-rate frames and clears them. Allocates. */
-    void prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps, int maximumFrames, bool useAvx2);
+    void prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps, int maximumFrames, Kernels kernels);
 
     /** Clears the histories. */
     void reset() noexcept;
@@ -47,7 +57,9 @@ public:
     /** The delay of up and down together, in high-rate samples: (2 Mup - 1) + (2 Mdown - 1). */
     int getRoundTripLatency() const noexcept { return 2 * mUpTaps + 2 * mDownTaps - 2; }
 
-    bool isUsingAvx2() const noexcept { return mUseAvx2; }
+    /** Whether the AVX2 kernels, or the AVX-512 ones that give the same samples, run. */
+    bool isUsingAvx2() const noexcept { return mKernels != Kernels::sse2; }
+    Kernels getKernels() const noexcept { return mKernels; }
 
     /** A stereo history of halved samples: frames of two floats (left, right). */
     struct Ring
@@ -84,10 +96,12 @@ private:
     void _downSse2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
     void _upAvx2 (int position, float* outLeft, float* outRight, int numFrames) noexcept;
     void _downAvx2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
+    void _upAvx512 (int position, float* outLeft, float* outRight, int numFrames) noexcept;
+    void _downAvx512 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
 
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
     std::vector<float> mUpCoefficients, mDownCoefficients;
     int mUpTaps = 0, mDownTaps = 0;
     Ring mUpHistory, mEvenHistory, mOddHistory;
-    bool mUseAvx2 = false;
+    Kernels mKernels = Kernels::sse2;
 };

@@ -1,6 +1,11 @@
 #include "engine/dsp/filters/QRVIIRCoefficientsBatch.h"
 
+// The recipes compiled for AVX2: this file's vector code uses no more.
+#pragma GCC push_options
+#pragma GCC target ("avx2")
 #include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
+#pragma GCC pop_options
+
 #include "engine/dsp/QRVSimdSupport.h"
 
 #include <immintrin.h>

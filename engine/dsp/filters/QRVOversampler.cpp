@@ -50,7 +50,8 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
     }
 
     const int hostBlock = (int) std::round (mBlockSize);
-    const bool useAvx2 = QRVSimdSupport::useAvx2AndFma();
+    const auto kernels = QRVSimdSupport::useAvx512() ? QRVHalfBandStage::Kernels::avx512
+                       : (QRVSimdSupport::useAvx2AndFma() ? QRVHalfBandStage::Kernels::avx2 : QRVHalfBandStage::Kernels::sse2);
 
     // The round trip's delay at the highest rate: stage k (rate 2^(k+1) x host) adds its own
     // latency, counted in highest-rate samples.
@@ -58,7 +59,7 @@ void QRVOversampler::prepareToPlay (float sampleRate, float blockSize)
 
     for (int k = 0; k < mStageCount; ++k)
     {
-        mStages[(size_t) k].prepare (getUpSideTaps(), getDownSideTaps(), std::max (hostBlock, 1) << k, useAvx2);
+        mStages[(size_t) k].prepare (getUpSideTaps(), getDownSideTaps(), std::max (hostBlock, 1) << k, kernels);
         mStageBufferChannelSize[k] = std::max (hostBlock, 1) << (k + 1);
         mStageBuffers[(size_t) k].assign ((size_t) (2 * mStageBufferChannelSize[k]), 0.0f);
         highestRateDelay += mStages[(size_t) k].getRoundTripLatency() << (mStageCount - 1 - k);

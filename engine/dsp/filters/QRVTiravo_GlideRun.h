@@ -4,7 +4,8 @@
 
 #include <vector>
 
-/** The filter bank's run of gliding stereo peaks and shelves in series, four paths per AVX vector.
+/** The filter bank's run of gliding stereo peaks and shelves in series, four paths per AVX vector,
+    or eight per AVX-512 vector where the processor has it (QRVTiravo_GlideKernelHelpers).
 
     While Morph (or any macro) moves, every filter advances its four glides and remakes both
     coefficient sets every sample. Here the glides of four paths advance together (float lanes),
@@ -41,4 +42,10 @@ public:
         output or a memory is not finite: the filters are then as they were before the call, and
         the samples must be run again from the input. */
     static bool runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
+
+private:
+    // The same run four paths per vector (AVX2) and eight (AVX-512, where QRVSimdSupport
+    // chooses it).
+    static bool _runSeriesAvx2 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
+    static bool _runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
 };

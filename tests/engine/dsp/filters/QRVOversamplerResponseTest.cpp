@@ -8,7 +8,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cfloat>
+#include <cstring>
 #include <random>
+#include <utility>
 
 namespace QRVOversamplerResponseTest
 {
@@ -106,11 +108,21 @@ namespace
         return s;
     }
 
-    /** Restores the kernel choice when a test ends. */
+    /** Restores the kernel choice when a test ends. The AVX-512 kernels are allowed only where
+        asked for. */
     struct ScopedKernelChoice
     {
-        explicit ScopedKernelChoice (bool avx2) { QRVSimdSupport::setAvx2AndFmaAllowed (avx2); }
-        ~ScopedKernelChoice() { QRVSimdSupport::setAvx2AndFmaAllowed (true); }
+        explicit ScopedKernelChoice (bool avx2, bool avx512 = false)
+        {
+            QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+            QRVSimdSupport::setAvx512Allowed (avx512);
+        }
+
+        ~ScopedKernelChoice()
+        {
+            QRVSimdSupport::setAvx2AndFmaAllowed (true);
+            QRVSimdSupport::setAvx512Allowed (true);
+        }
     };
 
     /** The straightforward interpolator and decimator of one stage, from the full tap list:
@@ -295,6 +307,52 @@ TEST (QRVOversamplerResponse, EveryStageCountDelaysByTheReportedWholeLatency)
 
         EXPECT_LT (error, 1.0e-3) << c.rate << " Hz, latency " << latency;
     }
+}
+
+// The eight-frame AVX-512 kernels do in every lane what the four-frame AVX2 ones do: over two
+// stages and blocks of every remainder (frames left to the narrower kernels), the samples up and
+// down are bit for bit those of the AVX2 kernels.
+TEST (QRVOversamplerResponse, Avx512KernelsGiveTheSamplesOfTheAvx2Ones)
+{
+    if (! QRVSimdSupport::processorHasAvx512())
+        GTEST_SKIP() << "the processor has no AVX-512";
+
+    auto run = [] (bool avx512)
+    {
+        ScopedKernelChoice choice (true, avx512);
+        QRVOversampler oversampler;
+        oversampler.setAutomaticTargetRate (88200);
+        oversampler.prepareToPlay (22050.0f, 300.0f);
+        EXPECT_EQ (oversampler.getStageCount(), 2);
+
+        std::mt19937 random (11);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+        std::vector<float> upSamples, downSamples;
+
+        for (const int size : { 300, 1, 7, 9, 64, 15, 256, 3, 250 })
+        {
+            std::vector<float> left ((size_t) size), right ((size_t) size);
+            for (int n = 0; n < size; ++n)
+            {
+                left[(size_t) n] = uniform (random);
+                right[(size_t) n] = uniform (random);
+            }
+
+            const auto up = oversampler.processUp (left.data(), right.data(), size);
+            upSamples.insert (upSamples.end(), up.left, up.left + up.numSamples);
+            upSamples.insert (upSamples.end(), up.right, up.right + up.numSamples);
+            oversampler.processDown (left.data(), right.data(), size);
+            downSamples.insert (downSamples.end(), left.begin(), left.end());
+            downSamples.insert (downSamples.end(), right.begin(), right.end());
+        }
+
+        return std::make_pair (upSamples, downSamples);
+    };
+
+    const auto wide = run (true), narrow = run (false);
+    ASSERT_EQ (wide.first.size(), narrow.first.size());
+    EXPECT_EQ (std::memcmp (wide.first.data(), narrow.first.data(), wide.first.size() * sizeof (float)), 0) << "up";
+    EXPECT_EQ (std::memcmp (wide.second.data(), narrow.second.data(), wide.second.size() * sizeof (float)), 0) << "down";
 }
 
 // Finite input at the float limits never turns into infinities or NaN, up or down.

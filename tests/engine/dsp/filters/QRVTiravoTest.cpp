@@ -25,6 +25,23 @@ namespace
     using Filter = QRVTiravo::Filter;
     using LD = long double;
 
+    /** The vector kernels a run may choose: the widest the processor has (AVX-512), AVX2, or
+        the SSE2 baseline alone. On a processor without a set, the runs that allow it take the
+        next narrower one. */
+    enum class Kernels { avx512, avx2, baseline };
+    constexpr Kernels allKernels[] { Kernels::avx512, Kernels::avx2, Kernels::baseline };
+
+    const char* nameOf (Kernels kernels)
+    {
+        return kernels == Kernels::avx512 ? "avx512" : (kernels == Kernels::avx2 ? "avx2" : "baseline");
+    }
+
+    void allowKernels (Kernels kernels)
+    {
+        QRVSimdSupport::setAvx512Allowed (kernels == Kernels::avx512);
+        QRVSimdSupport::setAvx2AndFmaAllowed (kernels != Kernels::baseline);
+    }
+
     //==============================================================================
     // Independent placement: the path's quadratic segments measured exactly (arc length by
     // Gauss-Legendre quadrature, the point at a length by bisection), then the bank's mapping
@@ -600,9 +617,9 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
 // neighbouring float.
 TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 {
-    for (const bool avx2 : { true, false })
+    for (const auto kernels : allKernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        allowKernels (kernels);
 
         for (const size_t numPaths : { 1u, 2u, 3u, 5u, 8u, 12u, 16u, 17u })
         {
@@ -631,13 +648,13 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
-                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block of " << length;
+                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, " << nameOf (kernels) << ", block of " << length;
+                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, " << nameOf (kernels) << ", block of " << length;
             }
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    allowKernels (Kernels::avx512);
 }
 
 // While Morph and Spread move, every filter remakes both coefficient sets every sample; the bank
@@ -653,9 +670,9 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
                                      { 0.8f - 0.05f * (float) i, 0.5f, 0.4f, i % 3 == 0 ? 0.9f : 0.1f } },
                                    i == 7 ? 2 : 4 + i % 3, i == 9 ? Path::midRouting : Path::stereoRouting, 0.5f + 0.15f * (float) i));
 
-    for (const bool avx2 : { true, false })
+    for (const auto kernels : allKernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        allowKernels (kernels);
 
         for (const bool parallel : { false, true })
         {
@@ -686,23 +703,23 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
                     worst = std::max ({ worst, std::abs ((double) blockLeft[n] - pairLeft[n]), std::abs ((double) blockRight[n] - pairRight[n]) });
             }
 
-            EXPECT_LE (worst, 1.0e-9) << "avx2 " << avx2 << ", parallel " << parallel;
+            EXPECT_LE (worst, 1.0e-9) << nameOf (kernels) << ", parallel " << parallel;
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    allowKernels (Kernels::avx512);
 }
 
 // Stereo peaks and shelves gliding in series run four paths per vector where the processor has
-// AVX2: for every path count (padded vectors, one vector feeding itself, the most the vectors
+// AVX2, eight where it has AVX-512: for every path count (padded vectors, one vector feeding itself, the most the vectors
 // take and one more), spread positive, negative and none, blocks across chunk edges, a path that
 // changes type and a glide that ends inside a block, the samples are bit for bit those of
 // processSamplePair, and so are the glides and coefficient sets left in the filters.
 TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 {
-    for (const bool avx2 : { true, false })
+    for (const auto kernels : allKernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        allowKernels (kernels);
 
         for (const size_t numPaths : { 1u, 2u, 3u, 4u, 5u, 8u, 13u, 32u, 33u })
         {
@@ -742,8 +759,8 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                     for (size_t n = 0; n < (size_t) length; ++n)
                         byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                    ASSERT_EQ (blockLeft, pairLeft) << numPaths << " paths, avx2 " << avx2 << ", block " << block << " of " << length;
-                    ASSERT_EQ (blockRight, pairRight) << numPaths << " paths, avx2 " << avx2 << ", block " << block << " of " << length;
+                    ASSERT_EQ (blockLeft, pairLeft) << numPaths << " paths, " << nameOf (kernels) << ", block " << block << " of " << length;
+                    ASSERT_EQ (blockRight, pairRight) << numPaths << " paths, " << nameOf (kernels) << ", block " << block << " of " << length;
                 }
 
                 if (block == 1)
@@ -768,7 +785,93 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    allowKernels (Kernels::avx512);
+}
+
+// While Morph moves every block, every filter's frequency, Q and gain glide through whole blocks;
+// such blocks run without the clamps that cannot change a value. For path lists that do so, and
+// for ones that do not (a glide towards the top of the range, where the clamp bites; a path whose
+// gain stands still while the others glide; a glide that ends inside a block; spread), the samples
+// and the glides and sets left in the filters stay bit for bit those of processSamplePair.
+TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
+{
+    // Shift 0.3 moves the highest paths past 22 kHz: at 44.1 kHz the filter's clamp (21939.75 Hz)
+    // then holds them.
+    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; };
+    const Case cases[] {
+        { "gliding through", rate, false, false, 0.0f, 512, 0.0f },
+        { "towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f },
+        { "one gain still", rate, false, true, 0.0f, 512, 0.0f },
+        { "glide ends inside", rate, false, false, 0.0f, 700, 0.0f },
+        { "spread", rate, false, false, 0.3f, 512, 0.0f },
+    };
+
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        for (const auto& c : cases)
+        {
+            for (const size_t numPaths : { 3u, 8u, 9u, 16u })
+            {
+                std::vector<Path> paths;
+                for (size_t i = 0; i < numPaths; ++i)
+                {
+                    const float x = 0.15f + 0.7f * (float) i / (float) numPaths;
+                    const float endX = c.towardsTheTop ? 1.0f : 1.0f - x;
+                    const float y = i % 2 == 0 ? 0.35f : 0.65f;
+                    const float endY = c.oneStill && i == 1 ? y : 0.5f;
+                    paths.push_back (makePath ({ { x, y, 0.0f, 0.0f }, { endX, endY, 0.5f, i % 2 == 0 ? 0.9f : 0.1f } },
+                                               4 + (int) (i % 3), Path::stereoRouting, 0.8f + 0.1f * (float) i));
+                }
+
+                QRVTiravo byBlock, byPair;
+                for (auto* bank : { &byBlock, &byPair })
+                {
+                    bank->prepareToPlay (c.rate, (float) c.blockSize);
+                    install (*bank, paths);
+                    Macros macros;
+                    macros.spread = c.spread;
+                    macros.offset = c.offset;
+                    place (*bank, macros, false, -1, true);
+                    float l = 0.0f, r = 0.0f;
+                    bank->processSamplePair (l, r);
+                }
+
+                for (int block = 0; block < 6; ++block)
+                {
+                    Macros macros;
+                    macros.morph = 0.2f + 0.12f * (float) block;
+                    macros.spread = c.spread;
+                    macros.offset = c.offset;
+                    place (byBlock, macros, false, -1, false);
+                    place (byPair, macros, false, -1, false);
+
+                    auto blockLeft = noise ((size_t) c.blockSize, (unsigned) (80 + block)), blockRight = noise ((size_t) c.blockSize, (unsigned) (90 + block));
+                    auto pairLeft = blockLeft, pairRight = blockRight;
+                    byBlock.processBlock (blockLeft.data(), blockRight.data(), c.blockSize);
+                    for (size_t n = 0; n < (size_t) c.blockSize; ++n)
+                        byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                    ASSERT_EQ (blockLeft, pairLeft) << c.name << ", " << numPaths << " paths, " << nameOf (kernels) << ", block " << block;
+                    ASSERT_EQ (blockRight, pairRight) << c.name << ", " << numPaths << " paths, " << nameOf (kernels) << ", block " << block;
+                }
+
+                for (size_t i = 0; i < numPaths; ++i)
+                {
+                    const auto& a = byBlock.getPathSet()->getFilter (i);
+                    const auto& b = byPair.getPathSet()->getFilter (i);
+                    EXPECT_TRUE (a.getLeftCoefficients() == b.getLeftCoefficients() && a.getRightCoefficients() == b.getRightCoefficients())
+                        << c.name << ", " << numPaths << " paths, path " << i;
+                    EXPECT_EQ (a.isUpdateNeeded(), b.isUpdateNeeded()) << c.name;
+                    for (size_t k = 0; k < 4; ++k)
+                        EXPECT_EQ (a.getSmoothedValue (k).getCurrentValue(), b.getSmoothedValue (k).getCurrentValue()) << c.name << ", glide " << k;
+                }
+            }
+        }
+    }
+
+    allowKernels (Kernels::avx512);
 }
 
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the

@@ -1,0 +1,21 @@
+#include "engine/dsp/filters/QRVTiravo_GlideRun.h"
+
+// The eight-lane kernel: everything it inlines is compiled for AVX-512, and without fused
+// multiply-adds (which AVX-512 would allow the compiler to form), so that every lane does the
+// arithmetic of the one-by-one run.
+#pragma GCC push_options
+#pragma GCC target ("avx2,avx512f,avx512dq,avx512vl")
+#pragma GCC optimize ("fp-contract=off")
+// GCC 12 takes the undefined vectors that some AVX-512 intrinsics start from for uninitialised ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "engine/dsp/filters/QRVTiravo_GlideKernelHelpers.h"
+
+bool QRVTiravo_GlideRun::_runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
+{
+    using namespace QRVTiravo_GlideKernelHelpers;
+    return Kernel<Avx512Lanes>::runSeries (stages, left, right, numSamples);
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
