@@ -38,6 +38,7 @@ QRVTiravoComponent::QRVTiravoComponent (QRVProcessorInterface* processorInterfac
 
 QRVTiravoComponent::~QRVTiravoComponent()
 {
+    _listenForKeysOn (nullptr);
     setCallVBlankCallback (false);
     _setAnalysersActive (false);
     mControlBar = nullptr;
@@ -407,4 +408,61 @@ std::vector<QRVTiravo_DSPPath> QRVTiravoComponent::_readNodePaths (QRVTiravo::DB
     const juce::ScopedLock lock (mNode->getCallbackLock());
     yScale = limitScale (mNode->getYScale());
     return mNode->getDSPPaths();
+}
+
+//==============================================================================
+bool QRVTiravoComponent::undo()
+{
+    if (mIsPointPressed || ! mUndoManager.undo())
+        return false;
+
+    if (mOnEditRecorded)
+        mOnEditRecorded();
+    return true;
+}
+
+bool QRVTiravoComponent::redo()
+{
+    if (mIsPointPressed || ! mUndoManager.redo())
+        return false;
+
+    if (mOnEditRecorded)
+        mOnEditRecorded();
+    return true;
+}
+
+void QRVTiravoComponent::parentHierarchyChanged()
+{
+    QRVComponent::parentHierarchyChanged();
+    _listenForKeysOn (getParentComponent() != nullptr ? getTopLevelComponent() : nullptr);
+}
+
+void QRVTiravoComponent::_listenForKeysOn (juce::Component* window)
+{
+    if (mKeyWindow.getComponent() == window)
+        return;
+
+    if (auto* previous = mKeyWindow.getComponent())
+        previous->removeKeyListener (&mUndoKeys);
+
+    mKeyWindow = window;
+    if (window != nullptr)
+        window->addKeyListener (&mUndoKeys);
+}
+
+bool QRVTiravoComponent::UndoKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const auto modifiers = key.getModifiers();
+    if (! modifiers.isCommandDown() || modifiers.isAltDown())
+        return false;
+
+    // The key is the graph's even when there is nothing to step to.
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    if (code == 'z' && ! modifiers.isShiftDown())
+        mGraph.undo();
+    else if ((code == 'z' && modifiers.isShiftDown()) || (code == 'y' && ! modifiers.isShiftDown()))
+        mGraph.redo();
+    else
+        return false;
+    return true;
 }

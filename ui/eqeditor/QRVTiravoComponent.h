@@ -85,6 +85,15 @@ public:
     /** Deletes a filter; the filter before it becomes selected. */
     void deletePath (QRVTiravo_UIPath* path);
 
+    /** Steps the history back or forward as the control bar's buttons and Ctrl+Z, Ctrl+Shift+Z
+        and Ctrl+Y do; nothing while a point is held. Whether a step was taken. */
+    bool undo();
+    bool redo();
+
+    /** Listens for the undo keys on the window the graph is in, so that they work wherever the
+        keyboard focus is in the editor, unless the focused view takes them itself (text). */
+    void parentHierarchyChanged() override;
+
     //==============================================================================
     QRVTiravoNode* getNode() const noexcept { return mNode; }
     juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
@@ -159,6 +168,15 @@ private:
     void _setAnalysersActive (bool active);
     void _refreshResponse();
     void _updateHoveredPath();
+    void _listenForKeysOn (juce::Component* window);
+
+    /** The undo and redo keys, heard on the graph's top-level component. */
+    struct UndoKeys : juce::KeyListener
+    {
+        explicit UndoKeys (QRVTiravoComponent& graph) : mGraph (graph) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+        QRVTiravoComponent& mGraph;
+    };
 
     QRVTiravoNode* mNode = nullptr;
     /** Cleared by itself when the bar goes first. */
@@ -179,6 +197,8 @@ private:
     juce::Image mGridImage;
     /** mGridImage at the pixel size of the last paint. */
     juce::Image mGridImageOnScreen;
+    UndoKeys mUndoKeys { *this };
+    SafePointer<juce::Component> mKeyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoComponent)
 };

@@ -325,20 +325,12 @@ void QRVTiravo_UIControlBar::_routingChosen()
 
 void QRVTiravo_UIControlBar::_undo()
 {
-    mGraphComponent->getUndoManager().undo();
-    _afterUndoOrRedo();
+    mGraphComponent->undo();
 }
 
 void QRVTiravo_UIControlBar::_redo()
 {
-    mGraphComponent->getUndoManager().redo();
-    _afterUndoOrRedo();
-}
-
-void QRVTiravo_UIControlBar::_afterUndoOrRedo()
-{
-    if (mGraphComponent->mOnEditRecorded)
-        mGraphComponent->mOnEditRecorded();
+    mGraphComponent->redo();
 }
 
 void QRVTiravo_UIControlBar::_delete()

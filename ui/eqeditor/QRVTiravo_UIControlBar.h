@@ -71,7 +71,6 @@ private:
     void _redo();
     void _delete();
     void _showValues (bool shouldShow);
-    void _afterUndoOrRedo();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravo_UIControlBar)
 };

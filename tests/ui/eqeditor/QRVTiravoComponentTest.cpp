@@ -167,6 +167,39 @@ namespace QRVTiravoComponentTest
             expectPoint (nodePaths()[0].points[0], { 462, 69 }, "redone");
         }
 
+        TEST_F (TiravoGraph, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoesThroughTheWindow)
+        {
+            const auto opening = recordAt ({ { 362, 119 } });
+            open ({ opening });
+            drag ({ 362, 119 }, { 462, 69 });
+
+            // Keys go to the window's peer, as the system delivers them, with the focus elsewhere.
+            auto* peer = mScene.getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto ctrl = juce::ModifierKeys::ctrlModifier;
+            const auto key = [peer] (int key, juce::ModifierKeys modifiers) { return peer->handleKeyPress (juce::KeyPress (key, modifiers, 0)); };
+
+            EXPECT_TRUE (key ('z', ctrl));
+            EXPECT_EQ (nodePaths(), std::vector<QRVTiravo_DSPPath> { opening }) << "Ctrl+Z";
+            EXPECT_TRUE (key ('Z', juce::ModifierKeys (ctrl | juce::ModifierKeys::shiftModifier)));
+            expectPoint (nodePaths()[0].points[0], { 462, 69 }, "Ctrl+Shift+Z");
+            mGraph->undo();
+            EXPECT_TRUE (key ('y', ctrl));
+            expectPoint (nodePaths()[0].points[0], { 462, 69 }, "Ctrl+Y");
+
+            EXPECT_TRUE (key ('z', ctrl));
+            EXPECT_TRUE (key ('z', ctrl)) << "the key stays the graph's with nothing left to undo";
+            EXPECT_EQ (nodePaths(), std::vector<QRVTiravo_DSPPath> { opening });
+            EXPECT_FALSE (key ('z', juce::ModifierKeys())) << "a plain z is not the graph's";
+
+            // While a point is held the history stays as it is.
+            key ('Z', juce::ModifierKeys (ctrl | juce::ModifierKeys::shiftModifier));
+            press (*mGraph, { 462, 69 }, leftButton);
+            key ('z', ctrl);
+            release (*mGraph, { 462, 69 });
+            expectPoint (nodePaths()[0].points[0], { 462, 69 }, "held");
+        }
+
         TEST_F (TiravoGraph, TheNodeSolosTheHeldFilterOnlyWhileItIsHeld)
         {
             open ({ recordAt ({ { 100, 119 } }), recordAt ({ { 500, 119 } }) });
