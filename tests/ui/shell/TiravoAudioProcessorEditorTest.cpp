@@ -10,6 +10,7 @@
 #include "support/QRVTestEnvironment.h"
 #include "ui/lookandfeel/QRVLookAndFeel.h"
 #include "ui/shell/TiravoAudioProcessorEditor.h"
+#include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/support/QRVWindowPixels.h"
@@ -316,6 +317,8 @@ namespace TiravoAudioProcessorEditorTest
 
             QRVViewTestSupport::moveTo (control, { 40, 15 });
             EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return tips.isVisible(); }, 4000));
+            qrvRunMessageLoopFor (100);
+            QRVScreenshots::save (window.snapshot(), "editor_tooltip");
             QRVViewTestSupport::moveAway (control);
             EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! tips.isVisible(); }, 4000));
 
