@@ -29,8 +29,9 @@ public:
     using Stage = QRVTiravo_PathSet::Stage;
 
     /** The fewest and the most paths the run takes; others take the bank's scalar gliding run.
-        A single path would fill one vector of four alone and cost more than the scalar run. */
-    static constexpr int minimumPaths = 2;
+        A single path fills a quarter of a vector, and still runs faster than in the scalar run,
+        most of all through whole blocks of glide. */
+    static constexpr int minimumPaths = 1;
     static constexpr int maximumPaths = 32;
 
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every

@@ -19,9 +19,9 @@
 class QRVTiravo_StereoRun
 {
 public:
-    /** The fewest and the most paths the vector run takes; other lists take the scalar run. With
-        one or two paths the only vector feeds itself, and its steps would wait on each other. */
-    static constexpr int minimumPaths = 3;
+    /** The fewest and the most paths the vector run takes; other lists take the scalar run. One
+        path fills half a vector, and still runs faster than in the scalar run. */
+    static constexpr int minimumPaths = 1;
     static constexpr int maximumPaths = 64;
 
     /** Whether the vector run can take these stages: every routing stereo, minimumPaths to

@@ -812,7 +812,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 
         for (const auto& c : cases)
         {
-            for (const size_t numPaths : { 3u, 8u, 9u, 16u })
+            for (const size_t numPaths : { 1u, 3u, 8u, 9u, 16u })
             {
                 std::vector<Path> paths;
                 for (size_t i = 0; i < numPaths; ++i)
