@@ -64,6 +64,30 @@ namespace
         return found;
     }
 
+    /** Xlib's default handler ends the process, and a window may go while it is looked at (a
+        dialog that closes): such a request only fails. */
+    int _ignoreError (Display*, XErrorEvent*) { return 0; }
+
+    /** Keeps the ignoring handler for one group of requests, and waits for their errors inside. */
+    class ScopedErrorTrap
+    {
+    public:
+        explicit ScopedErrorTrap (Display* display)
+            : mDisplay (display), mPrevious (XSetErrorHandler (_ignoreError))
+        {
+        }
+
+        ~ScopedErrorTrap()
+        {
+            XSync (mDisplay, False);
+            XSetErrorHandler (mPrevious);
+        }
+
+    private:
+        Display* mDisplay;
+        XErrorHandler mPrevious;
+    };
+
     /** Pause between the events of one gesture: long enough for the receiving event loop to
         see them apart, far below a double-click interval. */
     constexpr int eventGapMs = 30;
@@ -182,12 +206,14 @@ void QRVXServerInput::_key (const juce::String& keysymName, bool down)
 unsigned long QRVXServerInput::findWindowNamed (const juce::String& name) const
 {
     auto* display = _display (mDisplay);
+    const ScopedErrorTrap trap (display);
     return _findNamed (display, DefaultRootWindow (display), name);
 }
 
 juce::Rectangle<int> QRVXServerInput::getScreenBounds (unsigned long window) const
 {
     auto* display = _display (mDisplay);
+    const ScopedErrorTrap trap (display);
     XWindowAttributes attributes;
     if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0)
         return {};
@@ -200,7 +226,10 @@ juce::Rectangle<int> QRVXServerInput::getScreenBounds (unsigned long window) con
 
 void QRVXServerInput::focus (unsigned long window)
 {
-    XSetInputFocus (_display (mDisplay), window, RevertToParent, CurrentTime);
+    {
+        const ScopedErrorTrap trap (_display (mDisplay));
+        XSetInputFocus (_display (mDisplay), window, RevertToParent, CurrentTime);
+    }
     _settle (eventGapMs);
 }
 
