@@ -1,22 +1,13 @@
 #include "engine/dsp/filters/QRVIIRCoefficients.h"
 
+#include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    constexpr double pi = 3.141592653589793238;
-
-    // Limits that keep every recipe finite and its poles inside the unit circle.
-    constexpr double lowestFrequency = 0.01;
-    // Of the sample rate: just above the equaliser filter's own limit (0.995 x half the rate).
-    // Beyond about 0.498 the cosine approximation reaches -1 and a peak or shelf turns unstable.
-    constexpr double highestFrequencyRatio = 0.4976;
-    constexpr double lowestQ = 1.0e-6;
-    constexpr double highestQ = 1.0e6;
-    constexpr double defaultQ = 0.70710678118654752;
-    constexpr double lowestGain = 1.0e-5;              // -100 dB, where the bank's gains end
-    constexpr double highestGain = 1.0e5;              // +100 dB
+    using namespace QRVIIRCoefficientsDefines;
 
     /** The cotangent by the tangent's approximation: its denominator over its numerator. */
     double _fastCot (double x) noexcept

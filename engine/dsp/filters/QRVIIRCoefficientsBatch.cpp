@@ -7,6 +7,7 @@
 #pragma GCC pop_options
 
 #include "engine/dsp/QRVSimdSupport.h"
+#include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
 
 #include <immintrin.h>
 
@@ -15,15 +16,7 @@
 
 namespace
 {
-    // The limits of QRVIIRCoefficients::setCoefficients.
-    constexpr double pi = 3.141592653589793238;
-    constexpr double lowestFrequency = 0.01;
-    constexpr double highestFrequencyRatio = 0.4976;
-    constexpr double lowestQ = 1.0e-6;
-    constexpr double highestQ = 1.0e6;
-    constexpr double defaultQ = 0.70710678118654752;
-    constexpr double lowestGain = 1.0e-5;
-    constexpr double highestGain = 1.0e5;
+    using namespace QRVIIRCoefficientsDefines;
 
     using Job = QRVIIRCoefficientsBatch::Job;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
 #include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
 #include "engine/dsp/filters/QRVTiravo_GlideRun.h"
 
@@ -142,14 +143,14 @@ namespace
     using Stage = QRVTiravo_PathSet::Stage;
 
     // The limits of QRVIIRCoefficients::setCoefficients.
-    constexpr double pi = 3.141592653589793238;
-    constexpr double lowestRecipeFrequency = 0.01;
-    constexpr double highestFrequencyRatio = 0.4976;
-    constexpr double lowestQ = 1.0e-6;
-    constexpr double highestQ = 1.0e6;
-    constexpr double defaultQ = 0.70710678118654752;
-    constexpr double lowestGain = 1.0e-5;
-    constexpr double highestGain = 1.0e5;
+    using QRVIIRCoefficientsDefines::pi;
+    constexpr double lowestRecipeFrequency = QRVIIRCoefficientsDefines::lowestFrequency;
+    using QRVIIRCoefficientsDefines::highestFrequencyRatio;
+    using QRVIIRCoefficientsDefines::lowestQ;
+    using QRVIIRCoefficientsDefines::highestQ;
+    using QRVIIRCoefficientsDefines::defaultQ;
+    using QRVIIRCoefficientsDefines::lowestGain;
+    using QRVIIRCoefficientsDefines::highestGain;
 
     constexpr int modeBit (QRVFilterMode mode) { return 1 << (int) mode; }
 
