@@ -5,6 +5,7 @@
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVScreenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -161,18 +162,6 @@ bool showsPresetBarSeparators (const juce::Image& editorImage)
     return true;
 }
 
-juce::File writeScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const juce::File folder (TIRAVO_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream) ? file : juce::File();
-}
-
 //==============================================================================
 /** The hosted instance's editor in a top-level window of the host, as a DAW shows it. */
 class HostedEditorWindow
@@ -290,7 +279,7 @@ protected:
         qrvRunMessageLoopFor (500);
         mX->focus (dialog);
         const auto dialogBounds = mX->getScreenBounds (dialog);
-        writeScreenshot (mX->grab (dialogBounds), "first-minutes-save-dialog-" + juce::String (GetParam()));
+        QRVScreenshots::save (mX->grab (dialogBounds), "first-minutes-save-dialog-" + juce::String (GetParam()));
 
         // JUCE's own save dialog (no desktop dialog helper on the test system): its name box is
         // the row above the buttons, 63 pixels above its bottom edge.
@@ -410,7 +399,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         editedPicture = grabEditor (window);
         EXPECT_TRUE (sameImage (editedPicture.getClippedImage (presetName).createCopy(), savedName)) << "the bar's name is not back";
         expectFilterPointDrawnAt (editedPicture, firstPoint);
-        writeScreenshot (editedPicture, "first-minutes-edited-" + juce::String (GetParam()));
+        QRVScreenshots::save (editedPicture, "first-minutes-edited-" + juce::String (GetParam()));
 
         // What the host keeps in its project.
         plugin->getStateInformation (savedHostState);
@@ -434,7 +423,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
     EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz in the reopened project";
 
     const auto reopenedPicture = grabEditor (window);
-    writeScreenshot (reopenedPicture, "first-minutes-reopened-" + juce::String (GetParam()));
+    QRVScreenshots::save (reopenedPicture, "first-minutes-reopened-" + juce::String (GetParam()));
     expectFilterPointDrawnAt (reopenedPicture, firstPoint);
 }
 
@@ -466,7 +455,7 @@ TEST (FirstMinutesStandalone, TheAppOpensItsWindowWithTheEditor)
 
     ASSERT_TRUE (opened) << "no window named \"Tiravo\" within 10 s";
     EXPECT_TRUE (stillRunning) << "the app quit on its own";
-    writeScreenshot (picture, "first-minutes-standalone");
+    QRVScreenshots::save (picture, "first-minutes-standalone");
 
     // JUCE's window frame (4 pixels on each side) around the editor at scale 1, which sits at the
     // bottom, below the title bar and the app's notice about its muted input.
