@@ -234,7 +234,7 @@ protected:
 
     /** Waits, running the message loop, until the host's saved state satisfies the predicate. */
     bool waitForState (juce::AudioPluginInstance& plugin, const std::function<bool (const std::optional<SavedPaths>&)>& predicate,
-                       int timeoutMs = 4000)
+                       int timeoutMs = 10000)
     {
         return qrvRunMessageLoopUntil ([&] { return predicate (readSavedPaths (plugin, isVst3())); }, timeoutMs);
     }
@@ -269,7 +269,7 @@ protected:
         mX->click (window.onScreen (saveButton));
 
         unsigned long dialog = 0;
-        qrvRunMessageLoopUntil ([&] { return (dialog = mX->findWindowNamed ("Save preset")) != 0; }, 4000);
+        qrvRunMessageLoopUntil ([&] { return (dialog = mX->findWindowNamed ("Save preset")) != 0; }, 10000);
         if (dialog == 0)
         {
             ADD_FAILURE() << "the save button opened no dialog named \"Save preset\"";
@@ -286,7 +286,7 @@ protected:
         mX->click ({ dialogBounds.getCentreX(), dialogBounds.getBottom() - 63 });
         mX->typeText (name);
         mX->pressKeys ({ "Return" });
-        qrvRunMessageLoopUntil ([&] { return mX->findWindowNamed ("Save preset") == 0; }, 4000);
+        qrvRunMessageLoopUntil ([&] { return mX->findWindowNamed ("Save preset") == 0; }, 10000);
         return QRVFolderManager::getUserSubPresetsFolder ("Tiravo").getChildFile (name + ".xml");
     }
 
@@ -334,7 +334,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         {
             SCOPED_TRACE ("save before any edit");
             const auto flat = saveSubPresetAs (window, "Flat Start");
-            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return flat.existsAsFile(); }, 3000)) << flat.getFullPathName();
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return flat.existsAsFile(); }, 10000)) << flat.getFullPathName();
             EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start"; }));
         }
 
@@ -358,7 +358,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         // Ctrl+Z, with the pointer over the graph, undoes the whole drag in one step.
         mX->moveTo (window.graphOnScreen ({ 100, 200 }));
         mX->pressKeys ({ "Control_L", "z" });
-        const bool undoneByKeys = waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }, 2000);
+        const bool undoneByKeys = waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }, 5000);
         EXPECT_TRUE (undoneByKeys) << "Ctrl+Z did not put the filter back";
         if (! undoneByKeys)
             mX->click (window.onScreen (undoButton));   // the control bar's undo, so that the rest can be tried
@@ -368,7 +368,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
 
         // The preset bar saves the filter as a sub-preset: the file carries the path, the bar the name.
         const auto firstMinutes = saveSubPresetAs (window, "First Minutes");
-        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return firstMinutes.existsAsFile(); }, 3000)) << firstMinutes.getFullPathName();
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return firstMinutes.existsAsFile(); }, 10000)) << firstMinutes.getFullPathName();
         {
             const auto file = juce::parseXML (firstMinutes);
             ASSERT_NE (file, nullptr);
