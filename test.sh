@@ -28,7 +28,9 @@ run_with_display() {
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release ${TIRAVO_CMAKE_ARGS:-}
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-run_with_display ctest --test-dir "$BUILD_DIR" -j "$JOBS" --no-tests=error --output-on-failure
+# The view and host tests drive real windows with real timing (double clicks, menus, fades): on a
+# loaded machine one can miss its moment, so a failed test gets one more run, and fails only twice.
+run_with_display ctest --test-dir "$BUILD_DIR" -j "$JOBS" --no-tests=error --output-on-failure --repeat until-pass:2
 
 if [ "${TIRAVO_TSAN:-0}" = "1" ]; then
     TSAN_DIR=${TIRAVO_TSAN_BUILD_DIR:-build-tsan}

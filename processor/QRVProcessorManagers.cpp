@@ -11,6 +11,7 @@
 #include "core/settings/QRVGlobalInfo.h"
 #include "core/settings/QRVProcessorSettings.h"
 #include "core/settings/QRVSessionInfo.h"
+#include "core/threads/QRVMessageThreadHold.h"
 #include "core/threads/QRVThreadPoolManager.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 #include "engine/samples/QRVGlobalFormatManager.h"
@@ -87,6 +88,10 @@ QRVProcessorManagers::QRVProcessorManagers()
 QRVProcessorManagers::~QRVProcessorManagers()
 {
     stopBackgroundWork();
+
+    // The managers' timers and async callbacks run on the message thread: an instance destroyed
+    // on another thread holds it still while they go.
+    const QRVMessageThreadHold messageThreadHold (messageThreadHoldMilliseconds);
 
     _destroy (mGlobalFormatManager);
     _destroy (mThreadPoolManager);

@@ -31,8 +31,10 @@ public:
         modulation, audio formats, analytics; then reports a missing support folder. */
     QRVProcessorManagers();
     /** Ends an open usage session, cuts the running jobs loose (stopBackgroundWork), then deletes
-        the managers in reverse order of declaration; the machine-wide settings go last. */
+        the managers in reverse order of declaration; the machine-wide settings go last. Off the
+        message thread the message thread is held still meanwhile (at most this long). */
     ~QRVProcessorManagers() override;
+    static constexpr int messageThreadHoldMilliseconds = 1000;
 
     /** What the construction of the managers took, part by part, in seconds; the health check
         that the finished instance queues is timed too. For the start-up benchmark. */

@@ -353,7 +353,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         mX->doubleClick (window.graphOnScreen (firstPoint));
         ASSERT_TRUE (waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }))
             << "no filter recorded at the double-clicked point";
-        EXPECT_EQ (readSavedPaths (*plugin, isVst3())->filterType, 4) << "a new filter at 684 Hz of a series graph is a peak";
+        EXPECT_EQ (readSavedPaths (*plugin, isVst3()).value_or (SavedPaths()).filterType, 4) << "a new filter at 684 Hz of a series graph is a peak";
         EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz";
 
         // Dragging its point moves the filter, and the sound with it.
@@ -387,8 +387,8 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
                               ? file->getChildByName ("Node_Properties")->getChildByName ("TIRAVO") : nullptr;
             group = group != nullptr ? group->getChildByName ("POINT_GROUP_0") : nullptr;
             ASSERT_NE (group, nullptr) << file->toString();
-            EXPECT_NEAR (group->getDoubleAttribute ("POINT_X_NORM_0"), firstPoint.x / 724.0, 1.0e-6);
-            EXPECT_NEAR (group->getDoubleAttribute ("POINT_Y_NORM_0"), firstPoint.y / 238.0, 1.0e-6);
+            EXPECT_NEAR (group->getDoubleAttribute ("POINT_X_NORM_0"), firstPoint.x / (double) graphArea.getWidth(), 1.0e-6);
+            EXPECT_NEAR (group->getDoubleAttribute ("POINT_Y_NORM_0"), firstPoint.y / (double) graphArea.getHeight(), 1.0e-6);
         }
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "First Minutes"; }));
         const auto savedName = grabEditor (window).getClippedImage (presetName).createCopy();
@@ -415,7 +415,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         // What the host keeps in its project.
         plugin->getStateInformation (savedHostState);
         const auto saved = readSavedPaths (*plugin, isVst3());
-        EXPECT_TRUE (holdsOnePathAt (saved, firstPoint));
+        ASSERT_TRUE (holdsOnePathAt (saved, firstPoint));
         EXPECT_EQ (saved->filterType, 4);
     }
 

@@ -153,6 +153,8 @@ namespace QRVTiravo_UIControlBarTest
             EXPECT_EQ (mBar.mGainReadout->mSlider.getValue(), 0.0);
             EXPECT_EQ (path (0).getPoint (0)->getPosition(), pointBefore) << "the point stays where it is";
             EXPECT_EQ (nodePaths()[0].filterType, 0);
+            EXPECT_EQ (mBar.mFilterTypeDropdown->getComboBox().getText(), "Low Pass");
+            QRVScreenshots::save (mScene.createComponentSnapshot (mBar.getBounds(), true, 2.0f), "tiravo-control-bar-low-pass");
 
             // Back to a type with gain keeps the Q it had.
             choose (*mBar.mFilterTypeDropdown, 6);

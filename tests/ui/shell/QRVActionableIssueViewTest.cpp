@@ -408,7 +408,16 @@ namespace QRVActionableIssueViewTest
             EXPECT_LE (QRVViewTestSupport::channelDistance (image.getPixelAt (164, 338), Colors::MONO_900), 2) << "square inner corners";
             EXPECT_LE (QRVViewTestSupport::channelDistance (image.getPixelAt (167, 338), Colors::MONO_900), 2);
             EXPECT_LE (QRVViewTestSupport::channelDistance (image.getPixelAt (330, 300), Colors::MONO_900), 2) << "square top corners";
-            EXPECT_GT (QRVViewTestSupport::channelDistance (image.getPixelAt (1, 338), Colors::MONO_900), 20) << "rounded outer corner";
+            for (int i = 0; i < 2; ++i)
+            {
+                // Each button alone: its rounded corner lets the card through, its square ones not.
+                auto& b = *card->getButtons()[i];
+                const auto alone = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+                const int outer = i == 0 ? 0 : b.getWidth() - 1, inner = i == 0 ? b.getWidth() - 1 : 0;
+                EXPECT_LT (alone.getPixelAt (outer, b.getHeight() - 1).getAlpha(), 128) << i;
+                EXPECT_GT (alone.getPixelAt (inner, b.getHeight() - 1).getAlpha(), 240) << i;
+                EXPECT_GT (alone.getPixelAt (outer, 0).getAlpha(), 240) << i;
+            }
 
             click (*card->getButtons()[0]);
             EXPECT_TRUE (cardKeptDuringAction);

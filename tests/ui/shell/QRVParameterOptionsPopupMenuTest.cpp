@@ -73,8 +73,9 @@ namespace QRVParameterOptionsPopupMenuTest
                 // The display's pointer away from where the menu opens, so that no item starts
                 // highlighted under it.
                 juce::Desktop::setMousePosition ({ 1270, 1010 });
+                qrvRunMessageLoopUntil ([] { return juce::Desktop::getMousePosition() == juce::Point<int> (1270, 1010); });
                 click (mContainer.getParameterKnob(), at, rightButton);
-                qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; }, 2000);
+                qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; });
                 return menuWindow();
             }
 
@@ -109,7 +110,7 @@ namespace QRVParameterOptionsPopupMenuTest
 
             void waitForClose()
             {
-                qrvRunMessageLoopUntil ([] { return menuWindow() == nullptr; }, 2000);
+                qrvRunMessageLoopUntil ([] { return menuWindow() == nullptr; });
                 qrvRunMessageLoopFor (50);
             }
 
@@ -209,7 +210,7 @@ namespace QRVParameterOptionsPopupMenuTest
 
             juce::Desktop::setMousePosition ({ 1270, 1010 });
             click (readout, { 60, 12 }, rightButton);
-            qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; }, 2000);
+            qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; });
             ASSERT_NE (menuWindow(), nullptr);
             EXPECT_FALSE (readout.isEditingText()) << "a right click opens no text field";
             choose (0);
@@ -236,7 +237,7 @@ namespace QRVParameterOptionsPopupMenuTest
 
             juce::Desktop::setMousePosition ({ 1270, 1010 });
             click (box, { 40, 15 }, rightButton);
-            qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; }, 2000);
+            qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; });
             ASSERT_NE (menuWindow(), nullptr);
             EXPECT_FALSE (box.isPopupActive()) << "the right click opens no list";
             choose (0);
