@@ -283,6 +283,8 @@ namespace QRVKnobContainerTest
 
             for (const int scale : { 1, 2 })
             {
+                // The pointer starts away from the control, whatever ran before.
+                leave();
                 mContainer.setKnobStyle (RotaryGear);
                 parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.2f);
                 for (const auto& [what, change] : changes)
