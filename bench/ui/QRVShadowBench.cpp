@@ -9,7 +9,8 @@
 
 // The widget kit's drawing costs: the one-channel Stack Blur per pixel at radii 2, 8 and 32; a
 // shadow of a 300 x 200 rounded outline rendered from scratch (cold) and drawn from its cache
-// (warm), for a one-layer and a two-layer preset; the conic gradient of a 40 x 40 knob face.
+// (warm), for a one-layer and a two-layer preset, at pixel scale 1 and 2; the conic gradient of a
+// 40 x 40 knob face.
 
 namespace QRVShadowBench
 {
@@ -53,11 +54,13 @@ void BM_QRVShadowRender (benchmark::State& state)
 {
     const auto mode = (QRVNewShadowsMode) state.range (0);
     const auto warm = state.range (1) != 0;
+    const auto scale = (int) state.range (2);
     const juce::Rectangle<int> area { 0, 0, 340, 240 };
     const auto path = outline();
 
-    juce::Image target (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Image target (juce::Image::ARGB, area.getWidth() * scale, area.getHeight() * scale, true);
     juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     QRVNewShadows shadows;
     shadows.setShadowMode (mode);
     shadows.renderForPath (g, area, path);
@@ -71,13 +74,15 @@ void BM_QRVShadowRender (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel (juce::String (warm ? "warm" : "cold").toStdString() + ", " + std::to_string (shadows.getLayers().size()) + " layer(s)");
+    state.SetLabel (juce::String (warm ? "warm" : "cold").toStdString() + ", " + std::to_string (shadows.getLayers().size())
+                    + " layer(s), scale " + std::to_string (scale));
 }
 // Mode 19: radii 4 and 1 (slider thumbs, main view); mode 10: radii 11 and 11 (buttons);
-// mode 21: radii 16 and 4 (editor panels).
+// mode 21: radii 16 and 4 (editor panels). At scale 2 a warm draw copies the screen-pixel copy.
 BENCHMARK (BM_QRVShadowRender)
-    ->Args ({ 19, 0 })->Args ({ 10, 0 })->Args ({ 21, 0 })
-    ->Args ({ 19, 1 })->Args ({ 10, 1 })->Args ({ 21, 1 })
+    ->Args ({ 19, 0, 1 })->Args ({ 10, 0, 1 })->Args ({ 21, 0, 1 })
+    ->Args ({ 19, 1, 1 })->Args ({ 10, 1, 1 })->Args ({ 21, 1, 1 })
+    ->Args ({ 10, 1, 2 })->Args ({ 21, 1, 2 })
     ->Unit (benchmark::kMicrosecond);
 
 void BM_QRVFillAngleGradient (benchmark::State& state)

@@ -106,6 +106,10 @@ void QRVKnobContainer::setKnobStyle (QRVParameterKnobStyle style)
         updateDisplayedModulators();
 
     resized();
+
+    // A still control is drawn from its cached image from the start, not only after its first move.
+    if (! mIsAnimating)
+        _endAnimation();
 }
 
 void QRVKnobContainer::resized()

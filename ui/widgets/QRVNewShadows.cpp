@@ -179,11 +179,46 @@ void QRVNewShadows::renderForPath (juce::Graphics& g, juce::Rectangle<int> area,
         if (! mCacheValid)
             _renderCache (area, path);
 
-        g.drawImage (mCachedImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                     0, 0, mCachedImage.getWidth(), mCachedImage.getHeight());
+        _drawCache (g, area);
     }
 
     mLastPath = std::move (path);
+}
+
+void QRVNewShadows::_drawCache (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    // At a whole scale above one, whole points are whole screen pixels, so a copy drawn there lands
+    // on the pixels the resampling would give. At one the cache is drawn pixel for pixel anyway; at
+    // fractional scales the copy could fall between pixels and be resampled twice.
+    const auto wholeScale = pixelScale >= 2.0f && pixelScale == std::round (pixelScale);
+
+    if (! wholeScale || ! mCachedImage.isValid())
+    {
+        g.drawImage (mCachedImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                     0, 0, mCachedImage.getWidth(), mCachedImage.getHeight());
+        return;
+    }
+
+    if (! mScreenImage.isValid() || mScreenScale != pixelScale || mScreenArea.getWidth() != area.getWidth()
+        || mScreenArea.getHeight() != area.getHeight())
+        _updateScreenImage (area, pixelScale);
+
+    // The context's scale undoes the copy's: whole screen pixels, drawn as a blit.
+    g.drawImageTransformed (mScreenImage, juce::AffineTransform::scale (1.0f / pixelScale).translated ((float) area.getX(), (float) area.getY()));
+}
+
+void QRVNewShadows::_updateScreenImage (juce::Rectangle<int> area, float pixelScale)
+{
+    const auto scale = juce::roundToInt (pixelScale);
+    mScreenImage = juce::Image (juce::Image::ARGB, area.getWidth() * scale, area.getHeight() * scale, true);
+    mScreenArea = area;
+    mScreenScale = pixelScale;
+
+    // The same resampling as drawing the cache straight into the area at this scale.
+    juce::Graphics screen (mScreenImage);
+    screen.addTransform (juce::AffineTransform::scale (pixelScale));
+    screen.drawImage (mCachedImage, 0, 0, area.getWidth(), area.getHeight(), 0, 0, mCachedImage.getWidth(), mCachedImage.getHeight());
 }
 
 void QRVNewShadows::_renderCache (juce::Rectangle<int> area, const juce::Path& path)
@@ -192,6 +227,8 @@ void QRVNewShadows::_renderCache (juce::Rectangle<int> area, const juce::Path& p
         mCachedImage.clear (mCachedImage.getBounds());
     else
         mCachedImage = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+
+    mScreenImage = {};
 
     auto moved = path;
     moved.applyTransform (juce::AffineTransform::translation ((float) mPathOffsetX, (float) mPathOffsetY));

@@ -13,6 +13,11 @@
     a new layer or `invalidateCache`, which owners call when their outline changed (they can
     compare with `getLastPath`). A change of the area's size alone draws the old image stretched.
 
+    Drawn at a pixel scale other than one (or stretched), the image is resampled once into a copy
+    at the screen's pixels, which later paints copy pixel for pixel: the same pixels as resampling
+    on every paint, at the cost of a blit. The copy follows the cache, the area's size and the
+    scale.
+
     Outer layers cover the whole shape too; the owner paints the shape over them. Inner layers
     show only inside the shape.
 
@@ -58,9 +63,16 @@ public:
 private:
     void _renderCache (juce::Rectangle<int> area, const juce::Path& path);
     void _renderLayer (juce::Rectangle<int> clipBounds, const QRVStackShadow& layer, const juce::Path& path);
+    /** Draws the cache into `area`, through the screen-pixel copy where it is resampled. */
+    void _drawCache (juce::Graphics& g, juce::Rectangle<int> area);
+    void _updateScreenImage (juce::Rectangle<int> area, float pixelScale);
 
     juce::Image mCachedImage;
     bool mCacheValid = false;
+    /** The cache resampled to the screen's pixels, for `mScreenArea`'s size at `mScreenScale`. */
+    juce::Image mScreenImage;
+    juce::Rectangle<int> mScreenArea;
+    float mScreenScale = 0.0f;
     juce::Path mLastPath;
     QRVNewShadowsMode mMode = QRVNewShadowsMode_None;
     juce::Array<QRVStackShadow> mLayers;

@@ -232,6 +232,77 @@ namespace QRVKnobContainerTest
             EXPECT_NE (mContainer.getCachedComponentImage(), nullptr);
         }
 
+        /** The scene as a window at the scale paints it, the container over a gradient backdrop. */
+        juce::Image paintScene (juce::Component& scene, int scale)
+        {
+            juce::Image image (juce::Image::ARGB, scene.getWidth() * scale, scene.getHeight() * scale, true);
+            juce::Graphics g (image);
+            g.setGradientFill (juce::ColourGradient (QRVInterfaceDefines::Colors::MONO_800, 0.0f, 0.0f, QRVInterfaceDefines::Colors::MONO_300,
+                                                     (float) image.getWidth(), (float) image.getHeight(), false));
+            g.fillAll();
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            // The scene paints its children the way a window does, through their cached images.
+            scene.paintEntireComponent (g, false);
+            return image;
+        }
+
+        int largestDifference (const juce::Image& a, const juce::Image& b)
+        {
+            int largest = 0;
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                {
+                    const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                    largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()));
+                    largest = juce::jmax (largest, std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+                }
+            return largest;
+        }
+
+        TEST_F (KnobContainer, AStillControlIsCachedFromTheStartAndTheCachePaintsWhatALivePaintDoes)
+        {
+            mContainer.connectToParameter (QRVParameters::MORPH_INDEX);
+            EXPECT_NE (mContainer.getCachedComponentImage(), nullptr) << "cached before any move";
+
+            // Each change, made after the cache holds the previous picture, must reach the cached
+            // picture: compared with the same container painted live, at scale 1 and 2. The layers
+            // are blended into the transparent cache and the cache onto the backdrop, where a live
+            // paint blends each layer onto the backdrop: soft edges round up to three channel steps
+            // apart (a disabled control, painted live through a layer of its own, matches exactly).
+            // A stale picture differs by far more.
+            constexpr int compositingTolerance = 3;
+            const std::pair<const char*, std::function<void()>> changes[] = {
+                { "value", [this] { parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.8f); } },
+                { "hover", [this] { hover (mContainer.getParameterKnob(), { 55, 40 }); } },
+                { "leave", [this] { leave(); } },
+                { "disabled", [this] { mContainer.setEnabled (false); } },
+                { "enabled", [this] { mContainer.setEnabled (true); } },
+                { "style and size", [this] { mContainer.setKnobStyle (RotaryLightSteelMini); } },
+                { "value again", [this] { parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.3f); } },
+            };
+
+            for (const int scale : { 1, 2 })
+            {
+                // The pointer starts away from the control, whatever ran before.
+                leave();
+                mContainer.setKnobStyle (RotaryGear);
+                parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.2f);
+                for (const auto& [what, change] : changes)
+                {
+                    SCOPED_TRACE (juce::String (what) + " at scale " + juce::String (scale));
+                    const auto before = paintScene (mScene, scale);
+                    change();
+                    const auto cached = paintScene (mScene, scale);
+                    ASSERT_NE (mContainer.getCachedComponentImage(), nullptr);
+                    EXPECT_GT (largestDifference (cached, before), 10) << "the change shows";
+
+                    mContainer.setBufferedToImage (false);
+                    EXPECT_LE (largestDifference (cached, paintScene (mScene, scale)), compositingTolerance);
+                    mContainer.setBufferedToImage (true);
+                }
+            }
+        }
+
         TEST_F (KnobContainer, AnUnboundContainerAnimatesAndResetsNothing)
         {
             mContainer.onVBlankCallback();

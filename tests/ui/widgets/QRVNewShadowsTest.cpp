@@ -331,5 +331,132 @@ TEST (QRVNewShadows, ALargerAreaShowsTheCachedImageStretched)
     EXPECT_EQ (alphaAt (wide, 60, 20), alphaAt (narrow, 30, 20));
 }
 
+
+//==============================================================================
+/** A backdrop that changes at every pixel, so that a wrong blend or a shifted pixel shows. */
+void paintBackdrop (juce::Graphics& g, int width, int height)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2A3140), 0.0f, 0.0f, juce::Colour (0xFFB0C4DE), (float) width,
+                                             (float) height, false));
+    g.fillAll();
+}
+
+/** The shadow drawn at a pixel scale and a component origin, as a window paints it: `cached`
+    through the renderer, otherwise the cache image resampled straight into the area, which is what
+    the renderer drew before it kept a copy at the screen's pixels. */
+juce::Image paintScaled (QRVNewShadows& shadows, juce::Rectangle<int> area, const juce::Path& path, int scale,
+                         juce::Point<int> origin, bool cached)
+{
+    juce::Image out (juce::Image::ARGB, 140 * scale, 90 * scale, true);
+    juce::Graphics g (out);
+    paintBackdrop (g, out.getWidth(), out.getHeight());
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    g.setOrigin (origin);
+    if (cached)
+    {
+        shadows.renderForPath (g, area, path);
+    }
+    else
+    {
+        const auto& image = shadows.getCachedImage();
+        g.drawImage (image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, image.getWidth(), image.getHeight());
+    }
+    return out;
+}
+
+/** The number of pixels that differ, and the largest channel difference among them. */
+std::pair<int, int> difference (const juce::Image& a, const juce::Image& b)
+{
+    int pixels = 0, largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto channel = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                             std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            pixels += channel > 0 ? 1 : 0;
+            largest = juce::jmax (largest, channel);
+        }
+    return { pixels, largest };
+}
+
+/** Resampling steps from float positions: a picture moved by whole pixels may round a soft edge
+    one channel step the other way, and no further. */
+constexpr int resamplingTolerance = 1;
+
+int largestDifference (const juce::Image& a, const juce::Image& b) { return difference (a, b).second; }
+
+struct ScaledCase
+{
+    const char* what;
+    int scale;
+    juce::Point<int> origin;
+    juce::Rectangle<int> area;
+};
+
+TEST (QRVNewShadows, AtEveryScaleTheCopyAtScreenPixelsPaintsWhatResamplingEachTimeDid)
+{
+    const ScaledCase cases[] = {
+        { "scale 1", 1, { 7, 5 }, { 0, 0, 100, 70 } },
+        { "scale 2", 2, { 7, 5 }, { 0, 0, 100, 70 } },
+        { "scale 2, area inside the component", 2, { 3, 9 }, { 4, 3, 100, 70 } },
+        { "scale 3", 3, { 1, 2 }, { 0, 0, 100, 70 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto mode : { QRVNewShadowsMode (9), QRVNewShadowsMode (16), QRVNewShadowsMode (22) })
+        {
+            QRVNewShadows shadows;
+            shadows.setShadowMode (mode);
+            juce::Path disc;
+            disc.addEllipse (30.5f, 18.0f, 42.0f, 42.0f);
+
+            const auto first = paintScaled (shadows, c.area, disc, c.scale, c.origin, true);
+            const auto again = paintScaled (shadows, c.area, disc, c.scale, c.origin, true);
+            const auto reference = paintScaled (shadows, c.area, disc, c.scale, c.origin, false);
+
+            EXPECT_LE (largestDifference (first, reference), resamplingTolerance) << "mode " << (int) mode;
+            EXPECT_LE (largestDifference (again, reference), resamplingTolerance) << "mode " << (int) mode;
+            // The shadow is there at all: the backdrop alone would not match it.
+            juce::Image backdrop (juce::Image::ARGB, first.getWidth(), first.getHeight(), true);
+            juce::Graphics g (backdrop);
+            paintBackdrop (g, backdrop.getWidth(), backdrop.getHeight());
+            EXPECT_GT (difference (first, backdrop).first, 500) << "mode " << (int) mode;
+        }
+    }
+}
+
+TEST (QRVNewShadows, TheScreenCopyFollowsANewPathANewSizeAndANewScale)
+{
+    QRVNewShadows shadows;
+    shadows.setShadowMode (QRVNewShadowsMode (10));
+    juce::Path left, right;
+    left.addEllipse (10.0f, 10.0f, 40.0f, 40.0f);
+    right.addEllipse (50.0f, 20.0f, 40.0f, 40.0f);
+    const juce::Rectangle<int> area { 0, 0, 100, 70 };
+
+    paintScaled (shadows, area, left, 2, {}, true);
+
+    // A new outline: the owner invalidates, and the copy is made from the new cache (the old disc's
+    // copy would differ by far more than a step).
+    shadows.invalidateCache();
+    auto painted = paintScaled (shadows, area, right, 2, {}, true);
+    EXPECT_LE (largestDifference (painted, paintScaled (shadows, area, right, 2, {}, false)), resamplingTolerance);
+
+    // A new scale, and back.
+    painted = paintScaled (shadows, area, right, 3, {}, true);
+    EXPECT_LE (largestDifference (painted, paintScaled (shadows, area, right, 3, {}, false)), resamplingTolerance);
+    painted = paintScaled (shadows, area, right, 2, {}, true);
+    EXPECT_LE (largestDifference (painted, paintScaled (shadows, area, right, 2, {}, false)), resamplingTolerance);
+
+    // A larger area stretches the cache; the copy stretches with it.
+    const juce::Rectangle<int> wider { 0, 0, 130, 80 };
+    painted = paintScaled (shadows, wider, right, 2, {}, true);
+    EXPECT_EQ (shadows.getCachedImage().getWidth(), 100);
+    EXPECT_LE (largestDifference (painted, paintScaled (shadows, wider, right, 2, {}, false)), resamplingTolerance);
+}
+
 } // namespace
 } // namespace QRVNewShadowsTest
