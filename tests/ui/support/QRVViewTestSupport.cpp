@@ -112,4 +112,13 @@ namespace QRVViewTestSupport
                            std::abs ((int) a.getGreen() - (int) b.getGreen()),
                            std::abs ((int) a.getBlue() - (int) b.getBlue()));
     }
+
+    int largestDifference (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                largest = juce::jmax (largest, channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
+        return largest;
+    }
 }

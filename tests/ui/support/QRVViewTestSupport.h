@@ -34,4 +34,6 @@ namespace QRVViewTestSupport
 
     /** The largest difference between two colours in any of their four channels. */
     int channelDistance (juce::Colour a, juce::Colour b);
+    /** The largest channelDistance between two pictures of one size, pixel by pixel. */
+    int largestDifference (const juce::Image& a, const juce::Image& b);
 }

@@ -246,19 +246,6 @@ namespace QRVKnobContainerTest
             return image;
         }
 
-        int largestDifference (const juce::Image& a, const juce::Image& b)
-        {
-            int largest = 0;
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                {
-                    const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                    largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()));
-                    largest = juce::jmax (largest, std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-                }
-            return largest;
-        }
-
         TEST_F (KnobContainer, AStillControlIsCachedFromTheStartAndTheCachePaintsWhatALivePaintDoes)
         {
             mContainer.connectToParameter (QRVParameters::MORPH_INDEX);

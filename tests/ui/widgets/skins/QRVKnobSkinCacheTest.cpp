@@ -4,6 +4,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVViewTestSupport.h"
 #include "ui/widgets/skins/QRVParameterKnob.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +21,10 @@ namespace QRVKnobSkinCacheTest
     namespace
     {
         using namespace QRVInterfaceDefines;
+        using QRVViewTestSupport::largestDifference;
 
         /** Resampling from float positions may round a soft edge one channel step the other way. */
         constexpr int resamplingTolerance = 1;
-
-        int largestDifference (const juce::Image& a, const juce::Image& b)
-        {
-            int largest = 0;
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                {
-                    const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                    largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()));
-                    largest = juce::jmax (largest, std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-                }
-            return largest;
-        }
 
         class KnobSkinCache : public ::testing::Test
         {
