@@ -247,6 +247,7 @@ QRVProcessorBase::~QRVProcessorBase()
 {
     stopMessageThreadWork();
     stopBackgroundWork();
+    holdMessageThreadUntilDestroyed();
 
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();

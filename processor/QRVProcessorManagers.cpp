@@ -91,7 +91,7 @@ QRVProcessorManagers::~QRVProcessorManagers()
 
     // The managers' timers and async callbacks run on the message thread: an instance destroyed
     // on another thread holds it still while they go.
-    const QRVMessageThreadHold messageThreadHold (messageThreadHoldMilliseconds);
+    holdMessageThreadUntilDestroyed();
 
     _destroy (mGlobalFormatManager);
     _destroy (mThreadPoolManager);
@@ -107,6 +107,12 @@ QRVProcessorManagers::~QRVProcessorManagers()
     _destroy (mProcessorSettings);
     _destroy (mMessageManager);
     _destroy (mGlobalInfo);
+}
+
+void QRVProcessorManagers::holdMessageThreadUntilDestroyed()
+{
+    if (mDestructionHold == nullptr)
+        mDestructionHold = std::make_unique<QRVMessageThreadHold> (messageThreadHoldMilliseconds);
 }
 
 //==============================================================================
