@@ -6,6 +6,7 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/support/QRVScreenshots.h"
+#include "ui/support/QRVViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -135,22 +136,7 @@ bool holdsOnePathAt (const std::optional<SavedPaths>& saved, juce::Point<int> gr
         && std::abs (saved->y - graphPoint.y / (double) graphArea.getHeight()) < 1.0e-6;
 }
 
-int channelDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
-                       std::abs ((int) a.getBlue() - (int) b.getBlue()));
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
+using QRVViewTestSupport::channelDistance;
 
 /** Whether a picture of the editor (its main view at scale 1) shows the preset bar's separators:
     the mark of the product's editor, which JUCE's generic one lacks. */
@@ -390,14 +376,14 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         const auto flatName = flatPicture.getClippedImage (presetName).createCopy();
         EXPECT_GT (channelDistance (flatPicture.getPixelAt (graphArea.getX() + firstPoint.x + 5, graphArea.getY() + firstPoint.y),
                                     QRVInterfaceDefines::Colors::RED_100), 60) << "the filter point is still drawn";
-        EXPECT_FALSE (sameImage (flatName, savedName)) << "the bar's name did not change";
+        EXPECT_FALSE (QRVViewTestSupport::identical (flatName, savedName)) << "the bar's name did not change";
 
         // Previous steps back: the filter returns, and the name.
         mX->click (window.onScreen (previousButton));
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "First Minutes" && holdsOnePathAt (s, firstPoint); }));
         EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << "after stepping back";
         editedPicture = grabEditor (window);
-        EXPECT_TRUE (sameImage (editedPicture.getClippedImage (presetName).createCopy(), savedName)) << "the bar's name is not back";
+        EXPECT_TRUE (QRVViewTestSupport::identical (editedPicture.getClippedImage (presetName).createCopy(), savedName)) << "the bar's name is not back";
         expectFilterPointDrawnAt (editedPicture, firstPoint);
         QRVScreenshots::save (editedPicture, "first-minutes-edited-" + juce::String (GetParam()));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyle.h"
+#include "ui/support/QRVViewTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ namespace QRVButtonStyleTestSupport
         the given size when larger (to see what a style draws beyond its button). */
     juce::Image render (QRVButton& button, bool isOn, bool isOver, bool isDown, juce::Rectangle<int> canvas = {});
 
-    bool identical (const juce::Image& a, const juce::Image& b);
+    using QRVViewTestSupport::identical;
 
     /** A linear gradient's colour at a pixel's centre, by projection on its axis. */
     juce::Colour expectedGradient (juce::Colour from, juce::Point<float> start, juce::Colour to, juce::Point<float> end, int x, int y);

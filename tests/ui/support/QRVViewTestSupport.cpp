@@ -121,4 +121,9 @@ namespace QRVViewTestSupport
                 largest = juce::jmax (largest, channelDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
         return largest;
     }
+
+    bool identical (const juce::Image& a, const juce::Image& b)
+    {
+        return a.getBounds() == b.getBounds() && largestDifference (a, b) == 0;
+    }
 }

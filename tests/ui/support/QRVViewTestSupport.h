@@ -36,4 +36,6 @@ namespace QRVViewTestSupport
     int channelDistance (juce::Colour a, juce::Colour b);
     /** The largest channelDistance between two pictures of one size, pixel by pixel. */
     int largestDifference (const juce::Image& a, const juce::Image& b);
+    /** Whether two pictures have the same size and the same pixels. */
+    bool identical (const juce::Image& a, const juce::Image& b);
 }

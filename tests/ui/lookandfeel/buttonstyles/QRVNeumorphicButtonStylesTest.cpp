@@ -19,6 +19,7 @@
 namespace NeumorphicStylesTest
 {
     namespace Colors = QRVInterfaceDefines::Colors;
+    using QRVViewTestSupport::identical;
     using QRVViewTestSupport::channelDistance;
 
     /** A linear gradient's colour at a pixel's centre, by projection on its axis. */
@@ -66,14 +67,6 @@ namespace NeumorphicStylesTest
             return image;
         }
 
-        static bool identical (const juce::Image& a, const juce::Image& b)
-        {
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                        return false;
-            return true;
-        }
     };
 
     TEST_F (NeumorphicStyles, StyleZeroIsAPillHalfAPixelInside)

@@ -55,14 +55,7 @@ namespace
         return image;
     }
 
-    bool identical (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    }
+    using QRVViewTestSupport::identical;
 
     /** The box around every pixel with some ink, within an area of the image. */
     juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area)
