@@ -49,17 +49,19 @@ namespace
         filters after it would otherwise overshoot it by up to 2 dB. */
     constexpr float outputClampLevel = QRVSoftClipLimiter::outputTrim;
 
+    /** Whether the caller may do the message thread's work: it is the message thread, or holds it
+        still (a restore from a host thread holds the message manager's lock). */
     bool isMessageThread()
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+        return messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager();
     }
 }
 
 //==============================================================================
 /** What the block and other threads ask of the message thread: preparing again for changed
-    processing settings, reporting a latency the block took on, applying a restore, and writing
-    the state for a thread that asked for it. It also mirrors the processing settings tree into
+    processing settings, reporting a latency the block took on, and writing the state for a thread
+    that asked for it. It also mirrors the processing settings tree into
     atomics, so that the block can tell a change without reading the tree.
 
     Other threads post their requests. The block only raises flags, which a timer polls: posting a
@@ -123,12 +125,6 @@ public:
         mLatencyReportRequested.store (true);
     }
 
-    void requestRestore()
-    {
-        mRestoreRequested.store (true);
-        triggerAsyncUpdate();
-    }
-
     std::shared_ptr<SaveRequest> requestSave()
     {
         auto request = std::make_shared<SaveRequest>();
@@ -163,9 +159,6 @@ private:
         far, in the same order. */
     void _serveRequests()
     {
-        if (mRestoreRequested.exchange (false))
-            mOwner._applyPendingState();
-
         if (mLatencyReportRequested.exchange (false))
             mOwner._reportLatencyOfBlock();
 
@@ -215,7 +208,6 @@ private:
     std::atomic<int> mBlockSizeIndex { QRVProcessorSettings::defaultInternalBlockSizeIndex };
     std::atomic<bool> mPrepareRequested { false };
     std::atomic<bool> mLatencyReportRequested { false };
-    std::atomic<bool> mRestoreRequested { false };
     std::mutex mSaveLock;
     std::shared_ptr<SaveRequest> mSaveRequest;
     /** Closed before the owner goes: a restore under way ends first, and none starts after. */
@@ -826,6 +818,11 @@ void QRVProcessorBase::_delayBypassed (juce::AudioBuffer<float>& buffer, int num
 //==============================================================================
 void QRVProcessorBase::waitForFadeout()
 {
+    // An offline render (freewheel, export) has no listener to spare a click and keeps every
+    // frame: a change of state lands between two blocks, and the next block renders it in full.
+    if (isNonRealtime())
+        return;
+
     {
         const juce::ScopedLock lock (getCallbackLock());
 
@@ -917,16 +914,6 @@ void QRVProcessorBase::performGlobalSessionStartActions()
 //==============================================================================
 void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
-    {
-        // A restore not yet applied is the state the host gave last.
-        const std::lock_guard<std::mutex> lock (mPendingStateLock);
-        if (mPendingState != nullptr)
-        {
-            destData = mPendingState->state;
-            return;
-        }
-    }
-
     if (isMessageThread())
     {
         _writeState (destData);
@@ -1001,35 +988,20 @@ void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     if (mMessageThreadWork == nullptr)
         return;
 
-    if (! isMessageThread())
+    if (isMessageThread())
     {
-        // Value trees and views change on the message thread only. The host's thread waits for
-        // the restore, so that what it does next (automation, playback) comes after it; a message
-        // thread that stays busy leaves the restore to follow when it can.
-        auto request = std::make_shared<PendingState>();
-        request->state.append (data, (size_t) juce::jmax (0, sizeInBytes));
-        {
-            const std::lock_guard<std::mutex> lock (mPendingStateLock);
-            if (mPendingState != nullptr)
-                mPendingState->done.signal();
-            mPendingState = request;
-        }
-        mMessageThreadWork->requestRestore();
-
-        if (! request->done.wait (stateHandOverWaitMilliseconds))
-            getLogStream() << QRVLog::warn << "The message thread did not take the restored state within "
-                           << stateHandOverWaitMilliseconds << " ms; it follows when it can";
+        _applyStateChunk (data, sizeInBytes);
         return;
     }
 
-    {
-        // A restore on the message thread supersedes one still waiting.
-        const std::lock_guard<std::mutex> lock (mPendingStateLock);
-        if (mPendingState != nullptr)
-            mPendingState->done.signal();
-        mPendingState.reset();
-    }
-
+    // Another thread: JUCE's LV2 wrapper always, its VST3 wrapper until the host lends the plug-in
+    // its run loop. The restore runs here, with the message thread held still, so that it has
+    // landed when the host goes on: the next block, realtime or offline, renders the restored
+    // state, and what the restore tells the host (parameter values, latency) is raised within
+    // the host's own call. No view, timer or listener runs on the message thread meanwhile. The
+    // lock waits for the message thread to finish what it is doing; nothing the message thread
+    // does waits for a host thread that restores.
+    const juce::MessageManagerLock messageThreadHeld;
     _applyStateChunk (data, sizeInBytes);
 }
 
@@ -1045,28 +1017,6 @@ void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
     }
     else
         getLogStream() << QRVLog::error << "Ignored a plug-in state from the host: " << error;
-}
-
-void QRVProcessorBase::_applyPendingState()
-{
-    std::shared_ptr<PendingState> request;
-    {
-        const std::lock_guard<std::mutex> lock (mPendingStateLock);
-        request = mPendingState;
-    }
-
-    if (request == nullptr)
-        return;
-
-    _applyStateChunk (request->state.getData(), (int) request->state.getSize());
-
-    {
-        // Only now does the state the host asks for come from the instance again.
-        const std::lock_guard<std::mutex> lock (mPendingStateLock);
-        if (mPendingState == request)
-            mPendingState.reset();
-    }
-    request->done.signal();
 }
 
 void QRVProcessorBase::_restoreState (const juce::XmlElement& root)

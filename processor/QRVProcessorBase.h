@@ -35,10 +35,13 @@ class QRVProcessorNodeBase;
     - The block runs with a new latency of the graph at once; the host hears of it from the
       message thread, or, for JUCE's LV2 wrapper (which reads it on the audio thread), from the
       block itself.
-    - A state save or restore that arrives off the message thread is carried out on the message
-      thread while the host's thread waits (boundedly); until a restore is applied, the state the
-      host asks for is the one it gave. Trees are never written on two threads at once: a save
-      the message thread does not take up in time gets the last state written or restored.
+    - A restore holds before the host's next call: one that arrives off the message thread runs
+      on the host's thread while that holds the message thread still (the message manager's
+      lock), so the next block, realtime or offline, renders the restored state. An offline
+      render runs no fade for it. A save that arrives off the message thread is written on the
+      message thread while the host's thread waits (boundedly). Trees are never written on two
+      threads at once: a save the message thread does not take up in time gets the last state
+      written or restored.
     - Destruction waits for a restore or save under way on the message thread, and drops queued
       ones (stopMessageThreadWork).
 
@@ -179,13 +182,13 @@ private:
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
     void _reportLatencyOfBlock();
-    void _applyPendingState();
-    /** Validates a chunk and restores it, or logs why it is ignored. Message thread. */
+    /** Validates a chunk and restores it, or logs why it is ignored. Message thread, or a thread
+        that holds it still. */
     void _applyStateChunk (const void* data, int sizeInBytes);
 
     /** The state chunk of the instance as it is now. Message thread. */
     void _writeState (juce::MemoryBlock& destData);
-    /** Restores a validated chunk. Message thread. */
+    /** Restores a validated chunk. Message thread, or a thread that holds it still. */
     void _restoreState (const juce::XmlElement& root);
 
     //==============================================================================

@@ -17,9 +17,12 @@ namespace
         renders silence. */
     constexpr auto offlineWaitLimit = std::chrono::milliseconds (1000);
 
+    /** The message thread, or a thread that holds it still (a restore from a host thread does):
+        the graph's changes are then carried out at once, as on the message thread. */
     bool _isMessageThread()
     {
-        return juce::MessageManager::existsAndIsCurrentThread();
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager();
     }
 }
 

@@ -394,16 +394,18 @@ TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredAndChanges
     EXPECT_EQ (issues.back()->getSubMessageToUser(), "This preset requires Tiravo v2 or later to load.");
 }
 
-TEST_F (ProcessorState, ARestoreFromAnotherThreadChangesTheTreesOnTheMessageThreadOnly)
+TEST_F (ProcessorState, ARestoreFromAnotherThreadWritesTheTreesOnlyWhileItHoldsTheMessageThread)
 {
     struct ThreadRecorder : juce::ValueTree::Listener
     {
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
         {
-            offMessageThread = offMessageThread || ! juce::MessageManager::getInstance()->isThisTheMessageThread();
+            const auto* messageManager = juce::MessageManager::getInstance();
+            unheld = unheld || ! messageManager->currentThreadHasLockedMessageManager();
+            onMessageThread = onMessageThread || messageManager->isThisTheMessageThread();
             ++changes;
         }
-        std::atomic<bool> offMessageThread { false };
+        std::atomic<bool> unheld { false }, onMessageThread { false };
         std::atomic<int> changes { 0 };
     } recorder;
 
@@ -416,13 +418,14 @@ TEST_F (ProcessorState, ARestoreFromAnotherThreadChangesTheTreesOnTheMessageThre
     std::atomic<bool> returned { false };
     std::thread host ([&] { restore (chunk); returned = true; });
 
-    // The host's thread waits while the message thread applies the state.
+    // The host's thread restores itself, holding the message thread still meanwhile.
     EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }));
     host.join();
 
     EXPECT_EQ (session()["SESSION_ID"].toString(), "from-the-host-thread");
     EXPECT_GT (recorder.changes.load(), 0);
-    EXPECT_FALSE (recorder.offMessageThread.load());
+    EXPECT_FALSE (recorder.unheld.load());
+    EXPECT_FALSE (recorder.onMessageThread.load());
 
     // A save from another thread is written on the message thread too, and equals one made here.
     juce::MemoryBlock savedElsewhere;
@@ -473,8 +476,7 @@ TEST_F (ProcessorState, AnInstanceDestroyedOnAnotherThreadDuringASlowRestoreWait
     processor->getSessionInfo()->mSessionValueTree.addListener (&slow);
     slow.armed = true;
 
-    // The host restores, gives up waiting after its 2 s, and frees the instance while the message
-    // thread is still inside the restore.
+    // The host restores, slowly, and frees the instance as soon as the restore returns.
     std::atomic<bool> destroyed { false }, heldWhenDestroyed { false };
     std::thread host ([&]
     {
@@ -488,21 +490,6 @@ TEST_F (ProcessorState, AnInstanceDestroyedOnAnotherThreadDuringASlowRestoreWait
     host.join();
     EXPECT_TRUE (heldWhenDestroyed.load()) << "the instance went while the message thread restored into it";
     qrvRunMessageLoopFor (50);
-}
-
-TEST_F (ProcessorState, AnInstanceDestroyedOnTheMessageThreadDropsAQueuedRestoreWithoutWaiting)
-{
-    auto processor = std::make_unique<TiravoAudioProcessor>();
-    const auto chunk = save (*processor);
-
-    // The message thread is busy (it dispatches nothing) while the host restores: the restore
-    // stays queued, the host's thread goes on after its wait.
-    std::thread host ([&] { processor->setStateInformation (chunk.getData(), (int) chunk.getSize()); });
-    host.join();
-
-    processor.reset();
-    qrvRunMessageLoopFor (100);
-    SUCCEED();
 }
 
 TEST_F (ProcessorState, ASaveFromAnotherThreadNeverWritesTheTreesBesideTheMessageThread)
