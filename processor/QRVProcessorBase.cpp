@@ -61,8 +61,8 @@ namespace
 //==============================================================================
 /** What the block and other threads ask of the message thread: preparing again for changed
     processing settings, reporting a latency the block took on, and writing the state for a thread
-    that asked for it. It also mirrors the processing settings tree into
-    atomics, so that the block can tell a change without reading the tree.
+    that asked for it. It also mirrors the processing settings tree into atomics, so that the block
+    can tell a change without reading the tree.
 
     Other threads post their requests. The block only raises flags, which a timer polls: posting a
     message locks the message queue and writes to a socket, and may allocate. */
@@ -998,9 +998,10 @@ void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     // its run loop. The restore runs here, with the message thread held still, so that it has
     // landed when the host goes on: the next block, realtime or offline, renders the restored
     // state, and what the restore tells the host (parameter values, latency) is raised within
-    // the host's own call. No view, timer or listener runs on the message thread meanwhile. The
-    // lock waits for the message thread to finish what it is doing; nothing the message thread
-    // does waits for a host thread that restores.
+    // the host's own call (JUCE 7.0.5's VST3 wrapper still passes a latency on from its own
+    // message thread). No view, timer or listener runs on the message thread meanwhile. The lock
+    // waits for the message thread to finish what it is doing; nothing the message thread does
+    // waits for a host thread that restores.
     const juce::MessageManagerLock messageThreadHeld;
     _applyStateChunk (data, sizeInBytes);
 }
