@@ -8,7 +8,7 @@
 
 /** Stored content made to crash, hang or exhaust a reader: texts (as the bytes a file or a host
     state would hold) and things at a file's path that are not a readable file. Each comes with
-    the words its refusal gives (what follows "refused: "), so a test of any reader can check both
+    the words its refusal begins with (what follows "refused: "), so a test of any reader can check both
     that it refused and why. */
 struct QRVHostileText
 {
