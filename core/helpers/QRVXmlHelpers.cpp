@@ -55,6 +55,11 @@ namespace
             XML_StopParser (mParser, XML_FALSE);
         }
 
+        static juce::String _tooManyItems()
+        {
+            return "it holds more than " + juce::String (QRVXmlHelpers::maximumElementsAndAttributes) + " elements and attributes";
+        }
+
         /** A run of text between two tags becomes a text element unless it is only whitespace. */
         void _flushText()
         {
@@ -62,7 +67,7 @@ namespace
             {
                 const auto text = juce::String::fromUTF8 (mText.data(), (int) mText.size());
                 if (text.containsNonWhitespaceChars())
-                    mOpen.back()->addChildElement (juce::XmlElement::createTextElement (text));
+                    _addChild (juce::XmlElement::createTextElement (text));
             }
             mText.clear();
         }
@@ -72,12 +77,18 @@ namespace
             if ((int) mOpen.size() >= QRVXmlHelpers::maximumElementDepth)
                 return _refuse ("its elements nest deeper than " + juce::String (QRVXmlHelpers::maximumElementDepth) + " levels");
 
+            if (++mItems > QRVXmlHelpers::maximumElementsAndAttributes)
+                return _refuse (_tooManyItems());
+
             _flushText();
             auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
             int count = 0;
             for (auto* attribute = attributes; attribute[0] != nullptr; attribute += 2)
             {
+                if (++mItems > QRVXmlHelpers::maximumElementsAndAttributes)
+                    return _refuse (_tooManyItems());
+
                 if (++count > QRVXmlHelpers::maximumAttributesPerElement)
                     return _refuse ("an element carries more than " + juce::String (QRVXmlHelpers::maximumAttributesPerElement)
                                     + " attributes");
@@ -94,8 +105,9 @@ namespace
             if (mOpen.empty())
                 mRoot = std::move (element);
             else
-                mOpen.back()->addChildElement (element.release());
+                _addChild (element.release());
             mOpen.push_back (added);
+            mChildren.emplace_back();
         }
 
         void _end()
@@ -104,10 +116,24 @@ namespace
                 return;
 
             _flushText();
+
+            // JUCE's children are a singly linked list: appending walks it, prepending does not.
+            auto* element = mOpen.back();
+            auto& children = mChildren.back();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                element->prependChildElement (child->release());
+
+            mChildren.pop_back();
             mOpen.pop_back();
 
             if (mOpen.empty())
                 XML_StopParser (mParser, XML_FALSE);
+        }
+
+        /** A child of the innermost open element, given to it in order when that element ends. */
+        void _addChild (juce::XmlElement* child)
+        {
+            mChildren.back().emplace_back (child);
         }
 
         static void XMLCALL _startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
@@ -140,8 +166,7 @@ namespace
             auto& builder = _of (userData);
             builder.mInCdata = false;
             if (! builder.mOpen.empty())
-                builder.mOpen.back()->addChildElement (
-                    juce::XmlElement::createTextElement (juce::String::fromUTF8 (builder.mCdata.data(), (int) builder.mCdata.size())));
+                builder._addChild (juce::XmlElement::createTextElement (juce::String::fromUTF8 (builder.mCdata.data(), (int) builder.mCdata.size())));
             builder.mCdata.clear();
         }
 
@@ -159,9 +184,11 @@ namespace
         XML_Parser mParser;
         std::unique_ptr<juce::XmlElement> mRoot;
         std::vector<juce::XmlElement*> mOpen;
+        std::vector<std::vector<std::unique_ptr<juce::XmlElement>>> mChildren;
         std::unordered_set<std::string> mAttributeNames;
         std::string mText, mCdata;
         bool mInCdata = false;
+        int mItems = 0;
         juce::String mRefusal;
     };
 

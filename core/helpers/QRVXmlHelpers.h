@@ -17,10 +17,11 @@
     - declares a document type (so no entity beyond XML's five and character references is ever
       expanded: no entity bombs, no recursion through entities, no external files),
     - nests deeper than maximumElementDepth (the tree JUCE builds, copies and frees is recursive),
-    - names more distinct attributes than maximumAttributeNames, or gives one element more than
-      maximumAttributesPerElement (JUCE keeps attribute names in a process-wide sorted pool and
-      a tree's properties in lists searched from the front: without a bound, a few megabytes of
-      attributes take minutes to turn into a tree);
+    - names more distinct attributes than maximumAttributeNames, gives one element more than
+      maximumAttributesPerElement, or holds more than maximumElementsAndAttributes in all (JUCE
+      keeps attribute names in a process-wide sorted pool and a tree's properties in lists
+      searched from the front, and whoever applies a tree walks it: without these bounds a few
+      megabytes of elements or attributes take seconds to minutes to turn into a tree and apply);
     and a text or file larger than maximumDocumentBytes is refused unread. Files are read only
     when they are regular (QRVFileAccessHelpers::readRegularFile), so a device, a pipe or a folder
     at a stored file's path is refused at once.
@@ -33,17 +34,21 @@ namespace QRVXmlHelpers
         room for that to grow while keeping every recursive walk over the tree shallow. */
     inline constexpr int maximumElementDepth = 16;
 
-    /** The largest stored document read: about five times the largest state the product writes
-        (every path of the equaliser in use, a long session history). */
+    /** The largest stored document read: some 25 times the largest state the product writes
+        (about 610 kB: every path with every point, every parameter moved and locked). */
     inline constexpr std::size_t maximumDocumentBytes = 16 * 1024 * 1024;
 
-    /** How many differently named attributes one document may use; the product's documents use a
-        few hundred. */
+    /** How many differently named attributes one document may use; the product's largest state
+        uses about 300. */
     inline constexpr int maximumAttributeNames = 4096;
 
-    /** How many attributes one element may carry; the product's widest element carries a few
-        dozen. */
+    /** How many attributes one element may carry; the product's widest element carries 260. */
     inline constexpr int maximumAttributesPerElement = 1024;
+
+    /** How many elements and attributes one document may hold in all; the product's largest state
+        holds about 17 000. Within this, the heaviest text a reader accepts turns into a tree, and
+        is applied, in well under a second. */
+    inline constexpr int maximumElementsAndAttributes = 250000;
 
     /** The document element of the text, or null with the reason in `error` (a few words that
         follow "refused: "): a text that is not valid UTF-8, is too large, is not well-formed XML,
