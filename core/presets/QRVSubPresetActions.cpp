@@ -53,8 +53,7 @@ bool QRVSubPresetActions::loadSubPreset (const juce::File& file,
                                          const juce::String& group,
                                          bool withFade)
 {
-    // A folder or a device at the path is read, refused and reported like a broken file.
-    if (! file.exists())
+    if (! file.existsAsFile())
         return false;
 
     // Read before the fade: a bad file must not even dip the audio.

@@ -148,7 +148,10 @@ TEST (HostileStoredContent, EveryReaderRefusesItSaysWhyAndKeepsWhatItHad)
         auto& subPresets = *instance.getPresetManagerInterface()->getSubPresetActions();
         EXPECT_FALSE (subPresets.loadSubPreset (subPresetFile, subPresets.getStandardSubPresetLoadFunction (effectNodeID), group, true));
         EXPECT_EQ (nodeStateOf (instance).toXmlString(), nodeBefore);
-        EXPECT_EQ (log.countLinesContaining ("The sub-preset " + subPresetFile.getFullPathName() + " is refused: " + hostile.refusal), 1);
+        // A folder is no sub-preset file: its load does nothing at all.
+        const bool isFolder = hostile.name == "a folder";
+        EXPECT_EQ (log.countLinesContaining ("The sub-preset " + subPresetFile.getFullPathName() + " is refused: " + hostile.refusal),
+                   isFolder ? 0 : 1);
 
         // A new instance reads the settings, the favourites and every preset's tags.
         {
@@ -159,8 +162,7 @@ TEST (HostileStoredContent, EveryReaderRefusesItSaysWhyAndKeepsWhatItHad)
             EXPECT_TRUE (presets->getPresetFavorites()->getFavoriteFiles().isEmpty());
         }
         EXPECT_EQ (log.countLinesContaining ("global.settings is refused: " + hostile.refusal), 2);
-        // A folder is no preset file: the tags never look at it.
-        const bool isFolder = hostile.name == "a folder";
+        // Nor is it a preset file: the tags never look at it.
         EXPECT_EQ (log.countLinesContaining ("Hostile.xml gives no tags: " + hostile.refusal), isFolder ? 0 : 1);
         if (! hostile.isText)
         {
