@@ -10,6 +10,7 @@
 
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(TIRAVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(TIRAVO_EXPAT REQUIRED IMPORTED_TARGET expat)
 
 # The folders each layer may include from, its own last.
 set(TIRAVO_LAYER_platform    platform)
@@ -67,6 +68,8 @@ tiravo_add_layer(definitions
 
 tiravo_add_layer(core
     LINKS tiravo_definitions)
+# Stored XML is parsed by Expat inside core (QRVXmlHelpers); no other layer sees its header.
+target_link_libraries(tiravo_core PRIVATE PkgConfig::TIRAVO_EXPAT)
 
 tiravo_add_layer(engine
     LINKS tiravo_core)

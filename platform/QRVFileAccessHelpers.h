@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-/** Existence and permission checks on paths, adding the owner's write access, and replacing a file in
-    one step (access, stat, chmod, rename). */
+/** Existence and permission checks on paths, adding the owner's write access, replacing a file in
+    one step (access, stat, chmod, rename), and reading a stored file whole with a size limit. */
 namespace QRVFileAccessHelpers
 {
     bool exists (const std::string& path);
@@ -23,4 +24,18 @@ namespace QRVFileAccessHelpers
         the source's, never neither. Both must lie on the same file system; a folder at the target
         is not replaced. Returns whether the rename happened. */
     bool replaceFile (const std::string& source, const std::string& target);
+
+    /** Reads the whole file at the path into `content`, which is left as it was unless the read
+        succeeds. Only a regular file (a symbolic link to one is followed) of at most `maximumBytes`
+        is read: a folder, device, pipe or socket is refused before it is opened and again on the
+        opened descriptor (so a path swapped in between is refused too, and a pipe cannot hold the
+        caller), as is a file larger than the limit or one that grows past it while it is read.
+        So the call takes the time of reading at most `maximumBytes` from a local disk. On refusal
+        `error` says why in a few words ("it is not a regular file", ...). Any thread. */
+    bool readRegularFile (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error);
+
+    /** Whether readRegularFile would read the path: a regular file of at most `maximumBytes` that
+        opens and gives its first byte. Otherwise `error` says why. A writer checks this before it
+        replaces a stored file, so that what a reader refused is left as it is. Any thread. */
+    bool isReadableRegularFile (const std::string& path, std::size_t maximumBytes, std::string& error);
 }

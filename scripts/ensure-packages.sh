@@ -6,7 +6,7 @@ TIRAVO_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev libsqlite3-dev libfftw3-dev libsoxr-dev
+    nlohmann-json3-dev libsqlite3-dev libexpat1-dev libfftw3-dev libsoxr-dev
     libcurl4-openssl-dev libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libxtst-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev

@@ -19,8 +19,8 @@ namespace
 //   (QRVTiravo_StateTree::maxPaths), each with every point a path loads, every parameter moved,
 //   every parameter locked and every user property of the node locked;
 // - "hostile": the same with 200 000 unknown attributes on the equaliser's tree, as a damaged
-//   state may carry. The unknown content is dropped before anything copies it, so the restore
-//   costs little more than parsing the text.
+//   state may carry. The reader refuses it once the element passes the attributes it takes, so
+//   the restore costs less than parsing the text.
 // Counters: the chunk's size in kB; the time is one setStateInformation.
 
 namespace

@@ -1,164 +1,268 @@
 #include "core/helpers/QRVXmlHelpers.h"
 
-#include <algorithm>
-#include <cstring>
+#include "platform/QRVFileAccessHelpers.h"
+
+#include <expat.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
-    /** The scan reads bytes: every character of XML's syntax is ASCII, and no byte of a multi-byte
-        UTF-8 sequence is. */
-    struct Bytes
+    /** Builds JUCE's element tree from Expat's events, one level at a time on the heap, and stops
+        the parser at the first thing the document may not hold. */
+    class TreeBuilder
     {
-        const char* p;
-        const char* const end;
-
-        bool atEnd() const noexcept { return p >= end; }
-
-        bool startsWith (const char* prefix) const noexcept
+    public:
+        explicit TreeBuilder (XML_Parser parser) : mParser (parser)
         {
-            const auto length = std::strlen (prefix);
-            return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, &TreeBuilder::_startElement, &TreeBuilder::_endElement);
+            XML_SetCharacterDataHandler (parser, &TreeBuilder::_characters);
+            XML_SetCdataSectionHandler (parser, &TreeBuilder::_startCdata, &TreeBuilder::_endCdata);
+            XML_SetStartDoctypeDeclHandler (parser, &TreeBuilder::_startDoctype);
+            XML_SetEntityDeclHandler (parser, &TreeBuilder::_entityDeclaration);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
         }
 
-        /** Moves past the first occurrence of the terminator, or to the end. */
-        void skipPast (const char* terminator) noexcept
+        /** Parses the whole text; the document element, or null with the reason. */
+        std::unique_ptr<juce::XmlElement> parse (const char* bytes, std::size_t size, juce::String& error)
         {
-            const auto length = std::strlen (terminator);
-            for (; ! atEnd(); ++p)
+            const auto status = XML_Parse (mParser, bytes, (int) size, XML_TRUE);
+
+            // The document element has ended: what follows it is not read, as JUCE's parser does.
+            if (mRoot != nullptr && mOpen.empty() && mRefusal.isEmpty())
+                return std::move (mRoot);
+
+            if (mRefusal.isNotEmpty())
+                error = mRefusal;
+            else if (status != XML_STATUS_OK)
+                error = "it is not well-formed XML (" + juce::String (XML_ErrorString (XML_GetErrorCode (mParser)))
+                        + " at line " + juce::String ((juce::int64) XML_GetCurrentLineNumber (mParser)) + ")";
+            else
+                error = "it holds no document element";
+            return nullptr;
+        }
+
+    private:
+        static TreeBuilder& _of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+        void _refuse (const juce::String& reason)
+        {
+            if (mRefusal.isEmpty())
+                mRefusal = reason;
+            XML_StopParser (mParser, XML_FALSE);
+        }
+
+        static juce::String _tooManyItems()
+        {
+            return "it holds more than " + juce::String (QRVXmlHelpers::maximumElementsAndAttributes) + " elements and attributes";
+        }
+
+        /** A run of text between two tags becomes a text element unless it is only whitespace. */
+        void _flushText()
+        {
+            if (! mText.empty() && ! mOpen.empty())
             {
-                if (startsWith (terminator))
-                {
-                    p += length;
-                    return;
-                }
+                const auto text = juce::String::fromUTF8 (mText.data(), (int) mText.size());
+                if (text.containsNonWhitespaceChars())
+                    _addChild (juce::XmlElement::createTextElement (text));
             }
+            mText.clear();
         }
 
-        /** A declaration ("<!DOCTYPE ...>") may hold an internal subset in brackets, itself
-            holding declarations that end in '>'. */
-        void skipDeclaration() noexcept
+        void _start (const XML_Char* name, const XML_Char** attributes)
         {
-            int brackets = 0;
+            if ((int) mOpen.size() >= QRVXmlHelpers::maximumElementDepth)
+                return _refuse ("its elements nest deeper than " + juce::String (QRVXmlHelpers::maximumElementDepth) + " levels");
 
-            while (! atEnd())
+            if (++mItems > QRVXmlHelpers::maximumElementsAndAttributes)
+                return _refuse (_tooManyItems());
+
+            _flushText();
+            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+
+            int count = 0;
+            for (auto* attribute = attributes; attribute[0] != nullptr; attribute += 2)
             {
-                const char c = *p++;
+                if (++mItems > QRVXmlHelpers::maximumElementsAndAttributes)
+                    return _refuse (_tooManyItems());
 
-                if (c == '[')
-                    ++brackets;
-                else if (c == ']')
-                    brackets = std::max (0, brackets - 1);
-                else if (c == '>' && brackets == 0)
-                    return;
+                if (++count > QRVXmlHelpers::maximumAttributesPerElement)
+                    return _refuse ("an element carries more than " + juce::String (QRVXmlHelpers::maximumAttributesPerElement)
+                                    + " attributes");
+
+                if (mAttributeNames.insert (attribute[0]).second
+                    && (int) mAttributeNames.size() > QRVXmlHelpers::maximumAttributeNames)
+                    return _refuse ("it names more than " + juce::String (QRVXmlHelpers::maximumAttributeNames) + " different attributes");
+
+                // Expat refuses a name given twice in one element, so each one is new here.
+                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])), juce::String::fromUTF8 (attribute[1]));
             }
+
+            auto* added = element.get();
+            if (mOpen.empty())
+                mRoot = std::move (element);
+            else
+                _addChild (element.release());
+            mOpen.push_back (added);
+            mChildren.emplace_back();
         }
 
-        /** Moves past the end of a start tag (p stands after its '<'); true when the tag closes
-            itself ("<a/>"). Quoted attribute values may hold '>' and '/'. */
-        bool skipStartTag() noexcept
+        void _end()
         {
-            char previous = 0;
+            if (mOpen.empty())
+                return;
 
-            while (! atEnd())
-            {
-                const char c = *p++;
+            _flushText();
 
-                if (c == '"' || c == '\'')
-                {
-                    while (! atEnd() && *p != c)
-                        ++p;
-                    if (! atEnd())
-                        ++p;
-                    previous = c;
-                    continue;
-                }
+            // JUCE's children are a singly linked list: appending walks it, prepending does not.
+            auto* element = mOpen.back();
+            auto& children = mChildren.back();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                element->prependChildElement (child->release());
 
-                if (c == '>')
-                    return previous == '/';
+            mChildren.pop_back();
+            mOpen.pop_back();
 
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    previous = c;
-            }
-
-            return false;
+            if (mOpen.empty())
+                XML_StopParser (mParser, XML_FALSE);
         }
+
+        /** A child of the innermost open element, given to it in order when that element ends. */
+        void _addChild (juce::XmlElement* child)
+        {
+            mChildren.back().emplace_back (child);
+        }
+
+        static void XMLCALL _startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+        {
+            _of (userData)._start (name, attributes);
+        }
+
+        static void XMLCALL _endElement (void* userData, const XML_Char*)
+        {
+            _of (userData)._end();
+        }
+
+        static void XMLCALL _characters (void* userData, const XML_Char* text, int length)
+        {
+            auto& builder = _of (userData);
+            (builder.mInCdata ? builder.mCdata : builder.mText).append (text, (std::size_t) length);
+        }
+
+        static void XMLCALL _startCdata (void* userData)
+        {
+            auto& builder = _of (userData);
+            builder._flushText();
+            builder.mInCdata = true;
+            builder.mCdata.clear();
+        }
+
+        /** A CDATA section is a text element of its own, whatever it holds. */
+        static void XMLCALL _endCdata (void* userData)
+        {
+            auto& builder = _of (userData);
+            builder.mInCdata = false;
+            if (! builder.mOpen.empty())
+                builder._addChild (juce::XmlElement::createTextElement (juce::String::fromUTF8 (builder.mCdata.data(), (int) builder.mCdata.size())));
+            builder.mCdata.clear();
+        }
+
+        static void XMLCALL _startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+        {
+            _of (userData)._refuse ("it declares a document type");
+        }
+
+        static void XMLCALL _entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                                const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            _of (userData)._refuse ("it declares an entity");
+        }
+
+        XML_Parser mParser;
+        std::unique_ptr<juce::XmlElement> mRoot;
+        std::vector<juce::XmlElement*> mOpen;
+        std::vector<std::vector<std::unique_ptr<juce::XmlElement>>> mChildren;
+        std::unordered_set<std::string> mAttributeNames;
+        std::string mText, mCdata;
+        bool mInCdata = false;
+        int mItems = 0;
+        juce::String mRefusal;
     };
-}
 
-int QRVXmlHelpers::getElementDepth (const juce::String& text, int limit)
-{
-    const char* const start = text.toRawUTF8();
-    Bytes bytes { start, start + text.getNumBytesAsUTF8() };
-    int depth = 0, deepest = 0;
-
-    while (! bytes.atEnd())
+    struct ParserDeleter
     {
-        if (*bytes.p++ != '<')
-            continue;
+        void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+    };
 
-        if (bytes.startsWith ("!--"))
-            bytes.skipPast ("-->");
-        else if (bytes.startsWith ("![CDATA["))
-            bytes.skipPast ("]]>");
-        else if (bytes.startsWith ("!"))
-            bytes.skipDeclaration();
-        else if (bytes.startsWith ("?"))
-            bytes.skipPast ("?>");
-        else if (bytes.startsWith ("/"))
-        {
-            bytes.skipPast (">");
-            depth = std::max (0, depth - 1);
-        }
-        else
-        {
-            // An element that closes itself is a level too, one that holds nothing.
-            const bool closesItself = bytes.skipStartTag();
-            deepest = std::max (deepest, depth + 1);
-            if (! closesItself)
-                ++depth;
-
-            if (deepest > limit)
-                return limit + 1;
-        }
+    juce::String _tooLarge()
+    {
+        return "it is larger than " + juce::String ((juce::int64) QRVXmlHelpers::maximumDocumentBytes) + " bytes";
     }
-
-    return deepest;
 }
 
 std::unique_ptr<juce::XmlElement> QRVXmlHelpers::parseUntrusted (const juce::String& text, juce::String& error)
 {
-    // JUCE reads text character by character and trusts a multi-byte sequence's first byte: a
-    // truncated sequence at the end would let it read past the text.
-    if (! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+
+    if (size > maximumDocumentBytes)
+    {
+        error = _tooLarge();
+        return nullptr;
+    }
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
     {
         error = "it is not valid UTF-8";
         return nullptr;
     }
 
-    if (getElementDepth (text) > maximumElementDepth)
+    // The encoding given here overrides any the text declares: the text is UTF-8 by now.
+    const std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
     {
-        error = "its elements nest deeper than " + juce::String (maximumElementDepth) + " levels";
+        error = "no parser could be made";
         return nullptr;
     }
 
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-
-    if (element == nullptr)
-        error = document.getLastParseError().isNotEmpty() ? "it is not XML (" + document.getLastParseError() + ")"
-                                                           : "it is not XML";
-    return element;
+    return TreeBuilder (parser.get()).parse (bytes, size, error);
 }
 
 std::unique_ptr<juce::XmlElement> QRVXmlHelpers::parseUntrusted (const juce::File& file, juce::String& error)
 {
     juce::String text;
-
-    if (! file.existsAsFile() || (text = file.loadFileAsString()).isEmpty())
-    {
-        error = "it cannot be read or is empty";
+    if (! readUntrustedText (file, text, error))
         return nullptr;
-    }
 
     return parseUntrusted (text, error);
+}
+
+bool QRVXmlHelpers::readUntrustedText (const juce::File& file, juce::String& text, juce::String& error)
+{
+    std::string bytes, readError;
+    if (! QRVFileAccessHelpers::readRegularFile (file.getFullPathName().toStdString(), maximumDocumentBytes, bytes, readError))
+    {
+        error = juce::String (readError);
+        return false;
+    }
+
+    const auto* data = bytes.data();
+    if (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data))
+    {
+        text = juce::String::createStringFromData (data, (int) bytes.size());
+        return true;
+    }
+
+    std::size_t start = juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0;
+    if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (bytes.size() - start)))
+    {
+        error = "it is not valid UTF-8";
+        return false;
+    }
+
+    text = juce::String::fromUTF8 (data + start, (int) (bytes.size() - start));
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "core/presets/QRVDiskPresetFavorites.h"
 
+#include "core/helpers/QRVXmlHelpers.h"
+#include "core/logging/QRVCoreLogSeam.h"
 #include "core/settings/QRVFolderManager.h"
 
 QRVDiskPresetFavorites::QRVDiskPresetFavorites (QRVProcessorInterface* processorInterface)
@@ -10,10 +12,14 @@ QRVDiskPresetFavorites::QRVDiskPresetFavorites (QRVProcessorInterface* processor
 QRVDiskPresetFavorites::QRVDiskPresetFavorites (QRVProcessorInterface* processorInterface, const juce::File& favoritesFile)
     : mProcessorInterface (processorInterface)
 {
-    juce::ignoreUnused (mProcessorInterface);
+    if (! favoritesFile.exists())
+        return;
 
-    if (favoritesFile.existsAsFile())
-        mFavoriteFiles = parseFavorites (favoritesFile.loadFileAsString());
+    juce::String text, refusal;
+    if (QRVXmlHelpers::readUntrustedText (favoritesFile, text, refusal))
+        mFavoriteFiles = parseFavorites (text);
+    else
+        QRVCoreLogSeam::write (mProcessorInterface, 3, "The favourites file " + favoritesFile.getFullPathName() + " is refused: " + refusal);
 }
 
 juce::Array<juce::File> QRVDiskPresetFavorites::parseFavorites (const juce::String& text)

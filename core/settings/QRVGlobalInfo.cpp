@@ -62,9 +62,11 @@ void QRVGlobalInfo::loadFromDisk()
     if (QRVFileAccessHelpers::exists (file.getFullPathName().toStdString()))
     {
         juce::ValueTree loaded;
-        juce::String unused;
-        if (const auto xml = QRVXmlHelpers::parseUntrusted (file.loadFileAsString(), unused))
+        juce::String refusal;
+        if (const auto xml = QRVXmlHelpers::parseUntrusted (file, refusal))
             loaded = juce::ValueTree::fromXml (*xml);
+        else
+            QRVLogger::writeToLogStatic ("global.settings is refused: " + refusal + ". path=" + file.getFullPathName(), QRVLogLevel::Warn);
 
         // Only a settings tree replaces the settings: another document at this path would
         // otherwise wipe them and be saved over with whatever it holds.
@@ -90,6 +92,21 @@ bool QRVGlobalInfo::saveToDisk()
     QRVFolderManager::getAppFolder();
 
     const auto file = getGlobalSettingsFile();
+
+    // A path that readers refuse whatever it holds (a device, a pipe, a file too large or
+    // unreadable) is left as it is; a file whose text was refused is written over as usual, and
+    // no write replaces a folder.
+    std::string refusal;
+    const auto path = file.getFullPathName().toStdString();
+    if (QRVFileAccessHelpers::exists (path) && ! QRVFileAccessHelpers::isDirectory (path)
+        && ! QRVFileAccessHelpers::isReadableRegularFile (path, QRVXmlHelpers::maximumDocumentBytes, refusal))
+    {
+        QRVLogger::writeToLogStatic ("Could not save global.settings: " + juce::String (refusal) + "; it is left as it is. path="
+                                         + file.getFullPathName(),
+                                     QRVLogLevel::Error);
+        return false;
+    }
+
     if (! QRVFolderManager::verifyReadWriteAccess (file))
     {
         QRVLogger::writeToLogStatic ("Could not save global.settings: no read and write access. path=" + file.getFullPathName(),

@@ -320,9 +320,10 @@ TEST_F (ProcessorState, UnknownContentOfTheNodeEqualiserAndSessionIsDroppedWithA
     restore (chunkOf (*document));
     const auto expected = save (mProcessor);
 
-    // What a damaged or hostile state adds: thousands of unknown attributes on the node, the
-    // equaliser and a path, unknown children everywhere, and a subtree in the session data.
-    for (int i = 0; i < 5000; ++i)
+    // What a damaged or hostile state adds: a thousand unknown attributes on each of the node, the
+    // equaliser and a path (as many as the reader takes on one element), unknown children
+    // everywhere, and a subtree in the session data.
+    for (int i = 0; i < 1000; ++i)
     {
         node->setAttribute ("junk" + juce::String (i), i);
         tiravo->setAttribute ("junk" + juce::String (i), i);
@@ -341,7 +342,7 @@ TEST_F (ProcessorState, UnknownContentOfTheNodeEqualiserAndSessionIsDroppedWithA
 
     const QRVTestLogCapture log;
     restore (chunkOf (*document));
-    EXPECT_EQ (log.countLinesContaining ("Node state: dropped 15000 unknown properties and 3 unknown children"), 1);
+    EXPECT_EQ (log.countLinesContaining ("Node state: dropped 3000 unknown properties and 3 unknown children"), 1);
     EXPECT_EQ (log.countLinesContaining ("Session data: dropped 1 unknown properties and 3 unknown children"), 1);
 
     // Saved again, the state is the one the product wrote.

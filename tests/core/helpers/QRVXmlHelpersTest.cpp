@@ -1,6 +1,9 @@
 #include "core/helpers/QRVXmlHelpers.h"
 
+#include "support/QRVHostileStoredContent.h"
 #include "support/QRVTestEnvironment.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
 
@@ -9,9 +12,8 @@ namespace QRVXmlHelpersTest
 namespace
 {
 
-// The flat scan that keeps untrusted XML from the recursive parser: depths counted against the
-// tags written out by hand, and documents far deeper than the parser's stack survives refused
-// without being parsed.
+// The reader of stored XML: what the product writes comes back as the very tree JUCE's own parser
+// builds from it, and hostile texts and paths are refused with their reason, unparsed by JUCE.
 
 namespace
 {
@@ -19,84 +21,131 @@ namespace
     {
         return juce::String::repeatedString ("<" + tag + ">", depth) + juce::String::repeatedString ("</" + tag + ">", depth);
     }
+
+    /** A value tree with the kinds of text a state holds, written as the product writes it. */
+    juce::String writtenByJuce (const juce::XmlElement::TextFormat& format)
+    {
+        juce::ValueTree root ("Tiravo");
+        root.setProperty ("VERSION", "1.4.0", nullptr);
+        juce::ValueTree child ("Node_Properties");
+        child.setProperty ("Name", "Quotes \" ' & <angles> > and a tab\tnewline\nreturn\r", nullptr);
+        child.setProperty ("Unicode", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xe2\x99\xaa \xf0\x9f\x8e\xb9")), nullptr);
+        child.setProperty ("Number", 0.25, nullptr);
+        child.setProperty ("Empty", "", nullptr);
+        child.appendChild (juce::ValueTree ("Path").setProperty ("f", 1000, nullptr), nullptr);
+        root.appendChild (child, nullptr);
+        return root.createXml()->toString (format);
+    }
 }
 
-TEST (XmlHelpers, CountsTheNestingOfElementsAndNothingElse)
+TEST (XmlHelpers, GivesTheTreeJucesParserBuildsFromWhatTheProductWrites)
 {
-    struct Case { const char* what; juce::String text; int depth; };
-    const Case cases[] {
-        { "empty", "", 0 },
-        { "one element", "<a/>", 1 },
-        { "header and one element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <a></a>", 1 },
-        { "siblings", "<a><b/><b></b><b x=\"1\"/></a>", 2 },
-        { "three levels", "<a><b><c/></b><b/></a>", 3 },
-        { "self-closing with blanks", "<a><b / ><c\n/></a>", 2 },
-        { "tags in a comment", "<a><!-- <b><c><d> --></a>", 1 },
-        { "tags in CDATA", "<a><![CDATA[<b><c>]]></a>", 1 },
-        { "tags in a processing instruction", "<?x <b><c> ?><a/>", 1 },
-        { "declaration with an internal subset", "<!DOCTYPE a [<!ENTITY e \"<b><c>\">]><a>&e;</a>", 1 },
-        { "quoted > and /> in attributes", "<a x=\">\" y='/>'><b z=\"</a>\"><c/></b></a>", 3 },
-        { "text with > in it", "<a>1 > 0<b>2 &gt; 1</b></a>", 2 },
-        { "unclosed elements", "<a><b><c>", 3 },
-        { "more closing than opening tags", "</x></y><a/>", 1 },
+    const struct { const char* what; juce::String text; } cases[] {
+        { "a value tree in JUCE's default format", writtenByJuce ({}) },
+        { "a value tree on one line", writtenByJuce (juce::XmlElement::TextFormat().singleLine()) },
+        { "one element", "<a/>" },
+        { "character references", "<a v=\"&amp;&quot;&lt;&gt;&apos;&#10;&#13;&#9;&#233;&#x1F600;\"/>" },
+        { "text, whitespace between children dropped", "<a>\n  <b/>\n  <c> two words </c>\r\n</a>" },
+        { "text around a comment is one text", "<a>one<!-- c -->two<b/>three</a>" },
+        { "CDATA as a text of its own", "<a>before<![CDATA[<not> &tags;]]><![CDATA[   ]]></a>" },
+        { "header, comments and instructions before the element", "<?xml version=\"1.0\"?>\n<!-- x --><?pi y?>\n<a x='1'/>" },
+        { "what follows the element is not read", "<a/><b/> and junk <" },
+        { "sixteen levels", nested (QRVXmlHelpers::maximumElementDepth) },
+        { "names with dots, dashes, colons", "<a.b-c:d e.f-g:h=\"1\"/>" },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (QRVXmlHelpers::getElementDepth (c.text), c.depth) << c.what;
-}
+    {
+        juce::String error;
+        const auto ours = QRVXmlHelpers::parseUntrusted (c.text, error);
+        const auto juces = juce::parseXML (c.text);
+        ASSERT_NE (juces, nullptr) << c.what;
+        ASSERT_NE (ours, nullptr) << c.what << ": " << error;
 
-TEST (XmlHelpers, StopsCountingOncePastTheLimit)
-{
-    EXPECT_EQ (QRVXmlHelpers::getElementDepth (nested (5), 5), 5);
-    EXPECT_EQ (QRVXmlHelpers::getElementDepth (nested (6), 5), 6);
-    EXPECT_EQ (QRVXmlHelpers::getElementDepth (nested (1000000), 5), 6);
-}
+        const auto format = juce::XmlElement::TextFormat().withoutHeader();
+        EXPECT_EQ (ours->toString (format), juces->toString (format)) << c.what;
+        EXPECT_TRUE (ours->isEquivalentTo (juces.get(), false)) << c.what;
+    }
 
-TEST (XmlHelpers, ParsesDocumentsUpToTheLimitAndRefusesDeeperOnesUnparsed)
-{
+    // The tree round-trips through the value tree it came from.
+    const auto text = writtenByJuce ({});
     juce::String error;
-    const auto deepest = QRVXmlHelpers::parseUntrusted (nested (QRVXmlHelpers::maximumElementDepth), error);
-    ASSERT_NE (deepest, nullptr) << error;
-    EXPECT_EQ (deepest->getTagName(), "a");
-
-    EXPECT_EQ (QRVXmlHelpers::parseUntrusted (nested (QRVXmlHelpers::maximumElementDepth + 1), error), nullptr);
-    EXPECT_TRUE (error.contains ("nest deeper than 16")) << error;
-
-    // Deep enough to overflow the stack in juce::XmlDocument; refused before the parser sees it.
-    error.clear();
-    EXPECT_EQ (QRVXmlHelpers::parseUntrusted ("<Tiravo><SessionInfo>" + nested (30000, "x") + "</SessionInfo></Tiravo>", error), nullptr);
-    EXPECT_TRUE (error.contains ("nest deeper")) << error;
-
-    // A multi-byte sequence cut short at the end: JUCE's character stepping would read past it.
-    error.clear();
-    const char truncated[] { '<', 'a', '/', '>', '<', 'b', '>', (char) 0xF0, (char) 0x9F };
-    EXPECT_EQ (QRVXmlHelpers::parseUntrusted (juce::String::fromUTF8 (truncated, (int) sizeof (truncated)), error), nullptr);
-    EXPECT_TRUE (error.contains ("not valid UTF-8")) << error;
-
-    error.clear();
-    EXPECT_EQ (QRVXmlHelpers::parseUntrusted (juce::String ("this is { not xml"), error), nullptr);
-    EXPECT_TRUE (error.contains ("not XML")) << error;
+    EXPECT_TRUE (juce::ValueTree::fromXml (*QRVXmlHelpers::parseUntrusted (text, error))
+                     .isEquivalentTo (juce::ValueTree::fromXml (*juce::parseXML (text))));
 }
 
-TEST (XmlHelpers, ReadsFilesAndSaysWhyOneIsRefused)
+TEST (XmlHelpers, RefusesEveryHostileTextWithItsReason)
+{
+    QRVTemporaryDataHome dataHome;
+    const auto file = dataHome.getRoot().getChildFile ("hostile.xml");
+
+    for (const auto& hostile : qrvHostileTexts())
+    {
+        ASSERT_TRUE (file.replaceWithData (hostile.bytes.data(), hostile.bytes.size()));
+
+        juce::String error;
+        EXPECT_EQ (QRVXmlHelpers::parseUntrusted (file, error), nullptr) << hostile.name;
+        EXPECT_TRUE (error.contains (hostile.refusal)) << hostile.name << ": " << error;
+
+        error.clear();
+        const auto text = juce::String::fromUTF8 (hostile.bytes.data(), (int) hostile.bytes.size());
+        EXPECT_EQ (QRVXmlHelpers::parseUntrusted (text, error), nullptr) << hostile.name;
+        EXPECT_TRUE (error.contains (hostile.refusalAsChunk())) << hostile.name << ": " << error;
+    }
+}
+
+TEST (XmlHelpers, ReadsOnlyRegularFilesAndLeavesTheTextAsItWasOnRefusal)
 {
     QRVTemporaryDataHome dataHome;
     const auto folder = dataHome.getRoot();
-    const auto good = folder.getChildFile ("good.xml");
-    const auto deep = folder.getChildFile ("deep.xml");
-    ASSERT_TRUE (good.replaceWithText ("<?xml version=\"1.0\"?>\n<Preset><Meta TAGS=\"x\"/></Preset>\n"));
-    ASSERT_TRUE (deep.replaceWithText (nested (20000)));
+
+    for (const auto& hostile : qrvHostilePaths())
+    {
+        const auto path = folder.getChildFile (juce::File::createLegalFileName (hostile.name).replaceCharacter (' ', '_'));
+        hostile.make (path);
+        const auto before = qrvDescribePath (path);
+
+        juce::String error, text ("earlier");
+        EXPECT_FALSE (QRVXmlHelpers::readUntrustedText (path, text, error)) << hostile.name;
+        EXPECT_TRUE (error.contains (hostile.refusal)) << hostile.name << ": " << error;
+        EXPECT_EQ (text, "earlier") << hostile.name;
+
+        error.clear();
+        EXPECT_EQ (QRVXmlHelpers::parseUntrusted (path, error), nullptr) << hostile.name;
+        EXPECT_TRUE (error.contains (hostile.refusal)) << hostile.name << ": " << error;
+        EXPECT_EQ (qrvDescribePath (path), before) << hostile.name;
+    }
+
+    // Byte order marks are followed and dropped; a file of exactly the limit is still read.
+    const auto utf8 = folder.getChildFile ("utf8.xml");
+    const auto utf16 = folder.getChildFile ("utf16.xml");
+    const auto largest = folder.getChildFile ("largest.xml");
+    ASSERT_TRUE (utf8.replaceWithData ("\xEF\xBB\xBF<a x=\"1\"/>", 13));
+    ASSERT_TRUE (utf16.replaceWithText (juce::String (juce::CharPointer_UTF8 ("<a x=\"\xc3\xa9\"/>")), true, true, nullptr));
+    const std::string prefix = "<a x=\"", suffix = "\"/>";
+    const auto padding = QRVXmlHelpers::maximumDocumentBytes - prefix.size() - suffix.size();
+    const auto largestText = prefix + std::string (padding, 'y') + suffix;
+    ASSERT_TRUE (largest.replaceWithData (largestText.data(), largestText.size()));
 
     juce::String error;
-    const auto document = QRVXmlHelpers::parseUntrusted (good, error);
-    ASSERT_NE (document, nullptr) << error;
-    EXPECT_EQ (document->getChildByName ("Meta")->getStringAttribute ("TAGS"), "x");
+    const auto fromUtf8 = QRVXmlHelpers::parseUntrusted (utf8, error);
+    ASSERT_NE (fromUtf8, nullptr) << error;
+    EXPECT_EQ (fromUtf8->getStringAttribute ("x"), "1");
 
-    EXPECT_EQ (QRVXmlHelpers::parseUntrusted (deep, error), nullptr);
-    EXPECT_TRUE (error.contains ("nest deeper")) << error;
+    const auto fromUtf16 = QRVXmlHelpers::parseUntrusted (utf16, error);
+    ASSERT_NE (fromUtf16, nullptr) << error;
+    EXPECT_EQ (fromUtf16->getStringAttribute ("x"), juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
+
+    const auto fromLargest = QRVXmlHelpers::parseUntrusted (largest, error);
+    ASSERT_NE (fromLargest, nullptr) << error;
+    EXPECT_EQ ((size_t) fromLargest->getStringAttribute ("x").length(), padding);
+
+    ASSERT_TRUE (largest.appendText ("z"));
+    EXPECT_EQ (QRVXmlHelpers::parseUntrusted (largest, error), nullptr);
+    EXPECT_TRUE (error.contains ("larger than")) << error;
 
     EXPECT_EQ (QRVXmlHelpers::parseUntrusted (folder.getChildFile ("missing.xml"), error), nullptr);
-    EXPECT_TRUE (error.contains ("cannot be read")) << error;
+    EXPECT_TRUE (error.contains ("does not exist")) << error;
 }
 
 } // namespace
