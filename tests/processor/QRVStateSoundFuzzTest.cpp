@@ -1,0 +1,176 @@
+#include "QRVStateSoundFuzzer.h"
+
+#include "processor/TiravoAudioProcessor.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace QRVStateSoundFuzzTest
+{
+namespace
+{
+
+// Random but valid plug-in states, and damaged copies of them, restored into real instances that
+// then play noise: no output is ever non-finite, and every silent channel is one the state asks
+// for (QRVStateSoundFuzzer works out what each channel should carry from the state alone).
+//
+// The suite runs a few hundred states. A larger run is made by hand with the same test:
+//   TIRAVO_FUZZ_STATES=20000 TIRAVO_FUZZ_FIRST=0 TIRAVO_FUZZ_OUT=/tmp/fuzz
+//       nice build/tests/tiravo_processor_tests --gtest_filter='StateSoundFuzz.*'
+// State i depends on the seed and i alone, so a run can be split into slices, and a state that
+// crashed or hung (its number is written to TIRAVO_FUZZ_OUT/progress before it runs) can be
+// run alone again with TIRAVO_FUZZ_FIRST=i TIRAVO_FUZZ_STATES=1.
+
+using Fuzzer = QRVStateSoundFuzzer;
+
+constexpr juce::int64 seed = 33;
+
+int environmentNumber (const char* name, int fallback)
+{
+    const char* text = std::getenv (name);
+    return text != nullptr ? std::atoi (text) : fallback;
+}
+
+/** Aborts the run, naming the state, when one state takes longer than a minute. */
+class Watchdog
+{
+public:
+    Watchdog()
+        : mThread ([this]
+          {
+              std::unique_lock<std::mutex> lock (mMutex);
+              int seen = -2;
+              while (! mStop)
+              {
+                  if (mCondition.wait_for (lock, std::chrono::seconds (60), [this] { return mStop; }))
+                      return;
+                  if (mState.load() == seen)
+                  {
+                      std::cerr << "HANG: state " << seen << " took more than 60 s" << std::endl;
+                      std::abort();
+                  }
+                  seen = mState.load();
+              }
+          })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mMutex);
+            mStop = true;
+        }
+        mCondition.notify_all();
+        mThread.join();
+    }
+
+    void beginState (int index) { mState.store (index); }
+
+private:
+    std::atomic<int> mState { -1 };
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+struct Host
+{
+    double rate;
+    int blockSize;
+};
+
+TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTheStateAsksForIt)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const int first = environmentNumber ("TIRAVO_FUZZ_FIRST", 0);
+    const int count = environmentNumber ("TIRAVO_FUZZ_STATES", 300);
+    const char* outText = std::getenv ("TIRAVO_FUZZ_OUT");
+    const juce::File out = outText != nullptr ? juce::File (outText) : juce::File();
+    if (out != juce::File())
+        out.createDirectory();
+
+    const Host hosts[] { { 44100.0, 512 }, { 48000.0, 480 }, { 96000.0, 1024 }, { 22050.0, 300 }, { 192000.0, 2048 } };
+    std::vector<std::unique_ptr<TiravoAudioProcessor>> processors;
+    for (const auto& host : hosts)
+    {
+        processors.push_back (std::make_unique<TiravoAudioProcessor>());
+        processors.back()->prepareToPlay (host.rate, host.blockSize);
+    }
+
+    Fuzzer::Tally tally;
+    Watchdog watchdog;
+    int readDifferently = 0;
+
+    for (int index = first; index < first + count; ++index)
+    {
+        watchdog.beginState (index);
+        if (out != juce::File())
+            out.getChildFile ("progress").replaceWithText (juce::String (index));
+
+        juce::Random random (seed * 1000003 + index);
+        const int hostIndex = random.nextInt ((int) std::size (hosts));
+        const auto& host = hosts[hostIndex];
+        auto& processor = *processors[(size_t) hostIndex];
+
+        const auto generated = Fuzzer::makeRandomState (random);
+        auto document = Fuzzer::toDocument (generated);
+        const bool damaged = random.nextInt (4) == 0;
+        if (damaged)
+            Fuzzer::mutate (*document, random);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+
+        const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random);
+        const auto applied = Fuzzer::appliedState (processor, generated.selectedPath);
+
+        // An intact state is taken as written.
+        if (! damaged && (applied.paths.size() != generated.paths.size() || applied.parallel != generated.parallel
+                          || applied.solo != generated.solo || applied.limiting != generated.limiting))
+            ++readDifferently;
+
+        const auto expectation = Fuzzer::expect (applied, host.rate);
+        const Fuzzer::Verdict verdicts[2] { Fuzzer::classify (expectation, outcome, 0), Fuzzer::classify (expectation, outcome, 1) };
+        const auto text = document->toString (juce::XmlElement::TextFormat().singleLine());
+        tally.add (index, verdicts, outcome, "rate " + juce::String (host.rate) + " selected " + juce::String (generated.selectedPath)
+                                               + " expected " + juce::String (expectation.powerDecibels[0]) + "/"
+                                               + juce::String (expectation.powerDecibels[1]) + " dB, got "
+                                               + juce::String (outcome.powerDecibels[0]) + "/" + juce::String (outcome.powerDecibels[1])
+                                               + " dB\n" + text);
+
+        if (out != juce::File())
+            for (int c = 0; c < 2; ++c)
+                if (! verdicts[c].kind.empty())
+                    out.getChildFile ("silent.txt").appendText (juce::String (index) + " ch" + juce::String (c) + " "
+                                                                + (verdicts[c].fault ? "FAULT " : "") + verdicts[c].kind
+                                                                + " expected " + juce::String (expectation.powerDecibels[c])
+                                                                + " got " + juce::String (outcome.powerDecibels[c]) + "\n"
+                                                                + (verdicts[c].fault || verdicts[c].borderline ? "  rate " + juce::String (host.rate) + " selected "
+                                                                   + juce::String (generated.selectedPath) + " " + text + "\n" : juce::String()));
+
+        EXPECT_TRUE (outcome.finite) << "state " << index;
+    }
+
+    std::cout << "[ fuzz     ] " << tally.summary() << "  intact states read differently: " << readDifferently << std::endl;
+    if (out != juce::File())
+        out.getChildFile ("summary.txt").replaceWithText (tally.summary());
+
+    EXPECT_EQ (tally.nonFinite, 0);
+    EXPECT_EQ (readDifferently, 0);
+    EXPECT_EQ (tally.faults, 0) << [&] { std::string s; for (const auto& f : tally.faultStates) s += f + "\n"; return s; }();
+}
+
+} // namespace
+} // namespace QRVStateSoundFuzzTest
