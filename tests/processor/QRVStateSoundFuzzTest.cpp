@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
@@ -84,6 +85,38 @@ private:
     std::thread mThread;
 };
 
+/** Whether the state an instance took is the one written, within what storing floats as
+    doubles and the parameters' float values leave. */
+bool sameState (const Fuzzer::State& taken, const Fuzzer::State& written)
+{
+    const auto near = [] (double a, double b, double tolerance) { return std::abs (a - b) <= tolerance * std::max (1.0, std::abs (b)); };
+
+    for (size_t i = 0; i < written.parameters.size(); ++i)
+        if (! near (taken.parameters[i], written.parameters[i], 1.0e-5))
+            return false;
+
+    if (taken.parallel != written.parallel || taken.solo != written.solo || taken.adaptiveQ != written.adaptiveQ
+        || taken.inputSend != written.inputSend || taken.bypassed != written.bypassed || taken.limiting != written.limiting
+        || taken.yScale != written.yScale || taken.oversampling != written.oversampling
+        || taken.internalBlockSize != written.internalBlockSize || taken.paths.size() != written.paths.size())
+        return false;
+
+    for (size_t i = 0; i < written.paths.size(); ++i)
+    {
+        const auto& a = taken.paths[i];
+        const auto& b = written.paths[i];
+        if (a.type != b.type || a.routing != b.routing || ! near (a.q, b.q, 1.0e-6) || a.points.size() != b.points.size())
+            return false;
+
+        for (size_t j = 0; j < b.points.size(); ++j)
+            for (size_t k = 0; k < 4; ++k)
+                if (! near (a.points[j][k], b.points[j][k], 1.0e-6))
+                    return false;
+    }
+
+    return true;
+}
+
 struct Host
 {
     double rate;
@@ -133,16 +166,26 @@ TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTh
         juce::MemoryBlock chunk;
         juce::AudioProcessor::copyXmlToBinary (*document, chunk);
 
-        const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random);
+        // Host automation of the macros part way through: every filter glides to a new place.
+        Fuzzer::State before;
+        const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random, [&]
+        {
+            before = Fuzzer::appliedState (processor, generated.selectedPath);
+            Fuzzer::automate (processor, random);
+        });
         const auto applied = Fuzzer::appliedState (processor, generated.selectedPath);
 
         // An intact state is taken as written.
-        if (! damaged && (applied.paths.size() != generated.paths.size() || applied.parallel != generated.parallel
-                          || applied.solo != generated.solo || applied.limiting != generated.limiting))
+        if (! damaged && ! sameState (before, generated))
+        {
             ++readDifferently;
+            ADD_FAILURE() << "state " << index << " was read differently:\n" << document->toString().toStdString();
+        }
 
         const auto expectation = Fuzzer::expect (applied, host.rate);
-        const Fuzzer::Verdict verdicts[2] { Fuzzer::classify (expectation, outcome, 0), Fuzzer::classify (expectation, outcome, 1) };
+        const auto expectationBefore = Fuzzer::expect (before, host.rate);
+        const Fuzzer::Verdict verdicts[2] { Fuzzer::classify (expectationBefore, expectation, outcome, 0),
+                                            Fuzzer::classify (expectationBefore, expectation, outcome, 1) };
         const auto text = document->toString (juce::XmlElement::TextFormat().singleLine());
         tally.add (index, verdicts, outcome, "rate " + juce::String (host.rate) + " selected " + juce::String (generated.selectedPath)
                                                + " expected " + juce::String (expectation.powerDecibels[0]) + "/"

@@ -648,7 +648,7 @@ Fuzzer::Expectation Fuzzer::expect (const State& state, double hostRate)
 
 //==============================================================================
 Fuzzer::Outcome Fuzzer::render (TiravoAudioProcessor& processor, const juce::MemoryBlock& chunk, int selectedPath,
-                                double hostRate, int blockSize, juce::Random& noise)
+                                double hostRate, int blockSize, juce::Random& noise, const std::function<void()>& automation)
 {
     const auto start = std::chrono::steady_clock::now();
     Outcome outcome;
@@ -664,11 +664,15 @@ Fuzzer::Outcome Fuzzer::render (TiravoAudioProcessor& processor, const juce::Mem
     const int measured = (int) (0.15 * hostRate);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    const int automated = (int) (0.2 * hostRate);
     double sums[2] {}, halves[2][2] {};
-    int counted = 0;
+    int counted = 0, zeroRun[2] {};
 
     for (int done = 0; done < total; done += blockSize)
     {
+        if (automation && done <= automated && automated < done + blockSize)
+            automation();
+
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (c, i, noise.nextFloat() - 0.5f);
@@ -680,6 +684,12 @@ Fuzzer::Outcome Fuzzer::render (TiravoAudioProcessor& processor, const juce::Mem
             const float* samples = buffer.getReadPointer (c);
             for (int i = 0; i < blockSize; ++i)
             {
+                if (done + i >= automated)
+                {
+                    zeroRun[c] = samples[i] == 0.0f ? zeroRun[c] + 1 : 0;
+                    outcome.longestZeroRun[c] = std::max (outcome.longestZeroRun[c], zeroRun[c]);
+                }
+
                 if (! std::isfinite (samples[i]))
                     outcome.finite = false;
                 else if (done >= total - measured)
@@ -703,6 +713,14 @@ Fuzzer::Outcome Fuzzer::render (TiravoAudioProcessor& processor, const juce::Mem
 
     outcome.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     return outcome;
+}
+
+void Fuzzer::automate (TiravoAudioProcessor& processor, juce::Random& random)
+{
+    auto parameters = processor.getParameters();
+    for (int i = 3; i < 8 && i < parameters.size(); ++i)
+        if (random.nextInt (3) == 0)
+            parameters[i]->setValueNotifyingHost (random.nextFloat());
 }
 
 Fuzzer::State Fuzzer::appliedState (TiravoAudioProcessor& processor, int selectedPath)
@@ -742,6 +760,19 @@ Fuzzer::Verdict Fuzzer::classify (const Expectation& expectation, const Outcome&
         return { "a deep cut (expected below -60 dB)", false, true };
 
     return { "silent where the state asks for sound", true, false };
+}
+
+Fuzzer::Verdict Fuzzer::classify (const Expectation& before, const Expectation& after, const Outcome& outcome, int channel)
+{
+    auto verdict = classify (after, outcome, channel);
+
+    // Noise through filters never gives exact zeros by chance: a run of them is a flush, a
+    // guard or a stage gone silent.
+    if (verdict.kind.empty() && outcome.longestZeroRun[channel] >= 16
+        && before.powerDecibels[channel] > soundDecibels && after.powerDecibels[channel] > soundDecibels)
+        return { "a dropout (a run of exact zeros) where the state asks for sound", true, false };
+
+    return verdict;
 }
 
 void Fuzzer::Tally::add (int index, const Verdict verdicts[2], const Outcome& outcome, const juce::String& document)

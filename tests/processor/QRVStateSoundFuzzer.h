@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ public:
         double powerDecibels[2] {};
         /** The power of the measured window's second half over its first, in dB. */
         double trendDecibels[2] {};
+        /** The longest run of samples that are exactly 0, from the automation on. */
+        int longestZeroRun[2] {};
         bool finite = true;
         double seconds = 0.0;
     };
@@ -86,7 +89,11 @@ public:
     /** Restores the chunk into the processor (prepared at hostRate), selects the path as the
         editor would, lets the message thread follow, and plays noise through it. */
     static Outcome render (TiravoAudioProcessor& processor, const juce::MemoryBlock& chunk, int selectedPath,
-                           double hostRate, int blockSize, juce::Random& noise);
+                           double hostRate, int blockSize, juce::Random& noise,
+                           const std::function<void()>& automation = {});
+
+    /** Moves some of the five macro parameters to random values, as host automation would. */
+    static void automate (TiravoAudioProcessor& processor, juce::Random& random);
 
     /** The state the processor holds now, read back from its saved chunk. */
     static State appliedState (TiravoAudioProcessor& processor, int selectedPath);
@@ -105,6 +112,9 @@ public:
     };
 
     static Verdict classify (const Expectation& expectation, const Outcome& outcome, int channel);
+    /** As classify, with the expectation before the automation: a dropout (a run of exact
+        zeros) while both ask for sound is a fault. */
+    static Verdict classify (const Expectation& before, const Expectation& after, const Outcome& outcome, int channel);
 
     /** Counts of the kinds of silence over a run. */
     struct Tally
