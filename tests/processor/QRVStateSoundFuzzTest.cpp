@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -213,6 +214,118 @@ TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTh
     EXPECT_EQ (tally.nonFinite, 0);
     EXPECT_EQ (readDifferently, 0);
     EXPECT_EQ (tally.faults, 0) << [&] { std::string s; for (const auto& f : tally.faultStates) s += f + "\n"; return s; }();
+}
+
+//==============================================================================
+// Every kind of silence the fuzzer meets, as a minimal state beside a neighbour that differs in
+// the one thing that makes it silent: the silent one is silent on the channels its kind names
+// and the expectation gives that kind; the neighbour sounds on both channels, as expected.
+
+Fuzzer::State plainState()
+{
+    Fuzzer::State state;
+    state.parameters = { 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
+    return state;
+}
+
+Fuzzer::Path pathAt (int type, int routing, double x, double y)
+{
+    Fuzzer::Path path;
+    path.type = type;
+    path.routing = routing;
+    path.q = 0.7;
+    path.points.push_back ({ x, y, 0.0, 0.0 });
+    return path;
+}
+
+struct SilenceCase
+{
+    const char* kind;
+    bool silentLeft, silentRight;
+    double hostRate;
+    std::function<void (Fuzzer::State&)> silent, sounding;
+};
+
+TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const std::vector<SilenceCase> cases {
+        { "input gain at -60 dB", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.parameters[0] = -60.0; },
+          [] (Fuzzer::State& s) { s.parameters[0] = -47.0; } },
+        { "output gain at -60 dB, fully wet", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.parameters[1] = -60.0; },
+          [] (Fuzzer::State& s) { s.parameters[1] = -60.0; s.parameters[2] = 0.9; } },
+        { "input and output gain near -60 dB (faded below -48 dB), fully wet", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.parameters[0] = -52.0; s.parameters[1] = -52.0; },
+          [] (Fuzzer::State& s) { s.parameters[0] = -52.0; s.parameters[1] = 12.0; } },
+        // Filter solo plays the difference a path makes; a left-routed path makes none on the right.
+        { "solo of a one-channel path: the other channel", false, true, 48000.0,
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 1, 0.5, 0.2) }; },
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 3, 0.5, 0.2) }; } },
+        { "solo of a path that changes (almost) nothing here", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 3, 0.5, 0.5) }; },
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 3, 0.5, 0.3) }; } },
+        { "solo of a path that filters nothing (routing or type unknown)", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 0, 0.5, 0.2) }; },
+          [] (Fuzzer::State& s) { s.solo = false; s.selectedPath = 0; s.paths = { pathAt (4, 0, 0.5, 0.2) }; } },
+        // A gainless type takes its Q from its height: at the lowest height of the 36 dB scale
+        // stretched by Scale 2 (-432 dB) its Q is 1e-6, the filter's limit. A band pass (peak
+        // gain Q) then passes -120 dB at most; a high pass damped that far cuts as much.
+        { "the paths cut everything (band pass)", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (1, 3, 0.5, 3.5) }; },
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (1, 3, 0.5, 0.5) }; } },
+        { "the paths cut everything (high pass)", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (2, 3, 1.0, 3.5) }; },
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (2, 3, 0.5, 0.5) }; } },
+        // Half dry, half the solo difference of a path that passes nothing: the difference is the
+        // inverted input, which cancels the dry half (at 96 kHz, where the node does not
+        // oversample, the two are aligned to the sample).
+        { "dry and wet cancel", true, true, 96000.0,
+          [] (Fuzzer::State& s) { s.parameters[2] = 0.5; s.solo = true; s.selectedPath = 0; s.yScale = 2; s.parameters[7] = 2.0;
+                                  s.paths = { pathAt (1, 3, 0.5, 3.5) }; },
+          [] (Fuzzer::State& s) { s.parameters[2] = 0.4; s.solo = true; s.selectedPath = 0; s.yScale = 2; s.parameters[7] = 2.0;
+                                  s.paths = { pathAt (1, 3, 0.5, 3.5) }; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool silent : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.kind) + (silent ? "" : ", the neighbour"));
+            auto state = plainState();
+            (silent ? c.silent : c.sounding) (state);
+
+            TiravoAudioProcessor processor;
+            processor.prepareToPlay (c.hostRate, 512);
+            juce::MemoryBlock chunk;
+            juce::AudioProcessor::copyXmlToBinary (*Fuzzer::toDocument (state), chunk);
+            juce::Random noise (7);
+            const auto outcome = Fuzzer::render (processor, chunk, state.selectedPath, c.hostRate, 512, noise);
+            const auto expectation = Fuzzer::expect (state, c.hostRate);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const bool silentHere = silent && (channel == 0 ? c.silentLeft : c.silentRight);
+                const auto verdict = Fuzzer::classify (expectation, outcome, channel);
+                EXPECT_FALSE (verdict.fault) << channel;
+
+                if (silentHere)
+                {
+                    EXPECT_LE (outcome.powerDecibels[channel], Fuzzer::silentDecibels) << channel;
+                    EXPECT_EQ (verdict.kind, c.kind) << channel;
+                }
+                else
+                {
+                    EXPECT_GT (outcome.powerDecibels[channel], Fuzzer::soundDecibels) << channel;
+                    EXPECT_GT (expectation.powerDecibels[channel], Fuzzer::soundDecibels) << channel;
+                    // Within what the model leaves out (the oversamplers' band edges, the limiter).
+                    EXPECT_NEAR (outcome.powerDecibels[channel], expectation.powerDecibels[channel], 1.5) << channel;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
