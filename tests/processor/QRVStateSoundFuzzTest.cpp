@@ -21,9 +21,12 @@ namespace QRVStateSoundFuzzTest
 namespace
 {
 
-// Random but valid plug-in states, and damaged copies of them, restored into real instances that
-// then play noise: no output is ever non-finite, and every silent channel is one the state asks
-// for (QRVStateSoundFuzzer works out what each channel should carry from the state alone).
+// Random but valid plug-in states, and damaged copies of them, restored into real instances (one
+// per host rate that plays state after state, and now and then a new one) that then play noise,
+// with host automation of the macros part way through: no output is ever non-finite, an intact
+// state is taken field by field as written, and every silent channel (or run of exact zeros) is
+// one the state asks for (QRVStateSoundFuzzer works out what each channel should carry from the
+// state alone).
 //
 // The suite runs a few hundred states. A larger run is made by hand with the same test:
 //   TIRAVO_FUZZ_STATES=20000 TIRAVO_FUZZ_FIRST=0 TIRAVO_FUZZ_OUT=/tmp/fuzz
@@ -156,7 +159,16 @@ TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTh
         juce::Random random (seed * 1000003 + index);
         const int hostIndex = random.nextInt ((int) std::size (hosts));
         const auto& host = hosts[hostIndex];
-        auto& processor = *processors[(size_t) hostIndex];
+
+        // Mostly an instance that played the states before (a preset change), now and then a
+        // new one (a session opened).
+        std::unique_ptr<TiravoAudioProcessor> fresh;
+        if (random.nextInt (10) == 0)
+        {
+            fresh = std::make_unique<TiravoAudioProcessor>();
+            fresh->prepareToPlay (host.rate, host.blockSize);
+        }
+        auto& processor = fresh != nullptr ? *fresh : *processors[(size_t) hostIndex];
 
         const auto generated = Fuzzer::makeRandomState (random);
         auto document = Fuzzer::toDocument (generated);

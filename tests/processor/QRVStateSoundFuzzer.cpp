@@ -15,6 +15,9 @@
 #include <complex>
 #include <sstream>
 
+// The helpers of this file, in a namespace of their own: the test executables are unity builds.
+namespace QRVStateSoundFuzzerHelpers
+{
 namespace
 {
     using Fuzzer = QRVStateSoundFuzzer;
@@ -280,10 +283,13 @@ namespace
         return graphRate < 88200.0 ? graphRate * 2.0 : graphRate;
     }
 }
+}
+
 
 //==============================================================================
-Fuzzer::State Fuzzer::makeRandomState (juce::Random& random)
+QRVStateSoundFuzzer::State QRVStateSoundFuzzer::makeRandomState (juce::Random& random)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     State state;
     const std::array<double, 8> defaults { 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
 
@@ -335,8 +341,9 @@ Fuzzer::State Fuzzer::makeRandomState (juce::Random& random)
     return state;
 }
 
-std::unique_ptr<juce::XmlElement> Fuzzer::toDocument (const State& state)
+std::unique_ptr<juce::XmlElement> QRVStateSoundFuzzer::toDocument (const State& state)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     auto document = std::make_unique<juce::XmlElement> ("Tiravo");
     auto* meta = document->createNewChildElement ("Meta");
     meta->setAttribute ("UUID", "NA");
@@ -415,8 +422,9 @@ std::unique_ptr<juce::XmlElement> Fuzzer::toDocument (const State& state)
     return document;
 }
 
-Fuzzer::State Fuzzer::fromDocument (const juce::XmlElement& document, int selectedPath)
+QRVStateSoundFuzzer::State QRVStateSoundFuzzer::fromDocument (const juce::XmlElement& document, int selectedPath)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     State state;
     state.selectedPath = selectedPath;
     const auto* app = document.getChildByName ("App_State");
@@ -473,8 +481,9 @@ Fuzzer::State Fuzzer::fromDocument (const juce::XmlElement& document, int select
     return state;
 }
 
-void Fuzzer::mutate (juce::XmlElement& document, juce::Random& random)
+void QRVStateSoundFuzzer::mutate (juce::XmlElement& document, juce::Random& random)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     static const juce::StringArray odd { "nan", "inf", "-inf", "1e30", "-1e30", "0", "1", "-1", "2", "7", "65", "-0.5",
                                          "1.5", "abc", "", "0.0000001", "-3", "4", "99", "1e-40", "12", "-60", "3.5", "-2.5" };
     std::vector<juce::XmlElement*> all { &document };
@@ -493,8 +502,9 @@ void Fuzzer::mutate (juce::XmlElement& document, juce::Random& random)
 }
 
 //==============================================================================
-Fuzzer::Expectation Fuzzer::expect (const State& state, double hostRate)
+QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state, double hostRate)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     Expectation expectation;
     const double bankRate = _bankRate (state, hostRate);
     const auto& v = state.parameters;
@@ -647,9 +657,10 @@ Fuzzer::Expectation Fuzzer::expect (const State& state, double hostRate)
 }
 
 //==============================================================================
-Fuzzer::Outcome Fuzzer::render (TiravoAudioProcessor& processor, const juce::MemoryBlock& chunk, int selectedPath,
+QRVStateSoundFuzzer::Outcome QRVStateSoundFuzzer::render (TiravoAudioProcessor& processor, const juce::MemoryBlock& chunk, int selectedPath,
                                 double hostRate, int blockSize, juce::Random& noise, const std::function<void()>& automation)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     const auto start = std::chrono::steady_clock::now();
     Outcome outcome;
 
@@ -715,16 +726,18 @@ Fuzzer::Outcome Fuzzer::render (TiravoAudioProcessor& processor, const juce::Mem
     return outcome;
 }
 
-void Fuzzer::automate (TiravoAudioProcessor& processor, juce::Random& random)
+void QRVStateSoundFuzzer::automate (TiravoAudioProcessor& processor, juce::Random& random)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     auto parameters = processor.getParameters();
     for (int i = 3; i < 8 && i < parameters.size(); ++i)
         if (random.nextInt (3) == 0)
             parameters[i]->setValueNotifyingHost (random.nextFloat());
 }
 
-Fuzzer::State Fuzzer::appliedState (TiravoAudioProcessor& processor, int selectedPath)
+QRVStateSoundFuzzer::State QRVStateSoundFuzzer::appliedState (TiravoAudioProcessor& processor, int selectedPath)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
     const auto document = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
@@ -732,8 +745,9 @@ Fuzzer::State Fuzzer::appliedState (TiravoAudioProcessor& processor, int selecte
 }
 
 //==============================================================================
-Fuzzer::Verdict Fuzzer::classify (const Expectation& expectation, const Outcome& outcome, int channel)
+QRVStateSoundFuzzer::Verdict QRVStateSoundFuzzer::classify (const Expectation& expectation, const Outcome& outcome, int channel)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     if (! outcome.finite)
         return { "non-finite output", true, false };
 
@@ -762,8 +776,9 @@ Fuzzer::Verdict Fuzzer::classify (const Expectation& expectation, const Outcome&
     return { "silent where the state asks for sound", true, false };
 }
 
-Fuzzer::Verdict Fuzzer::classify (const Expectation& before, const Expectation& after, const Outcome& outcome, int channel)
+QRVStateSoundFuzzer::Verdict QRVStateSoundFuzzer::classify (const Expectation& before, const Expectation& after, const Outcome& outcome, int channel)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     auto verdict = classify (after, outcome, channel);
 
     // Noise through filters never gives exact zeros by chance: a run of them is a flush, a
@@ -775,8 +790,9 @@ Fuzzer::Verdict Fuzzer::classify (const Expectation& before, const Expectation& 
     return verdict;
 }
 
-void Fuzzer::Tally::add (int index, const Verdict verdicts[2], const Outcome& outcome, const juce::String& document)
+void QRVStateSoundFuzzer::Tally::add (int index, const Verdict verdicts[2], const Outcome& outcome, const juce::String& document)
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     ++states;
     nonFinite += outcome.finite ? 0 : 1;
     bool silent = false, fault = false;
@@ -799,8 +815,9 @@ void Fuzzer::Tally::add (int index, const Verdict verdicts[2], const Outcome& ou
     }
 }
 
-std::string Fuzzer::Tally::summary() const
+std::string QRVStateSoundFuzzer::Tally::summary() const
 {
+    using namespace QRVStateSoundFuzzerHelpers;
     std::ostringstream out;
     out << states << " states: " << silentStates << " with a silent channel, " << faults << " with a fault, "
         << nonFinite << " with non-finite output\n";
