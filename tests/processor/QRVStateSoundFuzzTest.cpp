@@ -33,7 +33,8 @@ namespace
 //       nice build/tests/tiravo_processor_tests --gtest_filter='StateSoundFuzz.*'
 // State i depends on the seed and i alone, so a run can be split into slices, and a state that
 // crashed or hung (its number is written to TIRAVO_FUZZ_OUT/progress before it runs) can be
-// run alone again with TIRAVO_FUZZ_FIRST=i TIRAVO_FUZZ_STATES=1.
+// run alone again with TIRAVO_FUZZ_FIRST=i TIRAVO_FUZZ_STATES=1. scripts/state-sound-fuzz.sh runs
+// the slices at low priority and goes on past a state that crashed or hung, noting it.
 
 using Fuzzer = QRVStateSoundFuzzer;
 
