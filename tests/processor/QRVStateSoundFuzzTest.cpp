@@ -46,7 +46,9 @@ int environmentNumber (const char* name, int fallback)
     return text != nullptr ? std::atoi (text) : fallback;
 }
 
-/** Aborts the run, naming the state, when one state takes longer than a minute. */
+/** Aborts the run, naming the state, when one state takes longer than five minutes (a state
+    takes well under a second; a machine loaded past all its cores can stall a low-priority run
+    for a minute). */
 class Watchdog
 {
 public:
@@ -57,11 +59,11 @@ public:
               int seen = -2;
               while (! mStop)
               {
-                  if (mCondition.wait_for (lock, std::chrono::seconds (60), [this] { return mStop; }))
+                  if (mCondition.wait_for (lock, std::chrono::seconds (300), [this] { return mStop; }))
                       return;
                   if (mState.load() == seen)
                   {
-                      std::cerr << "HANG: state " << seen << " took more than 60 s" << std::endl;
+                      std::cerr << "HANG: state " << seen << " took more than 300 s" << std::endl;
                       std::abort();
                   }
                   seen = mState.load();
