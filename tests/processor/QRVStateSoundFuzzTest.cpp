@@ -1,0 +1,347 @@
+#include "QRVStateSoundFuzzer.h"
+
+#include "processor/TiravoAudioProcessor.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace QRVStateSoundFuzzTest
+{
+namespace
+{
+
+// Random but valid plug-in states, and damaged copies of them, restored into real instances (one
+// per host rate that plays state after state, and now and then a new one) that then play noise,
+// with host automation of the macros part way through: no output is ever non-finite, an intact
+// state is taken field by field as written, and every silent channel (or run of exact zeros) is
+// one the state asks for (QRVStateSoundFuzzer works out what each channel should carry from the
+// state alone).
+//
+// The suite runs a few hundred states. A larger run is made by hand with the same test:
+//   TIRAVO_FUZZ_STATES=20000 TIRAVO_FUZZ_FIRST=0 TIRAVO_FUZZ_OUT=/tmp/fuzz
+//       nice build/tests/tiravo_processor_tests --gtest_filter='StateSoundFuzz.*'
+// State i depends on the seed and i alone, so a run can be split into slices, and a state that
+// crashed or hung (its number is written to TIRAVO_FUZZ_OUT/progress before it runs) can be
+// run alone again with TIRAVO_FUZZ_FIRST=i TIRAVO_FUZZ_STATES=1. scripts/state-sound-fuzz.sh runs
+// the slices at low priority and goes on past a state that crashed or hung, noting it.
+
+using Fuzzer = QRVStateSoundFuzzer;
+
+constexpr juce::int64 seed = 33;
+
+int environmentNumber (const char* name, int fallback)
+{
+    const char* text = std::getenv (name);
+    return text != nullptr ? std::atoi (text) : fallback;
+}
+
+/** Aborts the run, naming the state, when one state takes longer than five minutes (a state
+    takes well under a second; a machine loaded past all its cores can stall a low-priority run
+    for a minute). */
+class Watchdog
+{
+public:
+    Watchdog()
+        : mThread ([this]
+          {
+              std::unique_lock<std::mutex> lock (mMutex);
+              int seen = -2;
+              while (! mStop)
+              {
+                  if (mCondition.wait_for (lock, std::chrono::seconds (300), [this] { return mStop; }))
+                      return;
+                  if (mState.load() == seen)
+                  {
+                      std::cerr << "HANG: state " << seen << " took more than 300 s" << std::endl;
+                      std::abort();
+                  }
+                  seen = mState.load();
+              }
+          })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mMutex);
+            mStop = true;
+        }
+        mCondition.notify_all();
+        mThread.join();
+    }
+
+    void beginState (int index) { mState.store (index); }
+
+private:
+    std::atomic<int> mState { -1 };
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+/** Whether the state an instance took is the one written, within what storing floats as
+    doubles and the parameters' float values leave. */
+bool sameState (const Fuzzer::State& taken, const Fuzzer::State& written)
+{
+    const auto near = [] (double a, double b, double tolerance) { return std::abs (a - b) <= tolerance * std::max (1.0, std::abs (b)); };
+
+    for (size_t i = 0; i < written.parameters.size(); ++i)
+        if (! near (taken.parameters[i], written.parameters[i], 1.0e-5))
+            return false;
+
+    if (taken.parallel != written.parallel || taken.solo != written.solo || taken.adaptiveQ != written.adaptiveQ
+        || taken.inputSend != written.inputSend || taken.bypassed != written.bypassed || taken.limiting != written.limiting
+        || taken.yScale != written.yScale || taken.oversampling != written.oversampling
+        || taken.internalBlockSize != written.internalBlockSize || taken.paths.size() != written.paths.size())
+        return false;
+
+    for (size_t i = 0; i < written.paths.size(); ++i)
+    {
+        const auto& a = taken.paths[i];
+        const auto& b = written.paths[i];
+        if (a.type != b.type || a.routing != b.routing || ! near (a.q, b.q, 1.0e-6) || a.points.size() != b.points.size())
+            return false;
+
+        for (size_t j = 0; j < b.points.size(); ++j)
+            for (size_t k = 0; k < 4; ++k)
+                if (! near (a.points[j][k], b.points[j][k], 1.0e-6))
+                    return false;
+    }
+
+    return true;
+}
+
+struct Host
+{
+    double rate;
+    int blockSize;
+};
+
+TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTheStateAsksForIt)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const int first = environmentNumber ("TIRAVO_FUZZ_FIRST", 0);
+    const int count = environmentNumber ("TIRAVO_FUZZ_STATES", 300);
+    const char* outText = std::getenv ("TIRAVO_FUZZ_OUT");
+    const juce::File out = outText != nullptr ? juce::File (outText) : juce::File();
+    if (out != juce::File())
+        out.createDirectory();
+
+    const Host hosts[] { { 44100.0, 512 }, { 48000.0, 480 }, { 96000.0, 1024 }, { 22050.0, 300 }, { 192000.0, 2048 } };
+    std::vector<std::unique_ptr<TiravoAudioProcessor>> processors;
+    for (const auto& host : hosts)
+    {
+        processors.push_back (std::make_unique<TiravoAudioProcessor>());
+        processors.back()->prepareToPlay (host.rate, host.blockSize);
+    }
+
+    Fuzzer::Tally tally;
+    Watchdog watchdog;
+    int readDifferently = 0;
+
+    for (int index = first; index < first + count; ++index)
+    {
+        watchdog.beginState (index);
+        if (out != juce::File())
+            out.getChildFile ("progress").replaceWithText (juce::String (index));
+
+        juce::Random random (seed * 1000003 + index);
+        const int hostIndex = random.nextInt ((int) std::size (hosts));
+        const auto& host = hosts[hostIndex];
+
+        // Mostly an instance that played the states before (a preset change), now and then a
+        // new one (a session opened).
+        std::unique_ptr<TiravoAudioProcessor> fresh;
+        if (random.nextInt (10) == 0)
+        {
+            fresh = std::make_unique<TiravoAudioProcessor>();
+            fresh->prepareToPlay (host.rate, host.blockSize);
+        }
+        auto& processor = fresh != nullptr ? *fresh : *processors[(size_t) hostIndex];
+
+        const auto generated = Fuzzer::makeRandomState (random);
+        auto document = Fuzzer::toDocument (generated);
+        const bool damaged = random.nextInt (4) == 0;
+        if (damaged)
+            Fuzzer::mutate (*document, random);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+
+        // Host automation of the macros part way through: every filter glides to a new place.
+        Fuzzer::State before;
+        const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random, [&]
+        {
+            before = Fuzzer::appliedState (processor, generated.selectedPath);
+            Fuzzer::automate (processor, random);
+        });
+        const auto applied = Fuzzer::appliedState (processor, generated.selectedPath);
+
+        // An intact state is taken as written.
+        if (! damaged && ! sameState (before, generated))
+        {
+            ++readDifferently;
+            ADD_FAILURE() << "state " << index << " was read differently:\n" << document->toString().toStdString();
+        }
+
+        const auto expectation = Fuzzer::expect (applied, host.rate);
+        const auto expectationBefore = Fuzzer::expect (before, host.rate);
+        const Fuzzer::Verdict verdicts[2] { Fuzzer::classify (expectationBefore, expectation, outcome, 0),
+                                            Fuzzer::classify (expectationBefore, expectation, outcome, 1) };
+        const auto text = document->toString (juce::XmlElement::TextFormat().singleLine());
+        tally.add (index, verdicts, outcome, "rate " + juce::String (host.rate) + " selected " + juce::String (generated.selectedPath)
+                                               + " expected " + juce::String (expectation.powerDecibels[0]) + "/"
+                                               + juce::String (expectation.powerDecibels[1]) + " dB, got "
+                                               + juce::String (outcome.powerDecibels[0]) + "/" + juce::String (outcome.powerDecibels[1])
+                                               + " dB\n" + text);
+
+        if (out != juce::File())
+            for (int c = 0; c < 2; ++c)
+                if (! verdicts[c].kind.empty())
+                    out.getChildFile ("silent.txt").appendText (juce::String (index) + " ch" + juce::String (c) + " "
+                                                                + (verdicts[c].fault ? "FAULT " : "") + verdicts[c].kind
+                                                                + " expected " + juce::String (expectation.powerDecibels[c])
+                                                                + " got " + juce::String (outcome.powerDecibels[c]) + "\n"
+                                                                + (verdicts[c].fault || verdicts[c].borderline ? "  rate " + juce::String (host.rate) + " selected "
+                                                                   + juce::String (generated.selectedPath) + " " + text + "\n" : juce::String()));
+
+        EXPECT_TRUE (outcome.finite) << "state " << index;
+    }
+
+    std::cout << "[ fuzz     ] " << tally.summary() << "  intact states read differently: " << readDifferently << std::endl;
+    if (out != juce::File())
+        out.getChildFile ("summary.txt").replaceWithText (tally.summary());
+
+    EXPECT_EQ (tally.nonFinite, 0);
+    EXPECT_EQ (readDifferently, 0);
+    EXPECT_EQ (tally.faults, 0) << [&] { std::string s; for (const auto& f : tally.faultStates) s += f + "\n"; return s; }();
+}
+
+//==============================================================================
+// Every kind of silence the fuzzer meets, as a minimal state beside a neighbour that differs in
+// the one thing that makes it silent: the silent one is silent on the channels its kind names
+// and the expectation gives that kind; the neighbour sounds on both channels, as expected.
+
+Fuzzer::State plainState()
+{
+    Fuzzer::State state;
+    state.parameters = { 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
+    return state;
+}
+
+Fuzzer::Path pathAt (int type, int routing, double x, double y)
+{
+    Fuzzer::Path path;
+    path.type = type;
+    path.routing = routing;
+    path.q = 0.7;
+    path.points.push_back ({ x, y, 0.0, 0.0 });
+    return path;
+}
+
+struct SilenceCase
+{
+    const char* kind;
+    bool silentLeft, silentRight;
+    double hostRate;
+    std::function<void (Fuzzer::State&)> silent, sounding;
+};
+
+TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const std::vector<SilenceCase> cases {
+        { "input gain at -60 dB", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.parameters[0] = -60.0; },
+          [] (Fuzzer::State& s) { s.parameters[0] = -47.0; } },
+        { "output gain at -60 dB, fully wet", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.parameters[1] = -60.0; },
+          [] (Fuzzer::State& s) { s.parameters[1] = -60.0; s.parameters[2] = 0.9; } },
+        { "input and output gain near -60 dB (faded below -48 dB), fully wet", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.parameters[0] = -52.0; s.parameters[1] = -52.0; },
+          [] (Fuzzer::State& s) { s.parameters[0] = -52.0; s.parameters[1] = 12.0; } },
+        // Filter solo plays the difference a path makes; a left-routed path makes none on the right.
+        { "solo of a one-channel path: the other channel", false, true, 48000.0,
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 1, 0.5, 0.2) }; },
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 3, 0.5, 0.2) }; } },
+        { "solo of a path that changes (almost) nothing here", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 3, 0.5, 0.5) }; },
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 3, 0.5, 0.3) }; } },
+        { "solo of a path that filters nothing (routing or type unknown)", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.solo = true; s.selectedPath = 0; s.paths = { pathAt (4, 0, 0.5, 0.2) }; },
+          [] (Fuzzer::State& s) { s.solo = false; s.selectedPath = 0; s.paths = { pathAt (4, 0, 0.5, 0.2) }; } },
+        // A gainless type takes its Q from its height: at the lowest height of the 36 dB scale
+        // stretched by Scale 2 (-432 dB) its Q is 1e-6, the filter's limit. A band pass (peak
+        // gain Q) then passes -120 dB at most; a high pass damped that far cuts as much.
+        { "the paths cut everything (band pass)", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (1, 3, 0.5, 3.5) }; },
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (1, 3, 0.5, 0.5) }; } },
+        { "the paths cut everything (high pass)", true, true, 48000.0,
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (2, 3, 1.0, 3.5) }; },
+          [] (Fuzzer::State& s) { s.yScale = 2; s.parameters[7] = 2.0; s.paths = { pathAt (2, 3, 0.5, 0.5) }; } },
+        // Half dry, half the solo difference of a path that passes nothing: the difference is the
+        // inverted input, which cancels the dry half (at 96 kHz, where the node does not
+        // oversample, the two are aligned to the sample).
+        { "dry and wet cancel", true, true, 96000.0,
+          [] (Fuzzer::State& s) { s.parameters[2] = 0.5; s.solo = true; s.selectedPath = 0; s.yScale = 2; s.parameters[7] = 2.0;
+                                  s.paths = { pathAt (1, 3, 0.5, 3.5) }; },
+          [] (Fuzzer::State& s) { s.parameters[2] = 0.4; s.solo = true; s.selectedPath = 0; s.yScale = 2; s.parameters[7] = 2.0;
+                                  s.paths = { pathAt (1, 3, 0.5, 3.5) }; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool silent : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.kind) + (silent ? "" : ", the neighbour"));
+            auto state = plainState();
+            (silent ? c.silent : c.sounding) (state);
+
+            TiravoAudioProcessor processor;
+            processor.prepareToPlay (c.hostRate, 512);
+            juce::MemoryBlock chunk;
+            juce::AudioProcessor::copyXmlToBinary (*Fuzzer::toDocument (state), chunk);
+            juce::Random noise (7);
+            const auto outcome = Fuzzer::render (processor, chunk, state.selectedPath, c.hostRate, 512, noise);
+            const auto expectation = Fuzzer::expect (state, c.hostRate);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const bool silentHere = silent && (channel == 0 ? c.silentLeft : c.silentRight);
+                const auto verdict = Fuzzer::classify (expectation, outcome, channel);
+                EXPECT_FALSE (verdict.fault) << channel;
+
+                if (silentHere)
+                {
+                    EXPECT_LE (outcome.powerDecibels[channel], Fuzzer::silentDecibels) << channel;
+                    EXPECT_EQ (verdict.kind, c.kind) << channel;
+                }
+                else
+                {
+                    EXPECT_GT (outcome.powerDecibels[channel], Fuzzer::soundDecibels) << channel;
+                    EXPECT_GT (expectation.powerDecibels[channel], Fuzzer::soundDecibels) << channel;
+                    // Within what the model leaves out (the oversamplers' band edges, the limiter).
+                    EXPECT_NEAR (outcome.powerDecibels[channel], expectation.powerDecibels[channel], 1.5) << channel;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace QRVStateSoundFuzzTest
