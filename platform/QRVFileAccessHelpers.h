@@ -23,4 +23,10 @@ namespace QRVFileAccessHelpers
         the source's, never neither. Both must lie on the same file system; a folder at the target
         is not replaced. Returns whether the rename happened. */
     bool replaceFile (const std::string& source, const std::string& target);
+
+    /** Gives source's file the target's name only when nothing has that name yet (a hard link,
+        then the source's name removed): an existing target is never replaced, not even by a
+        writer that made it a moment earlier. Same file system. Returns whether the target is now
+        the source's file; on false the source is left as it was. */
+    bool placeFileIfAbsent (const std::string& source, const std::string& target);
 }
