@@ -65,7 +65,7 @@ TEST_F (UpdateFlow, OfferDownloadInstallCancelAndContinueRevealTheInstaller)
     // "Download": the offer goes, the job fetches the installer and offers to install it.
     mUpdateMessages.clear();
     QRVVersionHelpers::setLastIgnoredVersion (&mLocator, "1.4.5");
-    EXPECT_TRUE (press (again.front(), "Download"));
+    EXPECT_TRUE (press (offer, "Download"));
     EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_IGNORED_VERSION), "0.0.0");
     ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return ! queued<InstallNewVersion>().empty(); }, 15000));
     qrvRunMessageLoopFor (50);
@@ -296,7 +296,7 @@ TEST_F (UpdateFlow, FailedDownloadTakesTheNoticeAwayAndOffersAgain)
 
         mIssues.addActionableIssue (std::make_shared<DownloadNewVersion> (&mLocator, "1.4.1", c.forced), true, true);
         const auto offer = queued<DownloadNewVersion>().front();
-        EXPECT_TRUE (press (again.front(), "Download"));
+        EXPECT_TRUE (press (offer, "Download"));
 
         ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return ! queued<DownloadNewVersion>().empty(); }, 15000));
         qrvRunMessageLoopFor (50);

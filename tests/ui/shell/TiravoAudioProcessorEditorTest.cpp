@@ -308,8 +308,14 @@ namespace TiravoAudioProcessorEditorTest
             control.setTooltip ("Morph\n\nMoves every filter along its path.");
             control.setBounds (300, 200, 80, 30);
             editor->addAndMakeVisible (control);
-            editor->getPeer()->grabFocus();   // tooltips belong to the foreground application
             auto& tips = editor->getTooltipWindow();
+
+            // Hover alone shows them: the window never had the keyboard focus, and the process
+            // does not count as in the foreground (no window manager hands focus out here).
+            qrvDropKeyboardFocus();
+            qrvRunMessageLoopUntil ([] { return ! juce::Process::isForegroundProcess(); }, 1000);
+            EXPECT_FALSE (juce::Process::isForegroundProcess());
+            EXPECT_FALSE (editor->hasKeyboardFocus (true));
 
             // Tooltips are on by default.
             EXPECT_TRUE (tips.areTooltipsEnabled());
@@ -319,6 +325,7 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return tips.isVisible(); }, 4000));
             qrvRunMessageLoopFor (100);
             QRVScreenshots::save (window.snapshot(), "editor_tooltip");
+            EXPECT_FALSE (editor->hasKeyboardFocus (true)) << "no focus taken";
             QRVViewTestSupport::moveAway (control);
             EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! tips.isVisible(); }, 4000));
 
@@ -336,6 +343,55 @@ namespace TiravoAudioProcessorEditorTest
             editor->removeChildComponent (&control);
             auto next = open();
             EXPECT_FALSE (next->getTooltipWindow().areTooltipsEnabled());
+        }
+
+        //==============================================================================
+        /** A button that counts the pointer's entries and exits. */
+        struct HoverCounter : public juce::TextButton
+        {
+            using juce::TextButton::TextButton;
+            void mouseEnter (const juce::MouseEvent& e) override { ++entries; juce::TextButton::mouseEnter (e); }
+            void mouseExit (const juce::MouseEvent& e) override { ++exits; juce::TextButton::mouseExit (e); }
+            int entries = 0, exits = 0;
+        };
+
+        TEST_F (EditorWithAudio, APointerLeaveTheWindowMissedEndsTheHoverAndTheTooltip)
+        {
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            HoverCounter control ("control");
+            control.setTooltip ("Filter Point\n\nThis point represents an individual EQ filter.");
+            control.setBounds (300, 200, 80, 30);
+            editor->addAndMakeVisible (control);
+            auto& tips = editor->getTooltipWindow();
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+
+            // The real pointer rests over the control: the watch leaves the hover alone.
+            QRVViewTestSupport::moveTo (control, { 40, 15 });
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return tips.isVisible(); }, 4000));
+            qrvRunMessageLoopFor (3 * QRVPointerLeaveWatch::intervalMs);
+            EXPECT_EQ (source.getComponentUnderMouse(), &control);
+            EXPECT_EQ (control.exits, 0);
+            EXPECT_TRUE (tips.isVisible());
+            QRVViewTestSupport::moveAway (control);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! tips.isVisible() && control.exits == 1; }, 4000));
+
+            // The host's embedding swallowed the leave: the window was told of a move onto the
+            // control, while the real pointer lies far outside. Hover and tip show as in jalv.gtk3.
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto onControl = peer->globalToLocal (control.localPointToGlobal (juce::Point<float> (40.0f, 15.0f)));
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onControl, {}, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            EXPECT_EQ (control.entries, 2);
+            EXPECT_FALSE (editor->getScreenBounds().contains (source.getScreenPosition().roundToInt()));
+
+            // Within a few of the watch's rounds the control has its exit and no tip stays up.
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return control.exits == 2; }, 10 * QRVPointerLeaveWatch::intervalMs));
+            EXPECT_EQ (source.getComponentUnderMouse(), nullptr);
+            qrvRunMessageLoopFor (QRVEditorBase::tooltipDelayMs + 300);
+            EXPECT_FALSE (tips.isVisible());
+            EXPECT_FALSE (control.isOver());
         }
 
         //==============================================================================
