@@ -248,7 +248,10 @@ namespace QRVGlobalSettingsPopupMenuTest
             const auto menu = makeMenu();
             const auto file = QRVFolderManager::getUserSubPresetsFolder (group).getChildFile ("DEFAULT.xml");
 
-            // Missing: a notification, and the node as it was.
+            // The first run made one; once the user deletes it, it is missing: a notification,
+            // and the node as it was.
+            ASSERT_TRUE (file.existsAsFile());
+            ASSERT_TRUE (file.deleteFile());
             morph().setValueNotifyingHost (0.1f);
             run (*menu, "Initialize preset");
             EXPECT_EQ (queuedHeadlines(), juce::StringArray ("Default Preset Not Found"));
