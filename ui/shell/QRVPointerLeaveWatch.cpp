@@ -22,17 +22,22 @@ bool QRVPointerLeaveWatch::checkNow()
     if (peer == nullptr)
         return false;
 
-    // A press or drag owns the pointer: its events arrive through the grab.
+    // The live position (asked of the X server), not the last one the window was told. Only a
+    // pointer that has moved since the last round counts: the window was due to hear of that.
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    if (source.isTouch() || source.isDragging() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    const auto pointer = source.getScreenPosition();
+    const bool moved = mHasLastPointer && pointer != mLastPointer;
+    mLastPointer = pointer;
+    mHasLastPointer = true;
+
+    // A press or drag owns the pointer: its events arrive through the grab.
+    if (! moved || source.isTouch() || source.isDragging() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
         return false;
 
     auto* under = source.getComponentUnderMouse();
     if (under == nullptr || under->getPeer() != peer)
         return false;
 
-    // The live position (asked of the X server), not the last one the window was told.
-    const auto pointer = source.getScreenPosition();
     auto& windowComponent = peer->getComponent();
     if (windowComponent.getScreenBounds().toFloat().contains (pointer))
         return false;

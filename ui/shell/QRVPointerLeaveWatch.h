@@ -6,9 +6,9 @@
     embed through XEmbed, such as jalv.gtk3), the editor's X window misses the LeaveNotify after a
     drag or a quick exit: JUCE then still thinks the pointer is over a view, which keeps its hover
     look and its tooltip until the next click. A few times a second, while no button is down, this
-    asks the X server where the pointer really is; when JUCE places it on a view of the watched
-    window but it lies outside that window, it hands the window a move to the real position, which
-    gives the view its exit as a real leave would. It takes no focus and sends nothing to the host.
+    asks the X server where the pointer really is; when it has moved since the last round, lies
+    outside the watched window and JUCE still places it on a view of that window, it hands the
+    window a move to the real position, which gives the view its exit as a real leave would. It takes no focus and sends nothing to the host.
 
     Message thread. */
 class QRVPointerLeaveWatch : private juce::Timer
@@ -26,6 +26,8 @@ private:
     void timerCallback() override;
 
     juce::Component& mContent;
+    juce::Point<float> mLastPointer;
+    bool mHasLastPointer = false;
 
     JUCE_DECLARE_NON_COPYABLE (QRVPointerLeaveWatch)
 };

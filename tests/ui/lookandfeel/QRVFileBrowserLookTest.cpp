@@ -74,7 +74,7 @@ TEST_F (FileBrowserLook, JucesOwnSaveDialogWearsTheHouseColours)
     QRVScreenshots::save (pixels, "FileBrowser_SaveDialog");
 
     // The stock dark scheme's window, widget and highlight colours appear nowhere; the house's
-    // window colour fills most of it.
+    // widget colour (the dialog's own background) fills most of it.
     const juce::Colour stock[] = { juce::Colour (0xff323e44), juce::Colour (0xff263238), juce::Colour (0xff42a2c8), juce::Colour (0xff181f22) };
     int stockPixels = 0, windowPixels = 0;
     for (int y = 0; y < pixels.getHeight(); ++y)
@@ -83,14 +83,14 @@ TEST_F (FileBrowserLook, JucesOwnSaveDialogWearsTheHouseColours)
             const auto pixel = pixels.getPixelAt (x, y);
             for (const auto& colour : stock)
                 stockPixels += QRVViewTestSupport::channelDistance (pixel, colour) <= 2 ? 1 : 0;
-            windowPixels += QRVViewTestSupport::channelDistance (pixel, Colors::MONO_900) <= 2 ? 1 : 0;
+            windowPixels += QRVViewTestSupport::channelDistance (pixel, Colors::MONO_800) <= 2 ? 1 : 0;
         }
     const auto area = pixels.getWidth() * pixels.getHeight();
     EXPECT_EQ (stockPixels, 0);
     EXPECT_GT (windowPixels, area / 3) << windowPixels << " of " << area;
 
     // What the browser draws with comes from the house look.
-    EXPECT_EQ (dialog->findColour (juce::ResizableWindow::backgroundColourId), Colors::MONO_900);
+    EXPECT_EQ (dialog->findColour (juce::ResizableWindow::backgroundColourId), Colors::MONO_800);
     EXPECT_EQ (dialog->findColour (juce::DirectoryContentsDisplayComponent::highlightColourId), Colors::PURPS_400);
     EXPECT_EQ (dialog->findColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId), Colors::MONO_800);
     EXPECT_EQ (dialog->findColour (juce::FileChooserDialogBox::titleTextColourId), Colors::MONO_100);

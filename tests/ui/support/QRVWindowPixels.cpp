@@ -55,6 +55,6 @@ void qrvDropKeyboardFocus()
     if (display == nullptr)
         return;
 
-    XSetInputFocus (display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus (display, None, RevertToNone, CurrentTime);
     XSync (display, False);
 }
