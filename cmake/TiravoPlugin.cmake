@@ -32,3 +32,9 @@ target_link_libraries(Tiravo PUBLIC tiravo_ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,tira
 
 set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
 set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/LV2/Tiravo.lv2")
+
+# After JUCE's helper has written the LV2 description (its POST_BUILD step comes first), the
+# plug-in declares itself an equaliser there.
+add_custom_command(TARGET Tiravo_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DTTL=${TIRAVO_LV2_BUNDLE}/dsp.ttl" -P "${CMAKE_CURRENT_LIST_DIR}/TiravoLv2Class.cmake"
+    VERBATIM)

@@ -77,6 +77,15 @@ bool QRVFileAccessHelpers::addOwnerWriteAccess (const std::string& path)
     return canWrite (path);
 }
 
+bool QRVFileAccessHelpers::placeFileIfAbsent (const std::string& source, const std::string& target)
+{
+    if (source.empty() || target.empty() || link (source.c_str(), target.c_str()) != 0)
+        return false;
+
+    unlink (source.c_str());
+    return true;
+}
+
 bool QRVFileAccessHelpers::replaceFile (const std::string& source, const std::string& target)
 {
     return ! source.empty() && ! target.empty() && std::rename (source.c_str(), target.c_str()) == 0;

@@ -38,4 +38,10 @@ namespace QRVFileAccessHelpers
         opens and gives its first byte. Otherwise `error` says why. A writer checks this before it
         replaces a stored file, so that what a reader refused is left as it is. Any thread. */
     bool isReadableRegularFile (const std::string& path, std::size_t maximumBytes, std::string& error);
+
+    /** Gives source's file the target's name only when nothing has that name yet (a hard link,
+        then the source's name removed): an existing target is never replaced, not even by a
+        writer that made it a moment earlier. Same file system. Returns whether the target is now
+        the source's file; on false the source is left as it was. */
+    bool placeFileIfAbsent (const std::string& source, const std::string& target);
 }

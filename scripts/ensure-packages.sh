@@ -12,6 +12,7 @@ TIRAVO_PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev lv2-dev
     fonts-inter fonts-mplus fonts-dejavu-core
     lilv-utils xvfb xauth
+    jalv jackd2
 )
 
 missing=()

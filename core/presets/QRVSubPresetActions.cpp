@@ -196,7 +196,7 @@ juce::File QRVSubPresetActions::getTemporaryFileFor (const juce::File& file)
     return file.getSiblingFile ("." + file.getFileName() + ".saving");
 }
 
-bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const juce::File& file)
+juce::File QRVSubPresetActions::_writeTemporary (juce::ValueTree document, const juce::File& file)
 {
     auto meta = document.getOrCreateChildWithName (metaIdentifier, nullptr);
     meta.setProperty (productIdIdentifier, QRVVersion::PRODUCT_ID, nullptr);
@@ -204,7 +204,7 @@ bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const ju
 
     const auto xml = document.createXml();
     if (xml == nullptr || file.getFullPathName().isEmpty())
-        return false;
+        return {};
 
     const auto temporary = getTemporaryFileFor (file);
     bool written = false;
@@ -218,12 +218,61 @@ bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const ju
         }
     }
 
-    if (written && QRVFileAccessHelpers::replaceFile (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
+    if (written)
+        return temporary;
+
+    if (temporary.existsAsFile())
+        temporary.deleteFile();
+    return {};
+}
+
+bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const juce::File& file)
+{
+    const auto temporary = _writeTemporary (std::move (document), file);
+    if (temporary != juce::File()
+        && QRVFileAccessHelpers::replaceFile (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
         return true;
 
     mProcessorInterface->getLogStream() << QRVLog::error << "Could not write the sub-preset " << file.getFullPathName();
     if (temporary.existsAsFile())
         temporary.deleteFile();
+    return false;
+}
+
+bool QRVSubPresetActions::createDefaultSubPresetIfMissing (int nodeID, const juce::String& group)
+{
+    if (group.isEmpty())
+        return false;
+
+    const auto folder = QRVFolderManager::getUserSubPresetsFolder (group);
+    const auto holdsDefault = [&folder]
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+            if (entry.getFile().getFileName().equalsIgnoreCase (defaultSubPresetFileName))
+                return true;
+        return false;
+    };
+
+    if (holdsDefault())
+        return true;
+
+    const auto document = getStandardSubPreset (nodeID, "DEFAULT");
+    if (! document.isValid())
+        return false;
+
+    const auto file = folder.getChildFile (defaultSubPresetFileName);
+    const auto temporary = _writeTemporary (document, file);
+    if (temporary != juce::File()
+        && QRVFileAccessHelpers::placeFileIfAbsent (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
+        return true;
+
+    // Another instance may have placed it meanwhile; then the folder holds one all the same.
+    if (temporary.existsAsFile())
+        temporary.deleteFile();
+    if (holdsDefault())
+        return true;
+
+    mProcessorInterface->getLogStream() << QRVLog::warn << "Could not create the default sub-preset " << file.getFullPathName();
     return false;
 }
 

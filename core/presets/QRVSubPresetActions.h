@@ -54,6 +54,16 @@ public:
         whole. Returns whether the file now holds the document. */
     bool writeSubPresetFile (juce::ValueTree document, const juce::File& file);
 
+    /** The first run's sub-preset: writes the node's present state as "DEFAULT.xml" into the
+        group's "User" folder (creating the folders) unless that folder already holds a file of
+        that name (case ignored). Never replaces a file, not even one that appears while it writes.
+        Meant for a fresh instance, whose node holds the default state. Returns whether the folder
+        holds a default sub-preset afterwards; a folder that cannot be written is logged, once. */
+    bool createDefaultSubPresetIfMissing (int nodeID, const juce::String& group);
+
+    /** The default sub-preset's file name in the "User" folder. */
+    inline static const juce::String defaultSubPresetFileName { "DEFAULT.xml" };
+
     /** The group's sub-preset files in the order that previous/next and the random pick walk:
         every folder below the group folder at any depth, ordered by folder name alone, each with
         the "*.xml" files lying directly in it, ordered by name (natural order, case ignored).
@@ -76,6 +86,9 @@ public:
 
 private:
     bool _applyToNode (int nodeID, const juce::ValueTree& document);
+    /** Fills in the document's "Meta" and writes it as XML to the file's hidden sibling; that
+        sibling, or an invalid file when the write failed (nothing is left behind then). */
+    juce::File _writeTemporary (juce::ValueTree document, const juce::File& file);
     /** The file's root element as a tree; invalid when it does not parse. */
     juce::ValueTree _readDocument (const juce::File& file) const;
     void _queueLoadFailedIssue (const juce::File& file);

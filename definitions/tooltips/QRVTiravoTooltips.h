@@ -16,16 +16,23 @@
 */
 namespace QRVTiravoTooltips
 {
+    /** The modifier that JUCE reads as the command key: Command on a Mac, Ctrl elsewhere. */
+   #if JUCE_MAC
+    inline const juce::String CommandKeyName { "Command" };
+   #else
+    inline const juce::String CommandKeyName { "Ctrl" };
+   #endif
+
     inline const juce::String FilterPoint =
         "Filter Point\n\nThis point represents an individual EQ filter. Modifying it will affect its entire morph path.\n\n"
         + QRVSpecialCharacters::BulletPoint + " Click and drag on the Filter Point's outer ring to start a\n   Morph Path.\n\n"
-        + QRVSpecialCharacters::BulletPoint + " Command-click anywhere on the EQ graphic when a filter is\n   selected to add additional Morph Points.\n\n"
+        + QRVSpecialCharacters::BulletPoint + " " + CommandKeyName + "-click anywhere on the EQ graphic when a filter is\n   selected to add additional Morph Points.\n\n"
         + QRVSpecialCharacters::BulletPoint + " Right-click to show options for deleting and resetting the\n   selected filter.";
 
     inline const juce::String MorphPoint =
         "Morph Point\n\nMorph points are used to build segments within a morph path. The morph path can be navigated using the Morph knob.\n\n"
         + QRVSpecialCharacters::BulletPoint + " Click and drag on the last Morph Point's outer ring to add\n   another Morph Point.\n\n"
-        + QRVSpecialCharacters::BulletPoint + " Command-click anywhere on the EQ graphic when a filter is\n   selected to add additional Morph Points.\n\n"
+        + QRVSpecialCharacters::BulletPoint + " " + CommandKeyName + "-click anywhere on the EQ graphic when a filter is\n   selected to add additional Morph Points.\n\n"
         + QRVSpecialCharacters::BulletPoint + " Right-click to show options for deleting and resetting the\n   selected filter.";
 
     inline const juce::String FilterSelector = "Filter Selector\n\nChoose which filter is currently editable in the control bar.";

@@ -35,8 +35,13 @@ void QRVEventRequest::_logOutcome (bool succeeded)
     if (mProcessorInterface == nullptr)
         return;
 
-    mProcessorInterface->getLogStream() << (succeeded ? QRVLog::debug : QRVLog::error)
-                                        << QRVRequestLoggingHelpers::getLogLinePreamble (requestId, name)
-                                        << (succeeded ? "event post success: name=" : "event post failure: name=")
-                                        << juce::String (mEventName) << " body=" << juce::String (mEventJson.dump (4));
+    // A failed post is a connection failure like any other: the request base already writes its
+    // one warning line, so the event adds only its name, at debug level, and never its body.
+    auto stream = mProcessorInterface->getLogStream();
+    stream << QRVLog::debug << QRVRequestLoggingHelpers::getLogLinePreamble (requestId, name);
+
+    if (succeeded)
+        stream << "event post success: name=" << juce::String (mEventName) << " body=" << juce::String (mEventJson.dump (4));
+    else
+        stream << "event post failure: name=" << juce::String (mEventName);
 }

@@ -22,10 +22,19 @@ namespace QRVIssues
         ButtonDescription download { "Download", [processor = mProcessorInterface, version = mVersion, forced = mForced]
                                      { return _download (processor, version, forced); } };
         if (mForced)
-            return { download };
+        {
+            if (QRVUpdateIssueHelpers::installerRunsHere())
+                return { download };
+            return { QRVUpdateIssueHelpers::notNowButton(), download };
+        }
 
         return { { "Ignore", [processor = mProcessorInterface] { return QRVUpdateIssueHelpers::ignoreOffer (processor); } },
                  download };
+    }
+
+    bool DownloadNewVersion::isUnskippable() const
+    {
+        return mForced && QRVUpdateIssueHelpers::installerRunsHere();
     }
 
     juce::String DownloadNewVersion::getMessageToUser() const

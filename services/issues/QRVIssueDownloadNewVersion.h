@@ -15,7 +15,8 @@ namespace QRVIssues
         juce::String getMessageToUser() const override;
         juce::String getSubMessageToUser() const override;
         IconData getPanelIconData() const override;
-        bool isUnskippable() const override { return mForced; }
+        /** A forced offer holds the editor only where its installer can run. */
+        bool isUnskippable() const override;
         /** Until the user ignores the latest known version. */
         bool shouldShowOnEditorConstruction() const override;
         bool hasChangelog() const override { return true; }

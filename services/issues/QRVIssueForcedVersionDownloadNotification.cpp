@@ -2,6 +2,7 @@
 
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "services/issues/QRVUpdateIssueHelpers.h"
 
 #include "BinaryData.h"
 
@@ -14,6 +15,13 @@ namespace QRVIssues
                         "Please Wait",
                         {})
     {
+    }
+
+    std::vector<IssueBase::ButtonDescription> ForcedVersionDownloadNotification::getButtonDescriptions() const
+    {
+        if (QRVUpdateIssueHelpers::installerRunsHere())
+            return {};
+        return Notification::getButtonDescriptions();
     }
 
     void ForcedVersionDownloadNotification::removeAllFromQueue (QRVProcessorInterface* processorInterface)

@@ -1,6 +1,7 @@
 #include "services/issues/QRVIssueForcedVersionInstallerPopup.h"
 
 #include "BinaryData.h"
+#include "services/issues/QRVUpdateIssueHelpers.h"
 
 namespace
 {
@@ -26,7 +27,9 @@ namespace QRVIssues
 
     std::vector<IssueBase::ButtonDescription> ForcedVersionInstallerPopup::getButtonDescriptions() const
     {
-        if (mForced)
+        // Where the installer cannot run, quitting the host installs nothing: the notice must not
+        // hold the editor.
+        if (mForced && QRVUpdateIssueHelpers::installerRunsHere())
             return {};
         return Notification::getButtonDescriptions();
     }

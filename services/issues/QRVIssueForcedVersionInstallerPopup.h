@@ -5,8 +5,8 @@
 namespace QRVIssues
 {
     /** "Update In Progress": the installer has been handed to the desktop and the user is asked to
-        quit the host. A forced one has no button and stays until the plug-in is unloaded; the
-        other can be dismissed. */
+        quit the host. A forced one has no button and stays until the plug-in is unloaded where
+        the installer can run; elsewhere, and when not forced, it can be dismissed. */
     class ForcedVersionInstallerPopup : public Notification
     {
     public:

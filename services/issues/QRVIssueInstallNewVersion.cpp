@@ -25,10 +25,19 @@ namespace QRVIssues
         ButtonDescription install { "Install", [processor = mProcessorInterface, installer = mInstaller, version = mVersion, forced = mForced]
                                     { return _install (processor, installer, version, forced); } };
         if (mForced)
-            return { install };
+        {
+            if (QRVUpdateIssueHelpers::installerRunsHere())
+                return { install };
+            return { QRVUpdateIssueHelpers::notNowButton(), install };
+        }
 
         return { { "Ignore", [processor = mProcessorInterface] { return QRVUpdateIssueHelpers::ignoreOffer (processor); } },
                  install };
+    }
+
+    bool InstallNewVersion::isUnskippable() const
+    {
+        return mForced && QRVUpdateIssueHelpers::installerRunsHere();
     }
 
     juce::String InstallNewVersion::getMessageToUser() const

@@ -26,7 +26,7 @@ namespace QRVIssues
     {
         ButtonDescription proceed { "Continue", [processor = mProcessorInterface, installer = mInstaller, version = mVersion, forced = mForced]
                                     { return _continue (processor, installer, version, forced); } };
-        if (mForced)
+        if (mForced && QRVUpdateIssueHelpers::installerRunsHere())
             return { proceed };
 
         return { { "Cancel", [processor = mProcessorInterface, installer = mInstaller, version = mVersion]

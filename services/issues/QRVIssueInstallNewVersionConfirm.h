@@ -5,7 +5,7 @@
 namespace QRVIssues
 {
     /** Asks the user to quit the host once the installation begins; "Continue" shows the installer
-        in the file manager, "Cancel" (not when forced) goes back to the install offer. */
+        in the file manager, "Cancel" (not when forced, where the installer can run) goes back to the install offer. */
     class InstallNewVersionConfirm : public IssueBase
     {
     public:

@@ -53,3 +53,8 @@ namespace QRVUpdateIssueHelpers
             issues->addActionableIssue (std::move (issue), show, notify);
     }
 }
+
+QRVIssues::IssueBase::ButtonDescription QRVUpdateIssueHelpers::notNowButton()
+{
+    return { "Not Now", [] { return true; } };
+}

@@ -28,5 +28,20 @@ namespace QRVUpdateIssueHelpers
                 bool show,
                 bool notify);
 
+    /** Whether the offered installer can run on this system. The maker's installers are for
+        macOS and Windows; elsewhere an update can only be shown in the file manager, so no update
+        offer or notice may hold the editor: the user can always put it aside and keep working. */
+    constexpr bool installerRunsHere() noexcept
+    {
+       #if JUCE_MAC || JUCE_WINDOWS
+        return true;
+       #else
+        return false;
+       #endif
+    }
+
+    /** "Not Now": the offer leaves the queue for this session (the next check offers it again). */
+    QRVIssues::IssueBase::ButtonDescription notNowButton();
+
     inline const juce::String hidePopupMessage { "HIDE_ACTIONABLE_ISSUE_POPUP" };
 }

@@ -11,6 +11,7 @@
 #include "services/issues/QRVIssueInstallNewVersion.h"
 #include "services/issues/QRVUpdateIssueHelpers.h"
 #include "services/updates/QRVUpdateCheckGate.h"
+#include "services/updates/QRVUpdateCheckRecord.h"
 #include "services/updates/QRVUpdateJobHelpers.h"
 
 QRVCheckForUpdateJob::QRVCheckForUpdateJob (QRVProcessorInterface* processorInterface)
@@ -44,7 +45,13 @@ juce::ThreadPoolJob::JobStatus QRVCheckForUpdateJob::runJob()
     // Whatever went wrong has been logged by the request; without an answer there is nothing to do.
     const auto response = mRequest->processBlocking();
     if (! response.hasCode200() || ! response.text.has_value())
+    {
+        // A stopped check says nothing about the backend; any other end without an answer is a
+        // check that could not be made, which the bell's card reports as such.
+        if (response.status != QRVRequestCompletionStatus::EarlyTermination && ! shouldExit())
+            _recordFailure();
         return jobHasFinished;
+    }
 
     const auto answer = QRVUpdateAnswer::parse (*response.text, QRVUpdateAnswer::Needs::changelog);
     if (! answer.has_value())
@@ -53,6 +60,7 @@ juce::ThreadPoolJob::JobStatus QRVCheckForUpdateJob::runJob()
         {
             instance.getLogStream() << QRVLog::warn << "update check: the answer names no plain version and change log";
         });
+        _recordFailure();
         return jobHasFinished;
     }
 
@@ -67,6 +75,7 @@ void QRVCheckForUpdateJob::_applyAnswer (QRVProcessorInterface& instance, const 
 {
     auto* processor = &instance;
     instance.getLogStream() << QRVLog::info << "update check: latest version " << answer.version;
+    QRVUpdateCheckRecord::recordSuccess (processor);
 
     // Recorded whatever follows: an answer without a forced version clears an earlier one.
     QRVVersionHelpers::setLastForcedVersion (processor, answer.forcedVersion);
@@ -100,6 +109,14 @@ void QRVCheckForUpdateJob::_applyAnswer (QRVProcessorInterface& instance, const 
         offer = std::make_shared<QRVIssues::DownloadNewVersion> (processor, answer.version, forced);
 
     QRVUpdateIssueHelpers::queue (processor, std::move (offer), newlyKnown || forced, true);
+}
+
+void QRVCheckForUpdateJob::_recordFailure()
+{
+    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [] (QRVProcessorInterface& instance)
+    {
+        QRVUpdateCheckRecord::recordFailure (&instance);
+    });
 }
 
 bool QRVCheckForUpdateJob::_cleanVersionFolder (const juce::File& versionFolder, const juce::File& installer)

@@ -41,6 +41,8 @@ public:
 private:
     /** Records the answer and offers the update. Message thread. */
     static void _applyAnswer (QRVProcessorInterface& instance, const QRVUpdateAnswer& answer);
+    /** Records on the message thread that this check got no usable answer. */
+    void _recordFailure();
     /** Deletes every file of the version folder but the installer; false when one stays. */
     static bool _cleanVersionFolder (const juce::File& versionFolder, const juce::File& installer);
 

@@ -64,6 +64,28 @@ namespace
         return found;
     }
 
+    Window _findSized (Display* display, Window window, int width, int height, bool isAncestor)
+    {
+        XWindowAttributes attributes;
+        if (! isAncestor && XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable
+            && attributes.width == width && attributes.height == height)
+            return window;
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int numChildren = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            return 0;
+
+        Window found = 0;
+        for (unsigned int i = 0; i < numChildren && found == 0; ++i)
+            found = _findSized (display, children[i], width, height, false);
+
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+
     /** Xlib's default handler ends the process, and a window may go while it is looked at (a
         dialog that closes): such a request only fails. */
     int _ignoreError (Display*, XErrorEvent*) { return 0; }
@@ -208,6 +230,13 @@ unsigned long QRVXServerInput::findWindowNamed (const juce::String& name) const
     auto* display = _display (mDisplay);
     const ScopedErrorTrap trap (display);
     return _findNamed (display, DefaultRootWindow (display), name);
+}
+
+unsigned long QRVXServerInput::findWindowSized (unsigned long ancestor, juce::Point<int> size) const
+{
+    auto* display = _display (mDisplay);
+    const ScopedErrorTrap trap (display);
+    return ancestor == 0 ? 0 : _findSized (display, (Window) ancestor, size.x, size.y, true);
 }
 
 juce::Rectangle<int> QRVXServerInput::getScreenBounds (unsigned long window) const

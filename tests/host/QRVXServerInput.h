@@ -41,6 +41,9 @@ public:
     //==============================================================================
     /** The first viewable window whose WM_NAME is `name`, searched depth-first from the root; 0 for none. */
     unsigned long findWindowNamed (const juce::String& name) const;
+    /** The first viewable window of exactly that size inside `ancestor` (itself excluded),
+        searched depth-first; 0 for none: the view another program embeds in its own window. */
+    unsigned long findWindowSized (unsigned long ancestor, juce::Point<int> size) const;
     /** The window's area on the screen (its border excluded). */
     juce::Rectangle<int> getScreenBounds (unsigned long window) const;
     /** Gives the keyboard focus to a window, as a window manager does when it is clicked. */

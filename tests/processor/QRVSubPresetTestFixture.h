@@ -27,6 +27,10 @@ protected:
 
     QRVSubPresetFixture()
     {
+        // Each case lays out its own group: without the first run's DEFAULT.xml (which has a
+        // test of its own).
+        groupFolder().deleteRecursively();
+
         for (const auto& name : { QRVSubPresetActions::subPresetLoadFinishedMessage, juce::String ("SUB_PRESET_SAVED") })
             mListener.listenToMessage (name);
         mListener.mMessageCallback = [this] (const QRVMessage* message)

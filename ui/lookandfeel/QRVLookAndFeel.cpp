@@ -32,6 +32,23 @@ QRVLookAndFeel::QRVLookAndFeel()
 {
     juce::Typeface::clearTypefaceCache();
 
+    // JUCE's own windows (the file browser that stands in for the desktop's save dialog, its
+    // questions) draw with the stock widgets: they get the house colours instead of the stock
+    // teal scheme. The house views set their own colours and do not read these.
+    setColourScheme ({ Colors::MONO_900,     // window background
+                       Colors::MONO_800,     // widget background
+                       Colors::MONO_800,     // menu background
+                       Colors::MONO_600,     // outline
+                       Colors::MONO_100,     // text
+                       Colors::PURPS_300,    // fill (buttons)
+                       Colors::MONO_000,     // highlighted text
+                       Colors::PURPS_400,    // highlighted fill (selected rows)
+                       Colors::MONO_100 });  // menu text
+    // The house text field is a light pill: its text is dark.
+    setColour (juce::TextEditor::textColourId, Colors::MONO_900);
+    setColour (juce::TextEditor::highlightColourId, Colors::PURPS_200.withAlpha (0.4f));
+    setColour (juce::TextEditor::highlightedTextColourId, Colors::MONO_1000);
+
     setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
     setColour (juce::ScrollBar::thumbColourId, Colors::PURPS_200);
     setColour (juce::ScrollBar::backgroundColourId, Colors::MONO_000);
@@ -132,15 +149,32 @@ void QRVLookAndFeel::drawLasso (juce::Graphics& g, juce::Component& lassoCompone
 }
 
 //==============================================================================
+bool QRVLookAndFeel::popupsCanBeSeeThrough()
+{
+    return juce::Desktop::canUseSemiTransparentWindows();
+}
+
 void QRVLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    // The menu's background colour is transparent, so its window is not opaque and the corners
-    // outside this plate stay clear.
+    // A menu is a window of its own. Where the desktop shows transparent windows its background
+    // colour is transparent, the window is not opaque and the corners outside the rounded plate
+    // stay clear. Elsewhere (X11 without a compositor) JUCE makes the window opaque and shows
+    // whatever the corners hold: the plate is square there and covers every pixel.
     const auto plate = insetBox (width, height);
+    const bool rounded = popupsCanBeSeeThrough();
+    const auto corner = rounded ? popupCornerSize : 0.0f;
+
     g.setGradientFill (verticalGradient (Colors::MONO_500, Colors::MONO_700, width, height));
-    g.fillRoundedRectangle (plate, popupCornerSize);
+    if (rounded)
+        g.fillRoundedRectangle (plate, corner);
+    else
+        g.fillAll();
+
     g.setGradientFill (verticalGradient (Colors::MONO_400, Colors::MONO_600, width, height));
-    g.drawRoundedRectangle (plate, popupCornerSize, 1.0f);
+    if (rounded)
+        g.drawRoundedRectangle (plate, corner, 1.0f);
+    else
+        g.drawRect (0, 0, width, height, 1);
 }
 
 void QRVLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,

@@ -37,6 +37,10 @@ public:
 
     //==============================================================================
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    /** Whether the desktop shows what a popup window leaves unpainted as see-through (JUCE 7.0.5
+        on X11: only with XRender and a compositing manager). Otherwise popups draw square,
+        opaque plates. */
+    static bool popupsCanBeSeeThrough();
     /** The item's own text colour is not used: items draw in the house colours. */
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,

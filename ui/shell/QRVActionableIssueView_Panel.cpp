@@ -9,7 +9,9 @@
 #include "services/issues/QRVIssueBase.h"
 #include "services/issues/QRVIssueDownloadNewVersion.h"
 #include "services/issues/QRVIssueInstallNewVersion.h"
+#include "services/updates/QRVCheckForUpdateJob.h"
 #include "services/updates/QRVDownloadUpdateJob.h"
+#include "services/updates/QRVUpdateCheckRecord.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_ActionableIssuePanelButton.h"
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleHelpers.h"
 #include "ui/shell/QRVChangelogViewport.h"
@@ -203,6 +205,19 @@ juce::String QRVActionableIssueView::Panel::getSubText() const
     auto* pools = mProcessorInterface->getThreadPoolManagerInterface();
     if (pools != nullptr && pools->anyActiveJobsMatchingType<QRVDownloadUpdateJob>())
         return "Downloading update...";
+
+    if (pools != nullptr && pools->anyActiveJobsMatchingType<QRVCheckForUpdateJob>())
+        return "Checking for updates...";
+
+    // Up to date only when the last check said so: a check that could not be made says that.
+    const auto record = QRVUpdateCheckRecord::read (mProcessorInterface);
+    if (record.lastCheckFailed())
+        return "Could not check for updates.\n"
+               + (record.lastSuccess.has_value() ? "Last successful check: " + record.lastSuccess->formatted ("%d %b %Y, %H:%M") + "."
+                                                 : juce::String ("No check has succeeded yet."));
+
+    if (record.neverChecked())
+        return "Not checked for updates yet.";
 
     return "You're up to date!";
 }

@@ -3,6 +3,7 @@
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVMessageListener.h"
 #include "ui/lookandfeel/QRVLookAndFeel.h"
+#include "ui/shell/QRVPointerLeaveWatch.h"
 #include "ui/shell/QRVTooltipWindow.h"
 
 #include <functional>
@@ -120,6 +121,8 @@ private:
 
     juce::SharedResourcePointer<QRVLookAndFeel> mLookAndFeel;
     QRVTooltipWindow mTooltipWindow { this, tooltipDelayMs };
+    /** Hover looks and tooltips end when the pointer leaves, also where the window misses it. */
+    QRVPointerLeaveWatch mPointerLeaveWatch { *this };
     juce::DropShadower mTooltipShadower;
     juce::OpenGLContext mOpenGLContext;
 

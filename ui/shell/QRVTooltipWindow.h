@@ -14,8 +14,9 @@ public:
     void setTooltipsEnabled (bool shouldBeEnabled) noexcept { mTooltipsEnabled = shouldBeEnabled; }
     bool areTooltipsEnabled() const noexcept { return mTooltipsEnabled; }
 
-    /** Empty while disabled; else JUCE's own rule (foreground process, no button down, a tooltip
-        client not blocked by a modal component). */
+    /** Empty while disabled; else JUCE's own rule without its foreground-process condition (no
+        button down, a tooltip client not blocked by a modal component): hover shows tips whether
+        or not the editor's window has keyboard focus. */
     juce::String getTipFor (juce::Component& component) override;
 
 private:

@@ -157,6 +157,13 @@ TEST (QRVTooltips, TheDetailsThatAreEasyToGetWrong)
                "complex filter movements that would not be possible with standard EQs or filters.\n\n"
                    + light + " To start a Morph Path, select a filter point, then\n     click-and-drag on its outer ring.");
 
+    // The add-a-point hint names the key the command modifier is on this platform.
+    for (const auto* text : { &QRVTiravoTooltips::FilterPoint, &QRVTiravoTooltips::MorphPoint })
+    {
+        EXPECT_TRUE (text->contains (bullet + " Ctrl-click anywhere on the EQ graphic when a filter is\n   selected to add"));
+        EXPECT_FALSE (text->contains ("Command"));
+    }
+
     EXPECT_EQ (QRVTiravoTooltips::GainScale, "Gain Scale\n\nChange the range of the EQ graphic.\n\n" + bullet
                                                  + " 6 dB can be great for more precise adjustments.\n\n" + bullet
                                                  + " 18 dB is an all-around good choice for creative effects.\n\n" + bullet

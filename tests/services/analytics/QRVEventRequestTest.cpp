@@ -73,10 +73,13 @@ TEST_F (EventRequest, FailureIsLoggedOnlyAndLeavesConnectivityAlone)
     ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return request->requestState.load() == QRVRequestBase::finished; }, 10000));
     qrvRunMessageLoopFor (50);
 
-    // The line and the indented body's two further lines.
-    EXPECT_EQ (log.countLinesContaining ("[ERROR]"), 3);
-    EXPECT_EQ (log.countLinesContaining ("event post failure: name=test_event body={"), 1);
-    EXPECT_EQ (log.countLinesContaining ("    \"k\": 1"), 1);
+    // A connection failure's one warning line; the event adds its name at debug level and never
+    // its body.
+    EXPECT_EQ (log.countLinesContaining ("[ERROR]"), 0);
+    EXPECT_EQ (log.countLinesContaining ("[WARN"), 1);
+    EXPECT_EQ (log.countLinesContaining ("request failed. status="), 1);
+    EXPECT_LE (log.countLinesContaining ("event post failure: name=test_event"), 1);
+    EXPECT_EQ (log.countLinesContaining ("\"k\""), 0);
     EXPECT_FALSE (mRequests.connectionStatusInitialized());
     EXPECT_FALSE (mMessages.contains (QRVRequestManager::requestsStartedMessage)) << "silent";
     EXPECT_EQ (mServer.getRequests().size(), 1u) << "never retried";

@@ -6,6 +6,7 @@
 #include "services/issues/QRVIssueForcedVersionInstallerPopup.h"
 #include "services/issues/QRVIssueInstallNewVersion.h"
 #include "services/issues/QRVIssueInstallNewVersionConfirm.h"
+#include "services/issues/QRVUpdateIssueHelpers.h"
 
 #include <sys/stat.h>
 
@@ -166,7 +167,9 @@ TEST_F (UpdateFlow, IgnoredVersionStaysQuietUntilANewerOneIsKnown)
     EXPECT_EQ (mWritesOffTheMessageThread, 0);
 }
 
-TEST_F (UpdateFlow, ForcedVersionIsOfferedUnskippablyDownloadedAndInstalled)
+// The maker's installers cannot run on Linux: there every forced offer and notice can be put
+// aside ("Not Now", "Cancel", "Dismiss"), so that none holds the editor.
+TEST_F (UpdateFlow, ForcedVersionIsOfferedDownloadedAndInstalledAndCanAlwaysBePutAsideOnLinux)
 {
     serveVersion ("1.4.1", "security fix", "1.4.1");
     serveInstaller (installerBytes (1000));
@@ -180,19 +183,28 @@ TEST_F (UpdateFlow, ForcedVersionIsOfferedUnskippablyDownloadedAndInstalled)
     EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_FORCED_VERSION), "1.4.1");
 
     const auto offer = queued<DownloadNewVersion>().front();
+    ASSERT_FALSE (QRVUpdateIssueHelpers::installerRunsHere());
     EXPECT_TRUE (offer->isForced());
-    EXPECT_TRUE (offer->isUnskippable());
+    EXPECT_FALSE (offer->isUnskippable());
     EXPECT_EQ (offer->getMessageToUser(), "Version 1.4.0 is unsupported.");
     EXPECT_EQ (offer->getSubMessageToUser(), "Please download and install the new version.");
-    EXPECT_EQ (labelsOf (*offer).joinIntoString ("|"), "Download");
+    EXPECT_EQ (labelsOf (*offer).joinIntoString ("|"), "Not Now|Download");
+
+    // "Not Now" takes it out of the queue for this session and changes no setting.
+    EXPECT_TRUE (press (offer, "Not Now"));
+    EXPECT_TRUE (queued<DownloadNewVersion>().empty());
+    EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_FORCED_VERSION), "1.4.1");
+    runCheck();
+    const auto again = queued<DownloadNewVersion>();
+    ASSERT_EQ (again.size(), 1u) << "the next check offers it again";
+    ASSERT_TRUE (again.front()->isForced());
 
     // Slow enough that the notice is seen before the install offer replaces it.
     serveInstaller (installerBytes (1000), 200, 100, 30);
-    EXPECT_TRUE (press (offer, "Download"));
+    EXPECT_TRUE (press (again.front(), "Download"));
     EXPECT_EQ (queuedHeadlines().joinIntoString ("|"), "Download In Progress");
     const auto notice = queued<ForcedVersionDownloadNotification>().front();
-    EXPECT_TRUE (notice->getButtonDescriptions().empty());
-    EXPECT_TRUE (notice->isUnskippable());
+    EXPECT_EQ (labelsOf (*notice).joinIntoString ("|"), "Dismiss");
     EXPECT_EQ (notice->getSubMessageToUser(), "Please Wait");
 
     ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return ! queued<InstallNewVersion>().empty(); }, 15000));
@@ -200,16 +212,19 @@ TEST_F (UpdateFlow, ForcedVersionIsOfferedUnskippablyDownloadedAndInstalled)
     const auto install = queued<InstallNewVersion>().front();
     EXPECT_TRUE (install->isForced());
     EXPECT_EQ (install->getSubMessageToUser(), "Please install the new version.");
-    EXPECT_EQ (labelsOf (*install).joinIntoString ("|"), "Install");
+    EXPECT_FALSE (install->isUnskippable());
+    EXPECT_EQ (labelsOf (*install).joinIntoString ("|"), "Not Now|Install");
 
     EXPECT_TRUE (press (install, "Install"));
     const auto confirm = queued<InstallNewVersionConfirm>().front();
-    EXPECT_EQ (labelsOf (*confirm).joinIntoString ("|"), "Continue");
+    EXPECT_EQ (labelsOf (*confirm).joinIntoString ("|"), "Cancel|Continue");
 
     const QRVStubLauncher launcher (mDataHome.getRoot().getChildFile ("launcher"), 0);
     EXPECT_TRUE (press (confirm, "Continue"));
     const auto progress = queued<ForcedVersionInstallerPopup>().front();
-    EXPECT_TRUE (progress->getButtonDescriptions().empty()) << "a forced installation cannot be dismissed";
+    EXPECT_EQ (labelsOf (*progress).joinIntoString ("|"), "Dismiss") << "quitting the host installs nothing here";
+    EXPECT_TRUE (press (progress, "Dismiss"));
+    EXPECT_TRUE (queued<ForcedVersionInstallerPopup>().empty());
     EXPECT_EQ (mWritesOffTheMessageThread, 0);
 }
 

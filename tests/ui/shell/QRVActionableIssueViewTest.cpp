@@ -2,6 +2,7 @@
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/settings/QRVFolderManager.h"
+#include "core/settings/QRVGlobalInfoInterface.h"
 #include "core/threads/QRVThreadPoolManagerInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "processor/TiravoAudioProcessor.h"
@@ -16,7 +17,9 @@
 #include "services/issues/QRVIssueNoDiskAccess.h"
 #include "services/issues/QRVIssueNotification.h"
 #include "services/issues/QRVIssueYesNo.h"
+#include "services/updates/QRVCheckForUpdateJob.h"
 #include "services/updates/QRVDownloadUpdateJob.h"
+#include "services/updates/QRVUpdateCheckRecord.h"
 #include "ui/lookandfeel/buttonstyles/QRVBS_ActionableIssuePanelButton.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/shell/QRVActionableIssueView.h"
@@ -138,6 +141,15 @@ namespace QRVActionableIssueViewTest
                 return issue;
             }
 
+            /** Waits until the instance's own update check (against the test runs' closed port)
+                has ended, so that what it records no longer changes under the test. */
+            void waitForUpdateCheck()
+            {
+                auto* pools = mProcessor.getThreadPoolManagerInterface();
+                ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! pools->anyActiveJobsMatchingType<QRVCheckForUpdateJob>(); }, 10000));
+                qrvRunMessageLoopFor (20);
+            }
+
             void showPopup() { mProcessor.getMessageManagerInterface()->postMessage (QRVActionableIssueView::showMessage); }
 
             /** A click on the middle of a component, delivered to the window. */
@@ -189,6 +201,8 @@ namespace QRVActionableIssueViewTest
         TEST_F (IssuePopup, AnEmptyQueueShowsTheDefaultCardWithNameVersionStatusAndOneCloseButton)
         {
             open();
+            waitForUpdateCheck();
+            QRVUpdateCheckRecord::recordSuccess (&mProcessor);
             EXPECT_FALSE (popup().isVisible());
 
             showPopup();
@@ -250,7 +264,51 @@ namespace QRVActionableIssueViewTest
 
             download->mRelease.signal();
             ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! pools->containsJob (download); }));
+            waitForUpdateCheck();
+            QRVUpdateCheckRecord::recordSuccess (&mProcessor);
             EXPECT_EQ (shownCard()->getSubText(), "You're up to date!");
+        }
+
+        TEST_F (IssuePopup, TheDefaultCardSaysWhenTheUpdateCheckCouldNotBeMadeAndWhenOneLastSucceeded)
+        {
+            // Offline for real: the instance's own check finds nothing listening and says so.
+            open();
+            waitForUpdateCheck();
+            showPopup();
+            ASSERT_EQ (shownCard(), &popup().getDefaultPanel());
+            EXPECT_EQ (shownCard()->getSubText(), "Could not check for updates.\nNo check has succeeded yet.");
+            shownCard()->repaint();
+            QRVScreenshots::save (snapshot(), "IssuePopup_DefaultCheckFailed");
+
+            const juce::Time earlier (2026, 11, 1, 9, 5), later (2026, 11, 2, 18, 30);
+            struct Case
+            {
+                std::optional<juce::Time> success, failure;
+                juce::String expected;
+            };
+            const Case cases[] = {
+                { earlier, later, "Could not check for updates.\nLast successful check: 01 Dec 2026, 09:05." },
+                { later, earlier, "You're up to date!" },
+                { later, later, "Could not check for updates.\nLast successful check: 02 Dec 2026, 18:30." },
+                { std::nullopt, std::nullopt, "Not checked for updates yet." },
+            };
+
+            auto& settings = *mProcessor.getGlobalInfo();
+            for (const auto& c : cases)
+            {
+                settings.getGlobalValueTree().removeProperty (QRVUpdateCheckRecord::LAST_SUCCESS, nullptr);
+                settings.getGlobalValueTree().removeProperty (QRVUpdateCheckRecord::LAST_FAILURE, nullptr);
+                if (c.success.has_value())
+                    QRVUpdateCheckRecord::recordSuccess (&mProcessor, *c.success);
+                if (c.failure.has_value())
+                    QRVUpdateCheckRecord::recordFailure (&mProcessor, *c.failure);
+                EXPECT_EQ (shownCard()->getSubText(), c.expected);
+            }
+
+            QRVUpdateCheckRecord::recordSuccess (&mProcessor, earlier);
+            QRVUpdateCheckRecord::recordFailure (&mProcessor, later);
+            shownCard()->repaint();
+            QRVScreenshots::save (snapshot(), "IssuePopup_DefaultCheckFailedSinceLastSuccess");
         }
 
         TEST_F (IssuePopup, TheNavigatorCountsAndWrapsAndHidesWithOneIssue)
@@ -565,11 +623,13 @@ namespace QRVActionableIssueViewTest
                 { "YesNoOneCallback", [icon] (auto* p, auto&) { return std::make_shared<QRVIssues::YesNo> (p, "Preset Not Readable", "The preset file could not be read.", "Show it in the file manager?", [] {}, nullptr, "Reveal", "Cancel", icon); },
                   { "Reveal", "Cancel" }, false },
                 { "DownloadOffer", [] (auto* p, auto&) { return std::make_shared<QRVIssues::DownloadNewVersion> (p, "1.5.0", false); }, { "Ignore", "Download" }, true },
-                { "ForcedDownloadOffer", [] (auto* p, auto&) { return std::make_shared<QRVIssues::DownloadNewVersion> (p, "1.5.0", true); }, { "Download" }, true },
+                { "ForcedDownloadOffer", [] (auto* p, auto&) { return std::make_shared<QRVIssues::DownloadNewVersion> (p, "1.5.0", true); }, { "Not Now", "Download" }, true },
+                { "ForcedInstallOffer", [] (auto* p, auto& file) { return std::make_shared<QRVIssues::InstallNewVersion> (p, file, "1.5.0", true); }, { "Not Now", "Install" }, true },
                 { "InstallOffer", [] (auto* p, auto& file) { return std::make_shared<QRVIssues::InstallNewVersion> (p, file, "1.5.0", false); }, { "Ignore", "Install" }, true },
                 { "InstallConfirm", [] (auto* p, auto& file) { return std::make_shared<QRVIssues::InstallNewVersionConfirm> (p, file, "1.5.0", false); }, { "Cancel", "Continue" }, false },
-                { "ForcedDownloadNotice", [] (auto* p, auto&) { return std::make_shared<QRVIssues::ForcedVersionDownloadNotification> (p); }, {}, false },
-                { "ForcedInstallerPopup", [] (auto* p, auto&) { return std::make_shared<QRVIssues::ForcedVersionInstallerPopup> (p, true); }, {}, false },
+                { "ForcedDownloadNotice", [] (auto* p, auto&) { return std::make_shared<QRVIssues::ForcedVersionDownloadNotification> (p); }, { "Dismiss" }, false },
+                { "ForcedInstallerPopup", [] (auto* p, auto&) { return std::make_shared<QRVIssues::ForcedVersionInstallerPopup> (p, true); }, { "Dismiss" }, false },
+                { "ForcedInstallConfirm", [] (auto* p, auto& file) { return std::make_shared<QRVIssues::InstallNewVersionConfirm> (p, file, "1.5.0", true); }, { "Cancel", "Continue" }, false },
                 { "InstallerPopup", [] (auto* p, auto&) { return std::make_shared<QRVIssues::ForcedVersionInstallerPopup> (p, false); }, { "Dismiss" }, false },
             };
 

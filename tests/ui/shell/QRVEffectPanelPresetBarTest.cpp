@@ -156,6 +156,8 @@ namespace QRVEffectPanelPresetBarTest
                     mMessages.add (message->mName + "(" + message->mValue1.toString() + ")");
                 };
                 mScene.setSize (746, 28);
+                // Each case lays out its own group: without the first run's DEFAULT.xml.
+                QRVFolderManager::getSubPresetsFolder (group).deleteRecursively();
             }
 
             ~PresetBar() override

@@ -9,14 +9,18 @@
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVGlobalInfoDefines.h"
+#include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "services/issues/QRVIssueBase.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/lookandfeel/QRVLookAndFeel.h"
 #include "ui/shell/QRVGlobalSettingsPopupMenu.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
+#include "ui/support/QRVViewTestSupport.h"
+#include "ui/support/QRVWindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +248,10 @@ namespace QRVGlobalSettingsPopupMenuTest
             const auto menu = makeMenu();
             const auto file = QRVFolderManager::getUserSubPresetsFolder (group).getChildFile ("DEFAULT.xml");
 
-            // Missing: a notification, and the node as it was.
+            // The first run made one; once the user deletes it, it is missing: a notification,
+            // and the node as it was.
+            ASSERT_TRUE (file.existsAsFile());
+            ASSERT_TRUE (file.deleteFile());
             morph().setValueNotifyingHost (0.1f);
             run (*menu, "Initialize preset");
             EXPECT_EQ (queuedHeadlines(), juce::StringArray ("Default Preset Not Found"));
@@ -342,6 +349,12 @@ namespace QRVGlobalSettingsPopupMenuTest
 
         TEST_F (SettingsMenu, ShownInAWindowAndChosenFromWithTheKeyboard)
         {
+            namespace Colors = QRVInterfaceDefines::Colors;
+            // The house look, as the editor makes it the default for every window it opens.
+            juce::SharedResourcePointer<QRVLookAndFeel> look;
+            juce::LookAndFeel::setDefaultLookAndFeel (&look.get());
+            const juce::ScopeGuard restoreLook { [] { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } };
+
             const auto menu = makeMenu();
             settings().setSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 1.0);
 
@@ -364,8 +377,31 @@ namespace QRVGlobalSettingsPopupMenuTest
             // Below the gear button, and with the items one under another.
             EXPECT_GE (menuWindow->getScreenY(), gear.getScreenBounds().getBottom() - 2);
             EXPECT_GT (menuWindow->getHeight(), 7 * 16);
-            const auto picture = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds());
+            // The menu as the X server shows it, not a snapshot of the component: where the
+            // desktop cannot show see-through windows its plate covers every pixel, the corners
+            // too (no white or stale squares there), framed by the outline's grey.
+            const auto picture = qrvReadWindowPixels (menuWindow->getWindowHandle());
+            ASSERT_TRUE (picture.isValid());
+            EXPECT_EQ (picture.getBounds(), menuWindow->getLocalBounds());
             QRVScreenshots::save (picture, "SettingsMenu");
+            if (! QRVLookAndFeel::popupsCanBeSeeThrough())
+            {
+                const int w = picture.getWidth(), h = picture.getHeight();
+                for (const auto& corner : { juce::Point<int> (0, 0), juce::Point<int> (w - 1, 0), juce::Point<int> (0, h - 1), juce::Point<int> (w - 1, h - 1) })
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx)
+                        {
+                            const auto p = corner + juce::Point<int> (dx, dy);
+                            if (! picture.getBounds().contains (p))
+                                continue;
+                            const auto pixel = picture.getPixelAt (p.x, p.y);
+                            const auto edge = p.x == 0 || p.y == 0 || p.x == w - 1 || p.y == h - 1;
+                            // The outline's gradient runs MONO_400 to MONO_600, the plate's MONO_500 to MONO_700.
+                            const auto expected = (edge ? Colors::MONO_400 : Colors::MONO_500)
+                                                      .interpolatedWith (edge ? Colors::MONO_600 : Colors::MONO_700, (float) p.y / (float) (h - 1));
+                            EXPECT_LE (QRVViewTestSupport::channelDistance (pixel, expected), 12) << p.toString();
+                        }
+            }
 
             // With the pointer away from the menu no item is highlighted: the first step down
             // highlights "Initialize preset", the second "Show user presets".

@@ -16,6 +16,7 @@
 #include "ui/support/QRVWindowPixels.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 // The product's editor on the test display, with the instance playing blocks on another thread:
 // the stored scale factor (clamped when read, rounded sizes, resizes by the host), the messages
@@ -308,8 +309,26 @@ namespace TiravoAudioProcessorEditorTest
             control.setTooltip ("Morph\n\nMoves every filter along its path.");
             control.setBounds (300, 200, 80, 30);
             editor->addAndMakeVisible (control);
-            editor->getPeer()->grabFocus();   // tooltips belong to the foreground application
             auto& tips = editor->getTooltipWindow();
+
+            // Hover alone shows them: the window never had the keyboard focus, and the process
+            // does not count as in the foreground (no window manager hands focus out here).
+            // (JUCE clears its foreground flag only when a window it saw focused loses the focus:
+            // focused first, then the focus goes to no window at all.)
+            editor->getPeer()->grabFocus();
+            qrvRunMessageLoopUntil ([&] { return editor->getPeer()->isFocused(); }, 2000);
+            qrvRunMessageLoopFor (100);
+            qrvDropKeyboardFocus();
+            qrvRunMessageLoopUntil ([] { return ! juce::Process::isForegroundProcess(); }, 2000);
+            EXPECT_FALSE (editor->getPeer()->isFocused());
+            // JUCE's stock rule shows nothing outside the foreground (Xvfb without a window
+            // manager does not always let the flag go once an earlier window of this process
+            // held the focus; then only the hover below is checked).
+            juce::TooltipWindow stock (nullptr, 10);
+            if (! juce::Process::isForegroundProcess())
+                EXPECT_EQ (stock.getTipFor (control), juce::String());
+            else
+                std::cout << "[ NOTE     ] the process still counts as in the foreground\n";
 
             // Tooltips are on by default.
             EXPECT_TRUE (tips.areTooltipsEnabled());
@@ -319,6 +338,7 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return tips.isVisible(); }, 4000));
             qrvRunMessageLoopFor (100);
             QRVScreenshots::save (window.snapshot(), "editor_tooltip");
+            EXPECT_FALSE (editor->getPeer()->isFocused()) << "no focus taken";
             QRVViewTestSupport::moveAway (control);
             EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! tips.isVisible(); }, 4000));
 
@@ -336,6 +356,62 @@ namespace TiravoAudioProcessorEditorTest
             editor->removeChildComponent (&control);
             auto next = open();
             EXPECT_FALSE (next->getTooltipWindow().areTooltipsEnabled());
+        }
+
+        //==============================================================================
+        /** A button that counts the pointer's entries and exits. */
+        struct HoverCounter : public juce::TextButton
+        {
+            using juce::TextButton::TextButton;
+            void mouseEnter (const juce::MouseEvent& e) override { ++entries; juce::TextButton::mouseEnter (e); }
+            void mouseExit (const juce::MouseEvent& e) override { ++exits; juce::TextButton::mouseExit (e); }
+            int entries = 0, exits = 0;
+        };
+
+        TEST_F (EditorWithAudio, APointerLeaveTheWindowMissedEndsTheHoverAndTheTooltip)
+        {
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            HoverCounter control ("control");
+            control.setTooltip ("Filter Point\n\nThis point represents an individual EQ filter.");
+            control.setBounds (300, 200, 80, 30);
+            editor->addAndMakeVisible (control);
+            auto& tips = editor->getTooltipWindow();
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+
+            // The real pointer rests over the control: the watch leaves the hover alone.
+            QRVViewTestSupport::moveTo (control, { 40, 15 });
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return tips.isVisible(); }, 4000));
+            qrvRunMessageLoopFor (3 * QRVPointerLeaveWatch::intervalMs);
+            EXPECT_EQ (source.getComponentUnderMouse(), &control);
+            EXPECT_EQ (control.exits, 0);
+            EXPECT_TRUE (tips.isVisible());
+            QRVViewTestSupport::moveAway (control);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! tips.isVisible() && control.exits == 1; }, 4000));
+
+            // The host's embedding swallowed the leave: the window was told of a move onto the
+            // control, while the real pointer lies far outside. Hover and tip show as in jalv.gtk3.
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto onControl = peer->globalToLocal (control.localPointToGlobal (juce::Point<float> (40.0f, 15.0f)));
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onControl, {}, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            EXPECT_EQ (control.entries, 2);
+            EXPECT_FALSE (editor->getScreenBounds().contains (source.getScreenPosition().roundToInt()));
+
+            // While the real pointer rests, nothing is known to have been missed.
+            qrvRunMessageLoopFor (3 * QRVPointerLeaveWatch::intervalMs);
+            EXPECT_EQ (control.exits, 1);
+
+            // The hand moves on outside the window, which hears nothing of it.
+            juce::Desktop::setMousePosition (editor->getScreenBounds().getBottomRight() + juce::Point<int> (120, 90));
+
+            // Within a few of the watch's rounds the control has its exit and no tip stays up.
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return control.exits == 2; }, 10 * QRVPointerLeaveWatch::intervalMs));
+            EXPECT_EQ (source.getComponentUnderMouse(), nullptr);
+            qrvRunMessageLoopFor (QRVEditorBase::tooltipDelayMs + 300);
+            EXPECT_FALSE (tips.isVisible());
+            EXPECT_FALSE (control.isOver());
         }
 
         //==============================================================================

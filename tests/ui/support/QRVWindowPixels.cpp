@@ -48,3 +48,13 @@ juce::Image qrvReadWindowPixels (void* nativeWindowHandle)
     XDestroyImage (image);
     return pixels;
 }
+
+void qrvDropKeyboardFocus()
+{
+    static Display* const display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+
+    XSetInputFocus (display, None, RevertToNone, CurrentTime);
+    XSync (display, False);
+}

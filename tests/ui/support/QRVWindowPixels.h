@@ -5,3 +5,7 @@
 /** The pixels of a mapped X window as the X server holds them now, its child windows included
     (an embedded plug-in view among them). An invalid image when the window cannot be read. */
 juce::Image qrvReadWindowPixels (void* nativeWindowHandle);
+
+/** Takes the keyboard focus away from every window of the process (to none), as when the user
+    works in another application: JUCE then no longer counts the process as in the foreground. */
+void qrvDropKeyboardFocus();

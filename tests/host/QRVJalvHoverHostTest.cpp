@@ -1,0 +1,117 @@
+#include "host/QRVXServerInput.h"
+
+#include "support/QRVTestEnvironment.h"
+#include "ui/support/QRVScreenshots.h"
+#include "ui/support/QRVViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+// The built LV2 in jalv.gtk3, which embeds the editor through suil's GTK3 wrapper (XEmbed), on
+// JACK's dummy driver: the pointer, moved through the X server, hovers a preset-bar button until
+// its tooltip shows, then leaves the window. The editor must come back to the picture it had
+// before the hover: no hover look and no tooltip left behind.
+
+namespace QRVJalvHoverHostTest
+{
+namespace
+{
+
+/** The preset bar's save button in the 746 x 431 main view; it has a hover look and a tooltip. */
+const juce::Point<int> saveButton { 492 + 12, 2 + 12 };
+const juce::Point<int> editorSize { 746, 431 };
+
+/** A program that runs for the test and is ended, by its own id, when the test ends. */
+class Program
+{
+public:
+    explicit Program (const juce::StringArray& arguments)
+    {
+        // Not captured: what the programs say goes to the test's own output.
+        mStarted = mProcess.start (arguments, 0);
+    }
+
+    ~Program()
+    {
+        if (mStarted && mProcess.isRunning())
+            mProcess.kill();
+    }
+
+    bool isRunning() { return mStarted && mProcess.isRunning(); }
+
+private:
+    juce::ChildProcess mProcess;
+    bool mStarted = false;
+};
+
+bool isProgramInstalled (const char* name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (juce::File (folder).getChildFile (name).existsAsFile())
+            return true;
+    return false;
+}
+
+TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEditor)
+{
+    juce::String whyNot;
+    auto* x = QRVXServerInput::get (whyNot);
+    if (x == nullptr)
+        GTEST_SKIP() << whyNot;
+    if (! isProgramInstalled ("jalv.gtk3") || ! isProgramInstalled ("jackd"))
+        GTEST_SKIP() << "jalv.gtk3 and jackd are installed by scripts/ensure-packages.sh";
+
+    const QRVTemporaryDataHome dataHome;
+    const auto serverName = "tiravo-hover-" + juce::String ((int) getpid());
+    setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+    setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    setenv ("LV2_PATH", juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+    Program jack ({ "jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p", "512" });
+    ASSERT_TRUE (jack.isRunning());
+    juce::Thread::sleep (1500);
+
+    Program jalv ({ "jalv.gtk3", TIRAVO_LV2_URI });
+    unsigned long editor = 0;
+    qrvRunMessageLoopUntil ([&]
+    {
+        editor = x->findWindowSized (x->findWindowNamed ("Tiravo"), editorSize);
+        return editor != 0 || ! jalv.isRunning();
+    }, 30000);
+    ASSERT_NE (editor, 0ul) << "jalv.gtk3 shows no 746 x 431 editor";
+
+    const auto bounds = x->getScreenBounds (editor);
+    const auto away = bounds.getBottomRight() + juce::Point<int> (60, 60);
+    const auto button = bounds.getPosition() + saveButton;
+
+    // Give the editor time to paint its first frames, with the pointer away.
+    x->moveTo (away);
+    qrvRunMessageLoopFor (2500);
+    const auto atRest = x->grab (bounds);
+
+    // Three rounds: the fault showed in some fresh instances only.
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        x->moveTo (button + juce::Point<int> (-30, 40));
+        x->moveTo (button);
+        qrvRunMessageLoopFor (1800);
+        const auto hovered = x->grab (bounds);
+        EXPECT_GT (QRVViewTestSupport::largestDifference (hovered, atRest), 40) << "the hover look or the tooltip shows";
+
+        // Out in one jump, as a quick hand does.
+        x->moveTo (away);
+        qrvRunMessageLoopFor (1500);
+        const auto left = x->grab (bounds);
+        if (round == 0)
+        {
+            QRVScreenshots::save (hovered, "Jalv_Hovered");
+            QRVScreenshots::save (left, "Jalv_Left");
+        }
+        EXPECT_LE (QRVViewTestSupport::largestDifference (left, atRest), 8) << "nothing of the hover stays";
+    }
+}
+
+} // namespace
+} // namespace QRVJalvHoverHostTest
