@@ -11,6 +11,7 @@
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(TIRAVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(TIRAVO_EXPAT REQUIRED IMPORTED_TARGET expat)
+pkg_check_modules(TIRAVO_CURL REQUIRED IMPORTED_TARGET libcurl)
 
 # The folders each layer may include from, its own last.
 set(TIRAVO_LAYER_platform    platform)
@@ -75,7 +76,7 @@ tiravo_add_layer(engine
     LINKS tiravo_core)
 
 tiravo_add_layer(services
-    LINKS tiravo_core nlohmann_json::nlohmann_json)
+    LINKS tiravo_core nlohmann_json::nlohmann_json PkgConfig::TIRAVO_CURL)
 
 tiravo_add_layer(processor
     LINKS tiravo_engine tiravo_services)

@@ -9,9 +9,13 @@ QRVFinalEventSender& QRVFinalEventSender::_instance()
 QRVFinalEventSender::~QRVFinalEventSender()
 {
     {
+        // The library is going (static destruction): the event under way is dropped, not waited
+        // for, so that a stalled backend never holds the host.
         const std::lock_guard<std::mutex> lock (mLock);
         mStopping = true;
         mQueue.clear();
+        if (mCurrent != nullptr)
+            mCurrent->cancel();
     }
     mWake.notify_all();
 
@@ -53,15 +57,16 @@ void QRVFinalEventSender::_run()
         if (mStopping)
             break;
 
-        auto request = std::move (mQueue.front());
+        mCurrent = std::move (mQueue.front());
         mQueue.pop_front();
         mBusy = true;
 
+        const auto request = mCurrent;
         lock.unlock();
         request->processBlocking();
-        request.reset();
         lock.lock();
 
+        mCurrent.reset();
         mBusy = false;
         if (mQueue.empty())
             mIdle.notify_all();

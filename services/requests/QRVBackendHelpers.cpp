@@ -111,6 +111,20 @@ namespace QRVBackendHelpers
         return origin.scheme == "https" && origin.host == expectedHost && (origin.port.isEmpty() || origin.port == "443");
     }
 
+    bool isSameOrigin (const juce::String& address, const juce::String& other)
+    {
+        const auto portOf = [] (const Origin& origin)
+        {
+            if (origin.port.isNotEmpty())
+                return origin.port;
+            return origin.scheme == "https" ? juce::String ("443") : origin.scheme == "http" ? juce::String ("80") : juce::String();
+        };
+
+        const auto first = parseOrigin (address.trim());
+        const auto second = parseOrigin (other.trim());
+        return first.host.isNotEmpty() && first.scheme == second.scheme && first.host == second.host && portOf (first) == portOf (second);
+    }
+
     void setHostOverride (const juce::String& baseAddress)
     {
         auto& state = hostOverride();

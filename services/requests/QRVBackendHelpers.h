@@ -28,4 +28,8 @@ namespace QRVBackendHelpers
         an override on 127.0.0.1 is set, also that origin itself (plain HTTP included), so that
         tests can serve files on loopback. */
     bool isAllowedDownloadAddress (const juce::String& address, QRVProcessorInterface* processorInterface);
+
+    /** Whether both addresses have one origin: scheme, host and port, compared without case (a
+        missing port is the scheme's own). False when either has none, or user information in it. */
+    bool isSameOrigin (const juce::String& address, const juce::String& other);
 }

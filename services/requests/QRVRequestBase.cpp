@@ -6,6 +6,7 @@
 #include "core/logging/QRVLoggerStream.h"
 #include "core/settings/QRVFolderManager.h"
 #include "services/requests/QRVBackendHelpers.h"
+#include "services/requests/QRVHttpTransfer.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"
 #include "services/requests/QRVRequestManagerInterface.h"
 #include "services/requests/QRVRequestTimer.h"
@@ -16,13 +17,13 @@
 
 namespace
 {
-    /** Cancels the stream when the pool job of the constructing thread is asked to stop, so that a
+    /** Cancels the transfer when the pool job of the constructing thread is asked to stop, so that a
         stopping pool does not wait for a connection time-out. */
-    class CancelStreamOnJobExit : private juce::Thread::Listener
+    class CancelTransferOnJobExit : private juce::Thread::Listener
     {
     public:
-        explicit CancelStreamOnJobExit (juce::WebInputStream& stream)
-            : mStream (stream),
+        explicit CancelTransferOnJobExit (QRVHttpTransfer& transfer)
+            : mTransfer (transfer),
               mJob (juce::ThreadPoolJob::getCurrentThreadPoolJob())
         {
             if (mJob == nullptr)
@@ -31,21 +32,42 @@ namespace
             mJob->addListener (this);
             // A stop request that came before the listener was added would otherwise go unseen.
             if (mJob->shouldExit())
-                mStream.cancel();
+                mTransfer.cancel();
         }
 
-        ~CancelStreamOnJobExit() override
+        ~CancelTransferOnJobExit() override
         {
             if (mJob != nullptr)
                 mJob->removeListener (this);
         }
 
     private:
-        void exitSignalSent() override { mStream.cancel(); }
+        void exitSignalSent() override { mTransfer.cancel(); }
 
-        juce::WebInputStream& mStream;
+        QRVHttpTransfer& mTransfer;
         juce::ThreadPoolJob* const mJob;
     };
+
+    /** Where a "Location" leads from the address that answered with it: absolute, scheme-relative
+        ("//host/path"), from the root ("/path") or beside the answering path. */
+    juce::String resolveLocation (const juce::String& from, const juce::String& location)
+    {
+        if (location.contains ("://"))
+            return location;
+
+        const auto scheme = from.upToFirstOccurrenceOf ("://", false, false);
+        if (location.startsWith ("//"))
+            return scheme + ":" + location;
+
+        const auto rest = from.fromFirstOccurrenceOf ("://", false, false);
+        const auto authorityEnd = rest.indexOfAnyOf ("/?#");
+        const auto origin = scheme + "://" + (authorityEnd < 0 ? rest : rest.substring (0, authorityEnd));
+        if (location.startsWith ("/"))
+            return origin + location;
+
+        const auto path = authorityEnd < 0 ? juce::String ("/") : rest.substring (authorityEnd).upToFirstOccurrenceOf ("?", false, false);
+        return origin + path.upToLastOccurrenceOf ("/", true, false) + location;
+    }
 }
 
 QRVRequestBase::QRVRequestBase (const juce::String& requestName, QRVProcessorInterface* processorInterface)
@@ -119,17 +141,19 @@ QRVRequestResponse QRVRequestBase::processBlocking()
 
 QRVRequestResponse QRVRequestBase::processStringResponse()
 {
-    auto response = _fetchText();
+    // One deadline for the request, its retry included.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + responseDeadlineMs;
+    auto response = _fetchText (deadline);
 
     if (_mayRetry (response))
-        return processStringResponse();
+        return _fetchText (deadline);
 
     return response;
 }
 
 QRVRequestResponse QRVRequestBase::processDownloadRequest()
 {
-    if (_currentJobShouldExit())
+    if (_shouldStop())
         return { QRVRequestCompletionStatus::EarlyTermination };
 
     if (! QRVBackendHelpers::isAllowedDownloadAddress (url, mProcessorInterface))
@@ -147,11 +171,12 @@ QRVRequestResponse QRVRequestBase::processDownloadRequest()
     if (downloadTarget.getFullPathName().isEmpty() || ! QRVFolderManager::verifyReadWriteAccess (downloadTarget))
         return { QRVRequestCompletionStatus::PermissionsFailure };
 
-    auto response = _downloadToTarget();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + downloadDeadlineMs;
+    auto response = _downloadToTarget (deadline);
 
     // Only an answer other than 200 is worth a second try; a local failure would fail again.
     if (response.status == QRVRequestCompletionStatus::BadStatus && _mayRetry (response))
-        return _downloadToTarget();
+        return _downloadToTarget (deadline);
 
     return response;
 }
@@ -175,7 +200,7 @@ void QRVRequestBase::_onRequestCompletion (QRVRequestResponse response)
 {
     lastResponse = std::move (response);
     const auto& finalResponse = *lastResponse;
-    const bool stopped = _currentJobShouldExit();
+    const bool stopped = _shouldStop();
 
     // Callbacks, log and report only while the instance is there: a detached request ends quietly.
     const bool attached = mOwnerLink->use ([&] (QRVProcessorInterface& instance)
@@ -273,7 +298,7 @@ juce::String QRVRequestBase::_getLogLinePreamble() const
 
 bool QRVRequestBase::_mayRetry (const QRVRequestResponse& response)
 {
-    if (response.hasCode200() || _currentJobShouldExit() || hasRetried || ! shouldRetry (response))
+    if (response.hasCode200() || _shouldStop() || hasRetried || ! shouldRetry (response))
         return false;
 
     _log ([&] (QRVProcessorInterface& instance)
@@ -288,77 +313,180 @@ bool QRVRequestBase::_mayRetry (const QRVRequestResponse& response)
     return true;
 }
 
-std::unique_ptr<juce::WebInputStream> QRVRequestBase::_openStream (const juce::StringArray& headerLines, int numRedirects) const
+QRVHttpTransfer::Exchange QRVRequestBase::_makeExchange (const juce::String& address, const juce::StringArray& headerLines, double deadline) const
 {
-    // Query parameters stay in the address even for a POST, whose body is the post body alone.
-    auto stream = std::make_unique<juce::WebInputStream> (getURL(), false);
-    stream->withExtraHeaders (headerLines.joinIntoString ("\r\n"))
-           .withConnectionTimeout (CONNECTION_TIMEOUT_MS)
-           .withNumRedirectsToFollow (numRedirects);
-    if (usePost)
-        stream->withCustomRequestCommand ("POST");
-    return stream;
+    QRVHttpTransfer::Exchange exchange;
+    exchange.address = address;
+    exchange.post = usePost || postBody.isNotEmpty();
+    exchange.postBody = postBody;
+    exchange.headerLines = headerLines;
+    exchange.connectionTimeoutMs = CONNECTION_TIMEOUT_MS;
+    exchange.deadline = deadline;
+    return exchange;
 }
 
-QRVRequestResponse QRVRequestBase::_fetchText()
+QRVRequestBase::ReadOutcome QRVRequestBase::_run (const QRVHttpTransfer::Exchange& exchange,
+                                                  const QRVHttpTransfer::HeadCallback& onHead,
+                                                  const QRVHttpTransfer::BodyCallback& onBody,
+                                                  int deadlineMs)
 {
-    if (_currentJobShouldExit())
+    const auto outcome = [&]
+    {
+        const CancelTransferOnJobExit cancelOnExit (mTransfer);
+        return mTransfer.run (exchange, onHead, onBody);
+    }();
+
+    if (outcome == QRVHttpTransfer::Outcome::cancelled || _shouldStop())
+        return ReadOutcome::stopped;
+
+    switch (outcome)
+    {
+        case QRVHttpTransfer::Outcome::complete: return ReadOutcome::complete;
+        case QRVHttpTransfer::Outcome::refused:  return ReadOutcome::refused;
+        case QRVHttpTransfer::Outcome::timedOut:
+            _log ([this, deadlineMs] (QRVProcessorInterface& instance)
+            {
+                instance.getLogStream() << QRVLog::warn << _getLogLinePreamble() << "answer not complete within " << deadlineMs << " ms";
+            });
+            return ReadOutcome::broken;
+        case QRVHttpTransfer::Outcome::cancelled:
+        case QRVHttpTransfer::Outcome::failed:
+        default:
+            return ReadOutcome::broken;
+    }
+}
+
+QRVRequestResponse QRVRequestBase::_fetchText (double deadline)
+{
+    if (_shouldStop())
         return { QRVRequestCompletionStatus::EarlyTermination };
 
     auto headers = extraHeaders;
     if (contentType.isNotEmpty())
         headers.add ("Content-Type: " + contentType);
 
-    const auto stream = _openStream (headers, MAX_REDIRECTS);
-    const CancelStreamOnJobExit cancelOnExit (*stream);
+    const auto firstAddress = getURL().toString (true);
+    auto exchange = _makeExchange (firstAddress, headers, deadline);
 
-    // Connecting waits for the answer's head; only then can the stream tell whether one arrived.
-    const bool opened = stream->connect (nullptr);
-    if (_currentJobShouldExit())
+    for (int redirects = 0;; ++redirects)
+    {
+        QRVHttpTransfer::Head head;
+        bool redirected = false, tooLarge = false;
+        juce::MemoryOutputStream body;
+
+        const auto outcome = _run (exchange,
+                                   [&] (const QRVHttpTransfer::Head& answered)
+                                   {
+                                       head = answered;
+                                       // A redirect that may still be followed is not read further.
+                                       redirected = head.statusCode >= 300 && head.statusCode < 400
+                                                    && head.location.isNotEmpty() && redirects < MAX_REDIRECTS;
+                                       return ! redirected;
+                                   },
+                                   [&] (const char* data, size_t numBytes)
+                                   {
+                                       tooLarge = (juce::int64) (body.getDataSize() + numBytes) > maxResponseBytes;
+                                       return ! tooLarge && body.write (data, numBytes);
+                                   },
+                                   responseDeadlineMs);
+
+        if (outcome == ReadOutcome::stopped)
+            return { QRVRequestCompletionStatus::EarlyTermination };
+        if (outcome == ReadOutcome::broken)
+            return { QRVRequestCompletionStatus::NetworkFailure };
+
+        if (tooLarge)
+        {
+            _log ([this] (QRVProcessorInterface& instance)
+            {
+                instance.getLogStream() << QRVLog::warn << _getLogLinePreamble() << "answer larger than " << maxResponseBytes << " bytes; dropped";
+            });
+            return { QRVRequestCompletionStatus::BadStatus, head.statusCode };   // answered, but not kept
+        }
+
+        if (redirected)
+        {
+            // Only within the backend's own origin: an answer from elsewhere is no answer of ours.
+            const auto target = resolveLocation (exchange.address, head.location);
+            if (! QRVBackendHelpers::isSameOrigin (target, firstAddress))
+            {
+                _log ([this, &target] (QRVProcessorInterface& instance)
+                {
+                    instance.getLogStream() << QRVLog::warn << _getLogLinePreamble() << "redirect refused: not the backend's own host: " << target;
+                });
+                return { QRVRequestCompletionStatus::BadStatus, head.statusCode };
+            }
+
+            // As browsers do: only 307 and 308 repeat a POST; the others fetch the new address.
+            if (head.statusCode != 307 && head.statusCode != 308)
+            {
+                exchange.post = false;
+                exchange.postBody = {};
+            }
+            exchange.address = target;
+            continue;
+        }
+
+        if (outcome != ReadOutcome::complete)
+            return { QRVRequestCompletionStatus::NetworkFailure };
+
+        const auto code = head.statusCode;
+        const auto text = juce::String::createStringFromData (body.getData(), (int) body.getDataSize());
+        return { code == 200 ? QRVRequestCompletionStatus::Success : QRVRequestCompletionStatus::BadStatus, code, text };
+    }
+}
+
+QRVRequestResponse QRVRequestBase::_downloadToTarget (double deadline)
+{
+    if (_shouldStop())
         return { QRVRequestCompletionStatus::EarlyTermination };
 
-    // A redirect beyond the last one followed is the server's answer, not a lost connection.
-    if (const auto redirectCode = stream->getStatusCode(); opened && stream->isError() && redirectCode >= 300 && redirectCode < 400)
-        return { QRVRequestCompletionStatus::BadStatus, redirectCode };
+    // The download lands in a file beside the target and replaces it only once it is whole.
+    juce::TemporaryFile temporary (downloadTarget);
+    std::unique_ptr<juce::FileOutputStream> file;
+    QRVHttpTransfer::Head head;
+    bool tooLarge = false, writeFailed = false;
 
-    if (! opened || stream->isError())
-        return { QRVRequestCompletionStatus::NetworkFailure };
+    // The download host serves the file itself: no redirect may lead elsewhere (a 3xx is the
+    // answer), and the request's own header lines are not sent.
+    auto exchange = _makeExchange (getURL().toString (true), {}, deadline);
+    exchange.post = false;
 
-    const auto code = stream->getStatusCode();
-    juce::MemoryOutputStream body;
-    const auto outcome = _readBody (*stream, body, maxResponseBytes, responseDeadlineMs);
+    const auto outcome = _run (exchange,
+                               [&] (const QRVHttpTransfer::Head& answered)
+                               {
+                                   head = answered;
+                                   if (head.statusCode != 200)
+                                       return false;
+
+                                   tooLarge = head.contentLength > maxDownloadBytes;
+                                   if (tooLarge)
+                                       return false;
+
+                                   file = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+                                   writeFailed = ! file->openedOk();
+                                   return ! writeFailed;
+                               },
+                               [&] (const char* data, size_t numBytes)
+                               {
+                                   tooLarge = (juce::int64) file->getPosition() + (juce::int64) numBytes > maxDownloadBytes;
+                                   writeFailed = ! tooLarge && ! file->write (data, numBytes);
+                                   return ! tooLarge && ! writeFailed;
+                               },
+                               downloadDeadlineMs);
+
+    if (file != nullptr)
+    {
+        file->flush();
+        writeFailed = writeFailed || file->getStatus().failed();
+        file.reset();
+    }
 
     if (outcome == ReadOutcome::stopped)
         return { QRVRequestCompletionStatus::EarlyTermination };
-    if (outcome == ReadOutcome::broken)
-        return { QRVRequestCompletionStatus::NetworkFailure };
-    if (outcome == ReadOutcome::tooLarge)
-        return { QRVRequestCompletionStatus::BadStatus, code };   // answered, but not kept
-
-    const auto text = juce::String::createStringFromData (body.getData(), (int) body.getDataSize());
-    return { code == 200 ? QRVRequestCompletionStatus::Success : QRVRequestCompletionStatus::BadStatus, code, text };
-}
-
-QRVRequestResponse QRVRequestBase::_downloadToTarget()
-{
-    // The download lands in a file beside the target and replaces it only once it is whole.
-    juce::TemporaryFile temporary (downloadTarget);
-
-    // The download host serves the file itself: no redirect may lead elsewhere, and the request's
-    // own header lines are not sent.
-    const auto stream = _openStream ({}, 0);
-    const CancelStreamOnJobExit cancelOnExit (*stream);
-
-    const bool connected = stream->connect (nullptr) && ! stream->isError();
-    if (_currentJobShouldExit())
-        return { QRVRequestCompletionStatus::EarlyTermination };
-    if (! connected)
-        return { QRVRequestCompletionStatus::NetworkFailure };
-
-    if (const auto code = stream->getStatusCode(); code != 200)
-        return { QRVRequestCompletionStatus::BadStatus, code };
-
-    if (stream->getTotalLength() > maxDownloadBytes)
+    if (head.statusCode != 0 && head.statusCode != 200)
+        return { QRVRequestCompletionStatus::BadStatus, head.statusCode };
+    if (tooLarge)
     {
         _log ([this] (QRVProcessorInterface& instance)
         {
@@ -366,27 +494,10 @@ QRVRequestResponse QRVRequestBase::_downloadToTarget()
         });
         return { QRVRequestCompletionStatus::FileFailure };
     }
-
-    ReadOutcome outcome;
-    {
-        juce::FileOutputStream file (temporary.getFile());
-        if (! file.openedOk())
-            return { QRVRequestCompletionStatus::FileFailure };
-
-        outcome = _readBody (*stream, file, maxDownloadBytes, downloadDeadlineMs);
-        file.flush();
-        if (outcome == ReadOutcome::complete && file.getStatus().failed())
-            outcome = ReadOutcome::writeFailed;
-    }
-
-    switch (outcome)
-    {
-        case ReadOutcome::stopped:     return { QRVRequestCompletionStatus::EarlyTermination };
-        case ReadOutcome::broken:      return { QRVRequestCompletionStatus::NetworkFailure };
-        case ReadOutcome::tooLarge:
-        case ReadOutcome::writeFailed: return { QRVRequestCompletionStatus::FileFailure };
-        case ReadOutcome::complete:    break;
-    }
+    if (writeFailed)
+        return { QRVRequestCompletionStatus::FileFailure };
+    if (outcome != ReadOutcome::complete)
+        return { QRVRequestCompletionStatus::NetworkFailure };
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return { QRVRequestCompletionStatus::FileFailure };
@@ -394,63 +505,15 @@ QRVRequestResponse QRVRequestBase::_downloadToTarget()
     return { QRVRequestCompletionStatus::Success, 200, std::nullopt };
 }
 
-QRVRequestBase::ReadOutcome QRVRequestBase::_readBody (juce::WebInputStream& stream,
-                                                       juce::OutputStream& destination,
-                                                       juce::int64 maxBytes,
-                                                       int deadlineMs)
+void QRVRequestBase::cancel()
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
-    juce::HeapBlock<char> buffer (READ_CHUNK_BYTES);
-    juce::int64 numBytes = 0;
+    mCancelled.store (true);
+    mTransfer.cancel();
+}
 
-    for (;;)
-    {
-        if (_currentJobShouldExit())
-            return ReadOutcome::stopped;
-
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-        {
-            _log ([this, deadlineMs] (QRVProcessorInterface& instance)
-            {
-                instance.getLogStream() << QRVLog::warn << _getLogLinePreamble() << "answer not complete within " << deadlineMs << " ms";
-            });
-            return ReadOutcome::broken;
-        }
-
-        const auto numRead = stream.read (buffer.get(), READ_CHUNK_BYTES);
-        if (numRead <= 0)
-            break;
-
-        numBytes += numRead;
-        if (numBytes > maxBytes)
-        {
-            _log ([this, maxBytes] (QRVProcessorInterface& instance)
-            {
-                instance.getLogStream() << QRVLog::warn << _getLogLinePreamble() << "answer larger than " << maxBytes << " bytes; dropped";
-            });
-            return ReadOutcome::tooLarge;
-        }
-
-        if (! destination.write (buffer.get(), (size_t) numRead))
-            return ReadOutcome::writeFailed;
-    }
-
-    if (_currentJobShouldExit())
-        return ReadOutcome::stopped;
-
-    // A connection that broke off, or an answer shorter than it announced, is not an answer.
-    const auto announced = stream.getTotalLength();
-    if (stream.isError() || (announced >= 0 && numBytes != announced))
-    {
-        _log ([this, numBytes, announced] (QRVProcessorInterface& instance)
-        {
-            instance.getLogStream() << QRVLog::warn << _getLogLinePreamble() << "answer broke off after " << numBytes
-                                    << " of " << announced << " bytes";
-        });
-        return ReadOutcome::broken;
-    }
-
-    return ReadOutcome::complete;
+bool QRVRequestBase::_shouldStop() const
+{
+    return mCancelled.load() || _currentJobShouldExit();
 }
 
 bool QRVRequestBase::_currentJobShouldExit()

@@ -2,6 +2,7 @@
 
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/threads/QRVThreadPoolJobBase.h"
+#include "services/requests/QRVHttpTransfer.h"
 #include "services/requests/QRVRequestOwnerLink.h"
 #include "services/requests/QRVRequestResponse.h"
 
@@ -20,7 +21,9 @@
     thread. Failures end as a status in the response, never as an exception.
 
     A run honours the stop request of the pool job on its thread (the request's own job, or the job
-    that runs it with processBlocking): a connection in progress is cancelled at once.
+    that runs it with processBlocking), and cancel() from any thread: a connection in progress is
+    ended at once (QRVHttpTransfer). Every run has a deadline for all of it, connection, redirects,
+    answer and retry together.
 
     A running request reaches its instance only through its owner link (QRVRequestOwnerLink): its
     own until the request manager (or the job that runs it) hands it the instance's shared one,
@@ -30,17 +33,17 @@ class QRVRequestBase : public QRVThreadPoolJobBase,
 {
 public:
     /** How long a request waits for its connection; an answer that stalls (below 100 bytes a
-        second) as long fails too. A stopping pool does not wait for it: the stream is cancelled. */
+        second for 5 s) fails too. A stopping pool does not wait for it: the transfer is cancelled. */
     static constexpr int CONNECTION_TIMEOUT_MS = 5000;
-    /** Redirects a text request follows; one more fails it. Downloads follow none. */
+    /** Redirects a text request follows, each only within the origin (scheme, host, port) of its
+        first address; one more, or one elsewhere, is the answer (BadStatus with its code).
+        Downloads follow none. */
     static constexpr int MAX_REDIRECTS = 3;
     /** Defaults of the limits below. The backend's text answers are a few kilobytes. */
     static constexpr juce::int64 MAX_RESPONSE_BYTES = 1 << 20;
     static constexpr int RESPONSE_DEADLINE_MS = 30000;
     static constexpr juce::int64 MAX_DOWNLOAD_BYTES = juce::int64 (1) << 30;
     static constexpr int DOWNLOAD_DEADLINE_MS = 30 * 60 * 1000;
-    /** Answers are read in chunks of this size, the stop request checked between them. */
-    static constexpr int READ_CHUNK_BYTES = 16384;
 
     enum RequestState { created = 0, running = 1, finished = 2 };
 
@@ -66,7 +69,7 @@ public:
     QRVRequestResponse processBlocking();
 
     /** GET (or POST) of the address, the answer kept as text; one retry where shouldRetry agrees.
-        The answer is read in chunks, at most maxResponseBytes within responseDeadlineMs: a larger
+        At most maxResponseBytes, everything (retry included) within responseDeadlineMs: a larger
         answer is dropped (BadStatus, no text), a slower or broken one, or one shorter than its
         announced length, is a NetworkFailure. */
     QRVRequestResponse processStringResponse();
@@ -74,12 +77,16 @@ public:
     /** Downloads the address into downloadTarget: only an address of the download host
         (QRVBackendHelpers::isAllowedDownloadAddress), at most maxDownloadBytes, written to a
         temporary file beside the target that replaces it only when the whole file has arrived. One
-        retry on an answer other than 200 where shouldRetry agrees. Reads on the calling thread;
-        nothing waits by spinning. */
+        retry on an answer other than 200 where shouldRetry agrees, everything within
+        downloadDeadlineMs. Reads on the calling thread; nothing waits by spinning. */
     QRVRequestResponse processDownloadRequest();
 
     /** The address with the post body (when there is one) and the query parameters in order. */
     juce::URL getURL() const;
+
+    /** Any thread: ends the run under way at once (EarlyTermination, no connectivity report), and
+        any later run before it starts. For a sender that must not wait for the network. */
+    void cancel();
 
     /** Replaces the request's way back to its instance; before the request runs. */
     void setOwnerLink (std::shared_ptr<QRVRequestOwnerLink> link) { mOwnerLink = std::move (link); }
@@ -114,7 +121,7 @@ public:
     /** Losing connectivity on this request raises no user-facing issue. */
     bool suppressConnectionIssue = false;
 
-    /** Limits of one answer: text answers, then downloads. */
+    /** Limits of one run: text answers, then downloads; each deadline bounds the whole run. */
     juce::int64 maxResponseBytes = MAX_RESPONSE_BYTES;
     int responseDeadlineMs = RESPONSE_DEADLINE_MS;
     juce::int64 maxDownloadBytes = MAX_DOWNLOAD_BYTES;
@@ -137,21 +144,29 @@ protected:
 private:
     friend class QRVRequestTimer;
 
-    enum class ReadOutcome { complete, stopped, broken, tooLarge, writeFailed };
+    enum class ReadOutcome { complete, stopped, broken, refused };
 
-    QRVRequestResponse _fetchText();
-    QRVRequestResponse _downloadToTarget();
-    std::unique_ptr<juce::WebInputStream> _openStream (const juce::StringArray& headerLines, int numRedirects) const;
-    /** Copies the answer's body in chunks until it ends, the limits are passed or the job on this
-        thread is asked to stop. */
-    ReadOutcome _readBody (juce::WebInputStream& stream, juce::OutputStream& destination, juce::int64 maxBytes, int deadlineMs);
+    QRVRequestResponse _fetchText (double deadline);
+    QRVRequestResponse _downloadToTarget (double deadline);
+    QRVHttpTransfer::Exchange _makeExchange (const juce::String& address, const juce::StringArray& headerLines, double deadline) const;
+    /** Runs one exchange, cancelled when the pool job on this thread is asked to stop; a deadline
+        that passed is logged with deadlineMs. */
+    ReadOutcome _run (const QRVHttpTransfer::Exchange& exchange,
+                      const QRVHttpTransfer::HeadCallback& onHead,
+                      const QRVHttpTransfer::BodyCallback& onBody,
+                      int deadlineMs);
     /** Whether to run once more after this response; logs the retry and uses it up. */
     bool _mayRetry (const QRVRequestResponse& response);
     void _reportConnectionStatus (bool stopped);
     /** The many-line report of a failed request that a TRACE or DEBUG log gets. */
     juce::String _getFailureReport (const QRVRequestResponse& response) const;
 
+    /** Cancelled, or the pool job on this thread asked to stop. */
+    bool _shouldStop() const;
+
     std::shared_ptr<QRVRequestOwnerLink> mOwnerLink;
+    QRVHttpTransfer mTransfer;
+    std::atomic<bool> mCancelled { false };
 
     static bool _currentJobShouldExit();
     static juce::String _generateRequestId();

@@ -9,6 +9,7 @@
 #include "services/issues/QRVIssueForcedVersionDownloadNotification.h"
 #include "services/issues/QRVIssueInstallNewVersion.h"
 #include "services/issues/QRVUpdateIssueHelpers.h"
+#include "services/requests/QRVBackendHelpers.h"
 #include "services/requests/QRVDownloadRequest.h"
 #include "services/updates/QRVCheckForUpdateJob.h"
 #include "services/updates/QRVUpdateAnswer.h"
@@ -71,6 +72,12 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
         return jobHasFinished;
     }
 
+    if (! QRVBackendHelpers::isAllowedDownloadAddress (answer->downloadAddress, mProcessorInterface))
+    {
+        _refuse (answer->downloadAddress);
+        return jobHasFinished;
+    }
+
     _postMessage (downloadStartedMessage);
 
     // The request's callbacks run while it holds the owner link: the success callback only notes
@@ -111,6 +118,16 @@ void QRVDownloadUpdateJob::_offerAgain (const juce::String& version, bool forced
 
         if (QRVUpdateAnswer::isPlainVersionText (version))
             QRVUpdateIssueHelpers::queue (&instance, std::make_shared<QRVIssues::DownloadNewVersion> (&instance, version, forced), true, true);
+    });
+}
+
+void QRVDownloadUpdateJob::_refuse (const juce::String& address)
+{
+    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [address] (QRVProcessorInterface& instance)
+    {
+        QRVIssues::ForcedVersionDownloadNotification::removeAllFromQueue (&instance);
+        instance.getLogStream() << QRVLog::warn << "installer download refused: the address is not on the download host: " << address
+                                << "; the update is not offered again";
     });
 }
 

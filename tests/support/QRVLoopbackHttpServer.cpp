@@ -29,6 +29,13 @@ juce::String QRVLoopbackHttpServer::getBaseAddress() const
     return "http://127.0.0.1:" + juce::String (mPort);
 }
 
+QRVLoopbackHttpServer::Reply& QRVLoopbackHttpServer::Reply::operator= (const Reply& other)
+{
+    if (this != &other)
+        *this = Reply (other);
+    return *this;
+}
+
 QRVLoopbackHttpServer::Reply QRVLoopbackHttpServer::Reply::redirectTo (const juce::String& path)
 {
     Reply reply;

@@ -29,6 +29,14 @@ public:
 
     struct Reply
     {
+        Reply() = default;
+        Reply (const Reply&) = default;
+        Reply (Reply&&) = default;
+        Reply& operator= (Reply&&) = default;
+        /** Copies through the copy constructor: juce::MemoryBlock's own copy assignment hands
+            memcpy a null source when the block copied is empty. */
+        Reply& operator= (const Reply& other);
+
         int statusCode = 200;
         juce::String body;
         /** Extra header lines, name and value. */

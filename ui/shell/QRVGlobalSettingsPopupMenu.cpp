@@ -13,6 +13,7 @@
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "definitions/QRVUrlDefines.h"
+#include "platform/QRVFileManagerHelpers.h"
 #include "processor/QRVProcessorProfiling.h"
 #include "services/issues/QRVIssueNotification.h"
 #include "services/issues/QRVIssueYesNo.h"
@@ -48,7 +49,9 @@ QRVGlobalSettingsPopupMenu::QRVGlobalSettingsPopupMenu (QRVProcessorInterface* p
 {
     juce::ignoreUnused (globalOptionsConfig);
     mOutside->openPage = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
-    mOutside->reveal = [] (const juce::File& place) { place.revealToUser(); };
+    // Never juce::File::revealToUser: on Linux it hands the path to a shell, and a "$", a quote or a
+    // backtick in HOME or XDG_DATA_HOME would be read as shell syntax.
+    mOutside->reveal = [] (const juce::File& place) { QRVFileManagerHelpers::revealInFileManager (place.getFullPathName().toStdString()); };
     mOutside->getDesktop = [] { return juce::File::getSpecialLocation (juce::File::userDesktopDirectory); };
 
     addInitializeSubPresetItem (subPresetGroupName, nodeID);

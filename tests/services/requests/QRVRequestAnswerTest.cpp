@@ -6,6 +6,9 @@
 #include "services/requests/QRVRequestType.h"
 #include "support/QRVTestLogCapture.h"
 
+#include <optional>
+#include <thread>
+
 namespace QRVRequestAnswerTest
 {
 namespace
@@ -162,6 +165,92 @@ TEST_F (RequestAnswer, AStalledServerEndsTheRequestAsANetworkFailure)
     EXPECT_EQ (response.status, Status::NetworkFailure);
     EXPECT_FALSE (response.text.has_value());
     EXPECT_EQ (mServer.getRequests().size(), 1u);
+}
+
+TEST_F (RequestAnswer, TheDeadlineBoundsConnectionRedirectsAndAnswerTogether)
+{
+    // Each of these took the connection time-out and the stall limit (5 s each) or more before.
+    auto stall = reply (200);
+    stall.stall = true;
+    auto oneByteASecond = reply (200, juce::String::repeatedString ("b", 30));
+    oneByteASecond.dribbleBytes = 1;
+    oneByteASecond.dribbleIntervalMs = 1000;
+
+    struct Case { const char* name; std::vector<Reply> script; };
+    // The dribble keeps the one-connection server busy after the request gave up: it goes last.
+    for (const auto& c : { Case { "no answer", { stall } },
+                           Case { "redirect, then no answer", { Reply::redirectTo ("/next"), stall } },
+                           Case { "one byte a second", { oneByteASecond } } })
+    {
+        mServer.queueReplies (c.script);
+        const QRVTestLogCapture log;
+        auto request = makeRequest();
+        request->responseDeadlineMs = 600;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto response = request->processBlocking();
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (response.status, Status::NetworkFailure) << c.name;
+        EXPECT_GE (elapsedMs, 550.0) << c.name;
+        EXPECT_LT (elapsedMs, 2000.0) << c.name;
+        EXPECT_EQ (log.countLinesContaining ("answer not complete within 600 ms"), 1) << c.name;
+    }
+}
+
+TEST_F (RequestAnswer, CancelEndsARequestAtOnceFromAnyThreadWithoutAReport)
+{
+    mServer.setStalling (true);
+    auto request = makeRequest();
+    std::optional<QRVRequestResponse> response;
+    std::thread sender ([&] { response = request->processBlocking(); });
+    ASSERT_TRUE (mServer.waitForRequests (1));
+    juce::Thread::sleep (100);   // inside its wait for the answer
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    request->cancel();
+    sender.join();
+    const auto cancelMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_LT (cancelMs, 500.0);
+    ASSERT_TRUE (response.has_value());
+    EXPECT_EQ (response->status, Status::EarlyTermination);
+    EXPECT_EQ (mCallbacks, juce::StringArray ("failure"));
+    EXPECT_FALSE (mRequests.connectionStatusInitialized());
+
+    // A cancelled request does not connect again.
+    EXPECT_EQ (request->processBlocking().status, Status::EarlyTermination);
+    EXPECT_EQ (mServer.getRequests().size(), 1u);
+}
+
+TEST_F (RequestAnswer, RedirectsStayOnTheOriginOfTheFirstAddress)
+{
+    QRVLoopbackHttpServer elsewhere;
+    elsewhere.setResponse (200, "from elsewhere");
+
+    mServer.setRoute ("/answer", reply (200, "from home"));
+    mServer.setRoute ("/api/answer", reply (200, "from home"));
+
+    // Another port, or another scheme, is another origin; a relative "answer" is beside the path.
+    struct Case { juce::String location; bool followed; };
+    for (const auto& c : { Case { elsewhere.getBaseAddress() + "/answer", false },
+                           Case { "//" + elsewhere.getBaseAddress().fromFirstOccurrenceOf ("//", false, false) + "/answer", false },
+                           Case { "https://127.0.0.1:" + mServer.getBaseAddress().fromLastOccurrenceOf (":", false, false) + "/answer", false },
+                           Case { mServer.getBaseAddress() + "/answer", true },
+                           Case { "answer", true } })
+    {
+        mServer.setRoute ("/api/probe", Reply::redirectTo (c.location));
+        const QRVTestLogCapture log;
+
+        const auto response = makeRequest (false, "/api/probe")->processBlocking();
+
+        EXPECT_EQ (response.status, c.followed ? Status::Success : Status::BadStatus) << c.location;
+        EXPECT_EQ (response.code, c.followed ? 200 : 302) << c.location;
+        EXPECT_EQ (response.text, c.followed ? std::optional<juce::String> ("from home") : std::nullopt) << c.location;
+        EXPECT_EQ (log.countLinesContaining ("redirect refused: not the backend's own host"), c.followed ? 0 : 1) << c.location;
+    }
+    EXPECT_EQ (targets(), juce::StringArray ({ "/api/probe", "/api/probe", "/api/probe", "/api/probe", "/answer", "/api/probe", "/api/answer" }));
+    EXPECT_TRUE (elsewhere.getRequests().empty());
 }
 
 TEST_F (RequestAnswer, ThreeRedirectsAreFollowedAndTheFourthIsRefused)

@@ -8,6 +8,8 @@
 #include "services/issues/QRVIssueInstallNewVersionConfirm.h"
 #include "services/issues/QRVUpdateIssueHelpers.h"
 
+#include "support/QRVTestLogCapture.h"
+
 #include <sys/stat.h>
 
 namespace QRVUpdateFlowTest
@@ -366,6 +368,52 @@ TEST_F (UpdateFlow, VersionTextsThatAreNotPlainNumbersNameNoFolderAndOfferNothin
         EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_KNOWN_VERSION), "<absent>") << version;
     }
     EXPECT_FALSE (mDataHome.getRoot().getChildFile ("escape").exists());
+}
+
+TEST_F (UpdateFlow, ACheckRedirectedToAnotherHostWritesNothingAndOffersNothing)
+{
+    QRVLoopbackHttpServer elsewhere;   // another port: another host as far as an origin goes
+    elsewhere.setResponse (200, R"({"version":"1.5.0","changelog":"from elsewhere","download_url_mac":"https://downloads.varnel-audio.com/x.pkg"})");
+    mServer.setRoute (versionPath, QRVLoopbackHttpServer::Reply::redirectTo (elsewhere.getBaseAddress() + versionPath));
+    const QRVTestLogCapture log;
+
+    runCheck();
+
+    EXPECT_TRUE (elsewhere.getRequests().empty());
+    EXPECT_EQ (log.countLinesContaining ("redirect refused: not the backend's own host"), 1);
+    EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_KNOWN_VERSION), "<absent>");
+    EXPECT_FALSE (QRVFolderManager::getUpdateChangelog ("1.5.0").exists());
+    EXPECT_EQ (QRVFolderManager::getUpdatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (mIssues.getNumIssues(), 0);
+}
+
+TEST_F (UpdateFlow, AnInstallerAddressOnAnotherHostIsRefusedOnceAndNotOfferedAgain)
+{
+    QRVLoopbackHttpServer elsewhere;
+    elsewhere.setResponse (200, "not an installer");
+
+    for (const bool forced : { false, true })
+    {
+        const auto json = "{\"version\":\"1.4.1\",\"changelog\":\"fix\",\"download_url_mac\":\"" + elsewhere.getBaseAddress() + installerPath + "\""
+                          + (forced ? ",\"last_forced_update_version\":\"1.4.1\"}" : "}");
+        mServer.setResponse (200, {});
+        QRVLoopbackHttpServer::Reply version;
+        version.body = json;
+        mServer.setRoute (versionPath, version);
+        const QRVTestLogCapture log;
+        mUpdateMessages.clear();
+
+        mIssues.addActionableIssue (std::make_shared<DownloadNewVersion> (&mLocator, "1.4.1", forced), true, true);
+        EXPECT_TRUE (press (queued<DownloadNewVersion>().front(), "Download"));
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return log.countLinesContaining ("installer download refused") > 0; }, 15000));
+        qrvRunMessageLoopFor (200);
+
+        EXPECT_EQ (log.countLinesContaining ("installer download refused: the address is not on the download host: " + elsewhere.getBaseAddress()), 1) << forced;
+        EXPECT_EQ (mIssues.getNumIssues(), 0) << queuedHeadlines().joinIntoString ("|");
+        EXPECT_FALSE (mUpdateMessages.contains (QRVDownloadUpdateJob::downloadStartedMessage)) << forced;
+        EXPECT_FALSE (QRVCheckForUpdateJob::getInstallerFile ("1.4.1").exists()) << forced;
+    }
+    EXPECT_TRUE (elsewhere.getRequests().empty());
 }
 
 TEST_F (UpdateFlow, OwnVersionIsRecordedButNotOffered)

@@ -243,6 +243,42 @@ namespace QRVGlobalSettingsPopupMenuTest
                                                          + QRVFolderManager::getUserSubPresetsFolder (group).getFullPathName());
         }
 
+        TEST_F (SettingsMenu, ViewLogsAndShowUserPresetsHandTheFolderOverAsOneArgumentWithoutAShell)
+        {
+            // Shell syntax in the data home: run through a shell, it would write "marker" files.
+            const auto hostile = mDataHome.getRoot().getChildFile ("a $(: >marker1) `: >marker2` 'q' \"d\" \\b $HOME");
+            ASSERT_TRUE (hostile.createDirectory());
+            setenv ("XDG_DATA_HOME", hostile.getFullPathName().toRawUTF8(), 1);
+            ASSERT_TRUE (QRVLogger::getLogFile().create());
+            ASSERT_TRUE (QRVFolderManager::getUserSubPresetsFolder (group).createDirectory());
+
+            // The only launcher on PATH: a stand-in xdg-open that writes its arguments, one a line.
+            const auto bin = mDataHome.getRoot().getChildFile ("bin");
+            const auto received = mDataHome.getRoot().getChildFile ("received");
+            ASSERT_TRUE (bin.createDirectory());
+            ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + received.getFullPathName() + "'\n", false, false, "\n"));
+            ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
+            const std::string oldPath (std::getenv ("PATH"));
+            setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+
+            const auto menu = std::make_unique<QRVGlobalSettingsPopupMenu> (&mProcessor, group, nodeID, 0);
+            const struct { const char* item; juce::File folder; } cases[] {
+                { "View logs", QRVLogger::getLogFile().getParentDirectory() },
+                { "Show user presets", QRVFolderManager::getUserSubPresetsFolder (group) },
+            };
+            for (const auto& [item, folder] : cases)
+            {
+                received.deleteFile();
+                run (*menu, item);
+                EXPECT_EQ (received.loadFileAsString(), folder.getFullPathName() + "\n") << item;
+            }
+            setenv ("PATH", oldPath.c_str(), 1);
+
+            for (const auto& marker : { "marker1", "marker2" })
+                for (const auto& folder : { hostile, juce::File::getCurrentWorkingDirectory(), mDataHome.getRoot(), bin })
+                    EXPECT_FALSE (folder.getChildFile (marker).exists()) << folder.getFullPathName();
+        }
+
         TEST_F (SettingsMenu, InitializePresetLoadsTheDefaultOrExplainsWhyNot)
         {
             const auto menu = makeMenu();
