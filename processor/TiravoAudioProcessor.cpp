@@ -11,6 +11,8 @@ TiravoAudioProcessor::TiravoAudioProcessor (EditorFactory makeEditor)
 
 TiravoAudioProcessor::~TiravoAudioProcessor()
 {
+    // First: from here no callback of the instance runs on the message thread until it is gone.
+    holdMessageThreadUntilDestroyed();
     stopMessageThreadWork();
     stopBackgroundWork();
 }
