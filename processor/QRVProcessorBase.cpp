@@ -237,9 +237,9 @@ void QRVProcessorBase::startBackgroundWork()
 
 QRVProcessorBase::~QRVProcessorBase()
 {
+    holdMessageThreadUntilDestroyed();
     stopMessageThreadWork();
     stopBackgroundWork();
-    holdMessageThreadUntilDestroyed();
 
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();
@@ -259,7 +259,8 @@ void QRVProcessorBase::stopMessageThreadWork()
         return;
 
     // A restore or save under way on the message thread ends before anything of the instance
-    // goes; one still queued is dropped, and a host thread waiting for it goes on.
+    // goes (under the teardown hold it has ended already); one still queued is dropped, and a
+    // host thread waiting for it goes on.
     mMessageThreadWork->close();
     {
         const std::lock_guard<std::mutex> lock (mPendingStateLock);
@@ -268,9 +269,9 @@ void QRVProcessorBase::stopMessageThreadWork()
         mPendingState.reset();
     }
 
-    // Its timer is stopped and its update cancelled: nothing of it runs any more. (It is not handed
-    // to the message thread to be deleted there: a plug-in's own message thread may end with the
-    // last instance, and the message with it.)
+    // Its timer is stopped and its update cancelled: nothing of it runs any more. Off the message
+    // thread this is safe only under the teardown hold, which the destructors take first: a timer
+    // callback could otherwise be on its way into the freed object.
     mMessageThreadWork.reset();
 }
 

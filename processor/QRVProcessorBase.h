@@ -42,8 +42,10 @@ class QRVProcessorNodeBase;
       message thread while the host's thread waits (boundedly). Trees are never written on two
       threads at once: a save the message thread does not take up in time gets the last state
       written or restored.
-    - Destruction waits for a restore or save under way on the message thread, and drops queued
-      ones (stopMessageThreadWork).
+    - Destruction first holds the message thread (QRVProcessorTeardownHold, without limit), which
+      waits for a restore or save under way there; queued saves are dropped
+      (stopMessageThreadWork), and every timer, update and listener of the instance goes while
+      no message runs.
 
     Threads: construction, destruction and the fade bracket on the message thread (the bracket
     waits only there); prepareToPlay on the thread the host chooses, never during a block;
@@ -107,7 +109,8 @@ public:
 
     /** Ends the instance's message-thread work: a restore or save under way on the message
         thread is waited for (at once when called there), queued ones are dropped. The final
-        class calls it first in its destructor, before any part of the instance goes. Any thread. */
+        class calls it in its destructor, under the teardown hold, before any part of the
+        instance goes. Any thread. */
     void stopMessageThreadWork();
 
     /** Read-only views for tests and the editor. */

@@ -11,7 +11,6 @@
 #include "core/settings/QRVGlobalInfo.h"
 #include "core/settings/QRVProcessorSettings.h"
 #include "core/settings/QRVSessionInfo.h"
-#include "core/threads/QRVMessageThreadHold.h"
 #include "core/threads/QRVThreadPoolManager.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 #include "engine/samples/QRVGlobalFormatManager.h"
@@ -87,11 +86,10 @@ QRVProcessorManagers::QRVProcessorManagers()
 
 QRVProcessorManagers::~QRVProcessorManagers()
 {
-    stopBackgroundWork();
-
     // The managers' timers and async callbacks run on the message thread: an instance destroyed
-    // on another thread holds it still while they go.
+    // on another thread holds it still while they stop and go (taken already by the processor).
     holdMessageThreadUntilDestroyed();
+    stopBackgroundWork();
 
     _destroy (mGlobalFormatManager);
     _destroy (mThreadPoolManager);
@@ -107,12 +105,6 @@ QRVProcessorManagers::~QRVProcessorManagers()
     _destroy (mProcessorSettings);
     _destroy (mMessageManager);
     _destroy (mGlobalInfo);
-}
-
-void QRVProcessorManagers::holdMessageThreadUntilDestroyed()
-{
-    if (mDestructionHold == nullptr)
-        mDestructionHold = std::make_unique<QRVMessageThreadHold> (messageThreadHoldMilliseconds);
 }
 
 //==============================================================================

@@ -7,7 +7,6 @@
 #include <mutex>
 
 class QRVGlobalInfo;
-class QRVMessageThreadHold;
 class QRVMessageManager;
 class QRVPresetManager;
 class QRVAudioGraphManager;
@@ -31,16 +30,10 @@ public:
         thread pools, message bus, requests, graph, the eight host parameters, presets,
         modulation, audio formats, analytics; then reports a missing support folder. */
     QRVProcessorManagers();
-    /** Ends an open usage session, cuts the running jobs loose (stopBackgroundWork), then deletes
-        the managers in reverse order of declaration; the machine-wide settings go last. Off the
-        message thread the message thread is held still meanwhile (at most this long). */
+    /** Holds the message thread (holdMessageThreadUntilDestroyed), ends an open usage session,
+        cuts the running jobs loose (stopBackgroundWork), then deletes the managers in reverse
+        order of declaration; the machine-wide settings go last. */
     ~QRVProcessorManagers() override;
-    static constexpr int messageThreadHoldMilliseconds = 1000;
-
-    /** Off the message thread: holds the message thread still until the managers are gone, so
-        that no timer or async callback of the instance runs while it is taken apart. Called by the
-        processor's destructor once its own message-thread work is closed. */
-    void holdMessageThreadUntilDestroyed();
 
     /** What the construction of the managers took, part by part, in seconds; the health check
         that the finished instance queues is timed too. For the start-up benchmark. */
@@ -105,8 +98,6 @@ private:
         delete manager.release();
     }
 
-    /** Declared first, so that it is let go last. */
-    std::unique_ptr<QRVMessageThreadHold> mDestructionHold;
     std::unique_ptr<QRVGlobalInfo> mGlobalInfo;
     std::unique_ptr<QRVMessageManager> mMessageManager;
     std::unique_ptr<QRVProcessorSettings> mProcessorSettings;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "processor/QRVProcessorTeardownHold.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The plug-in's fixed answers to the host: one program, an editor, mono or stereo in to stereo
     out, and the parameter identifiers (reversed for AAX hosts). */
-// JUCE 7's VST3 wrapper finds the extensions by dynamic_cast, which needs a public base.
-class QRVProcessorOverrides : public juce::AudioProcessor,
+// JUCE 7's VST3 wrapper finds the extensions by dynamic_cast, which needs a public base. The
+// teardown hold comes first, so that it outlives juce::AudioProcessor's own destructor.
+class QRVProcessorOverrides : public QRVProcessorTeardownHold,
+                              public juce::AudioProcessor,
                               public juce::VST3ClientExtensions
 {
 public:

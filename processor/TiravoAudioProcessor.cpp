@@ -21,6 +21,8 @@ TiravoAudioProcessor::TiravoAudioProcessor (EditorFactory makeEditor)
 
 TiravoAudioProcessor::~TiravoAudioProcessor()
 {
+    // First: from here no callback of the instance runs on the message thread until it is gone.
+    holdMessageThreadUntilDestroyed();
     stopMessageThreadWork();
     stopBackgroundWork();
 }

@@ -14,8 +14,8 @@ public:
     using EditorFactory = std::function<juce::AudioProcessorEditor* (TiravoAudioProcessor&)>;
 
     explicit TiravoAudioProcessor (EditorFactory makeEditor = {});
-    /** Ends the message-thread work and stops the background jobs before any part of the
-        instance goes. */
+    /** Holds the message thread (off it), then ends the message-thread work and stops the
+        background jobs before any part of the instance goes. */
     ~TiravoAudioProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;

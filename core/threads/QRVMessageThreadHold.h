@@ -2,24 +2,28 @@
 
 #include <juce_events/juce_events.h>
 
-/** Holds the message thread still, for a while, from a thread that is not the message thread:
-    while held, no timer callback, async update or other message of the process runs, so objects
-    whose callbacks run there can be destroyed without one of them being under way.
+/** Takes the message thread, from a thread that is not it, for as long as the object lives:
+    taking it waits, without limit, until the message thread has finished what it is doing, then
+    keeps it between two messages. While held, no timer callback, async update, listener call or
+    other message of the process runs, so objects whose callbacks run there can be stopped and
+    destroyed without one of them being under way or starting.
 
-    An instance may be destroyed on a host's own thread while the message thread goes on (JUCE's
-    LV2 wrapper runs the plug-in's message loop on a thread of its own and cleans up on the
-    host's): its managers' timers would otherwise fire into them as they go. Taking the hold waits
-    for the message thread to finish what it is doing, at most `timeoutMilliseconds`: a message
-    thread that is itself waiting for the caller never grants it, and the caller then goes on
-    without it rather than hang. On the message thread, or without a message manager, it does
-    nothing. */
+    A thread that already owns the message thread takes nothing and waits for nothing: the message
+    thread itself, and a thread that holds the MessageManagerLock (as JUCE's wrappers do around
+    many host calls; the message thread then waits for it). Without a message manager, or without
+    a message queue to post to, there is no message thread to hold.
+
+    The wait has no bound on purpose: a hold that gave up would let a callback run into what the
+    holder destroys. It ends as soon as the message thread is between messages; the message thread
+    must not wait for the holding thread except through the MessageManagerLock, the rule JUCE's
+    own lock sets, which the wrappers take without limit on the host's threads. */
 class QRVMessageThreadHold
 {
 public:
-    explicit QRVMessageThreadHold (int timeoutMilliseconds);
+    QRVMessageThreadHold();
     ~QRVMessageThreadHold();
 
-    /** Whether the message thread is held. */
+    /** Whether this object holds the message thread (false where the caller owns it anyway). */
     bool isHeld() const noexcept { return mHeld; }
 
 private:

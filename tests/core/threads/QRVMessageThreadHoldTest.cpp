@@ -32,7 +32,7 @@ namespace
         std::atomic<bool> held { false }, callsDuringHold { false }, done { false };
         std::thread holder ([&]
         {
-            const QRVMessageThreadHold hold (5000);
+            const QRVMessageThreadHold hold;
             held = hold.isHeld();
             const int before = timer.mCalls;
             std::this_thread::sleep_for (std::chrono::milliseconds (60));
@@ -49,26 +49,62 @@ namespace
         EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return timer.mCalls > after; })) << "the timer runs again once released";
     }
 
-    TEST (QRVMessageThreadHold, AMessageThreadThatWaitsForTheHolderIsGivenUpOnAfterTheTimeout)
+    TEST (QRVMessageThreadHold, WaitsWithoutLimitForACallbackUnderWayToEnd)
     {
-        // The message thread (this one) joins the holder without dispatching: it can never grant it.
-        bool held = true;
-        double waited = 0.0;
+        // A callback that keeps the message thread longer than any bound a hold could have had:
+        // the holder waits for it to end, however long, and never runs beside it.
+        std::atomic<bool> inCallback { false }, callbackEnded { false };
+        juce::MessageManager::callAsync ([&]
+        {
+            inCallback = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+            callbackEnded = true;
+        });
+
+        std::atomic<bool> held { false }, endedBeforeHeld { false }, done { false };
+        std::atomic<double> waited { 0.0 };
         std::thread holder ([&]
         {
+            while (! inCallback.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
             const auto start = std::chrono::steady_clock::now();
-            const QRVMessageThreadHold hold (150);
+            const QRVMessageThreadHold hold;
+            waited = millisecondsSince (start);
+            held = hold.isHeld();
+            endedBeforeHeld = callbackEnded.load();
+            done = true;
+        });
+
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&done] { return done.load(); }, 20000));
+        holder.join();
+        EXPECT_TRUE (held);
+        EXPECT_TRUE (endedBeforeHeld) << "the hold was granted while a callback ran";
+        EXPECT_GE (waited.load(), 1000.0);
+    }
+
+    TEST (QRVMessageThreadHold, AThreadThatHoldsTheMessageManagerLockOwnsTheMessageThreadAlready)
+    {
+        // The message thread (this one) waits for the thread that holds the lock: a hold taken
+        // there must not wait for it, and needs not, since no message runs meanwhile.
+        std::atomic<bool> held { true };
+        std::atomic<double> waited { -1.0 };
+        std::thread holder ([&]
+        {
+            const juce::MessageManagerLock lock;
+            const auto start = std::chrono::steady_clock::now();
+            const QRVMessageThreadHold hold;
             waited = millisecondsSince (start);
             held = hold.isHeld();
         });
+
+        while (waited.load() < 0.0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         holder.join();
 
-        EXPECT_FALSE (held);
-        EXPECT_GE (waited, 140.0);
-        EXPECT_LT (waited, 5000.0);
+        EXPECT_FALSE (held.load());
+        EXPECT_LT (waited.load(), 1000.0);
 
-        // The abandoned request does no harm when the loop runs again.
-        qrvRunMessageLoopFor (50);
         CountingTimer timer;
         EXPECT_TRUE (qrvRunMessageLoopUntil ([&timer] { return timer.mCalls > 2; }));
     }
@@ -76,7 +112,7 @@ namespace
     TEST (QRVMessageThreadHold, OnTheMessageThreadItHoldsNothingAndDoesNotWait)
     {
         const auto start = std::chrono::steady_clock::now();
-        const QRVMessageThreadHold hold (5000);
+        const QRVMessageThreadHold hold;
         EXPECT_FALSE (hold.isHeld());
         EXPECT_LT (millisecondsSince (start), 1000.0);
     }
