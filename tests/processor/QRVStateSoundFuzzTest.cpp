@@ -343,5 +343,51 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
     }
 }
 
+//==============================================================================
+// Found by the long run (state 9587 of seed 33), not mended yet. A stereo low shelf with a Q of
+// 1000 (times the adaptive factor: -72 dB gives 12) placed at 22 kHz, after a side-routed high
+// shelf that boosts by the filter's largest gain. When Spread glides from -0.92 to +0.98 the
+// shelf's right frequency moves to the filter's top clamp (0.995 x half the bank's 88.2 kHz), where
+// its poles sit a hair inside the unit circle below the bank's Nyquist frequency; the glide
+// excites that resonance, which rings above the host's band (the down-sampling removes it) at a
+// level that reaches the float range, and the sections' flushes, the node's guard and the
+// limiter's envelope keep the right channel silent for as long as it rings. Restored without the
+// glide, the same state sounds on both channels. Run with --gtest_also_run_disabled_tests.
+TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
+{
+    QRVTemporaryDataHome dataHome;
+
+    auto state = plainState();
+    state.parameters = { 0.0, 0.0, 1.0, 0.900459, 0.440364, 0.0, -0.916133, -2.0 };
+    state.yScale = 2;
+    state.limiting = 2;
+    state.oversampling = 1;
+    state.internalBlockSize = 2;
+
+    Fuzzer::Path side;
+    side.type = 6;
+    side.routing = 5;
+    side.q = 0.128515;
+    side.points = { { 0.539811, -2.5, 0.373415, 3.5 }, { 0.840721, -2.5, -0.0464346, 1.0 }, { 0.488783, 0.5, -2.5, 0.5 },
+                    { -2.5, 0.5, 0.537738, 0.5 }, { 0.807716, 0.5, 0.118867, 3.5 } };
+    auto shelf = pathAt (5, 3, 0.785081, 0.0);
+    shelf.q = 1000.0;
+    state.paths = { side, shelf };
+
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*Fuzzer::toDocument (state), chunk);
+    juce::Random noise (1);
+    const auto outcome = Fuzzer::render (processor, chunk, -1, 44100.0, 512, noise,
+                                         [&] { processor.getParameters()[6]->setValueNotifyingHost (0.982408f); });
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_LT (outcome.longestZeroRun[channel], 16) << channel;
+        EXPECT_GT (outcome.powerDecibels[channel], -20.0) << channel;
+    }
+}
+
 } // namespace
 } // namespace QRVStateSoundFuzzTest
