@@ -344,15 +344,18 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
 }
 
 //==============================================================================
-// Found by the long run (state 9587 of seed 33), not mended yet. A stereo low shelf with a Q of
-// 1000 (times the adaptive factor: -72 dB gives 12) placed at 22 kHz, after a side-routed high
-// shelf that boosts by the filter's largest gain. When Spread glides from -0.92 to +0.98 the
-// shelf's right frequency moves to the filter's top clamp (0.995 x half the bank's 88.2 kHz), where
-// its poles sit a hair inside the unit circle below the bank's Nyquist frequency; the glide
-// excites that resonance, which rings above the host's band (the down-sampling removes it) at a
-// level that reaches the float range, and the sections' flushes, the node's guard and the
-// limiter's envelope keep the right channel silent for as long as it rings. Restored without the
-// glide, the same state sounds on both channels. Run with --gtest_also_run_disabled_tests.
+// Found by the long run (state 9587 of seed 33), not mended yet; the cause is not yet located.
+// A side-routed high shelf boosting by the filter's largest gain, then a stereo low shelf with a
+// Q of 1000 (times the adaptive factor: -72 dB gives 12) at 22 kHz. When Spread glides from -0.92
+// to +0.98, the shelf's right frequency moves to the filter's top clamp (0.995 x half the bank's
+// 88.2 kHz, the processor oversampling twice at 44.1 kHz), and the right channel gives 1166
+// samples of exact zeros, then stays about 45 dB down for the rest of the render. With the
+// shelf's Q at 10 and adaptive Q off the dropout stays (some 1150 samples) but the level comes
+// back: the glide makes something not finite (a section's flush, the node's guard, the
+// processor's output guard and its oversampler's reset, or the limiter's envelope taking the
+// guard's ceiling), and a resonance of high Q just below the bank's Nyquist frequency keeps it so.
+// Restored without the glide, the same state sounds on both channels. Run with
+// --gtest_also_run_disabled_tests.
 TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
 {
     QRVTemporaryDataHome dataHome;
