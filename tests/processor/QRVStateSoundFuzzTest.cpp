@@ -354,8 +354,10 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
 // back: the glide makes something not finite (a section's flush, the node's guard, the
 // processor's output guard and its oversampler's reset, or the limiter's envelope taking the
 // guard's ceiling), and a resonance of high Q just below the bank's Nyquist frequency keeps it so.
-// Restored without the glide, the same state sounds on both channels. Run with
-// --gtest_also_run_disabled_tests.
+// Restored without the glide, the same state sounds on both channels; with the glide it does
+// too when the limiter is off (right channel +30 dB, no zeros) or when the processor does not
+// oversample (the node's own oversampler then takes the bank to 88.2 kHz): the dropout needs the
+// limiter at the graph's doubled rate. Run with --gtest_also_run_disabled_tests.
 TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
 {
     QRVTemporaryDataHome dataHome;
