@@ -343,5 +343,56 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
     }
 }
 
+//==============================================================================
+// Found by the long run (state 9587 of seed 33), not mended yet; the cause is not yet located.
+// A side-routed high shelf boosting by the filter's largest gain, then a stereo low shelf with a
+// Q of 1000 (times the adaptive factor: -72 dB gives 12) at 22 kHz. When Spread glides from -0.92
+// to +0.98, the shelf's right frequency moves to the filter's top clamp (0.995 x half the bank's
+// 88.2 kHz, the processor oversampling twice at 44.1 kHz), and the right channel gives 1166
+// samples of exact zeros, then stays about 45 dB down for the rest of the render. With the
+// shelf's Q at 10 and adaptive Q off the dropout stays (some 1150 samples) but the level comes
+// back: the glide makes something not finite (a section's flush, the node's guard, the
+// processor's output guard and its oversampler's reset, or the limiter's envelope taking the
+// guard's ceiling), and a resonance of high Q just below the bank's Nyquist frequency keeps it so.
+// Restored without the glide, the same state sounds on both channels; with the glide it does
+// too when the limiter is off (right channel +30 dB, no zeros) or when the processor does not
+// oversample (the node's own oversampler then takes the bank to 88.2 kHz): the dropout needs the
+// limiter at the graph's doubled rate. Run with --gtest_also_run_disabled_tests.
+TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
+{
+    QRVTemporaryDataHome dataHome;
+
+    auto state = plainState();
+    state.parameters = { 0.0, 0.0, 1.0, 0.900459, 0.440364, 0.0, -0.916133, -2.0 };
+    state.yScale = 2;
+    state.limiting = 2;
+    state.oversampling = 1;
+    state.internalBlockSize = 2;
+
+    Fuzzer::Path side;
+    side.type = 6;
+    side.routing = 5;
+    side.q = 0.128515;
+    side.points = { { 0.539811, -2.5, 0.373415, 3.5 }, { 0.840721, -2.5, -0.0464346, 1.0 }, { 0.488783, 0.5, -2.5, 0.5 },
+                    { -2.5, 0.5, 0.537738, 0.5 }, { 0.807716, 0.5, 0.118867, 3.5 } };
+    auto shelf = pathAt (5, 3, 0.785081, 0.0);
+    shelf.q = 1000.0;
+    state.paths = { side, shelf };
+
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*Fuzzer::toDocument (state), chunk);
+    juce::Random noise (1);
+    const auto outcome = Fuzzer::render (processor, chunk, -1, 44100.0, 512, noise,
+                                         [&] { processor.getParameters()[6]->setValueNotifyingHost (0.982408f); });
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_LT (outcome.longestZeroRun[channel], 16) << channel;
+        EXPECT_GT (outcome.powerDecibels[channel], -20.0) << channel;
+    }
+}
+
 } // namespace
 } // namespace QRVStateSoundFuzzTest
