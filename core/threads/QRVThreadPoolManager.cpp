@@ -35,18 +35,23 @@ QRVThreadPoolManager::~QRVThreadPoolManager()
     stopTimer();
     stopAllJobs();
 
-    // Pools go first: deleting one stops its threads, so a job that ignored every request to
-    // exit is no longer run by anyone when the list below lets go of it.
-    std::array<std::unique_ptr<juce::ThreadPool>, NUM_POOL_TYPES> pools;
+    // What is left goes to the retirement thread, pools before the jobs they may still run: it
+    // waits for those jobs and ends the pools' threads without killing one, which no thread that
+    // destroys an instance should wait for.
+    QRVThreadPoolRetirement::Retired retired;
     {
         const juce::ScopedLock lock (mJobLock);
-        std::swap (pools, mPools);
-    }
-    for (int type = NUM_POOL_TYPES; --type >= 0;)
-        pools[(size_t) type].reset();
+        for (int type = NUM_POOL_TYPES; --type >= 0;)
+            if (auto& pool = mPools[(size_t) type]; pool != nullptr)
+                retired.pools.push_back (std::move (pool));
 
-    const juce::ScopedLock lock (mJobLock);
-    mPendingJobs.clear();
+        for (auto& pending : mPendingJobs)
+            retired.jobs.push_back (std::move (pending.mJob));
+        mPendingJobs.clear();
+    }
+
+    if (! retired.pools.empty() || ! retired.jobs.empty())
+        QRVThreadPoolRetirement::retire (std::move (retired));
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "core/threads/QRVThreadPoolRetirement.h"
 
+#include "core/threads/QRVThreadPoolStopper.h"
+
 QRVThreadPoolRetirement& QRVThreadPoolRetirement::_instance()
 {
     static QRVThreadPoolRetirement retirement;
@@ -56,7 +58,11 @@ void QRVThreadPoolRetirement::_run()
         lock.unlock();
 
         for (auto& pool : retired.pools)
+        {
+            if (pool != nullptr)
+                QRVThreadPoolStopper::stopWithoutKilling (*pool);
             pool.reset();
+        }
         retired.jobs.clear();
 
         lock.lock();

@@ -13,7 +13,8 @@
 
     An instance that goes away hands over its pools once their jobs no longer reach it: deleting a
     pool waits for its running jobs and joins each of its threads, which would hold up the
-    message thread for tens of milliseconds. One process-wide thread does that instead; it is
+    message thread for tens of milliseconds. One process-wide thread does that instead, waiting
+    without a time limit and killing no thread (QRVThreadPoolStopper); it is
     started by the first hand-over and joined when the library is unloaded (static destruction),
     so no code of the library runs after that.
 
