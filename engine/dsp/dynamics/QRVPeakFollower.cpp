@@ -66,3 +66,27 @@ float QRVPeakFollower::processSampleAbs (float sample) noexcept
     mEnvelope = QRVDSPHelpers::flushTowardsZero (mEnvelope);
     return mEnvelope;
 }
+
+void QRVPeakFollower::processBlockAbs (const float* samples, float* envelopes, int numSamples) noexcept
+{
+    if (mMode != 0 && mMode != 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            envelopes[i] = processSampleAbs (samples[i]);
+        return;
+    }
+
+    // The one-pole follower of processSampleAbs, its state kept in a register.
+    float envelope = mEnvelope;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float sample = samples[i];
+        const float x = std::isfinite (sample) ? std::abs (sample) : 0.0f;
+        const float q = x > envelope ? mRiseCoefficient : mFallCoefficient;
+        envelope = QRVDSPHelpers::flushTowardsZero ((envelope - x) * q + x);
+        envelopes[i] = envelope;
+    }
+
+    mEnvelope = envelope;
+}

@@ -30,6 +30,10 @@ public:
     /** Advances the follower by the absolute value of one sample and returns the envelope. */
     float processSampleAbs (float sample) noexcept;
 
+    /** processSampleAbs for every sample of a block, the envelope after each written to
+        envelopes. Audio thread; allocates nothing. */
+    void processBlockAbs (const float* samples, float* envelopes, int numSamples) noexcept;
+
     float getEnvelope() const noexcept         { return mEnvelope; }
     float getHold() const noexcept             { return mHold; }
     float getRiseCoefficient() const noexcept  { return mRiseCoefficient; }
