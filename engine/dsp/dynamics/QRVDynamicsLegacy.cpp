@@ -45,8 +45,7 @@ void QRVDynamicsLegacy::processBlock (float* left, float* right, int numSamples)
         float* l = left + start;
         float* r = right + start;
 
-        mLeftFollower.processBlockAbs (l, leftGains, count);
-        mRightFollower.processBlockAbs (r, rightGains, count);
+        QRVPeakFollower::processPairAbs (mLeftFollower, mRightFollower, l, r, leftGains, rightGains, count);
 
         // The last sample's levels, as processSample leaves them.
         mLeftLevel = _levelDecibels (leftGains[count - 1]);

@@ -80,13 +80,39 @@ void QRVPeakFollower::processBlockAbs (const float* samples, float* envelopes, i
     float envelope = mEnvelope;
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float sample = samples[i];
-        const float x = std::isfinite (sample) ? std::abs (sample) : 0.0f;
-        const float q = x > envelope ? mRiseCoefficient : mFallCoefficient;
-        envelope = QRVDSPHelpers::flushTowardsZero ((envelope - x) * q + x);
-        envelopes[i] = envelope;
-    }
+        envelopes[i] = envelope = _onePoleStep (envelope, samples[i], mRiseCoefficient, mFallCoefficient);
 
     mEnvelope = envelope;
+}
+
+float QRVPeakFollower::_onePoleStep (float envelope, float sample, float rise, float fall) noexcept
+{
+    const float x = std::isfinite (sample) ? std::abs (sample) : 0.0f;
+    const float q = x > envelope ? rise : fall;
+    return QRVDSPHelpers::flushTowardsZero ((envelope - x) * q + x);
+}
+
+void QRVPeakFollower::processPairAbs (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                      const float* secondSamples, float* firstEnvelopes, float* secondEnvelopes,
+                                      int numSamples) noexcept
+{
+    const bool onePole = (first.mMode == 0 || first.mMode == 1) && (second.mMode == 0 || second.mMode == 1);
+
+    if (! onePole)
+    {
+        first.processBlockAbs (firstSamples, firstEnvelopes, numSamples);
+        second.processBlockAbs (secondSamples, secondEnvelopes, numSamples);
+        return;
+    }
+
+    float a = first.mEnvelope, b = second.mEnvelope;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        firstEnvelopes[i] = a = _onePoleStep (a, firstSamples[i], first.mRiseCoefficient, first.mFallCoefficient);
+        secondEnvelopes[i] = b = _onePoleStep (b, secondSamples[i], second.mRiseCoefficient, second.mFallCoefficient);
+    }
+
+    first.mEnvelope = a;
+    second.mEnvelope = b;
 }
