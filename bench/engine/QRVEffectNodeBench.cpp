@@ -69,22 +69,28 @@ namespace
         QRVParameter morph;
     };
 
-    /** Whether the node does what its state says: at the first filter's frequency, the gain the
-        bank's coefficient sets give (at least 1 dB away from 0 dB), within 0.3 dB; without paths
-        0 dB within 0.05 dB. */
-    bool _filtersAsSet (QRVTiravoNode& node, double sampleRate)
+    /** Whether the node does what its state says: at 200 Hz, 1 kHz and 5 kHz the gains the
+        bank's coefficient sets give, within 0.3 dB, at least one of them 1 dB or more away from
+        0 dB; without paths 0 dB within 0.05 dB. Empty when it does, else what was measured. */
+    juce::String _problemWithFiltering (QRVTiravoNode& node, double sampleRate)
     {
         auto& bank = node.getFilterBank();
         juce::MidiBuffer midi;
         auto process = [&] (juce::AudioBuffer<float>& buffer) { node.processBlock (buffer, midi); };
+        juce::String measuredText;
+        bool asSet = true, audible = bank.getNumPaths() == 0;
 
-        if (bank.getNumPaths() == 0)
-            return std::abs (QRVToneCheck::gainDecibels (process, sampleRate, blockSize, 1000.0)) < 0.05;
+        for (const double frequency : { 200.0, 1000.0, 5000.0 })
+        {
+            const double measured = QRVToneCheck::gainDecibels (process, sampleRate, blockSize, frequency);
+            const double expected = bank.getNumPaths() == 0 ? 0.0 : QRVToneCheck::seriesResponseDecibels (bank, frequency);
+            asSet = asSet && std::abs (measured - expected) < (bank.getNumPaths() == 0 ? 0.05 : 0.3);
+            audible = audible || std::abs (expected) >= 1.0;
+            measuredText << juce::String (frequency) << " Hz: " << juce::String (measured, 2) << " dB (coefficients "
+                         << juce::String (expected, 2) << " dB); ";
+        }
 
-        const double frequency = bank.getPathSet()->getFilter (0).getSmoothedValue (0).getTargetValue();
-        const double measured = QRVToneCheck::gainDecibels (process, sampleRate, blockSize, frequency);
-        const double expected = QRVToneCheck::seriesResponseDecibels (bank, frequency);
-        return std::abs (expected) > 1.0 && std::abs (measured - expected) < 0.3;
+        return asSet && audible ? juce::String() : "the node does not filter as its paths say: " + measuredText;
     }
 
     void BM_QRVEffectNode (benchmark::State& state)
@@ -100,9 +106,13 @@ namespace
         if (limitingOption != 0)
             off = std::make_unique<TimedNode> (sampleRate, numPaths, parallel, 0);
 
-        if (! _filtersAsSet (timed.node, sampleRate) || (off != nullptr && ! _filtersAsSet (off->node, sampleRate)))
+        auto problem = _problemWithFiltering (timed.node, sampleRate);
+        if (problem.isEmpty() && off != nullptr)
+            problem = _problemWithFiltering (off->node, sampleRate);
+
+        if (problem.isNotEmpty())
         {
-            state.SkipWithError ("the node does not filter as its paths say");
+            state.SkipWithError (problem.toRawUTF8());
             return;
         }
 
