@@ -1,9 +1,9 @@
-#include "ui/eqeditor/QRVTiravo_UndoableAction.h"
+#include "ui/eqeditor/model/QRVTiravo_UndoableAction.h"
 
-#include "ui/eqeditor/QRVTiravoComponent.h"
+#include "ui/eqeditor/model/QRVTiravoEditModel.h"
 
-QRVTiravo_UndoableAction::QRVTiravo_UndoableAction (QRVTiravoComponent* graph, QRVTiravoUndoData before, QRVTiravoUndoData after)
-    : mGraph (graph),
+QRVTiravo_UndoableAction::QRVTiravo_UndoableAction (QRVTiravoEditModel* model, QRVTiravoUndoData before, QRVTiravoUndoData after)
+    : mModel (model),
       mBefore (std::move (before)),
       mAfter (std::move (after))
 {
@@ -23,7 +23,7 @@ bool QRVTiravo_UndoableAction::undo()
 
 bool QRVTiravo_UndoableAction::_apply (const QRVTiravoUndoData& state)
 {
-    if (mGraph != nullptr)
-        mGraph->_applyState (state);
+    if (mModel != nullptr)
+        mModel->applyRecordedState (state);
     return true;
 }

@@ -7,16 +7,16 @@
 
 #include <vector>
 
-class QRVTiravoComponent;
+class QRVTiravoEditModel;
 
-/** One recorded edit of the equaliser graph: the state before it and the state after it.
-    Performing the action applies the after-state, undoing it the before-state, the same way:
-    the graph takes the paths and the Y scale, hands them to the node and restores the selection.
-    Actions are never merged; the graph groups them by undo transactions. Message thread only. */
+/** One recorded edit of the equaliser: the state before it and the state after it. Performing
+    the action applies the after-state, undoing it the before-state, the same way: the edit model
+    takes the paths and the Y scale, hands them to the node and restores the selection. Actions
+    are never merged; the model groups them by undo transactions. Message thread only. */
 class QRVTiravo_UndoableAction : public juce::UndoableAction
 {
 public:
-    /** One state of the graph. */
+    /** One state of the equaliser. */
     struct QRVTiravoUndoData
     {
         std::vector<QRVTiravo_DSPPath> paths;
@@ -27,7 +27,7 @@ public:
         QRVTiravo::DBYScale yScale = QRVTiravo::Scale18dB;
     };
 
-    QRVTiravo_UndoableAction (QRVTiravoComponent* graph, QRVTiravoUndoData before, QRVTiravoUndoData after);
+    QRVTiravo_UndoableAction (QRVTiravoEditModel* model, QRVTiravoUndoData before, QRVTiravoUndoData after);
     ~QRVTiravo_UndoableAction() override;
 
     bool perform() override;
@@ -39,7 +39,7 @@ public:
 private:
     bool _apply (const QRVTiravoUndoData& state);
 
-    QRVTiravoComponent* mGraph = nullptr;
+    QRVTiravoEditModel* mModel = nullptr;
     QRVTiravoUndoData mBefore;
     QRVTiravoUndoData mAfter;
 
