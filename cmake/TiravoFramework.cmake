@@ -72,10 +72,8 @@ tiravo_add_layer(platform
     LINKS tiravo_juce)
 target_compile_definitions(tiravo_platform PUBLIC TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
 
-# The build batches (definitions/batches) are a library of their own (below).
 tiravo_add_layer(definitions
-    LINKS tiravo_platform tiravo_resources PkgConfig::TIRAVO_SQLITE
-    EXCLUDE "/definitions/batches/")
+    LINKS tiravo_platform tiravo_resources PkgConfig::TIRAVO_SQLITE)
 
 tiravo_add_layer(core
     LINKS tiravo_definitions)
@@ -86,8 +84,10 @@ tiravo_add_layer(engine
 tiravo_add_layer(services
     LINKS tiravo_core nlohmann_json::nlohmann_json)
 
+# The build batches (processor/batches) are a library of their own (below).
 tiravo_add_layer(processor
-    LINKS tiravo_engine tiravo_services)
+    LINKS tiravo_engine tiravo_services
+    EXCLUDE "/processor/batches/")
 
 # The services bring the layers below with their headers; the processor is linked for its code
 # only (a static library needs it at the final link), not for its headers' root, which shows the
@@ -102,6 +102,6 @@ target_link_libraries(tiravo_ui INTERFACE "$<LINK_ONLY:tiravo_processor>")
 # Each source is an object library of its own, which the link-order tests (tests/batches) link as
 # they are, in orders of their own.
 file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/definitions/batches/*.cpp"
-    "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
+    "${CMAKE_SOURCE_DIR}/processor/batches/*.cpp"
+    "${CMAKE_SOURCE_DIR}/processor/batches/*.h")
 tiravo_add_library_per_source(tiravo_batches LINK tiravo_processor SOURCES ${TIRAVO_BATCH_SOURCES})
