@@ -365,10 +365,14 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
 // down-sampling removes exactly. With the limiter off the right channel carries the tone (+30
 // dB, no zeros); with the node's own oversampler (processor not oversampling) the tone is
 // removed before the limiter and the channel sounds; at Q 10 the mode decays in about 0.1 s and
-// the level comes back. A mend belongs in the section under gliding coefficients: memories
-// carried over so that a mode keeps its amplitude as its poles near the real axis (with
-// D = a2 - a1^2 / 4 > 0 before and after, s2' = a1' s1 / 2 - (a1 s1 / 2 - s2) sqrt (D' / D)
-// where D' < D), in the one-by-one run and every width of the vector glide runs alike.
+// the level comes back. Memories carried over so that a mode keeps its amplitude as its poles
+// near the real axis (with D = a2 - a1^2 / 4 > 0 before and after, s2' = a1' s1 / 2 -
+// (a1 s1 / 2 - s2) sqrt (D' / D)) end the pumping (in a model of the section alone, the ringing
+// leaves the glide as loud as it entered, not 41 times louder) but not the dropout: the mode
+// still rings for minutes at the clamp. That needs the recipes' poles near the Nyquist angle
+// kept from decaying so slowly (140 s here, against 0.5 s for the same shelf at the glide's
+// start, its poles then at 36.5 kHz), or the limiter kept from the content above the host's
+// band.
 // Run with --gtest_also_run_disabled_tests.
 TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
 {
