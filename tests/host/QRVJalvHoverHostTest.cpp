@@ -63,7 +63,9 @@ TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEdit
         GTEST_SKIP() << "jalv.gtk3 and jackd are installed by scripts/ensure-packages.sh";
 
     const QRVTemporaryDataHome dataHome;
-    const auto serverName = "tiravo-hover-" + juce::String ((int) getpid());
+    // JACK keeps a handful of server slots in shared memory, and a server ended by force leaves
+    // its slot behind; one name per build tree lets the next run reclaim its own slot.
+    const auto serverName = "tiravo-hover-" + juce::String::toHexString (juce::String (TIRAVO_LV2_BUNDLE).hashCode());
     setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv ("LV2_PATH", juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
