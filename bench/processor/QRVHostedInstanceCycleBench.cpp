@@ -23,8 +23,9 @@ namespace
 // Parametric Equalizer x16 Stereo, the peer, when the package lsp-plugins-lv2 is there.
 // Counters: "cycle_ms" per cycle; "threads_left" the threads the process has after the last
 // cycle, the message queue run, beyond those it had before the first; "rss_growth_kib" per cycle
-// (resident size after the last cycle against after the first, over all iterations: run with
-// --benchmark_min_time=1000x for the growth over 1000 cycles).
+// (resident size after the last cycle against after the first, over all iterations; the
+// "cycles:1000" run gives the growth over a thousand). JUCE's LV2 hosting builds the plug-in twice
+// per cycle: at creation, and anew at prepare.
 
 namespace
 {
@@ -136,6 +137,8 @@ namespace
 }
 
 BENCHMARK (BM_QRVHostedInstanceCycle)->Unit (benchmark::kMillisecond)->UseRealTime();
+// The resident size over a thousand cycles.
+BENCHMARK (BM_QRVHostedInstanceCycle)->Name ("BM_QRVHostedInstanceCycle/cycles:1000")->Iterations (1000)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_QRVHostedInstanceCycleLsp)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
