@@ -6,6 +6,11 @@
 #   platform, definitions  ->  core  ->  engine, services  ->  processor  ->  ui  ->  the plug-in
 #   dsplib stands alone.
 #
+# The views see of the engine only its value types and the faces of its nodes (engine/dsp,
+# engine/face): an include of engine/node or engine/graph from ui/ finds no file. So that the
+# processor's headers do not bring the whole engine back in, the ui library links the processor
+# for its code only and takes its headers from its own root.
+#
 # Each folder contributes every .cpp below it, so a new class needs no edit here.
 
 find_package(nlohmann_json 3 REQUIRED)
@@ -20,17 +25,24 @@ set(TIRAVO_LAYER_core        platform definitions core)
 set(TIRAVO_LAYER_engine      platform definitions core engine)
 set(TIRAVO_LAYER_services    platform definitions core services)
 set(TIRAVO_LAYER_processor   platform definitions core engine services processor)
-set(TIRAVO_LAYER_ui          platform definitions core engine services processor ui)
+set(TIRAVO_LAYER_ui          platform definitions core engine/dsp engine/face services processor ui)
 set(TIRAVO_LAYER_plugin      platform definitions core engine services processor ui plugin)
 set(TIRAVO_LAYER_dsplib      dsplib)
 set(TIRAVO_LAYERS platform definitions core engine services processor ui dsplib)
 
-# The build-tree include root of a layer: one symbolic link per folder it may include from.
+# The build-tree include root of a layer: one symbolic link per folder it may include from (a
+# sub-folder such as engine/dsp gets a real folder above its link).
 function(tiravo_layer_include_root layer out_var)
     set(root "${CMAKE_BINARY_DIR}/layers/${layer}")
     foreach(folder IN LISTS TIRAVO_LAYER_${layer})
+        get_filename_component(parent "${root}/${folder}" DIRECTORY)
+        # A tree configured when the layer saw the whole folder holds a link where the real
+        # folder now goes: the link goes (only the link, never what it points to).
+        if(NOT parent STREQUAL root AND IS_SYMLINK "${parent}")
+            file(REMOVE "${parent}")
+        endif()
         if(NOT EXISTS "${root}/${folder}")
-            file(MAKE_DIRECTORY "${root}")
+            file(MAKE_DIRECTORY "${parent}")
             file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
         endif()
     endforeach()
@@ -62,10 +74,8 @@ tiravo_add_layer(platform
     LINKS tiravo_juce)
 target_compile_definitions(tiravo_platform PUBLIC TIRAVO_VERSION_STRING="${PROJECT_VERSION}")
 
-# The build batches (definitions/batches) are a library of their own (below).
 tiravo_add_layer(definitions
-    LINKS tiravo_platform tiravo_resources PkgConfig::TIRAVO_SQLITE
-    EXCLUDE "/definitions/batches/")
+    LINKS tiravo_platform tiravo_resources PkgConfig::TIRAVO_SQLITE)
 
 tiravo_add_layer(core
     LINKS tiravo_definitions)
@@ -78,11 +88,17 @@ tiravo_add_layer(engine
 tiravo_add_layer(services
     LINKS tiravo_core nlohmann_json::nlohmann_json PkgConfig::TIRAVO_CURL)
 
+# The build batches (processor/batches) are a library of their own (below).
 tiravo_add_layer(processor
-    LINKS tiravo_engine tiravo_services)
+    LINKS tiravo_engine tiravo_services
+    EXCLUDE "/processor/batches/")
 
+# The services bring the layers below with their headers; the processor is linked for its code
+# only (a static library needs it at the final link), not for its headers' root, which shows the
+# whole engine.
 tiravo_add_layer(ui
-    LINKS tiravo_processor)
+    LINKS tiravo_services)
+target_link_libraries(tiravo_ui INTERFACE "$<LINK_ONLY:tiravo_processor>")
 
 # The build batches construct their constant copies when the library loads, and nothing calls
 # into them; the plug-in carries all of them. Besides the shared constants they copy class-level
@@ -90,6 +106,6 @@ tiravo_add_layer(ui
 # Each source is an object library of its own, which the link-order tests (tests/batches) link as
 # they are, in orders of their own.
 file(GLOB_RECURSE TIRAVO_BATCH_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/definitions/batches/*.cpp"
-    "${CMAKE_SOURCE_DIR}/definitions/batches/*.h")
+    "${CMAKE_SOURCE_DIR}/processor/batches/*.cpp"
+    "${CMAKE_SOURCE_DIR}/processor/batches/*.h")
 tiravo_add_library_per_source(tiravo_batches LINK tiravo_processor SOURCES ${TIRAVO_BATCH_SOURCES})

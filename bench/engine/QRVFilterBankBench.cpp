@@ -21,7 +21,10 @@ namespace
 // and 16 stereo paths, in series and in parallel, with targets at rest and with Morph moving every
 // block (so every filter glides and remakes its coefficients every sample). Each block times what
 // the node runs: setParameters, then processBlock. Beside it, in the same binary, a bare cascade of
-// the same number of transposed-direct-form-II double biquads per channel with fixed coefficients.
+// the same number of transposed-direct-form-II double biquads per channel with the coefficients the
+// bank's filters stand at: a good vector cascade (QRVBareVectorCascade), AVX where the bank runs
+// AVX2 or AVX-512 kernels and SSE2 where it runs the baseline. Before timing, the bank at rest is
+// checked against it on noise, so both are known to run the same filters.
 // The last argument chooses the bank's vector kernels: 0 the widest the processor has (AVX-512),
 // 1 AVX2, 2 the SSE2 baseline alone.
 // Counters: ns per stereo sample of each and their ratio (bank / bare).
@@ -49,6 +52,29 @@ namespace
         }
 
         return paths;
+    }
+
+    /** Whether the bank, at rest, and the bare cascade give the same output on the same noise
+        (the cascade's delayed by its latency), to well within the float rounding between the
+        bank's stages; leaves both running where they were, their memories aside. */
+    bool _runsTheSameFilters (QRVTiravo& bank, QRVBareVectorCascade bareRun, const std::vector<float>& inputLeft,
+                              const std::vector<float>& inputRight)
+    {
+        std::vector<float> bankLeft (inputLeft), bankRight (inputRight), bareLeft (inputLeft), bareRight (inputRight);
+        bank.processBlock (bankLeft.data(), bankRight.data(), (int) bankLeft.size());
+        bareRun.process (bareLeft.data(), bareRight.data(), (int) bareLeft.size());
+
+        const auto latency = (size_t) bareRun.getLatency();
+        double largest = 0.0, error = 0.0;
+
+        for (size_t n = latency; n < bankLeft.size(); ++n)
+        {
+            largest = std::max (largest, (double) std::abs (bankLeft[n - latency]));
+            error = std::max (error, (double) std::abs (bankLeft[n - latency] - bareLeft[n]));
+            error = std::max (error, (double) std::abs (bankRight[n - latency] - bareRight[n]));
+        }
+
+        return largest > 0.01 && error < 1.0e-4 * largest;
     }
 
     void BM_QRVFilterBank (benchmark::State& state)
@@ -93,8 +119,15 @@ namespace
             inputRight[(size_t) n] = noise (random);
         }
 
-        std::vector<float> left (blockSize), right (blockSize), baseline (2 * blockSize);
+        QRVBareVectorCascade bareRun (bare, kernels <= 1 && QRVSimdSupport::useAvx2AndFma());
+        std::vector<float> left (blockSize), right (blockSize), bareLeft (blockSize), bareRight (blockSize);
         juce::ScopedNoDenormals noDenormals;
+
+        if (! parallel && ! _runsTheSameFilters (bank, bareRun, inputLeft, inputRight))
+        {
+            state.SkipWithError ("the bare cascade does not run the bank's filters");
+            return;
+        }
 
         double bankSeconds = 0.0, bareSeconds = 0.0;
         int64_t block = 0;
@@ -118,21 +151,19 @@ namespace
             benchmark::ClobberMemory();
             const auto middle = std::chrono::steady_clock::now();
 
-            for (int n = 0; n < blockSize; ++n)
-            {
-                float l = inputLeft[(size_t) n], r = inputRight[(size_t) n];
-                qrvProcessBareCascade (bare, l, r);
-                baseline[(size_t) (2 * n)] = l;
-                baseline[(size_t) (2 * n + 1)] = r;
-            }
+            std::copy (inputLeft.begin(), inputLeft.end(), bareLeft.begin());
+            std::copy (inputRight.begin(), inputRight.end(), bareRight.begin());
+            const auto bareStart = std::chrono::steady_clock::now();
+            bareRun.process (bareLeft.data(), bareRight.data(), blockSize);
 
-            benchmark::DoNotOptimize (baseline.data());
+            benchmark::DoNotOptimize (bareLeft.data());
+            benchmark::DoNotOptimize (bareRight.data());
             benchmark::ClobberMemory();
             const auto end = std::chrono::steady_clock::now();
 
             const double bankBlock = std::chrono::duration<double> (middle - start).count();
             bankSeconds += bankBlock;
-            bareSeconds += std::chrono::duration<double> (end - middle).count();
+            bareSeconds += std::chrono::duration<double> (end - bareStart).count();
             state.SetIterationTime (bankBlock);
         }
 

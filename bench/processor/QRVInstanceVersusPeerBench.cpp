@@ -2,6 +2,8 @@
 
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "definitions/QRVParameters.h"
+#include "definitions/QRVTiravoNodeInfo.h"
+#include "engine/QRVToneCheck.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "processor/TiravoAudioProcessor.h"
 
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -19,19 +22,24 @@ namespace QRVInstanceVersusPeerBench
 namespace
 {
 
-// The whole instance's processBlock (host blocks of 256 stereo samples) with 0, 1, 8 and 16 peak
-// paths at 44.1, 48 and 96 kHz, with Morph at rest and with Morph automated every block (every
-// filter then glides and remakes its coefficients every sample). Beside it, in the same
-// iteration, the Linux equaliser the effect is measured against: LSP Parametric Equalizer x16
-// Stereo with 8 bells at 100, 200, .. 12 800 Hz, Q 1, alternating +6 and -6 dB, loaded through
-// JUCE's LV2 hosting. Our paths sit at the same centres, Q and gains (16 paths add the half-octave
-// points between them, 1 path the first one).
-// Counters: ns per stereo host sample of ours and of the peer, and "ratio_to_lsp" (ours / LSP's 8
-// bells). Without the package lsp-plugins-lv2 the label says so and the peer is skipped.
+// The whole instance's processBlock with 0, 1, 8 and 16 peak paths at 44.1, 48 and 96 kHz and host
+// blocks of 32, 256 and 1024 stereo samples, with Morph at rest or automated every block, and with
+// the limiter off or on (option 1 or 2). Beside it, in the same iteration, the Linux equaliser the
+// effect is measured against: LSP Parametric Equalizer x16 Stereo with 8 bells at 100, 200, ..
+// 12 800 Hz, Q 1, alternating +6 and -6 dB, loaded through JUCE's LV2 hosting. Our paths sit at the
+// same centres, Q and gains (16 paths add the half-octave points between them, 1 path the first
+// one). With Morph automated or a limiter option on, the same instance in the state it is compared
+// with (Morph still, limiter off) is timed in the same iteration as well.
+// Before timing, tones at two bell centres (100 and 200 Hz) prove what each one does: ours give
+// the response of the bank's coefficient sets, and with 8 paths both ours and LSP boost the first
+// and cut the second; without paths ours passes them at 0 dB. JUCE's LV2 hosting re-creates the
+// plug-in from its saved state on prepare, so LSP's parameters are set after it.
+// Counters: ns per stereo host sample of ours and of the peer, "ratio_to_lsp" (ours / LSP's 8
+// bells) and, where a second state of ours runs, its time and "ratio_to_still" or "ratio_to_off".
+// Without the package lsp-plugins-lv2 the label says so and the peer is skipped.
 
 namespace
 {
-    constexpr int blockSize = 256;
     constexpr int effectNodeId = 3;
     const juce::String lspUri { "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo" };
 
@@ -63,7 +71,7 @@ namespace
         return paths;
     }
 
-    juce::AudioBuffer<float> makeSource()
+    juce::AudioBuffer<float> makeSource (int blockSize)
     {
         std::mt19937 random (7);
         std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
@@ -75,17 +83,33 @@ namespace
     }
 
     //==============================================================================
-    /** LSP's equaliser with 8 bells, one per rate, loaded once. */
+    /** The gains of the two check tones (100 and 200 Hz) through `process`. */
+    struct ToneGains
+    {
+        double low = 0.0, high = 0.0;
+    };
+
+    ToneGains measureTones (const std::function<void (juce::AudioBuffer<float>&)>& process, double sampleRate, int blockSize)
+    {
+        return { QRVToneCheck::gainDecibels (process, sampleRate, blockSize, 100.0),
+                 QRVToneCheck::gainDecibels (process, sampleRate, blockSize, 200.0) };
+    }
+
+    /** The 8 bells' signature: the first boosted, the second cut, clearly. */
+    bool boostsAndCuts (const ToneGains& gains) { return gains.low > 2.0 && gains.high < -2.0; }
+
+    /** LSP's equaliser with 8 bells, one per rate and block size, loaded once; null when it
+        could not be loaded or does not boost and cut as set. */
     class LspPeer
     {
     public:
-        static juce::AudioPluginInstance* forRate (double sampleRate)
+        static juce::AudioPluginInstance* forRate (double sampleRate, int blockSize)
         {
-            static std::map<double, std::unique_ptr<juce::AudioPluginInstance>> instances;
-            auto& instance = instances[sampleRate];
+            static std::map<std::pair<double, int>, std::unique_ptr<juce::AudioPluginInstance>> instances;
+            auto& instance = instances[{ sampleRate, blockSize }];
 
             if (instance == nullptr && isInstalled())
-                instance = _create (sampleRate);
+                instance = _create (sampleRate, blockSize);
 
             return instance.get();
         }
@@ -95,8 +119,10 @@ namespace
             return juce::File ("/usr/lib/lv2/lsp-plugins.lv2/para_equalizer_x16_stereo.ttl").existsAsFile();
         }
 
+        static juce::String lastProblem;
+
     private:
-        static std::unique_ptr<juce::AudioPluginInstance> _create (double sampleRate)
+        static std::unique_ptr<juce::AudioPluginInstance> _create (double sampleRate, int blockSize)
         {
             juce::LV2PluginFormat format;
             juce::OwnedArray<juce::PluginDescription> found;
@@ -109,6 +135,11 @@ namespace
             if (instance == nullptr)
                 return nullptr;
 
+            // JUCE's LV2 hosting re-creates the plug-in from its saved state when it prepares,
+            // so whatever was set before is gone: the bells are set after it.
+            instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            instance->prepareToPlay (sampleRate, blockSize);
+
             for (int k = 0; k < 8; ++k)
             {
                 const auto index = juce::String (k);
@@ -118,8 +149,17 @@ namespace
                 _set (*instance, "Quality factor " + index, "1");
             }
 
-            instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-            instance->prepareToPlay (sampleRate, blockSize);
+            juce::MidiBuffer midi;
+            const auto gains = measureTones ([&] (juce::AudioBuffer<float>& buffer) { instance->processBlock (buffer, midi); },
+                                             sampleRate, blockSize);
+
+            if (! boostsAndCuts (gains))
+            {
+                lastProblem = "LSP gives " + juce::String (gains.low, 2) + " dB at 100 Hz and " + juce::String (gains.high, 2)
+                            + " dB at 200 Hz, not its bells: peer skipped";
+                return nullptr;
+            }
+
             return instance;
         }
 
@@ -127,8 +167,62 @@ namespace
         {
             for (auto* parameter : instance.getParameters())
                 if (parameter->getName (64) == name)
-                    parameter->setValue (parameter->getValueForText (text));
+                    parameter->setValueNotifyingHost (parameter->getValueForText (text));
         }
+    };
+
+    juce::String LspPeer::lastProblem;
+
+    //==============================================================================
+    /** One instance of ours, prepared and in the state asked for, its fade-in over. */
+    struct OurInstance
+    {
+        OurInstance (int numPaths, double sampleRate, int blockSize, int limitingOption)
+        {
+            processor.prepareToPlay (sampleRate, blockSize);
+            node = dynamic_cast<QRVTiravoNode*> (processor.getAudioGraphManagerInterface()->getNodeProcessor (effectNodeId));
+            if (node == nullptr)
+                return;
+
+            node->getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, limitingOption, nullptr);
+            node->setDSPPaths (makePaths (numPaths), QRVTiravo::Scale18dB, -1);
+            morph = processor.getParameters()[QRVParameters::MORPH_INDEX];
+            morph->setValue (0.0f);
+
+            // Two seconds of audio with the message thread served in between: the fade-in and
+            // any preparation asked of the message thread are over before timing.
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                if (i % 64 == 0)
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            }
+        }
+
+        /** Whether it does what its state says, at the two tones: the response of the bank's
+            coefficient sets within 0.3 dB (0 dB within 0.05 dB without paths), and with the 8
+            bells the boost and the cut. */
+        bool filtersAsSet (int numPaths, double sampleRate, int blockSize)
+        {
+            juce::MidiBuffer midi;
+            const auto gains = measureTones ([&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); },
+                                             sampleRate, blockSize);
+
+            if (numPaths == 0)
+                return std::abs (gains.low) < 0.05 && std::abs (gains.high) < 0.05;
+
+            const auto& bank = node->getFilterBank();
+            const bool asCoefficients = std::abs (gains.low - QRVToneCheck::seriesResponseDecibels (bank, 100.0)) < 0.3
+                                     && std::abs (gains.high - QRVToneCheck::seriesResponseDecibels (bank, 200.0)) < 0.3;
+            return asCoefficients && (numPaths != 8 || boostsAndCuts (gains));
+        }
+
+        TiravoAudioProcessor processor;
+        QRVTiravoNode* node = nullptr;
+        juce::AudioProcessorParameter* morph = nullptr;
     };
 
     //==============================================================================
@@ -136,77 +230,81 @@ namespace
     {
         const int numPaths = (int) state.range (0);
         const double sampleRate = (double) state.range (1);
-        const bool morphing = state.range (2) != 0;
+        const int blockSize = (int) state.range (2);
+        const bool morphing = state.range (3) != 0;
+        const int limitingOption = (int) state.range (4);
 
-        TiravoAudioProcessor processor;
-        processor.prepareToPlay (sampleRate, blockSize);
-        auto* node = dynamic_cast<QRVTiravoNode*> (processor.getAudioGraphManagerInterface()->getNodeProcessor (effectNodeId));
-        if (node == nullptr)
+        // The state timed, and (Morph automated, or a limiter option on) the state it is compared
+        // with: Morph still, limiter off.
+        OurInstance ours (numPaths, sampleRate, blockSize, limitingOption);
+        std::unique_ptr<OurInstance> reference;
+        if (morphing || limitingOption != 0)
+            reference = std::make_unique<OurInstance> (numPaths, sampleRate, blockSize, 0);
+
+        if (ours.node == nullptr || (reference != nullptr && reference->node == nullptr))
         {
             state.SkipWithError ("the instance has no effect node");
             return;
         }
-        node->setDSPPaths (makePaths (numPaths), QRVTiravo::Scale18dB, -1);
 
-        auto* morph = processor.getParameters()[QRVParameters::MORPH_INDEX];
-        morph->setValue (0.0f);
+        if (! ours.filtersAsSet (numPaths, sampleRate, blockSize)
+            || (reference != nullptr && ! reference->filtersAsSet (numPaths, sampleRate, blockSize)))
+        {
+            state.SkipWithError ("the instance does not filter as its paths say");
+            return;
+        }
 
-        auto* peer = LspPeer::forRate (sampleRate);
-        const auto source = makeSource();
-        juce::AudioBuffer<float> ours (2, blockSize), theirs (2, blockSize);
+        auto* peer = LspPeer::forRate (sampleRate, blockSize);
+        const auto source = makeSource (blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         int64_t block = 0;
 
-        auto runOurs = [&]
+        auto timeBlock = [&] (auto&& process)
         {
-            if (morphing)
-                morph->setValue (0.2f + 0.6f * (float) std::abs ((block % 32) - 16) / 16.0f);
-            ++block;
-            processor.processBlock (ours, midi);
+            buffer.makeCopyOf (source, true);
+            const auto start = std::chrono::steady_clock::now();
+            process();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         };
 
-        // Two seconds of audio with the message thread served in between: the fade-in and any
-        // preparation asked of the message thread are over before timing.
-        for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
-        {
-            ours.makeCopyOf (source, true);
-            runOurs();
-            if (i % 64 == 0)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-
         juce::ScopedNoDenormals noDenormals;
-        double oursSeconds = 0.0, peerSeconds = 0.0;
+        double oursSeconds = 0.0, referenceSeconds = 0.0, peerSeconds = 0.0;
 
         for (auto _ : state)
         {
-            ours.makeCopyOf (source, true);
-            const auto start = std::chrono::steady_clock::now();
-            runOurs();
-            benchmark::DoNotOptimize (ours.getReadPointer (0));
-            const auto end = std::chrono::steady_clock::now();
-            const double oursBlock = std::chrono::duration<double> (end - start).count();
+            if (morphing)
+                ours.morph->setValue (0.2f + 0.6f * (float) std::abs ((block % 32) - 16) / 16.0f);
+            ++block;
+
+            const double oursBlock = timeBlock ([&] { ours.processor.processBlock (buffer, midi); });
             oursSeconds += oursBlock;
             state.SetIterationTime (oursBlock);
 
+            if (reference != nullptr)
+                referenceSeconds += timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
+
             if (peer != nullptr)
-            {
-                theirs.makeCopyOf (source, true);
-                const auto peerStart = std::chrono::steady_clock::now();
-                peer->processBlock (theirs, midi);
-                benchmark::DoNotOptimize (theirs.getReadPointer (0));
-                peerSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - peerStart).count();
-            }
+                peerSeconds += timeBlock ([&] { peer->processBlock (buffer, midi); });
         }
 
         const double samples = (double) state.iterations() * blockSize;
         state.counters["ns_per_stereo_sample"] = oursSeconds * 1.0e9 / samples;
         state.SetItemsProcessed (state.iterations() * blockSize);
 
+        if (reference != nullptr)
+        {
+            state.counters["reference_ns_per_stereo_sample"] = referenceSeconds * 1.0e9 / samples;
+            state.counters[morphing ? "ratio_to_still" : "ratio_to_off"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
+        }
+
         if (peer == nullptr)
         {
-            state.SetLabel (LspPeer::isInstalled() ? "LSP failed to load: peer skipped"
-                                                   : "lsp-plugins-lv2 not installed: peer skipped");
+            const juce::String label = ! LspPeer::isInstalled() ? "lsp-plugins-lv2 not installed: peer skipped"
+                                     : LspPeer::lastProblem.isNotEmpty() ? LspPeer::lastProblem
+                                                                         : "LSP failed to load: peer skipped";
+            state.SetLabel (label.toStdString());
             return;
         }
 
@@ -216,8 +314,12 @@ namespace
 }
 
 BENCHMARK (BM_QRVInstanceVersusLsp)
-    ->ArgNames ({ "paths", "rate", "morph" })
-    ->ArgsProduct ({ { 0, 1, 8, 16 }, { 44100, 48000, 96000 }, { 0, 1 } })
+    ->ArgNames ({ "paths", "rate", "block", "morph", "limiter" })
+    ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 32, 256, 1024 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 1, 16 }, { 48000 }, { 256 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 8 }, { 44100, 96000 }, { 256 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 8, 16 }, { 48000 }, { 256 }, { 1 }, { 0 } })
+    ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 256 }, { 0 }, { 1, 2 } })
     ->UseManualTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/threads/QRVSharedThreadPools.h"
 
+#include "core/threads/QRVThreadPoolStopper.h"
+
 QRVSharedThreadPools& QRVSharedThreadPools::_instance()
 {
     static QRVSharedThreadPools pools;
@@ -9,8 +11,13 @@ QRVSharedThreadPools& QRVSharedThreadPools::_instance()
 QRVSharedThreadPools::~QRVSharedThreadPools()
 {
     // No instance is left at unload; what a pool still holds belongs to nobody who waits for it.
+    // Its threads end without one being killed by force.
     for (auto type = NUM_POOL_TYPES; --type >= 0;)
+    {
+        if (auto& pool = mPools[(size_t) type]; pool != nullptr)
+            QRVThreadPoolStopper::stopWithoutKilling (*pool);
         mPools[(size_t) type].reset();
+    }
 }
 
 juce::ThreadPool& QRVSharedThreadPools::getOrCreate (QRVThreadPoolType type, int numThreads)

@@ -4,6 +4,7 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
+#include "core/parameters/QRVParameter.h"
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
@@ -140,6 +141,20 @@ void QRVProcessorNodeBase::connectionChanged (QRVInputOutput side, QRVAddOrRemov
 
     channelDetails.connected = ! peers.empty();
     mParameterHandler->clearModulatedFlags();
+}
+
+void QRVProcessorNodeBase::writeUnderNodeLock (const std::function<void()>& write)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    if (write)
+        write();
+}
+
+int QRVProcessorNodeBase::getHostParameterIndex (int nodeParameterIndex) const noexcept
+{
+    if (auto* parameter = mParameterHandler->getParameter (nodeParameterIndex))
+        return parameter->getParameterIndex();
+    return nodeParameterIndex;
 }
 
 float QRVProcessorNodeBase::getModulationValue (int nodeParameterIndex) const noexcept

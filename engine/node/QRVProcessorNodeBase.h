@@ -34,12 +34,7 @@ class QRVProcessorNodeBase : public QRVProcessorNodeDeepBase,
                              public QRVNodeInterface
 {
 public:
-    // Keys of a node's level map: the peak of each block's input and output, left and right.
-
-    inline static const juce::String INPUT_AMP_LEFT { "INPUT_AMP_LEFT" };
-    inline static const juce::String INPUT_AMP_RIGHT { "INPUT_AMP_RIGHT" };
-    inline static const juce::String OUTPUT_AMP_LEFT { "OUTPUT_AMP_LEFT" };
-    inline static const juce::String OUTPUT_AMP_RIGHT { "OUTPUT_AMP_RIGHT" };
+    // The keys of a node's level map are QRVNodeInterface's (INPUT_AMP_LEFT ... OUTPUT_AMP_RIGHT).
 
     /** Level key to the last block's peak magnitude (linear). */
     using LevelMap = std::map<juce::String, std::atomic<float>>;
@@ -80,7 +75,7 @@ public:
     void initUserDefinedProperties() override = 0;
     /** By node id: the names of the graph's I/O nodes, empty for a node of one of the node types
         (the effect's node), "ERROR" for any other id. */
-    virtual juce::String getCustomizableDisplayName();
+    juce::String getCustomizableDisplayName() override;
     virtual void assertUserPropertiesNotUsingDefault() = 0;
 
     //==============================================================================
@@ -111,8 +106,11 @@ public:
 
     /** suspendProcessing for callers that hold the node by its interface. */
     void suspendNodeProcessing (bool shouldBeSuspended) override { suspendProcessing (shouldBeSuspended); }
+    /** Holds the callback lock (the one each block of the node runs under) around `write`. */
+    void writeUnderNodeLock (const std::function<void()>& write) override;
     /** The parameter handler's modulation offset of the node parameter at the index. */
     float getModulationValue (int nodeParameterIndex) const noexcept override;
+    int getHostParameterIndex (int nodeParameterIndex) const noexcept override;
 
     //==============================================================================
     int getNodeID() const noexcept override   { return mNodeId; }
@@ -134,7 +132,7 @@ public:
     //==============================================================================
     const LevelMap& getLevelMap() const noexcept { return mLevelMap; }
     /** The level under the key; 0 for a key the node does not measure. Any thread. */
-    float getLevel (const juce::String& key) const noexcept;
+    float getLevel (const juce::String& key) const noexcept override;
     /** Stores the level under an existing key; other keys are ignored. Audio thread. */
     void setLevel (const juce::String& key, float magnitude) noexcept;
     /** The value of an existing key, null for others: the keys are fixed at construction, so a

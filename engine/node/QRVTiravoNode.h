@@ -8,6 +8,7 @@
 #include "engine/dsp/filters/QRVOversampler.h"
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "engine/face/QRVTiravoNodeInterface.h"
 #include "engine/node/QRVNodeFrequencyAnalyzer.h"
 #include "engine/node/QRVProcessorNodeBase.h"
 #include "engine/node/QRVProcessorNodePlaybackResetHelper.h"
@@ -34,8 +35,12 @@
 
     Threads: construction, preparation, the state operations and setDSPPaths on the message
     thread; processBlock on the audio thread, holding the node's callback lock for the whole
-    block: it allocates nothing, locks nothing else, posts nothing. */
-class QRVTiravoNode : public QRVProcessorNodeBase
+    block: it allocates nothing, locks nothing else, posts nothing.
+
+    The views reach it through its faces only (QRVNodeInterface, QRVTiravoNodeInterface), which
+    take the callback lock for them where they must. */
+class QRVTiravoNode : public QRVProcessorNodeBase,
+                      public QRVTiravoNodeInterface
 {
 public:
     /** The mapped parameter values are indexed by host parameter (QRVParameters::ParameterIndex). */
@@ -105,6 +110,22 @@ public:
     const std::vector<QRVTiravo_DSPPath>& getDSPPaths() const noexcept { return mDSPPaths; }
     QRVTiravo::DBYScale getYScale() const noexcept { return mYScale; }
     int getSelectedPathIndex() const noexcept      { return mSelectedPathIndex; }
+
+    //==============================================================================
+    // The views' face (QRVTiravoNode_Face.cpp). Message thread.
+
+    QRVNodeInterface& getNodeInterface() noexcept override { return *this; }
+    bool isNodePrepared() const noexcept override { return isPrepared(); }
+    PathState readPaths() const override;
+    QRVTiravo::DBYScale readYScale() const noexcept override { return mYScale; }
+    void handOverPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int soloIndex) override;
+    SnapshotResult takeResponseSnapshot (ResponseSnapshot& snapshot, size_t expectedCount) override;
+    void requestResponseRefresh() noexcept override { mFilterBank.requestDisplayRefresh(); }
+    float getMorphValue() const noexcept override;
+    bool isParallelMode() const noexcept override { return mLiveProperties.isParallelMode(); }
+    bool isSoloFilterDifference() const noexcept override { return mLiveProperties.isSoloFilterDifference(); }
+    QRVFrequencyAnalyzer& getInputAnalyser() const noexcept override { return mAnalyzers->getInputAnalyzer(); }
+    QRVFrequencyAnalyzer& getOutputAnalyser() const noexcept override { return mAnalyzers->getOutputAnalyzer(); }
 
     //==============================================================================
     /** Copies only what the node owns from a stored tree (QRVTiravo_StateTree::keepKnownContent);

@@ -1,8 +1,8 @@
 #include "processor/QRVProcessorProfiling.h"
 #include "core/settings/QRVProcessorSettings.h"
 #include "core/settings/QRVSessionInfo.h"
-#include "definitions/batches/QRVBuildBatches.h"
-#include "definitions/batches/QRVBatchConstantTestHelpers.h"
+#include "processor/batches/QRVBuildBatches.h"
+#include "processor/batches/QRVBatchConstantTestHelpers.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
 // Runs in both link orders. What the order of the batches' initialisers may not change: each

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <gtest/gtest.h>
-#include "definitions/batches/QRVBuildBatches.h"
-#include "definitions/batches/QRVBatchConstantTestHelpers.h"
+#include "processor/batches/QRVBuildBatches.h"
+#include "processor/batches/QRVBatchConstantTestHelpers.h"
 
 #ifdef __SANITIZE_ADDRESS__
 /** AddressSanitizer's options for these executables, however they are started: stop at any static

@@ -11,7 +11,7 @@
 #include "core/settings/QRVSessionInfo.h"
 #include "engine/graph/QRVAudioGraphManager.h"
 
-#include "definitions/batches/groups/QRVBatchNamedColours.h"
+#include "processor/batches/groups/QRVBatchNamedColours.h"
 
 using namespace QRVBatchDefines;
 
@@ -87,10 +87,10 @@ namespace
     const Witness afterNamedColours ("Named colours", [] { return juce::Colours::aliceblue.getARGB() == 0xfff0f8ffu; });
 }
 
-#include "definitions/batches/groups/QRVBatchTagTables.h"
+#include "processor/batches/groups/QRVBatchTagTables.h"
 namespace { const Witness afterTagTables ("Tag tables", [] { return tagging_table.getColumns().at (1).name == "tag_id"; }); }
 
-#include "definitions/batches/groups/QRVBatchNoteNames.h"
+#include "processor/batches/groups/QRVBatchNoteNames.h"
 namespace
 {
     const Witness afterNoteNames ("Note names", []
@@ -100,7 +100,7 @@ namespace
     });
 }
 
-#include "definitions/batches/groups/QRVBatchNotePatterns.h"
+#include "processor/batches/groups/QRVBatchNotePatterns.h"
 namespace
 {
     const Witness afterNotePatterns ("Note patterns", []
@@ -109,7 +109,7 @@ namespace
     });
 }
 
-#include "definitions/batches/groups/QRVBatchContentTables.h"
+#include "processor/batches/groups/QRVBatchContentTables.h"
 namespace
 {
     const Witness afterContentTables ("Content tables", []
@@ -118,16 +118,16 @@ namespace
     });
 }
 
-#include "definitions/batches/groups/QRVBatchModulationMatrix.h"
+#include "processor/batches/groups/QRVBatchModulationMatrix.h"
 namespace { const Witness afterModulationMatrix ("Modulation matrix", [] { return QRVModMatrixHelpers::NO_CONNECTION_STRING == "---"; }); }
 
-#include "definitions/batches/groups/QRVBatchParameterIds.h"
+#include "processor/batches/groups/QRVBatchParameterIds.h"
 namespace { const Witness afterParameterIds ("Parameter ids", [] { return QRVParameters::StringID[7] == "QRVTiravoNode_Main_Scale"; }); }
 
-#include "definitions/batches/groups/QRVBatchNodeType.h"
+#include "processor/batches/groups/QRVBatchNodeType.h"
 namespace { const Witness afterNodeType ("Node type", [] { return QRVNodeDefines::NodeTypeString[0] == "QRVTiravoNode"; }); }
 
-#include "definitions/batches/groups/QRVBatchTimeAndOptionNames.h"
+#include "processor/batches/groups/QRVBatchTimeAndOptionNames.h"
 namespace
 {
     const Witness afterTimeAndOptionNames ("Time and option names", []
@@ -139,10 +139,10 @@ namespace
     });
 }
 
-#include "definitions/batches/groups/QRVBatchTuningModes.h"
+#include "processor/batches/groups/QRVBatchTuningModes.h"
 namespace { const Witness afterTuningModes ("Tuning modes", [] { return QRVTuningModeStrings[3] == "Scale"; }); }
 
-#include "definitions/batches/groups/QRVBatchNodeProperties.h"
+#include "processor/batches/groups/QRVBatchNodeProperties.h"
 namespace
 {
     const Witness afterNodeProperties ("Node properties", []
@@ -151,5 +151,5 @@ namespace
     });
 }
 
-#include "definitions/batches/groups/QRVBatchTextCaseWords.h"
+#include "processor/batches/groups/QRVBatchTextCaseWords.h"
 namespace { const Witness afterTextCaseWords ("Text-case words", [] { return QRVTextCaseSpecialWords[29] == "DC"; }); }

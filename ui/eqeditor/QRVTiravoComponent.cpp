@@ -1,34 +1,19 @@
 #include "ui/eqeditor/QRVTiravoComponent.h"
 
-#include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
-#include "definitions/QRVParameters.h"
-#include "engine/node/QRVNodeHandler_Parameters.h"
-#include "engine/node/QRVTiravoNode.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
 
 #include <cmath>
-
-namespace
-{
-    QRVTiravo::DBYScale limitScale (int scale) noexcept
-    {
-        return (QRVTiravo::DBYScale) juce::jlimit ((int) QRVTiravo::Scale6dB, (int) QRVTiravo::Scale36dB, scale);
-    }
-
-    float maxGainOf (QRVTiravo::DBYScale scale) noexcept
-    {
-        return QRVTiravo::DBYScaleFloat[(size_t) limitScale (scale)];
-    }
-}
+#include <utility>
 
 QRVTiravoComponent::QRVTiravoComponent (QRVProcessorInterface* processorInterface, int nodeID)
-    : QRVComponent (processorInterface)
+    : QRVComponent (processorInterface),
+      mNode (QRVTiravoNodeInterface::find (processorInterface, nodeID)),
+      mModel (mNode)
 {
-    if (auto* graphManager = processorInterface != nullptr ? processorInterface->getAudioGraphManagerInterface() : nullptr)
-        mNode = dynamic_cast<QRVTiravoNode*> (graphManager->getNodeProcessor (nodeID));
+    mModel.setListener (this);
 
     if (mNode != nullptr)
         mResponse = std::make_unique<QRVTiravoGraphResponse> (mNode);
@@ -42,106 +27,57 @@ QRVTiravoComponent::~QRVTiravoComponent()
     setCallVBlankCallback (false);
     _setAnalysersActive (false);
     mControlBar = nullptr;
-    mUndoManager.clearUndoHistory();
+    mModel.getUndoManager().clearUndoHistory();
+    mModel.setListener (nullptr);
     _deleteAllPaths();
 }
 
 //==============================================================================
 void QRVTiravoComponent::updateToModel()
 {
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    mNewUndoData.paths = _buildRecords();
-    mNewUndoData.yScale = mYScale;
-    _fillSelectionIndices (mNewUndoData);
-
-    mLastUndoData.paths = mCurrentPaths;
-    auto* action = new QRVTiravo_UndoableAction (this, mLastUndoData, mNewUndoData);
-
-    mLastUndoData.selectedPathIndex = mNewUndoData.selectedPathIndex;
-    mLastUndoData.selectedPointIndex = mNewUndoData.selectedPointIndex;
-    mLastUndoData.yScale = mNewUndoData.yScale;
-
-    mUndoManager.perform (action);
-
-    if (mOnEditRecorded)
-        mOnEditRecorded();
+    mModel.setGraphSize (getWidth(), getHeight());
+    mModel.record (_buildRecords());
 }
 
 void QRVTiravoComponent::updateFromModel()
 {
     _deleteAllPaths();
+    mModel.setGraphSize (getWidth(), getHeight());
 
-    auto yScale = mYScale;
-    auto records = _readNodePaths (yScale);
-    const auto repairs = QRVTiravo_Helpers::cleanRecords (records);
+    const auto repairs = mModel.readFromNode();
     if (repairs > 0)
         QRVCoreLogSeam::write (mProcessorInterface, 3, "The equaliser repaired " + juce::String (repairs)
                                                        + " values of the node's filter paths that it could not use.");
-
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    const auto maxGain = maxGainOf (yScale);
-
-    if (width > 0.0f && height > 0.0f)
-    {
-        for (const auto& record : records)
-        {
-            auto* path = _createPath();
-            path->mFilterType = record.filterType;
-            path->mRouting = record.routing;
-            path->mQdB = 20.0f * std::log10 (record.q);
-
-            for (const auto& point : record.points)
-                path->addPathPointFromRecord ({ point.x * width, point.y * height }, { point.controlX * width, point.controlY * height }, maxGain);
-
-            path->updateMorphPosition();
-        }
-    }
-
-    setCurrentYScale (yScale, false);
-    setCurrentSelection (getPath (0), mPaths.empty() ? nullptr : mPaths.front()->getFilterPoint());
-    onVBlankCallback();
-
-    // The first reading is the state the first edit steps back to.
-    if (! mHasReadNode && width > 0.0f && height > 0.0f)
-    {
-        mHasReadNode = true;
-        if (repairs > 0 && mNode != nullptr)
-            mNode->setDSPPaths (records, mYScale, -1);
-
-        mCurrentPaths = records;
-        mLastUndoData.paths = std::move (records);
-        mLastUndoData.yScale = mYScale;
-        _fillSelectionIndices (mLastUndoData);
-    }
+    _rebuildFromModel();
 }
 
 void QRVTiravoComponent::sendPointsToModel()
 {
-    const auto soloIndex = getSoloIndex();
-    showSelectionInControlBar();
+    mModel.handOver();
+}
 
-    if (mNode != nullptr)
-    {
-        // Built before the node's lock, which is held only to swap it in; the old list goes after.
-        auto paths = mCurrentPaths;
-        mNode->setDSPPaths (std::move (paths), mYScale, soloIndex);
-    }
+void QRVTiravoComponent::setPointPressed (bool pressed)
+{
+    mIsPointPressed = pressed;
+    mModel.setPointPressed (pressed);
+}
 
-    if (mUndoManager.isPerformingUndoRedo())
-    {
-        updateFromModel();
-        if (mNode != nullptr)
-            mNode->getFilterBank().requestDisplayRefresh();
-    }
+void QRVTiravoComponent::addMorphPoint (QRVTiravo_UIPath* path, juce::Point<int> position, int insertIndex)
+{
+    const auto index = indexOfPath (path);
+    if (index < 0)
+        return;
+
+    mModel.setGraphSize (getWidth(), getHeight());
+    mModel.insertMorphPoint (index, insertIndex, position);
+    _placeFromModel();
 }
 
 void QRVTiravoComponent::setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point)
 {
     mSelectedPath = path;
     mSelectedPoint = point;
+    mModel.setSelection (_selectionOf (path, point));
 
     for (auto& candidate : mPaths)
     {
@@ -163,43 +99,13 @@ void QRVTiravoComponent::setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_
 
 void QRVTiravoComponent::setCurrentYScale (QRVTiravo::DBYScale scale, bool fromUser)
 {
-    scale = limitScale (scale);
     mGridNeedsRedraw = true;
+    const auto before = mModel.getYScale();
+    mModel.setGraphSize (getWidth(), getHeight());
+    mModel.setYScale (scale, fromUser);
 
-    if (! fromUser || scale == mYScale)
-    {
-        if (mOnYScaleFollowed)
-            mOnYScaleFollowed (mNode != nullptr ? limitScale (mNode->getYScale()) : scale);
-        mYScale = scale;
-        repaint();
-        return;
-    }
-
-    // A new range by the user: every point keeps its gain, inside the frame or not.
-    mUndoManager.beginNewTransaction();
-    const auto oldGain = getMaxGain();
-    const auto newGain = maxGainOf (scale);
-    const auto height = (float) getHeight();
-    const auto convert = [&] (float y) { return QRVTiravo_Helpers::gainToY (QRVTiravo_Helpers::yToGain (y, oldGain, height), newGain, height); };
-
-    for (auto& path : mPaths)
-    {
-        auto& filterPoint = *path->getFilterPoint();
-        filterPoint.placeAt ({ filterPoint.mExactPosition.x, convert (filterPoint.mExactPosition.y) });
-
-        for (int i = 0; i < path->getNumPoints(); ++i)
-        {
-            auto& point = *path->getPoint (i);
-            point.placeAt ({ point.mExactPosition.x, convert (point.mExactPosition.y) });
-            point.mControlPoint.y = convert (point.mControlPoint.y);
-        }
-
-        for (int i = 0; i < path->getNumPoints(); ++i)
-            path->getPoint (i)->updateOffsetsFromFilterPoint();
-    }
-
-    mYScale = scale;
-    updateToModel();
+    if (fromUser && mModel.getYScale() != before)
+        _placeFromModel();
     repaint();
 }
 
@@ -221,9 +127,43 @@ void QRVTiravoComponent::showSelectionInControlBar()
 }
 
 //==============================================================================
+void QRVTiravoComponent::editModelHandedOver (bool fromHistory)
+{
+    showSelectionInControlBar();
+    if (fromHistory)
+        _rebuildFromModel();
+}
+
+void QRVTiravoComponent::editModelSelectionRestored()
+{
+    // After an operation of the model the screen catches up first (_placeFromModel), and shows
+    // the selection then.
+    if (_screenMatchesModel())
+        _showModelSelection();
+}
+
+void QRVTiravoComponent::editModelRecorded()
+{
+    // The panel looks at the filters on screen: after an operation of the model, they are placed
+    // first.
+    if (! _screenMatchesModel())
+        mRecordedBeforePlacing = true;
+    else if (mOnEditRecorded)
+        mOnEditRecorded();
+}
+
+void QRVTiravoComponent::editModelYScaleFollowed (QRVTiravo::DBYScale nodeScale)
+{
+    mGridNeedsRedraw = true;
+    if (mOnYScaleFollowed)
+        mOnYScaleFollowed (nodeScale);
+    repaint();
+}
+
+//==============================================================================
 void QRVTiravoComponent::onVBlankCallback()
 {
-    if (mNode == nullptr || ! mNode->isPrepared())
+    if (mNode == nullptr || ! mNode->isNodePrepared())
         return;
 
     if (! isShowing())
@@ -246,9 +186,8 @@ void QRVTiravoComponent::_setAnalysersActive (bool active)
     if (mNode == nullptr)
         return;
 
-    auto& analysers = mNode->getAnalyzers();
-    analysers.getInputAnalyzer().setProcessActive (this, getLocalBounds(), active);
-    analysers.getOutputAnalyzer().setProcessActive (this, getLocalBounds(), active);
+    mNode->getInputAnalyser().setProcessActive (this, getLocalBounds(), active);
+    mNode->getOutputAnalyser().setProcessActive (this, getLocalBounds(), active);
 }
 
 void QRVTiravoComponent::_refreshResponse()
@@ -281,8 +220,7 @@ void QRVTiravoComponent::_updateHoveredPath()
         }
     }
 
-    if (hovered != mHoveredPathIndex)
-        mHoveredPathIndex = hovered;
+    mModel.setHoveredPath (hovered);
 }
 
 //==============================================================================
@@ -301,21 +239,17 @@ int QRVTiravoComponent::indexOfPath (const QRVTiravo_UIPath* path) const noexcep
 
 float QRVTiravoComponent::getMaxGain() const noexcept
 {
-    return maxGainOf (mYScale);
+    return mModel.getMaxGain();
 }
 
 float QRVTiravoComponent::getMorphValue() const noexcept
 {
-    if (mNode == nullptr)
-        return 0.0f;
-
-    const auto morph = mNode->getParameterHandler().getNormalisedValue (QRVParameters::MORPH_INDEX);
-    return std::isfinite (morph) ? juce::jlimit (0.0f, 1.0f, morph) : 0.0f;
+    return mNode != nullptr ? mNode->getMorphValue() : 0.0f;
 }
 
 int QRVTiravoComponent::getSoloIndex() const noexcept
 {
-    return mIsPointPressed ? indexOfPath (mSelectedPath) : -1;
+    return mModel.getSoloIndex();
 }
 
 //==============================================================================
@@ -347,42 +281,44 @@ std::vector<QRVTiravo_DSPPath> QRVTiravoComponent::_buildRecords() const
     return records;
 }
 
-void QRVTiravoComponent::_fillSelectionIndices (QRVTiravoUndoData& state) const
+QRVTiravoEditModel::Selection QRVTiravoComponent::_selectionOf (const QRVTiravo_UIPath* path, const QRVTiravo_UIPointBase* point) const noexcept
 {
-    state.selectedPathIndex = indexOfPath (mSelectedPath);
-    state.selectedPointIndex = mSelectedPath != nullptr ? mSelectedPath->indexOfPoint (mSelectedPoint) : -1;
+    const auto index = indexOfPath (path);
+    if (index < 0)
+        return {};
+    if (point == nullptr)
+        return { index, QRVTiravoEditModel::noPoint };
+    if (point == path->getFilterPoint())
+        return { index, QRVTiravoEditModel::filterPoint };
+
+    const auto pointIndex = path->indexOfPoint (point);
+    return { index, pointIndex >= 0 ? pointIndex : QRVTiravoEditModel::noPoint };
 }
 
-void QRVTiravoComponent::_applyState (const QRVTiravoUndoData& state)
+void QRVTiravoComponent::_showModelSelection()
 {
-    mCurrentPaths = state.paths;
-    mYScale = limitScale (state.yScale);
-
-    // The next edit steps back to what is shown now.
-    mLastUndoData.selectedPathIndex = state.selectedPathIndex;
-    mLastUndoData.selectedPointIndex = state.selectedPointIndex;
-    mLastUndoData.yScale = mYScale;
-
-    sendPointsToModel();
-    _restoreSelection (state.selectedPathIndex, state.selectedPointIndex);
-}
-
-void QRVTiravoComponent::_restoreSelection (int pathIndex, int pointIndex)
-{
-    auto* path = getPath (pathIndex);
-    if (path == nullptr)
-    {
-        setCurrentSelection (nullptr, nullptr);
-        return;
-    }
-
+    const auto selection = mModel.getSelection();
+    auto* path = getPath (selection.path);
     QRVTiravo_UIPointBase* point = nullptr;
-    if (pointIndex < 0)
+
+    if (path != nullptr && selection.point == QRVTiravoEditModel::filterPoint)
         point = path->getFilterPoint();
-    else if (pointIndex < path->getNumPoints())
-        point = path->getPoint (pointIndex);
+    else if (path != nullptr && selection.point >= 0)
+        point = path->getPoint (selection.point);
 
     setCurrentSelection (path, point);
+}
+
+bool QRVTiravoComponent::_screenMatchesModel() const noexcept
+{
+    const auto& records = mModel.getPaths();
+    if (records.size() != mPaths.size())
+        return false;
+
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].points.size() != mPaths[i]->getNumPoints())
+            return false;
+    return true;
 }
 
 void QRVTiravoComponent::_deleteAllPaths()
@@ -400,35 +336,74 @@ QRVTiravo_UIPath* QRVTiravoComponent::_createPath()
     return mPaths.back().get();
 }
 
-std::vector<QRVTiravo_DSPPath> QRVTiravoComponent::_readNodePaths (QRVTiravo::DBYScale& yScale) const
+void QRVTiravoComponent::_rebuildFromModel()
 {
-    if (mNode == nullptr)
-        return {};
+    _deleteAllPaths();
 
-    const juce::ScopedLock lock (mNode->getCallbackLock());
-    yScale = limitScale (mNode->getYScale());
-    return mNode->getDSPPaths();
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+
+    if (width > 0.0f && height > 0.0f)
+    {
+        for (const auto& record : mModel.getPaths())
+        {
+            auto* path = _createPath();
+            path->mFilterType = record.filterType;
+            path->mRouting = record.routing;
+            path->mQdB = 20.0f * std::log10 (record.q);
+
+            for (const auto& point : record.points)
+                path->addPathPointFromRecord ({ point.x * width, point.y * height }, { point.controlX * width, point.controlY * height },
+                                              mModel.getMaxGain());
+
+            path->updateMorphPosition();
+        }
+    }
+
+    setCurrentYScale (mModel.getYScale(), false);
+    setCurrentSelection (getPath (0), mPaths.empty() ? nullptr : mPaths.front()->getFilterPoint());
+    onVBlankCallback();
+}
+
+void QRVTiravoComponent::_placeFromModel()
+{
+    const auto& records = mModel.getPaths();
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+
+    // Filters gone from the end first: nothing may point at them then.
+    if (mPaths.size() > records.size())
+    {
+        mSelectedPath = nullptr;
+        mSelectedPoint = nullptr;
+        showSelectionInControlBar();
+        mPaths.resize (records.size());
+    }
+
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        auto* path = i < mPaths.size() ? mPaths[i].get() : _createPath();
+        if (path == mSelectedPath)
+            mSelectedPoint = nullptr;   // points may go; the model's selection is shown below
+        path->placeFromRecord (records[i], width, height);
+    }
+
+    _showModelSelection();
+    repaint();
+
+    if (std::exchange (mRecordedBeforePlacing, false) && mOnEditRecorded)
+        mOnEditRecorded();
 }
 
 //==============================================================================
 bool QRVTiravoComponent::undo()
 {
-    if (mIsPointPressed || ! mUndoManager.undo())
-        return false;
-
-    if (mOnEditRecorded)
-        mOnEditRecorded();
-    return true;
+    return mModel.undo();
 }
 
 bool QRVTiravoComponent::redo()
 {
-    if (mIsPointPressed || ! mUndoManager.redo())
-        return false;
-
-    if (mOnEditRecorded)
-        mOnEditRecorded();
-    return true;
+    return mModel.redo();
 }
 
 void QRVTiravoComponent::parentHierarchyChanged()

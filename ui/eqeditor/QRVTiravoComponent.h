@@ -2,26 +2,28 @@
 
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "engine/face/QRVTiravoNodeInterface.h"
 #include "ui/eqeditor/QRVTiravoGraphResponse.h"
 #include "ui/eqeditor/QRVTiravo_UIPath.h"
-#include "ui/eqeditor/QRVTiravo_UndoableAction.h"
+#include "ui/eqeditor/model/QRVTiravoEditModel.h"
 #include "ui/widgets/QRVComponent.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QRVTiravoNode;
 class QRVTiravo_UIControlBar;
 
-/** The equaliser graph: where the drawn filters become the effect's path records.
+/** The equaliser graph: the view of the editor's document (QRVTiravoEditModel).
 
-    It owns the filters on screen (QRVTiravo_UIPath), the selection and the Y scale (the gain
-    range, 6, 18 or 36 dB). After every edit it builds the list of path records from the screen,
-    records the change as one QRVTiravo_UndoableAction and performing it hands the list, the
-    Y scale and the solo index (the selected filter's index while one of its points is held, else
-    -1) to the node under the node's callback lock. It rebuilds its filters from the node when it
-    is sized, after a preset load (the panel calls updateFromModel) and inside every undo and redo.
+    The model holds the path records, the selection, the Y scale (the gain range, 6, 18 or
+    36 dB), the undo history and the editing rules; it hands every recorded state to the node
+    through the node's face. The graph shows the records as filters on screen (QRVTiravo_UIPath),
+    turns its own mouse gestures into the model's operations and places its filters from the
+    model's records after each; gestures that the points and paths carry out themselves end in
+    updateToModel, which records the list built from the screen. It rebuilds its filters from the
+    node when it is sized, after a preset load (the panel calls updateFromModel) and inside every
+    undo and redo.
 
     Coordinates: a point at (x, y) pixels of the W x H graph is the record (x / W, y / H); x = 0
     is 10 Hz and x = W is 22 kHz on the exponential axis, y = 0 is +G dB, H / 2 is 0 dB and H is
@@ -44,7 +46,8 @@ class QRVTiravo_UIControlBar;
     highlighted filters. The points paint themselves on top.
 
     Message thread only (the paint also on the OpenGL render thread). */
-class QRVTiravoComponent : public QRVComponent
+class QRVTiravoComponent : public QRVComponent,
+                           private QRVTiravoEditModel::Listener
 {
 public:
     using QRVTiravoUndoData = QRVTiravo_UndoableAction::QRVTiravoUndoData;
@@ -59,8 +62,13 @@ public:
     /** Rebuilds the filters from the node's records (cleaned) and Y scale. */
     void updateFromModel();
     /** Hands the last recorded list, the Y scale and the solo index to the node; inside an undo
-        or redo the graph then rebuilds from the node and asks for a full response refresh. */
+        or redo the graph then rebuilds from the records and asks for a full response refresh. */
     void sendPointsToModel();
+    /** A point is held by the mouse (or no longer): the node solos its filter meanwhile. */
+    void setPointPressed (bool pressed);
+    /** Adds a morph point to a filter at a position of the graph (limited to the frame), at an
+        index of its chain (-1 appends), as one step; the point becomes selected. */
+    void addMorphPoint (QRVTiravo_UIPath* path, juce::Point<int> position, int insertIndex);
     /** Selects a path and a point; either may be null. */
     void setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point);
     /** Changes the gain range. fromUser: a choice in the Y-scale option, which keeps every point's
@@ -95,17 +103,20 @@ public:
     void parentHierarchyChanged() override;
 
     //==============================================================================
-    QRVTiravoNode* getNode() const noexcept { return mNode; }
-    juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
+    QRVTiravoNodeInterface* getNode() const noexcept { return mNode; }
+    juce::UndoManager& getUndoManager() noexcept { return mModel.getUndoManager(); }
+    /** The editor's document, which the graph shows. */
+    QRVTiravoEditModel& getModel() noexcept { return mModel; }
+    const QRVTiravoEditModel& getModel() const noexcept { return mModel; }
     int getNumPaths() const noexcept { return (int) mPaths.size(); }
     QRVTiravo_UIPath* getPath (int index) const noexcept;
     int indexOfPath (const QRVTiravo_UIPath* path) const noexcept;
     QRVTiravo_UIPath* getSelectedPath() const noexcept { return mSelectedPath; }
     QRVTiravo_UIPointBase* getSelectedPoint() const noexcept { return mSelectedPoint; }
-    QRVTiravo::DBYScale getYScale() const noexcept { return mYScale; }
+    QRVTiravo::DBYScale getYScale() const noexcept { return mModel.getYScale(); }
     /** The maximum gain in dB of the present Y scale: 6, 18 or 36. */
     float getMaxGain() const noexcept;
-    const std::vector<QRVTiravo_DSPPath>& getCurrentPaths() const noexcept { return mCurrentPaths; }
+    const std::vector<QRVTiravo_DSPPath>& getCurrentPaths() const noexcept { return mModel.getPaths(); }
     /** The Morph parameter's normalised value as the node last read it (0 without a node). */
     float getMorphValue() const noexcept;
     /** The index that the node solos while filter solo is on: the selected filter's while a point
@@ -119,7 +130,7 @@ public:
     /** The curves drawn behind the points, brought up to date every frame; null without a node. */
     const QRVTiravoGraphResponse* getResponse() const noexcept { return mResponse.get(); }
     /** The index of the filter under the mouse, -1 for none. */
-    int getHoveredPathIndex() const noexcept { return mHoveredPathIndex; }
+    int getHoveredPathIndex() const noexcept { return mModel.getHoveredPath(); }
     /** Shows the selection in the control bar, when there is one. */
     void showSelectionInControlBar();
     /** The grid with its labels at four times the graph's size, as the last paint that needed it
@@ -133,25 +144,35 @@ public:
     /** Runs when the graph follows the node's Y scale (the Y-scale option shows it). */
     std::function<void (QRVTiravo::DBYScale)> mOnYScaleFollowed;
 
-    /** A point of the graph is held by the mouse. */
+    /** A point of the graph is held by the mouse (setPointPressed sets it). */
     bool mIsPointPressed = false;
     /** The grid must be drawn anew (the scale or the size changed). */
     bool mGridNeedsRedraw = true;
 
 private:
-    friend class QRVTiravo_UndoableAction;
+    // The model's news.
+    void editModelHandedOver (bool fromHistory) override;
+    void editModelSelectionRestored() override;
+    void editModelRecorded() override;
+    void editModelYScaleFollowed (QRVTiravo::DBYScale nodeScale) override;
 
     std::vector<QRVTiravo_DSPPath> _buildRecords() const;
-    void _fillSelectionIndices (QRVTiravoUndoData& state) const;
-    void _applyState (const QRVTiravoUndoData& state);
-    void _restoreSelection (int pathIndex, int pointIndex);
+    /** The model's selection of a path and a point on screen. */
+    QRVTiravoEditModel::Selection _selectionOf (const QRVTiravo_UIPath* path, const QRVTiravo_UIPointBase* point) const noexcept;
+    /** Selects on screen what the model has selected. */
+    void _showModelSelection();
+    /** Whether the filters on screen have the records' number of filters and points. */
+    bool _screenMatchesModel() const noexcept;
     void _deleteAllPaths();
     QRVTiravo_UIPath* _createPath();
-    void _createFilterAt (juce::Point<int> position);
-    /** The filter type and QdB that a new filter at a horizontal fraction gets. */
-    void _chooseTypeForNewFilter (QRVTiravo_UIPath& path) const;
-    /** The node's records and Y scale, copied under its callback lock. */
-    std::vector<QRVTiravo_DSPPath> _readNodePaths (QRVTiravo::DBYScale& yScale) const;
+    /** Builds the filters anew from the records: the first path's filter point selected. */
+    void _rebuildFromModel();
+    /** An edit recorded while the screen was not yet placed from it: the panel hears of it once
+        it is. */
+    bool mRecordedBeforePlacing = false;
+    /** Brings the filters on screen to the records in place (after an operation of the model):
+        filters and points added or removed at the ends, every point placed from its record. */
+    void _placeFromModel();
     /** Draws the frequency and gain lines with their labels into mGridImage, at four times the
         graph's size, for the present Y scale. */
     void _rebuildGridImage();
@@ -178,21 +199,14 @@ private:
         QRVTiravoComponent& mGraph;
     };
 
-    QRVTiravoNode* mNode = nullptr;
+    QRVTiravoNodeInterface* mNode = nullptr;
+    QRVTiravoEditModel mModel;
     /** Cleared by itself when the bar goes first. */
     SafePointer<QRVTiravo_UIControlBar> mControlBar;
     std::vector<std::unique_ptr<QRVTiravo_UIPath>> mPaths;
     QRVTiravo_UIPath* mSelectedPath = nullptr;
     QRVTiravo_UIPointBase* mSelectedPoint = nullptr;
-    QRVTiravo::DBYScale mYScale = QRVTiravo::Scale18dB;
-    juce::UndoManager mUndoManager { 30000, 30 };
-    std::vector<QRVTiravo_DSPPath> mCurrentPaths;
-    QRVTiravoUndoData mNewUndoData;
-    QRVTiravoUndoData mLastUndoData;
-    /** Whether the node's records have been read once (the first size). */
-    bool mHasReadNode = false;
     std::unique_ptr<QRVTiravoGraphResponse> mResponse;
-    int mHoveredPathIndex = -1;
     juce::Path mOutlinePath;
     juce::Image mGridImage;
     /** mGridImage at the pixel size of the last paint. */

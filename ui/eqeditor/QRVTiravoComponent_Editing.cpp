@@ -1,8 +1,8 @@
-// The graph's own mouse gestures, its filter menu and the deletion of filters.
+// The graph's own mouse gestures, its filter menu and the deletion of filters: each becomes an
+// operation of the edit model, and the filters on screen are then placed from its records.
 
 #include "ui/eqeditor/QRVTiravoComponent.h"
 
-#include "engine/node/QRVTiravoNode.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
 
 namespace
@@ -14,22 +14,6 @@ namespace
         deleteMorphPathItem = 3,
         straightenMorphPathItem = 4
     };
-
-    /** The type of a new filter by its frequency, and whether its Q becomes 0 dB. */
-    struct NewFilterKind
-    {
-        int filterType;
-        bool qAtZeroDecibels;
-    };
-
-    NewFilterKind kindForFrequency (float frequency, bool parallel) noexcept
-    {
-        if (frequency < 40.0f)     return { 2, false };   // high pass
-        if (frequency < 100.0f)    return { 5, true };    // low shelf
-        if (frequency < 5000.0f)   return parallel ? NewFilterKind { 1, false } : NewFilterKind { 4, true };  // band pass or peak
-        if (frequency < 10000.0f)  return { 6, true };    // high shelf
-        return { 0, false };                              // low pass
-    }
 }
 
 //==============================================================================
@@ -48,7 +32,7 @@ void QRVTiravoComponent::mouseDown (const juce::MouseEvent& event)
 
     if (event.mods.isCommandDown() && mSelectedPath != nullptr)
     {
-        mSelectedPath->addPathPoint (event.getPosition(), -1, true);
+        addMorphPoint (mSelectedPath, event.getPosition(), -1);
         return;
     }
 
@@ -61,37 +45,15 @@ void QRVTiravoComponent::mouseDoubleClick (const juce::MouseEvent& event)
 
     if (segment >= 1)
     {
-        mSelectedPath->addPathPoint (event.getPosition(), segment, true);
-        mSelectedPath->mHoveredSegment = -1;
-    }
-    else
-    {
-        _createFilterAt (event.getMouseDownPosition());
-    }
-
-    updateToModel();
-}
-
-void QRVTiravoComponent::_createFilterAt (juce::Point<int> position)
-{
-    auto* path = _createPath();
-    path->addPathPoint (position, -1, true);
-    _chooseTypeForNewFilter (*path);
-    setCurrentSelection (path, path->getFilterPoint());
-}
-
-void QRVTiravoComponent::_chooseTypeForNewFilter (QRVTiravo_UIPath& path) const
-{
-    if (path.getNumPoints() == 0 || getWidth() <= 0)
+        auto* path = mSelectedPath;
+        addMorphPoint (path, event.getPosition(), segment);
+        path->mHoveredSegment = -1;
         return;
+    }
 
-    const auto fraction = path.getPoint (0)->mExactPosition.x / (float) getWidth();
-    const bool parallel = mNode != nullptr && mNode->getLivePropertyCache().isParallelMode();
-    const auto kind = kindForFrequency (QRVTiravo_Helpers::fractionToFrequency (fraction), parallel);
-
-    path.mFilterType = kind.filterType;
-    if (kind.qAtZeroDecibels)
-        path.mQdB = 0.0f;
+    mModel.setGraphSize (getWidth(), getHeight());
+    if (mModel.addFilterAt (event.getMouseDownPosition()) >= 0)
+        _placeFromModel();
 }
 
 //==============================================================================
@@ -152,9 +114,8 @@ void QRVTiravoComponent::performFilterMenuItem (QRVTiravo_UIPointBase* point, in
         return;
 
     // The press that opened the menu recorded nothing: the chosen item is an undo step of its own.
-    mUndoManager.beginNewTransaction();
-    auto* morphPoint = dynamic_cast<QRVTiravo_UIPathPoint*> (point);
-    const bool selectionIsInChain = path->indexOfPoint (mSelectedPoint) >= 0;
+    const auto index = indexOfPath (path);
+    mModel.setGraphSize (getWidth(), getHeight());
 
     switch (itemID)
     {
@@ -163,31 +124,22 @@ void QRVTiravoComponent::performFilterMenuItem (QRVTiravo_UIPointBase* point, in
             return;
 
         case deleteMorphPointItem:
-            if (morphPoint == nullptr || path->getNumPoints() < 2)
-                return;
-            if (mSelectedPoint == morphPoint)
-                setCurrentSelection (path, path->getFilterPoint());
-            path->removePoint (morphPoint);
-            path->updateMorphPosition();
+            mModel.deleteMorphPoint (index, path->indexOfPoint (point));
             break;
 
         case deleteMorphPathItem:
-            if (selectionIsInChain)
-                setCurrentSelection (path, path->getFilterPoint());
-            path->resetToSinglePoint();
-            path->updateMorphPosition();
+            mModel.deleteMorphPath (index);
             break;
 
         case straightenMorphPathItem:
-            path->straightenAllSegments();
+            mModel.straightenMorphPath (index);
             break;
 
         default:
-            break;
+            return;
     }
 
-    updateToModel();
-    repaint();
+    _placeFromModel();
 }
 
 void QRVTiravoComponent::deletePath (QRVTiravo_UIPath* path)
@@ -196,9 +148,7 @@ void QRVTiravoComponent::deletePath (QRVTiravo_UIPath* path)
     if (index < 0)
         return;
 
-    // The filter before it is selected; the one after it takes its number and colour.
-    setCurrentSelection (getPath (index - 1), nullptr);
-    mPaths.erase (mPaths.begin() + index);
-    updateToModel();
-    repaint();
+    mModel.setGraphSize (getWidth(), getHeight());
+    mModel.deletePath (index);
+    _placeFromModel();
 }

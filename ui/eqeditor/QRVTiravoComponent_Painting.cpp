@@ -6,7 +6,6 @@
 
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVTiravoDisplayGrid.h"
-#include "engine/node/QRVTiravoNode.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
 
 #include <cmath>
@@ -63,7 +62,7 @@ void QRVTiravoComponent::paint (juce::Graphics& g)
         _rebuildGridImage();
     _drawGridImage (g);
 
-    if (mNode != nullptr && mNode->isPrepared())
+    if (mNode != nullptr && mNode->isNodePrepared())
         _paintSpectra (g);
 
     _paintResponse (g);
@@ -126,7 +125,7 @@ void QRVTiravoComponent::_paintGridLines (juce::Graphics& g, int width4, int hei
     }
 
     // Gain lines fade in from the left, leaving room for their labels.
-    for (auto gain : gainLinesFor (mYScale))
+    for (auto gain : gainLinesFor (mModel.getYScale()))
     {
         const auto y = QRVTiravo_Helpers::gainToY (gain, getMaxGain(), h);
         const auto yn = (float) juce::roundToInt (y);
@@ -152,7 +151,7 @@ void QRVTiravoComponent::_paintGridLabels (juce::Graphics& g, int width4, int he
     // The outer lines (+-G) are the frame's edges and carry no label. A label ends at x 80; its
     // box reaches left to the image's edge rather than 64 px only, since in this typeface "-1.5"
     // and "-24" are wider than 64 px and would otherwise lose their digits to the ellipsis.
-    const auto& gains = gainLinesFor (mYScale);
+    const auto& gains = gainLinesFor (mModel.getYScale());
     for (int i = 1; i < gains.size() - 1; ++i)
     {
         const auto y = QRVTiravo_Helpers::gainToY (gains[i], getMaxGain(), h);
@@ -164,7 +163,6 @@ void QRVTiravoComponent::_paintGridLabels (juce::Graphics& g, int width4, int he
 void QRVTiravoComponent::_paintSpectra (juce::Graphics& g) const
 {
     using QRVInterfaceDefines::Colors::BLUE_100;
-    auto& analysers = mNode->getAnalyzers();
 
     // One analyser's lock at a time, each held only while its outline is drawn.
     const auto fill = [&g] (QRVFrequencyAnalyzer& analyser, bool stroke)
@@ -184,14 +182,14 @@ void QRVTiravoComponent::_paintSpectra (juce::Graphics& g) const
         g.fillPath (spectrum);
     };
 
-    fill (analysers.getInputAnalyzer(), false);
-    fill (analysers.getOutputAnalyzer(), true);
+    fill (mNode->getInputAnalyser(), false);
+    fill (mNode->getOutputAnalyser(), true);
 }
 
 juce::Colour QRVTiravoComponent::_responseColourFor (int index, int selectedIndex) const
 {
     const bool soloed = index == selectedIndex && mIsPointPressed && mNode != nullptr
-                        && mNode->getLivePropertyCache().isSoloFilterDifference();
+                        && mNode->isSoloFilterDifference();
     return soloed ? QRVInterfaceDefines::Colors::PURPS_200 : QRVTiravo_Helpers::getColourForIndex (index);
 }
 
@@ -227,7 +225,7 @@ void QRVTiravoComponent::_paintResponse (juce::Graphics& g) const
             g.strokePath (strokesLeft.getReference (i), juce::PathStrokeType (1.0f));
         g.strokePath (strokesRight.getReference (i), juce::PathStrokeType (1.0f));
 
-        if (i == selected || i == mHoveredPathIndex)
+        if (i == selected || i == mModel.getHoveredPath())
         {
             g.setGradientFill (verticalFade (colour, 0x40, height * 0.5f, 0x1a, height));
             g.fillPath (fillsLeft.getReference (i));

@@ -1,7 +1,6 @@
 #include "ui/eqeditor/QRVTiravoGraphResponse.h"
 
 #include "engine/dsp/filters/QRVTiravo.h"
-#include "engine/node/QRVTiravoNode.h"
 
 #include <cmath>
 
@@ -15,7 +14,7 @@ namespace
     }
 }
 
-QRVTiravoGraphResponse::QRVTiravoGraphResponse (QRVTiravoNode* node) : mNode (node) {}
+QRVTiravoGraphResponse::QRVTiravoGraphResponse (QRVTiravoNodeInterface* node) : mNode (node) {}
 
 double QRVTiravoGraphResponse::frequencyOfColumn (int column, int width) noexcept
 {
@@ -35,19 +34,20 @@ float QRVTiravoGraphResponse::_yOf (double magnitude, float height, float maxGai
 QRVTiravoGraphResponse::Outcome QRVTiravoGraphResponse::refresh (const std::vector<PathInfo>& paths, int width, int height,
                                                                  float maxGainDb)
 {
-    bool busy = false;
-    if (mNode == nullptr || ! _takeSnapshot (paths.size(), busy))
-        return busy ? Outcome::nodeBusy : Outcome::countsDiffer;
+    using Result = QRVTiravoNodeInterface::SnapshotResult;
+    const auto result = mNode != nullptr ? mNode->takeResponseSnapshot (mSnapshot, paths.size()) : Result::countsDiffer;
+    if (result != Result::taken)
+        return result == Result::nodeBusy ? Outcome::nodeBusy : Outcome::countsDiffer;
 
     const juce::ScopedLock lock (mLock);
-    const auto count = mFilters.size();
+    const auto count = mSnapshot.filters.size();
     mLastRoutings.resize (count, 0);
     const bool arraysFit = (size_t) mStrokePathsLeft.size() == count;
 
     std::vector<size_t> recompute;
     for (size_t i = 0; i < count; ++i)
     {
-        if (mFilters[i].changed || ! arraysFit || mLastScaleDb != maxGainDb || mLastRoutings[i] != paths[i].routing)
+        if (mSnapshot.filters[i].changed || ! arraysFit || mLastScaleDb != maxGainDb || mLastRoutings[i] != paths[i].routing)
         {
             recompute.push_back (i);
             mLastRoutings[i] = paths[i].routing;
@@ -63,15 +63,15 @@ QRVTiravoGraphResponse::Outcome QRVTiravoGraphResponse::refresh (const std::vect
         }
     }
 
-    if (recompute.empty() && ! mResponseChanged)
+    if (recompute.empty() && ! mSnapshot.refreshRequested)
         return Outcome::unchanged;
 
     mSumPathLeft.clear();
     mSumPathRight.clear();
 
-    if (width != mLastWidth || mSampleRate != mLastSampleRate)
+    if (width != mLastWidth || mSnapshot.sampleRate != mLastSampleRate)
     {
-        _buildGrid (width, mSampleRate);
+        _buildGrid (width, mSnapshot.sampleRate);
         // Every filter's kept magnitudes belong to the old grid.
         recompute.clear();
         for (size_t i = 0; i < count; ++i)
@@ -87,41 +87,6 @@ QRVTiravoGraphResponse::Outcome QRVTiravoGraphResponse::refresh (const std::vect
     _buildSumCurves ((float) height, maxGainDb);
     mLastScaleDb = maxGainDb;
     return Outcome::recomputed;
-}
-
-bool QRVTiravoGraphResponse::_takeSnapshot (size_t expectedCount, bool& busy)
-{
-    mFilters.reserve (expectedCount);   // before the lock: the copy below then never allocates
-
-    const juce::ScopedTryLock nodeLock (mNode->getCallbackLock());
-    if (! nodeLock.isLocked())
-    {
-        busy = true;
-        return false;
-    }
-
-    auto& bank = mNode->getFilterBank();
-    const auto& set = *bank.getPathSet();
-    if (set.size() != expectedCount)
-        return false;
-
-    mFilters.resize (expectedCount);
-    for (size_t i = 0; i < expectedCount; ++i)
-    {
-        auto& filter = set.getFilter (i);
-        auto& copy = mFilters[i];
-        copy.left = filter.getLeftCoefficients();
-        copy.right = filter.getRightCoefficients();
-        copy.routing = set.getPath (i).routing;
-        copy.changed = filter.haveCoefficientsChanged();
-        filter.clearCoefficientsChanged();
-    }
-
-    mParallel = bank.isParallel();
-    mSampleRate = (double) std::lround (bank.getSampleRate());
-    mResponseChanged = bank.isDisplayRefreshRequested();
-    bank.clearDisplayRefreshRequest();
-    return true;
 }
 
 //==============================================================================
@@ -146,7 +111,7 @@ void QRVTiravoGraphResponse::_buildFilterCurves (size_t index, const PathInfo& p
     const auto gainless = isGainless (path.filterType);
     const auto baseLine = gainless ? height : height * 0.5f;
     const auto columns = mExpFrequencies.size();
-    const auto& filter = mFilters[index];
+    const auto& filter = mSnapshot.filters[index];
     filter.left.getMagnitudeForExpFrequencyArray (mExpFrequencies.data(), mMagnitudesLeft.data(), columns, Mode::Overwrite);
     filter.right.getMagnitudeForExpFrequencyArray (mExpFrequencies.data(), mMagnitudesRight.data(), columns, Mode::Overwrite);
     mFilterMagnitudesLeft[index] = mMagnitudesLeft;
@@ -175,29 +140,29 @@ void QRVTiravoGraphResponse::_buildFilterCurves (size_t index, const PathInfo& p
 void QRVTiravoGraphResponse::_buildSumCurves (float height, float maxGainDb)
 {
     const auto columns = mExpFrequencies.size();
-    std::fill (mMagnitudesLeft.begin(), mMagnitudesLeft.end(), mParallel ? 0.0 : 1.0);
-    std::fill (mMagnitudesRight.begin(), mMagnitudesRight.end(), mParallel ? 0.0 : 1.0);
+    std::fill (mMagnitudesLeft.begin(), mMagnitudesLeft.end(), mSnapshot.parallel ? 0.0 : 1.0);
+    std::fill (mMagnitudesRight.begin(), mMagnitudesRight.end(), mSnapshot.parallel ? 0.0 : 1.0);
 
     const auto combine = [this, columns] (std::vector<double>& total, const std::vector<double>& filter)
     {
-        if (mParallel)
+        if (mSnapshot.parallel)
             juce::FloatVectorOperations::add (total.data(), filter.data(), (int) columns);
         else
             juce::FloatVectorOperations::multiply (total.data(), filter.data(), (int) columns);
     };
 
     // Routing 1 (left) reaches the left channel only, 2 (right) the right only, the others both.
-    for (size_t i = 0; i < mFilters.size(); ++i)
+    for (size_t i = 0; i < mSnapshot.filters.size(); ++i)
     {
-        if (mFilters[i].routing != 2)
+        if (mSnapshot.filters[i].routing != 2)
             combine (mMagnitudesLeft, mFilterMagnitudesLeft[i]);
-        if (mFilters[i].routing != 1)
+        if (mSnapshot.filters[i].routing != 1)
             combine (mMagnitudesRight, mFilterMagnitudesRight[i]);
     }
 
-    if (mParallel && mFilters.size() >= 2)
+    if (mSnapshot.parallel && mSnapshot.filters.size() >= 2)
     {
-        const auto scale = 1.0 / (double) mFilters.size();
+        const auto scale = 1.0 / (double) mSnapshot.filters.size();
         juce::FloatVectorOperations::multiply (mMagnitudesLeft.data(), scale, (int) columns);
         juce::FloatVectorOperations::multiply (mMagnitudesRight.data(), scale, (int) columns);
     }

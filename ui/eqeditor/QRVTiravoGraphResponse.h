@@ -1,13 +1,11 @@
 #pragma once
 
-#include "engine/dsp/filters/QRVIIRCoefficients.h"
+#include "engine/face/QRVTiravoNodeInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <complex>
 #include <vector>
-
-class QRVTiravoNode;
 
 /** The magnitude responses the equaliser graph draws behind its points: per filter one curve per
     output channel (an open stroke and a shape closed to its base line), and the combined response
@@ -18,9 +16,9 @@ class QRVTiravoNode;
     coefficients changed since the last frame are evaluated again.
 
     The node's sets are rewritten by the audio thread inside its block, under the node's callback
-    lock. refresh only tries that lock and copies what it needs (two sets and a routing per filter,
-    the flags, the rate): when the audio thread holds it the frame is skipped, so the message thread
-    never waits behind a block. Evaluation and path building then run from the copies under getLock(),
+    lock. refresh asks the node's face for a snapshot (two sets and a routing per filter, the
+    flags, the rate), which only tries that lock: when the audio thread holds it the frame is
+    skipped, so the message thread never waits behind a block. Evaluation and path building then run from the copies under getLock(),
     which the paint also takes.
 
     Levels are floored at -100 dB, so a zero magnitude (a notch hit exactly) never gives an infinite
@@ -45,7 +43,7 @@ public:
 
     static constexpr float floorDecibels = -100.0f;
 
-    explicit QRVTiravoGraphResponse (QRVTiravoNode* node);
+    explicit QRVTiravoGraphResponse (QRVTiravoNodeInterface* node);
 
     /** Brings the curves up to date for a width x height graph whose top edge is +maxGainDb. */
     Outcome refresh (const std::vector<PathInfo>& paths, int width, int height, float maxGainDb);
@@ -62,16 +60,6 @@ public:
     static double frequencyOfColumn (int column, int width) noexcept;
 
 private:
-    /** One filter as copied under the node's lock. */
-    struct FilterCopy
-    {
-        QRVIIRCoefficients left, right;
-        int routing = 3;
-        bool changed = false;
-    };
-
-    /** Copies the node's filters; false when the lock was busy (busy set) or the counts differ. */
-    bool _takeSnapshot (size_t expectedCount, bool& busy);
     void _buildGrid (int width, double sampleRate);
     void _buildFilterCurves (size_t index, const PathInfo& path, float height, float maxGainDb);
     void _buildSumCurves (float height, float maxGainDb);
@@ -81,7 +69,7 @@ private:
     juce::Path mSumPathLeft, mSumPathRight;
     juce::Array<juce::Path> mFillPathsLeft, mFillPathsRight;
     juce::Array<juce::Path> mStrokePathsLeft, mStrokePathsRight;
-    QRVTiravoNode* mNode = nullptr;
+    QRVTiravoNodeInterface* mNode = nullptr;
     int mLastWidth = 0;
     double mLastSampleRate = 0.0;
     // std::allocator already aligns these to 16 bytes on x86-64, the pairs the evaluation works in.
@@ -93,11 +81,8 @@ private:
         these, so a frame evaluates only the filters that moved. */
     std::vector<std::vector<double>> mFilterMagnitudesLeft, mFilterMagnitudesRight;
 
-    // The snapshot of the node's filters.
-    std::vector<FilterCopy> mFilters;
-    bool mParallel = false;
-    bool mResponseChanged = false;
-    double mSampleRate = 0.0;
+    // The last snapshot of the node's filters.
+    QRVTiravoNodeInterface::ResponseSnapshot mSnapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoGraphResponse)
 };

@@ -3,14 +3,14 @@
 #include "BinaryData.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "core/parameters/QRVParameter.h"
 #include "core/presets/QRVPresetActions.h"
 #include "core/presets/QRVSubPresetActions.h"
 #include "definitions/QRVParameters.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "definitions/tooltips/QRVTiravoTooltips.h"
-#include "engine/node/QRVNodeHandler_Parameters.h"
-#include "engine/node/QRVTiravoNode.h"
+#include "engine/face/QRVTiravoNodeInterface.h"
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravoContainer.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
@@ -103,10 +103,9 @@ QRVTiravoComponent* QRVTiravoView::getGraph() const noexcept
     return mGraphContainer != nullptr ? mGraphContainer->mGraph.get() : nullptr;
 }
 
-QRVTiravoNode* QRVTiravoView::_findNode() const
+QRVTiravoNodeInterface* QRVTiravoView::_findNode() const
 {
-    auto* graphManager = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
-    return graphManager != nullptr ? dynamic_cast<QRVTiravoNode*> (graphManager->getNodeProcessor (mNodeID)) : nullptr;
+    return QRVTiravoNodeInterface::find (mProcessorInterface, mNodeID);
 }
 
 //==============================================================================
@@ -140,15 +139,12 @@ void QRVTiravoView::_connectEqualiser()
     mYScaleOption->setGraph (getGraph());
 }
 
-void QRVTiravoView::_bindParameters (QRVTiravoNode* node)
+void QRVTiravoView::_bindParameters (QRVTiravoNodeInterface* node)
 {
     // The host index of each of the node's parameters, by the node's own list where it has one.
     const auto hostIndex = [node] (int nodeParameter)
     {
-        if (node != nullptr)
-            if (auto* parameter = node->getParameterHandler().getParameter (nodeParameter))
-                return parameter->getParameterIndex();
-        return nodeParameter;
+        return node != nullptr ? node->getNodeInterface().getHostParameterIndex (nodeParameter) : nodeParameter;
     };
 
     const std::pair<QRVKnobContainer*, int> bindings[] {
@@ -171,12 +167,12 @@ void QRVTiravoView::_bindProperties()
     mLimiterButton->setNodePropertyID (mNodeID, LimitingOptionPropertyIdentifier);
 }
 
-void QRVTiravoView::_followNodeYScale (QRVTiravoNode* node)
+void QRVTiravoView::_followNodeYScale (QRVTiravoNodeInterface* node)
 {
     if (node == nullptr)
         return;
 
-    const auto scale = node->getYScale();
+    const auto scale = node->readYScale();
     mYScaleOption->getDropdown().getComboBox().setSelectedItemIndex ((int) scale, juce::dontSendNotification);
     getGraph()->setCurrentYScale (scale, false);
 }

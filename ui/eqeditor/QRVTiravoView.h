@@ -6,7 +6,7 @@
 #include <memory>
 
 class QRVTiravoContainer;
-class QRVTiravoNode;
+class QRVTiravoNodeInterface;
 class QRVTwoOptionRadioButton;
 
 /** The product's effect panel: the frame with the five macro knobs, the series/parallel switch,
@@ -55,11 +55,11 @@ public:
 private:
     std::unique_ptr<QRVKnobContainer> _makeMacroKnob (const juce::String& tooltip);
     std::unique_ptr<QRVButton> _makeIconButton (const void* svg, int svgSize, const juce::String& tooltip);
-    QRVTiravoNode* _findNode() const;
+    QRVTiravoNodeInterface* _findNode() const;
     void _connectEqualiser();
-    void _bindParameters (QRVTiravoNode* node);
+    void _bindParameters (QRVTiravoNodeInterface* node);
     void _bindProperties();
-    void _followNodeYScale (QRVTiravoNode* node);
+    void _followNodeYScale (QRVTiravoNodeInterface* node);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoView)
 };

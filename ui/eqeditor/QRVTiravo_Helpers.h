@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "ui/eqeditor/model/QRVTiravo_RecordMapping.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,9 +8,9 @@
 
 class QRVTiravo_UIPath;
 
-/** Free functions of the equaliser editor: the filter colours, the keeping of a path inside the
-    graph, the hit test of a path's curves, the graph's coordinate mapping and the cleaning of path
-    records that come from outside the editor.
+/** Free functions of the equaliser editor's views: the filter colours, the keeping of a path
+    inside the graph and the hit test of a path's curves. The graph's coordinate mapping and the
+    cleaning of path records, which the edit model uses too, are in QRVTiravo_RecordMapping.h.
 
     Message thread, except the pure mappings and getColourForIndex, which any thread may call. */
 namespace QRVTiravo_Helpers
@@ -36,20 +36,4 @@ namespace QRVTiravo_Helpers
         coordinates; -1 when none does or the path has fewer than two points. */
     int hitTestCurve (QRVTiravo_UIPath* path, const juce::MouseEvent& event);
     int hitTestCurve (QRVTiravo_UIPath* path, juce::Point<float> positionInGraph);
-
-    /** The vertical position, in pixels of a graph of the given height, of a gain in dB under a
-        maximum gain; and the reverse. */
-    float gainToY (float gainDecibels, float maxGain, float height) noexcept;
-    float yToGain (float y, float maxGain, float height) noexcept;
-
-    /** The frequency of a horizontal fraction of the graph (0 = 10 Hz, 1 = 22 kHz); the fraction
-        is limited to 0..1 first. */
-    float fractionToFrequency (float fraction) noexcept;
-
-    /** Path records as the node holds them, made fit for the editor: paths without a usable point
-        are dropped; the type is limited to the filter bank's modes and the routing to 1..5; a Q
-        that is not finite or not above zero becomes the default Q; points whose x or y is not
-        finite are dropped, a control point that is not finite straightens its segment, and every
-        coordinate is limited to the span a record may hold. Returns the number of repairs. */
-    int cleanRecords (std::vector<QRVTiravo_DSPPath>& records);
 }

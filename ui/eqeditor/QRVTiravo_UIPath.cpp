@@ -4,6 +4,8 @@
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr float outerGain = 36.0f;
@@ -98,35 +100,43 @@ void QRVTiravo_UIPath::mouseUp (const juce::MouseEvent& event)
 
     mIsAddingPoint = false;
     const auto position = mGraph->getLocalPoint (event.eventComponent, event.position).roundToInt();
-    addPathPoint (position, -1, true);
+    mGraph->addMorphPoint (this, position, -1);
 }
 
 //==============================================================================
-void QRVTiravo_UIPath::addPathPoint (juce::Point<int> position, int insertIndex, bool fromUser)
+void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record, float width, float height)
 {
-    auto& undoManager = mGraph->getUndoManager();
-    auto place = position;
+    mFilterType = record.filterType;
+    mRouting = record.routing;
+    // Q passes through dB on screen: it is taken only when it changed, so that it does not drift.
+    if (std::pow (10.0f, mQdB * 0.05f) != record.q)
+        mQdB = 20.0f * std::log10 (record.q);
 
-    if (! undoManager.isPerformingUndoRedo())
+    while (mPoints.size() > record.points.size())
+        mPoints.removeLast();
+
+    while (mPoints.size() < record.points.size())
     {
-        undoManager.beginNewTransaction();
-        place = { juce::jlimit (0, mGraph->getWidth(), place.x), juce::jlimit (0, mGraph->getHeight(), place.y) };
+        auto* point = new QRVTiravo_UIPathPoint (mProcessorInterface, this, mGraph);
+        point->setVisible (mIsSelected);
+        mGraph->addChildComponent (point);
+        mPoints.add (point);
     }
 
-    _insertPoint (place.toFloat(), insertIndex, {}, true);
-    auto* point = mPoints[juce::isPositiveAndBelow (insertIndex, mPoints.size()) ? insertIndex : mPoints.size() - 1];
-
-    if (fromUser)
+    for (int i = 0; i < mPoints.size(); ++i)
     {
-        updateMorphPosition();
-        point->updateOffsetsFromFilterPoint();
-        mGraph->updateToModel();
+        const auto& entry = record.points.getReference (i);
+        auto& point = *mPoints[i];
+        point.placeAt (juce::Point<float> (entry.x * width, entry.y * height).roundToInt().toFloat());
+        point.mControlPoint = { entry.controlX * width, entry.controlY * height };
     }
 
     updateMorphPosition();
+    for (auto* point : mPoints)
+        point->updateOffsetsFromFilterPoint();
+
     mFilterPoint->mComponentShadow->toFront (false);
     mFilterPoint->toFront (false);
-    mGraph->setCurrentSelection (mGraph->getSelectedPath(), point);
 }
 
 void QRVTiravo_UIPath::addPathPointFromRecord (juce::Point<float> position, juce::Point<float> controlPoint, float maxGain)
@@ -198,24 +208,6 @@ void QRVTiravo_UIPath::updateMorphPosition()
 void QRVTiravo_UIPath::removePoint (QRVTiravo_UIPathPoint* point)
 {
     mPoints.removeObject (point, true);
-}
-
-void QRVTiravo_UIPath::resetToSinglePoint()
-{
-    mPoints.clear();
-
-    auto* point = new QRVTiravo_UIPathPoint (mProcessorInterface, this, mGraph);
-    point->placeAt (mFilterPoint->getPosition().toFloat());
-    point->setVisible (mIsSelected);
-    mGraph->addChildComponent (point);
-    mPoints.add (point);
-    point->updateOffsetsFromFilterPoint();
-}
-
-void QRVTiravo_UIPath::straightenAllSegments()
-{
-    for (int segment = 1; segment < mPoints.size(); ++segment)
-        straightenSegment (segment);
 }
 
 void QRVTiravo_UIPath::straightenSegment (int segmentIndex)

@@ -3,6 +3,8 @@
 #include "ui/eqeditor/QRVTiravo_UIMorphPoint.h"
 #include "ui/eqeditor/QRVTiravo_UIPathPoint.h"
 
+#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class QRVTiravoComponent;
@@ -15,7 +17,8 @@ class QRVTiravoComponent;
     - a press on the graph near a segment of the selected filter grabs the segment, and dragging
       bends it (Shift straightens it instead; Ctrl, which is Command on Linux, leaves it to the
       graph, where a Ctrl-click appends a point);
-    - a press on the outer ring of the last morph point adds a point where the mouse is released.
+    - a press on the outer ring of the last morph point adds a point where the mouse is released
+      (an operation of the graph's edit model).
     Presses on a point's inner area belong to the point alone.
 
     Message thread only. */
@@ -32,11 +35,11 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
 
-    /** Creates a morph point at a position of the graph, inserted at an index (-1 or beyond the
-        end appends). Outside an undo or redo it begins a new undo transaction and limits the
-        position to the graph's frame. The new point leaves straight segments on both sides and is
-        selected. With fromUser the edit is recorded. */
-    void addPathPoint (juce::Point<int> position, int insertIndex, bool fromUser);
+    /** Brings the path to a record of the edit model (after one of its operations): type,
+        routing and Q, morph points removed from or added at the end of the chain, every point
+        placed at its record's position and control point, the filter point at the Morph
+        position. Records nothing. */
+    void placeFromRecord (const QRVTiravo_DSPPath& record, float width, float height);
 
     /** Appends a morph point read from a path record: its position (in pixels) limited to x
         0..width and to the rows of +36 dB and -36 dB under the given maximum gain, its control
@@ -49,10 +52,6 @@ public:
 
     /** Removes and deletes a morph point; the following point keeps its control point. */
     void removePoint (QRVTiravo_UIPathPoint* point);
-    /** Deletes every morph point and leaves one at the filter point's centre. */
-    void resetToSinglePoint();
-    /** Makes every segment straight. */
-    void straightenAllSegments();
     /** Makes segment index (from 1) straight. */
     void straightenSegment (int segmentIndex);
 

@@ -50,7 +50,7 @@ void QRVTiravo_UIPointBase::mouseDown (const juce::MouseEvent& event)
 
     mGraph->getUndoManager().beginNewTransaction();
     mGraph->setCurrentSelection (mPath, this);
-    mGraph->mIsPointPressed = true;
+    mGraph->setPointPressed (true);
     mGraph->updateToModel();
 
     if (_isQGesture (event))
@@ -94,7 +94,7 @@ void QRVTiravo_UIPointBase::mouseUp (const juce::MouseEvent& event)
     QRVTiravo_Helpers::sanitizePath (mPath, mGraph->getLocalBounds(), mGraph->getMaxGain(), false);
     mIsDraggingPosition = false;
     mIsDraggingQ = false;
-    mGraph->mIsPointPressed = false;
+    mGraph->setPointPressed (false);
     mGraph->updateToModel();
     _updateCursor (event);
 }
@@ -144,7 +144,7 @@ void QRVTiravo_UIPointBase::cancelPress()
 
     if (mGraph->mIsPointPressed)
     {
-        mGraph->mIsPointPressed = false;
+        mGraph->setPointPressed (false);
         mGraph->sendPointsToModel();
     }
 }

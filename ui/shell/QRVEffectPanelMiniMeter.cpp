@@ -3,7 +3,7 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 
 #include <cmath>
 
@@ -29,15 +29,15 @@ void QRVEffectPanelMiniMeter::setNodeAndIO (int nodeID, QRVMiniMeterTarget targe
     mNodeID = nodeID;
     mTarget = target;
 
-    QRVProcessorNodeBase* node = nullptr;
+    QRVNodeInterface* node = nullptr;
     if (mProcessorInterface != nullptr)
         if (auto* graph = mProcessorInterface->getAudioGraphManagerInterface())
-            node = dynamic_cast<QRVProcessorNodeBase*> (graph->getNodeProcessor (nodeID));
+            node = graph->getNodeProcessor (nodeID);
 
     const bool output = target != QRVMiniMeterTarget::Input;
     mBallistics.setNodeCache (node,
-                              output ? QRVProcessorNodeBase::OUTPUT_AMP_LEFT : QRVProcessorNodeBase::INPUT_AMP_LEFT,
-                              output ? QRVProcessorNodeBase::OUTPUT_AMP_RIGHT : QRVProcessorNodeBase::INPUT_AMP_RIGHT);
+                              output ? QRVNodeInterface::OUTPUT_AMP_LEFT : QRVNodeInterface::INPUT_AMP_LEFT,
+                              output ? QRVNodeInterface::OUTPUT_AMP_RIGHT : QRVNodeInterface::INPUT_AMP_RIGHT);
     resized();
 }
 

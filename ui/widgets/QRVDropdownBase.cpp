@@ -11,7 +11,6 @@
 #include "definitions/QRVParameters.h"
 
 #include <cmath>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -25,24 +24,6 @@ namespace
                 return true;
         return false;
     }
-
-    /** Holds the lock for its scope, or nothing when there is none. */
-    struct NodeLock
-    {
-        explicit NodeLock (const juce::CriticalSection* lock) : mLock (lock)
-        {
-            if (mLock != nullptr)
-                mLock->enter();
-        }
-        ~NodeLock()
-        {
-            if (mLock != nullptr)
-                mLock->exit();
-        }
-
-        const juce::CriticalSection* const mLock;
-        JUCE_DECLARE_NON_COPYABLE (NodeLock)
-    };
 }
 
 QRVDropdownBase::QRVDropdownBase (QRVProcessorInterface* processorInterface)
@@ -178,27 +159,30 @@ void QRVDropdownBase::_writeProperty (int value, FadeBracket bracket)
     if (fades)
         mProcessorInterface->waitForFadeout();
 
+    const auto write = [this, value]
     {
-        const NodeLock nodeLock (_findNodeCallbackLock());
         setCurrentPropertyValue (juce::var (value), FadeBracket::heldByCaller);
         if (auto written = onPropertyWritten)
             written();
-    }
+    };
+
+    if (auto* node = _findBoundNode())
+        node->writeUnderNodeLock (write);
+    else
+        write();
 
     if (fades)
         mProcessorInterface->fadeIn();
 }
 
-const juce::CriticalSection* QRVDropdownBase::_findNodeCallbackLock() const
+QRVNodeInterface* QRVDropdownBase::_findBoundNode() const
 {
     const int nodeID = getBoundNodeID();
     if (nodeID == mSessionNodeID || nodeID == mGlobalNodeID || mProcessorInterface == nullptr)
         return nullptr;
 
     auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
-    auto* node = graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
-    auto* processor = dynamic_cast<juce::AudioProcessor*> (node);
-    return processor != nullptr ? &processor->getCallbackLock() : nullptr;
+    return graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
 }
 
 //==============================================================================

@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+class QRVNodeInterface;
+
 /** The combo box of a QRVDropdown. Bound to a host parameter or to a value-tree property, it
     selects the item that the value names (its index, or its id with mValueIsItemId) and writes the
     user's choice back: a parameter inside a change gesture, a property optionally inside the
@@ -16,8 +18,8 @@
     session data keeps the lock); the text box then shows the choice in brackets. Its list ticks
     the sub-menu that holds the selected item.
 
-    Locks: a property write that runs onPropertyWritten holds the bound node's callback lock around
-    the write and the callback, so neither overlaps a block of that node. The fade-out is always
+    Locks: a property write that runs onPropertyWritten is made through the bound node's
+    writeUnderNodeLock, so neither the write nor the callback overlaps a block of that node. The fade-out is always
     waited for before the lock is taken, never while it is held; a tree that belongs to no node
     (the session or the settings) is written without a lock.
 
@@ -81,8 +83,8 @@ private:
     void _selectFromValue (int value);
     void _writeParameter (int value);
     void _writeProperty (int value, FadeBracket bracket);
-    /** The callback lock of the bound node's processor; null for a tree that belongs to no node. */
-    const juce::CriticalSection* _findNodeCallbackLock() const;
+    /** The node whose tree is bound; null for a tree that belongs to no node. */
+    QRVNodeInterface* _findBoundNode() const;
     void _showLockMenu (const juce::MouseEvent& event);
     void _toggleLock (bool wasLocked);
     void _repaintWithChildren();

@@ -2,7 +2,7 @@
 
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ QRVMeterBallistics::QRVMeterBallistics (QRVProcessorInterface* processorInterfac
 
 QRVMeterBallistics::~QRVMeterBallistics() = default;
 
-void QRVMeterBallistics::setNodeCache (QRVProcessorNodeBase* node, juce::String leftKey, juce::String rightKey)
+void QRVMeterBallistics::setNodeCache (QRVNodeInterface* node, juce::String leftKey, juce::String rightKey)
 {
     mNode = node;
     mLeftKeys = juce::StringArray (leftKey);

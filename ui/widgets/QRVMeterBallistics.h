@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 class QRVComponent;
-class QRVProcessorNodeBase;
+class QRVNodeInterface;
 
 /** Turns the peak levels that a processor node publishes into what a stereo meter draws: per
     channel a fast and a slow reading in decibels and a clip indicator that lights at full scale
@@ -41,8 +41,8 @@ public:
     ~QRVMeterBallistics();
 
     /** Reads the node's levels under the one key given for each channel from now on. */
-    void setNodeCache (QRVProcessorNodeBase* node, juce::String leftKey, juce::String rightKey);
-    QRVProcessorNodeBase* getNode() const noexcept { return mNode; }
+    void setNodeCache (QRVNodeInterface* node, juce::String leftKey, juce::String rightKey);
+    QRVNodeInterface* getNode() const noexcept { return mNode; }
     QRVComponent* getOwner() const noexcept { return mOwner; }
 
     /** One step over the time since the previous step (the frame interval of the frame-rate
@@ -69,7 +69,7 @@ private:
     float _readPeak (const juce::StringArray& keys) const;
     double _getNominalFrameSeconds() const;
 
-    QRVProcessorNodeBase* mNode = nullptr;
+    QRVNodeInterface* mNode = nullptr;
     QRVComponent* const mOwner;
     /** Millisecond counter of the previous step; negative before the first. */
     double mLastUpdateTime = -1.0;

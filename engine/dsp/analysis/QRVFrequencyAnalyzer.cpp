@@ -7,7 +7,6 @@
 
 namespace
 {
-    constexpr int stopTimeoutMilliseconds = 1000;
     // The curve may pass the top and the bottom edge by this much.
     constexpr float levelMarginDecibels = 6.0f;
 
@@ -486,9 +485,13 @@ void QRVFrequencyAnalyzer::_stopThread()
     mIsActive.store (false);
 
     // The thread sleeps on our own event, not on juce::Thread's: wake it after raising the flag.
+    // It is waited for without a limit: juce::Thread::stopThread kills a thread that has not ended
+    // within its time-out, which a loaded machine can reach with a thread that was merely not
+    // scheduled, and a killed thread aborts the process. The loop ends as soon as it runs.
     signalThreadShouldExit();
     mWakeUp.signal();
-    stopThread (stopTimeoutMilliseconds);
+    waitForThreadToExit (-1);
+    stopThread (0);
 }
 
 void QRVFrequencyAnalyzer::_requesterDeleted (RequesterWatch* watch)

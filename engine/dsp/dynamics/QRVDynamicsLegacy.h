@@ -32,6 +32,13 @@ public:
     /** Measures both channels and applies their gains in place. */
     void processSample (float& left, float& right) noexcept;
 
+    /** processSample for every sample of a block, in place: the followers run sample by sample,
+        then the levels and gains of the block are worked out four at a time
+        (QRVDecibelMath, within 2e-6 dB of processSample's), and skipped where every level lies
+        below the curve's knee, where the gain is exactly 1. Leaves the levels and gains of the
+        last sample. Audio thread; allocates nothing. */
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
     /** The output level in dB for an input level in dB. */
     float calcCurve (float levelDecibels) const noexcept;
 
@@ -63,6 +70,15 @@ public:
     QRVPeakFollower& getRightFollower() noexcept  { return mRightFollower; }
 
 private:
+    /** Samples measured at a time by processBlock. */
+    static constexpr int chunkSize = 64;
+
+    /** Turns numSamples envelopes (a multiple of 4 of them readable) into gains, in place. */
+    void _gainsForEnvelopes (float* envelopes, int numSamples) const noexcept;
+    /** The envelope below which every level maps to itself (gain 1), or 0 when the curve
+        type has no such range. */
+    float _unityEnvelope() const noexcept;
+
     static float _levelDecibels (float envelope) noexcept;
     float _gainFor (float levelDecibels) const noexcept;
 

@@ -66,3 +66,53 @@ float QRVPeakFollower::processSampleAbs (float sample) noexcept
     mEnvelope = QRVDSPHelpers::flushTowardsZero (mEnvelope);
     return mEnvelope;
 }
+
+void QRVPeakFollower::processBlockAbs (const float* samples, float* envelopes, int numSamples) noexcept
+{
+    if (mMode != 0 && mMode != 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            envelopes[i] = processSampleAbs (samples[i]);
+        return;
+    }
+
+    // The one-pole follower of processSampleAbs, its state kept in a register.
+    float envelope = mEnvelope;
+
+    for (int i = 0; i < numSamples; ++i)
+        envelopes[i] = envelope = _onePoleStep (envelope, samples[i], mRiseCoefficient, mFallCoefficient);
+
+    mEnvelope = envelope;
+}
+
+float QRVPeakFollower::_onePoleStep (float envelope, float sample, float rise, float fall) noexcept
+{
+    const float x = std::isfinite (sample) ? std::abs (sample) : 0.0f;
+    const float q = x > envelope ? rise : fall;
+    return QRVDSPHelpers::flushTowardsZero ((envelope - x) * q + x);
+}
+
+void QRVPeakFollower::processPairAbs (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                      const float* secondSamples, float* firstEnvelopes, float* secondEnvelopes,
+                                      int numSamples) noexcept
+{
+    const bool onePole = (first.mMode == 0 || first.mMode == 1) && (second.mMode == 0 || second.mMode == 1);
+
+    if (! onePole)
+    {
+        first.processBlockAbs (firstSamples, firstEnvelopes, numSamples);
+        second.processBlockAbs (secondSamples, secondEnvelopes, numSamples);
+        return;
+    }
+
+    float a = first.mEnvelope, b = second.mEnvelope;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        firstEnvelopes[i] = a = _onePoleStep (a, firstSamples[i], first.mRiseCoefficient, first.mFallCoefficient);
+        secondEnvelopes[i] = b = _onePoleStep (b, secondSamples[i], second.mRiseCoefficient, second.mFallCoefficient);
+    }
+
+    first.mEnvelope = a;
+    second.mEnvelope = b;
+}

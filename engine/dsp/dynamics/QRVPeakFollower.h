@@ -30,6 +30,16 @@ public:
     /** Advances the follower by the absolute value of one sample and returns the envelope. */
     float processSampleAbs (float sample) noexcept;
 
+    /** processSampleAbs for every sample of a block, the envelope after each written to
+        envelopes. Audio thread; allocates nothing. */
+    void processBlockAbs (const float* samples, float* envelopes, int numSamples) noexcept;
+
+    /** processBlockAbs of two followers over two signals in one loop, so that the two
+        envelopes' chains of dependent steps overlap. Audio thread; allocates nothing. */
+    static void processPairAbs (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                const float* secondSamples, float* firstEnvelopes, float* secondEnvelopes,
+                                int numSamples) noexcept;
+
     float getEnvelope() const noexcept         { return mEnvelope; }
     float getHold() const noexcept             { return mHold; }
     float getRiseCoefficient() const noexcept  { return mRiseCoefficient; }
@@ -37,6 +47,9 @@ public:
     float getSampleRate() const noexcept       { return mSampleRate; }
 
 private:
+    /** One step of modes 0 and 1, as processSampleAbs takes it. */
+    static float _onePoleStep (float envelope, float sample, float rise, float fall) noexcept;
+
     void _setCoefficient (float seconds, float& storedSamples, float& coefficient) const noexcept;
 
     float mDecayExponent = -2.0f;

@@ -77,18 +77,39 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float l = left[i] * inputTrim;
-        float r = right[i] * inputTrim;
+        left[i] *= inputTrim;
+        right[i] *= inputTrim;
+    }
 
-        mDynamics.processSample (l, r);
+    mDynamics.processBlock (left, right, numSamples);
 
-        if (option == 2)
-        {
-            l = drive (l);
-            r = drive (r);
-        }
+    if (option == 2)
+        _clipBlock<true> (left, right, numSamples);
+    else
+        _clipBlock<false> (left, right, numSamples);
+}
 
-        left[i] = softClip (l) * outputTrim;
-        right[i] = softClip (r) * outputTrim;
+template <bool Drive>
+void QRVSoftClipLimiter::_clipBlock (float* left, float* right, int numSamples) noexcept
+{
+    // softClip (and drive) written without branches, so that the loop runs in vectors; the
+    // samples are softClip's bit for bit.
+    auto clip = [] (float u) noexcept
+    {
+        if constexpr (Drive)
+            u = drive (u);
+
+        const float u2 = u * u;
+        float y = std::clamp (u * (27.0f + u2) / (27.0f + 9.0f * u2), -1.0f, 1.0f);
+        y = u > 3.0f ? 1.0f : y;
+        y = u < -3.0f ? -1.0f : y;
+        y = u != u ? 0.0f : y;
+        return y * outputTrim;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = clip (left[i]);
+        right[i] = clip (right[i]);
     }
 }

@@ -511,6 +511,7 @@ QRVTiravo::QRVTiravo()
 void QRVTiravo::prepareToPlay (float sampleRate, float blockSize)
 {
     QRVDSPBase<0>::prepareToPlay (sampleRate, blockSize);
+    mLastPlacement.set = nullptr;
 
     for (const auto& filter : mPathSet->getFilters())
         filter->prepareToPlay (mSampleRate, mBlockSize);
@@ -532,6 +533,7 @@ std::shared_ptr<const QRVTiravo_PathSet> QRVTiravo::exchangePaths (std::shared_p
         mSoloDifferenceIndex = -1;
 
     std::swap (mPathSet, prepared);
+    mLastPlacement.set = nullptr;
     return prepared;
 }
 
@@ -574,8 +576,21 @@ void QRVTiravo::setParameters (DBYScale yScale, float morph, float offset, float
     // Positive pinch gives exponents below 1 (towards the middle), negative ones above 1.
     const float pinchExponent = pinch > 0.0f ? 1.0f - 0.5f * pinch : 1.0f - pinch;
 
+    // The targets depend on nothing else: with the same values the filters' targets would
+    // come out as they stand (a glide goes on by itself), so nothing needs placing.
+    const Placement placement { &set, morph, offset, pinchExponent, scale, spread, mHalfSampleRate, mYScale, adaptiveQ };
+
+    if (! immediate && placement == mLastPlacement)
+        return;
+
     for (size_t i = 0; i < (size_t) numPaths; ++i)
         _placeFilter (i, morph, offset, pinchExponent, scale, spread, adaptiveQ, immediate);
+
+    // An immediate placement jumps every glide; the next call places again, so that a gliding
+    // call after it is never mistaken for one that changes nothing.
+    mLastPlacement = placement;
+    if (immediate)
+        mLastPlacement.set = nullptr;
 }
 
 void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale,

@@ -92,6 +92,9 @@ public:
     /** Audio thread, once per block before processing: places every filter and hands it its
         targets, which glide (immediate false) or jump (immediate true). Never allocates.
 
+        A gliding call with the same values as the last placement of the same list at the same
+        rate places nothing: every filter's targets would come out as they are.
+
         morph 0..1, offset (Shift) -0.5..0.5, pinch -1..1, scale -2..2, spread -1..1, as the
         host parameters give them; soloDifferenceIndex -1 for none. */
     void setParameters (DBYScale yScale, float morph, float offset, float pinch, float scale, float spread,
@@ -123,6 +126,23 @@ private:
     /** Samples run at a time by the unchecked run of filters at rest. */
     static constexpr int chunkSize = 256;
 
+    /** What the filters were last placed from; the list and rate are checked as well. */
+    struct Placement
+    {
+        const QRVTiravo_PathSet* set = nullptr;
+        float morph = 0.0f, offset = 0.0f, pinchExponent = 0.0f, scale = 0.0f, spread = 0.0f;
+        float halfSampleRate = 0.0f;
+        DBYScale yScale = Scale18dB;
+        bool adaptiveQ = false;
+
+        bool operator== (const Placement& other) const noexcept
+        {
+            return set == other.set && morph == other.morph && offset == other.offset && pinchExponent == other.pinchExponent
+                && scale == other.scale && spread == other.spread && halfSampleRate == other.halfSampleRate
+                && yScale == other.yScale && adaptiveQ == other.adaptiveQ;
+        }
+    };
+
     void _placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale, float spread,
                        bool adaptiveQ, bool immediate) noexcept;
     void _prepareFilters (const QRVTiravo_PathSet& set) noexcept;
@@ -136,6 +156,10 @@ private:
     std::atomic<bool> mDisplayRefreshRequested { false };
     int mSoloDifferenceIndex = -1;
     DBYScale mYScale = Scale18dB;
+
+    /** The last placement; its set is null when none is known to stand (after preparing, a
+        new list, or an immediate placement). */
+    Placement mLastPlacement;
 
     /** A chunk's input, kept to run it again with the checks. */
     std::array<float, chunkSize> mInputLeft {}, mInputRight {};

@@ -223,7 +223,7 @@ namespace QRVEffectPanelMiniMeterTest
         TEST_F (MiniMeterAudioTsan, EachMeterReadsItsOwnSideOfTheNode)
         {
             // No audio runs: the levels are what the node was last given.
-            auto* node = mInput.mBallistics.getNode();
+            auto* node = dynamic_cast<QRVProcessorNodeBase*> (mInput.mBallistics.getNode());
             ASSERT_NE (node, nullptr);
             EXPECT_EQ (node, mOutput.mBallistics.getNode());
             node->setLevel (QRVProcessorNodeBase::INPUT_AMP_LEFT, 1.0f);

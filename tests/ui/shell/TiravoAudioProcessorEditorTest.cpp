@@ -352,6 +352,8 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_FALSE (tips.isVisible());
             QRVViewTestSupport::moveAway (control);
 
+            qrvLetKeyboardFocusFollowThePointer();
+
             // A new editor reads the setting too.
             editor->removeChildComponent (&control);
             auto next = open();
@@ -412,6 +414,10 @@ namespace TiravoAudioProcessorEditorTest
             qrvRunMessageLoopFor (QRVEditorBase::tooltipDelayMs + 300);
             EXPECT_FALSE (tips.isVisible());
             EXPECT_FALSE (control.isOver());
+
+            // Later tests' windows open where the editor was: the pointer rests far away.
+            juce::Desktop::setMousePosition ({ 1270, 1010 });
+            qrvRunMessageLoopFor (50);
         }
 
         //==============================================================================

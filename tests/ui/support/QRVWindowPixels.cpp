@@ -58,3 +58,13 @@ void qrvDropKeyboardFocus()
     XSetInputFocus (display, None, RevertToNone, CurrentTime);
     XSync (display, False);
 }
+
+void qrvLetKeyboardFocusFollowThePointer()
+{
+    static Display* const display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+
+    XSetInputFocus (display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync (display, False);
+}

@@ -9,3 +9,7 @@ juce::Image qrvReadWindowPixels (void* nativeWindowHandle);
 /** Takes the keyboard focus away from every window of the process (to none), as when the user
     works in another application: JUCE then no longer counts the process as in the foreground. */
 void qrvDropKeyboardFocus();
+
+/** Gives the keyboard focus back to whichever window lies under the pointer, as a bare X server
+    starts out: what a test that dropped the focus leaves for the next ones. */
+void qrvLetKeyboardFocusFollowThePointer();

@@ -9,7 +9,7 @@
 #include "core/parameters/QRVParameterManagerInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVSharedModTooltips.h"
-#include "engine/node/QRVProcessorNodeBase.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "ui/widgets/QRVKnobContainer.h"
 #include "ui/widgets/modulation/QRVModulationViewHelpers.h"
 
@@ -246,7 +246,7 @@ void QRVModulationSlider::_showContextMenu (const juce::MouseEvent& event)
 juce::String QRVModulationSlider::_sourceName() const
 {
     auto* graph = _processor() != nullptr ? _processor()->getAudioGraphManagerInterface() : nullptr;
-    auto* node = graph != nullptr ? dynamic_cast<QRVProcessorNodeBase*> (graph->getNodeProcessor (modulationSourceNode)) : nullptr;
+    auto* node = graph != nullptr ? graph->getNodeProcessor (modulationSourceNode) : nullptr;
     return node != nullptr ? node->getCustomizableDisplayName() : fallbackSourceName;
 }
 

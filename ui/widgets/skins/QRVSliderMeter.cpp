@@ -2,8 +2,8 @@
 
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/nodes/QRVNodeInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
-#include "engine/node/QRVProcessorNodeBase.h"
 #include "ui/widgets/skins/QRVKnobLayerBase.h"
 #include "ui/widgets/skins/QRVParameterKnob.h"
 
@@ -60,11 +60,11 @@ bool QRVSliderMeter::_bindToParameterNode()
     if (parameter == nullptr || graph == nullptr)
         return false;
 
-    auto* node = dynamic_cast<QRVProcessorNodeBase*> (graph->getNodeProcessor (parameter->getParamInfo().nodeID));
+    auto* node = graph->getNodeProcessor (parameter->getParamInfo().nodeID);
     if (node == nullptr)
         return false;
 
-    mBallistics.setNodeCache (node, QRVProcessorNodeBase::OUTPUT_AMP_LEFT, QRVProcessorNodeBase::OUTPUT_AMP_RIGHT);
+    mBallistics.setNodeCache (node, QRVNodeInterface::OUTPUT_AMP_LEFT, QRVNodeInterface::OUTPUT_AMP_RIGHT);
 
     // The span in decibels is the range's width, ending at 0 dB; a range that runs backwards, or
     // is not a number, has none.

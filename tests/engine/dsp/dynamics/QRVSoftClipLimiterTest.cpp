@@ -201,6 +201,66 @@ TEST (QRVSoftClipLimiter, NonFiniteSamplesNeitherEscapeNorPoisonTheFollowers)
     }
 }
 
+// A block through processBlock gives the samples of processSample within 1e-5 of each (its levels
+// and gains are worked out four at a time, to about 2e-6 dB), for every curve type, linked or
+// not, on a signal that crosses every region of the curve; blocks below the knee are untouched
+// apart from the followers.
+TEST (QRVDynamicsLegacy, BlocksFollowTheSampleBySampleGains)
+{
+    auto configure = [] (QRVDynamicsLegacy& dynamics, int type, bool linked)
+    {
+        for (auto* follower : { &dynamics.getLeftFollower(), &dynamics.getRightFollower() })
+        {
+            follower->prepare (48000.0f);
+            follower->setMode (0);
+            follower->setRiseTime (0.002f);
+            follower->setFallTime (0.05f);
+        }
+        dynamics.setCurveType (type);
+        dynamics.setLinked (linked);
+        dynamics.setThreshold (-12.0f);
+        dynamics.setRatio (3.0f);
+        dynamics.setKnee (6.0f, -18.0f, -6.0f);
+        dynamics.setKneeFactor (1.0f / 3.0f - 1.0f);
+        dynamics.setRange (6.0f);
+    };
+
+    for (const int type : { 0, 1, 2, 3, 4 })
+    {
+        for (const bool linked : { false, true })
+        {
+            QRVDynamicsLegacy bySample, byBlock;
+            configure (bySample, type, linked);
+            configure (byBlock, type, linked);
+
+            auto left = burstyNoise (48000, 3);
+            auto right = burstyNoise (48000, 4);
+            for (auto& x : right)
+                x *= 0.3f;
+            auto blockLeft = left, blockRight = right;
+
+            for (size_t i = 0; i < left.size(); ++i)
+                bySample.processSample (left[i], right[i]);
+
+            for (size_t start = 0; start < blockLeft.size(); start += 301)
+            {
+                const int n = (int) std::min<size_t> (301, blockLeft.size() - start);
+                byBlock.processBlock (blockLeft.data() + start, blockRight.data() + start, n);
+            }
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_NEAR (blockLeft[i], left[i], 1.0e-5 * std::abs (left[i]) + 1.0e-12) << "type " << type << ", " << i;
+                ASSERT_NEAR (blockRight[i], right[i], 1.0e-5 * std::abs (right[i]) + 1.0e-12) << "type " << type << ", " << i;
+            }
+
+            EXPECT_NEAR (byBlock.getLeftGain(), bySample.getLeftGain(), 1.0e-5 * bySample.getLeftGain());
+            EXPECT_NEAR (byBlock.getRightGain(), bySample.getRightGain(), 1.0e-5 * bySample.getRightGain());
+            EXPECT_EQ (byBlock.getLeftLevel(), bySample.getLeftLevel());
+        }
+    }
+}
+
 // The static curves, at the limiter's settings and at hand-picked ones for the other types.
 TEST (QRVDynamicsLegacy, CurveTypes)
 {

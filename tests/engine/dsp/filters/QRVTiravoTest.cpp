@@ -425,6 +425,80 @@ TEST (QRVTiravo, HalfRateLimitAndSpread)
 }
 
 //==============================================================================
+// Filters are placed again only when something that places them changed: each macro, the Y scale,
+// adaptive Q, a new path list and a new rate each move the targets after a call that repeated the
+// last values; a repeated call leaves a glide under way as it is.
+TEST (QRVTiravo, PlacementFollowsEveryChangeAfterRepeatedValues)
+{
+    const Path path = makePath ({ { 0.3f, 0.3f, 0.0f, 0.0f }, { 0.7f, 0.6f, 0.5f, 0.45f } });
+
+    struct Change { const char* name; void (*apply) (Macros&); };
+    const Change changes[] = {
+        { "morph",  [] (Macros& m) { m.morph = 0.6f; } },
+        { "shift",  [] (Macros& m) { m.offset = 0.1f; } },
+        { "pinch",  [] (Macros& m) { m.pinch = 0.5f; } },
+        { "scale",  [] (Macros& m) { m.scale = -1.0f; } },
+        { "spread", [] (Macros& m) { m.spread = 0.4f; } },
+        { "y scale", [] (Macros& m) { m.yScale = QRVTiravo::Scale36dB; } },
+        { "adaptive Q", [] (Macros& m) { m.adaptiveQ = true; } },
+    };
+
+    for (const auto& change : changes)
+    {
+        QRVTiravo bank;
+        bank.prepareToPlay (rate, 256.0f);
+        install (bank, { path });
+
+        Macros macros;
+        macros.morph = 0.25f;
+        place (bank, macros, false, -1, false);
+        place (bank, macros, false, -1, false);
+        const auto before = targetsOf (bank, 0);
+
+        change.apply (macros);
+        place (bank, macros, false, -1, false);
+        const auto after = targetsOf (bank, 0);
+        const auto expected = expectedPlacement (path, macros);
+
+        EXPECT_TRUE (after.frequency != before.frequency || after.q != before.q || after.gain != before.gain
+                     || after.spread != before.spread) << change.name;
+        EXPECT_NEAR (after.frequency, (double) expected.frequency, 1.0e-3 * (double) expected.frequency) << change.name;
+        EXPECT_NEAR (after.gain, (double) std::pow (10.0L, expected.gainDecibels / 20.0L), 1.0e-4) << change.name;
+    }
+
+    // A new rate resets the filters to their resting state; the same values place them again.
+    QRVTiravo bank;
+    bank.prepareToPlay (rate, 256.0f);
+    install (bank, { path });
+    Macros macros;
+    place (bank, macros, false, -1, false);
+    const auto placed = targetsOf (bank, 0);
+    bank.prepareToPlay (2.0f * rate, 256.0f);
+    place (bank, macros, false, -1, false);
+    EXPECT_EQ (targetsOf (bank, 0).frequency, placed.frequency);
+    EXPECT_EQ (targetsOf (bank, 0).gain, placed.gain);
+
+    // A new list (here one new path beside the kept one) is placed with the same values.
+    install (bank, { path, makePath ({ { 0.6f, 0.2f, 0.0f, 0.0f } }) });
+    place (bank, macros, false, -1, false);
+    const auto second = expectedPlacement (bank.getPathSet()->getPath (1), macros, 0.5L * 2.0L * rate);
+    EXPECT_NEAR (targetsOf (bank, 1).frequency, (double) second.frequency, 1.0e-3 * (double) second.frequency);
+
+    // Mid-glide, repeating the values keeps the glide going to the same target.
+    macros.morph = 0.9f;
+    place (bank, macros, false, -1, false);
+    float left = 0.1f, right = 0.1f;
+    bank.processSamplePair (left, right);
+    auto& filter = bank.getPathSet()->getFilter (0);
+    const float current = filter.getSmoothedValue (Filter::frequencyIndex).getCurrentValue();
+    place (bank, macros, false, -1, false);
+    EXPECT_TRUE (filter.isAnyValueGliding());
+    EXPECT_EQ (filter.getSmoothedValue (Filter::frequencyIndex).getCurrentValue(), current);
+    const auto glidingTo = expectedPlacement (path, macros, 0.5L * 2.0L * rate);
+    EXPECT_NEAR (targetsOf (bank, 0).frequency, (double) glidingTo.frequency, 1.0e-3 * (double) glidingTo.frequency);
+}
+
+//==============================================================================
 // Sines through three paths: in series each channel gets the product of the responses of the
 // paths routed to it, in parallel the mean over all paths (a path that does not route a channel
 // passes it unchanged into the mean). A band pass placed at +6 dB peaks at +6 dB.

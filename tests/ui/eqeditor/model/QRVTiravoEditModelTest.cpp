@@ -1,0 +1,510 @@
+#include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVTiravoNodeInfo.h"
+#include "engine/face/QRVTiravoNodeInterface.h"
+#include "engine/node/QRVTiravoNode.h"
+#include "processor/TiravoAudioProcessor.h"
+#include "support/QRVTestEnvironment.h"
+#include "ui/eqeditor/model/QRVTiravoEditModel.h"
+#include "ui/support/QRVGraphRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// The equaliser's editing rules as tables, through the edit model alone: no window, no view. The
+// model edits the real effect node of a whole instance through the node's face; each expected
+// frequency and gain comes from the axis formulas written out here, not from the code under test.
+
+namespace QRVTiravoEditModelTest
+{
+    namespace
+    {
+        using Model = QRVTiravoEditModel;
+        using QRVGraphRecords::graphWidth;
+        using QRVGraphRecords::graphHeight;
+        using QRVGraphRecords::recordAt;
+
+        constexpr int peak = 4, lowPass = 0, bandPass = 1, highPass = 2, lowShelf = 5, highShelf = 6;
+
+        /** The frequency of a horizontal pixel and the gain of a vertical one (independent). */
+        double frequencyOf (double x, double width) { return (std::pow (1000.0, x / width) - 1.0) / 999.0 * 21990.0 + 10.0; }
+        double gainOf (double y, double height, double maxGain) { return maxGain * (1.0 - 2.0 * y / height); }
+
+        /** What the view hears; the tables count the steps recorded and the hand-overs. */
+        struct Log : Model::Listener
+        {
+            void editModelHandedOver (bool fromHistory) override { ++handOvers; historyHandOvers += fromHistory ? 1 : 0; }
+            void editModelSelectionRestored() override { ++selectionsRestored; }
+            void editModelRecorded() override { ++recorded; }
+            void editModelYScaleFollowed (QRVTiravo::DBYScale) override { ++followed; }
+
+            int handOvers = 0, historyHandOvers = 0, selectionsRestored = 0, recorded = 0, followed = 0;
+        };
+
+        class TiravoEditModel : public ::testing::Test
+        {
+        protected:
+            TiravoEditModel() { mModel.setListener (&mLog); }
+            ~TiravoEditModel() override { mModel.setListener (nullptr); }
+
+            QRVTiravoNode& node()
+            {
+                return *dynamic_cast<QRVTiravoNode*> (mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (QRVNodeDefines::EFFECT_NODE_ID));
+            }
+
+            /** Gives the node its paths and lets a model of a graph of the size take them as the
+                panel does after a load: read, recorded, the history cleared. */
+            void open (std::vector<QRVTiravo_DSPPath> paths, int width = graphWidth, int height = graphHeight,
+                       QRVTiravo::DBYScale scale = QRVTiravo::Scale18dB)
+            {
+                node().setDSPPaths (std::move (paths), scale, -1);
+                mModel.setGraphSize (width, height);
+                mModel.readFromNode();
+                mModel.record (mModel.getPaths());
+                mModel.getUndoManager().clearUndoHistory();
+            }
+
+            std::vector<QRVTiravo_DSPPath> nodePaths()
+            {
+                const juce::ScopedLock lock (node().getCallbackLock());
+                return node().getDSPPaths();
+            }
+
+            /** A point's pixel: points sit on whole pixels. */
+            juce::Point<float> pixelOf (int path, int point) const
+            {
+                const auto& p = mModel.getPaths()[(size_t) path].points[point];
+                return juce::Point<float> (p.x * (float) mModel.getWidth(), p.y * (float) mModel.getHeight()).roundToInt().toFloat();
+            }
+
+            float exactYOf (int path, int point) const
+            {
+                return mModel.getPaths()[(size_t) path].points[point].y * (float) mModel.getHeight();
+            }
+
+            juce::Point<float> controlOf (int path, int point) const
+            {
+                const auto& p = mModel.getPaths()[(size_t) path].points[point];
+                return { p.controlX * (float) mModel.getWidth(), p.controlY * (float) mModel.getHeight() };
+            }
+
+            void expectStraight (int path, int segment, const char* what) const
+            {
+                const auto midpoint = (pixelOf (path, segment - 1) + pixelOf (path, segment)) * 0.5f;
+                EXPECT_NEAR (controlOf (path, segment).x, midpoint.x, 1.0e-3f) << what;
+                EXPECT_NEAR (controlOf (path, segment).y, midpoint.y, 1.0e-3f) << what;
+            }
+
+            QRVTemporaryDataHome mDataHome;
+            TiravoAudioProcessor mProcessor;
+            Model mModel { QRVTiravoNodeInterface::find (&mProcessor, QRVNodeDefines::EFFECT_NODE_ID) };
+            Log mLog;
+        };
+
+        //==============================================================================
+        TEST_F (TiravoEditModel, ADoubleClickGivesTheFilterOfItsFrequencyAtItsGainInsideTheFrame)
+        {
+            struct Case
+            {
+                int width, height;
+                juce::Point<int> click;
+                bool parallel;
+                juce::Point<int> expectedPixel;
+                double hz;
+                int type;
+                float qdB;
+            };
+
+            const Case cases[] {
+                { 724, 238, { 362, 119 }, false, { 362, 119 }, 684.069, peak, 0.0f },
+                { 724, 238, { 362, 60 }, false, { 362, 60 }, 684.069, peak, 0.0f },
+                { 724, 238, { 362, 119 }, true, { 362, 119 }, 684.069, bandPass, -3.0103f },
+                { 724, 238, { 90, 119 }, false, { 90, 119 }, 39.938, highPass, -3.0103f },
+                { 724, 238, { 91, 200 }, false, { 91, 200 }, 40.436, lowShelf, 0.0f },
+                { 724, 238, { 170, 119 }, false, { 170, 119 }, 99.438, lowShelf, 0.0f },
+                { 724, 238, { 171, 119 }, false, { 171, 119 }, 100.506, peak, 0.0f },
+                { 724, 238, { 568, 119 }, false, { 568, 119 }, 4956.781, peak, 0.0f },
+                { 724, 238, { 569, 119 }, false, { 569, 119 }, 5004.416, highShelf, 0.0f },
+                { 724, 238, { 641, 119 }, false, { 641, 119 }, 9958.951, highShelf, 0.0f },
+                { 724, 238, { 642, 119 }, false, { 642, 119 }, 10054.54, lowPass, -3.0103f },
+                // Outside the graph: limited to its frame.
+                { 724, 238, { -40, -9 }, false, { 0, 0 }, 10.0, highPass, -3.0103f },
+                { 724, 238, { 900, 400 }, false, { 724, 238 }, 22000.0, lowPass, -3.0103f },
+                // Another size: the same fractions.
+                { 400, 200, { 200, 50 }, false, { 200, 50 }, 684.069, peak, 0.0f },
+                { 400, 200, { 300, 150 }, false, { 300, 150 }, 3902.339, peak, 0.0f },
+            };
+
+            for (const auto& c : cases)
+            {
+                const auto what = juce::String (c.click.x) + "," + juce::String (c.click.y) + " on " + juce::String (c.width) + "x" + juce::String (c.height)
+                                  + (c.parallel ? " parallel" : " series");
+                node().getStateTree().setProperty (QRVTiravoNodeInfo::ParallelModePropertyIdentifier, c.parallel, nullptr);
+                open ({}, c.width, c.height);
+
+                ASSERT_EQ (mModel.addFilterAt (c.click), 0) << what;
+                const auto paths = nodePaths();
+                ASSERT_EQ (paths.size(), 1u) << what;
+                ASSERT_EQ (paths[0].points.size(), 1) << what;
+                EXPECT_EQ (paths[0].filterType, c.type) << what;
+                EXPECT_NEAR (paths[0].q, std::pow (10.0f, c.qdB / 20.0f), 1.0e-5f) << what;
+
+                const auto& point = paths[0].points[0];
+                EXPECT_FLOAT_EQ (point.x, (float) c.expectedPixel.x / (float) c.width) << what;
+                EXPECT_FLOAT_EQ (point.y, (float) c.expectedPixel.y / (float) c.height) << what;
+                EXPECT_NEAR (frequencyOf (point.x * c.width, c.width), c.hz, 1.0e-2) << what;
+                EXPECT_NEAR (mModel.frequencyAt ((float) c.expectedPixel.x), c.hz, 1.0e-2 + 1.0e-5 * c.hz) << what;
+                EXPECT_NEAR (mModel.gainAt ((float) c.expectedPixel.y), gainOf (c.expectedPixel.y, c.height, 18.0), 1.0e-4) << what;
+
+                EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, Model::filterPoint })) << what;
+
+                // The new filter is one step.
+                ASSERT_TRUE (mModel.undo()) << what;
+                EXPECT_TRUE (nodePaths().empty()) << what;
+                EXPECT_FALSE (mModel.getUndoManager().canUndo()) << what;
+            }
+        }
+
+        TEST_F (TiravoEditModel, APeakAtAGivenFrequencyAndGain)
+        {
+            // 1 kHz at +6 dB on the 18 dB scale of a 724 x 238 graph: x from the inverse of the
+            // axis, y from the gain; the point sits on the nearest whole pixel.
+            open ({});
+            const auto x = 724.0 * std::log10 ((1000.0 - 10.0) / 21990.0 * 999.0 + 1.0) / 3.0;
+            const auto y = 238.0 * (18.0 - 6.0) / 36.0;
+            const juce::Point<int> at ((int) std::lround (x), (int) std::lround (y));
+            ASSERT_EQ (at, juce::Point<int> (401, 79));
+
+            mModel.addFilterAt (at);
+            const auto& record = mModel.getPaths().at (0);
+            EXPECT_EQ (record.filterType, peak);
+            EXPECT_NEAR (frequencyOf (record.points[0].x * 724.0, 724.0), 1000.0, 10.0);
+            EXPECT_NEAR (gainOf (record.points[0].y * 238.0, 238.0, 18.0), 6.0, 0.1);
+        }
+
+        //==============================================================================
+        TEST_F (TiravoEditModel, DraggingAMorphPointKeepsItInTheFrameAndItsStraightSegmentsStraight)
+        {
+            struct Case
+            {
+                juce::Point<int> to, expected;
+            };
+
+            const Case cases[] {
+                { { 250, 80 }, { 250, 80 } },
+                { { 250, -50 }, { 250, 0 } },
+                { { 1000, 119 }, { 724, 119 } },
+                { { -3, 300 }, { 0, 238 } },
+            };
+
+            for (const auto& c : cases)
+            {
+                const auto what = juce::String (c.to.x) + "," + juce::String (c.to.y);
+                open ({ recordAt ({ { 100, 119 }, { 300, 119 }, { 500, 119 } }) });
+
+                mModel.beginGesture();
+                mModel.movePoint (0, 1, { 200, 100 });
+                mModel.movePoint (0, 1, c.to);
+
+                EXPECT_EQ (pixelOf (0, 1), c.expected.toFloat()) << what;
+                expectStraight (0, 1, what.toRawUTF8());
+                expectStraight (0, 2, what.toRawUTF8());
+                EXPECT_EQ (pixelOf (0, 0), juce::Point<float> (100.0f, 119.0f)) << what;
+                EXPECT_EQ (pixelOf (0, 2), juce::Point<float> (500.0f, 119.0f)) << what;
+                EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, 1 })) << what;
+                EXPECT_EQ (nodePaths().at (0).points[1], mModel.getPaths()[0].points[1]) << what << ": handed to the node";
+
+                // The gesture is one step.
+                ASSERT_TRUE (mModel.undo());
+                EXPECT_EQ (pixelOf (0, 1), juce::Point<float> (300.0f, 119.0f)) << what;
+                EXPECT_FALSE (mModel.getUndoManager().canUndo()) << what;
+            }
+        }
+
+        TEST_F (TiravoEditModel, ABentSegmentStaysBentWhenItsPointMoves)
+        {
+            auto record = recordAt ({ { 100, 119 }, { 300, 119 } });
+            record.points.getReference (1).controlY = 20.0f / graphHeight;   // bent up
+            open ({ record });
+
+            mModel.beginGesture();
+            mModel.movePoint (0, 1, { 320, 150 });
+            EXPECT_EQ (pixelOf (0, 1), juce::Point<float> (320.0f, 150.0f));
+            EXPECT_NEAR (controlOf (0, 1).x, 200.0f, 1.0e-3f);
+            EXPECT_NEAR (controlOf (0, 1).y, 20.0f, 1.0e-3f);
+        }
+
+        //==============================================================================
+        TEST_F (TiravoEditModel, DeletingAFilterSelectsTheOneBeforeAndUndoBringsEverythingBack)
+        {
+            struct Case
+            {
+                int deleted;
+                Model::Selection expected;
+            };
+
+            // A recorded state holds no "no point": the filter point of the filter before is selected.
+            const Case cases[] { { 0, { -1, Model::noPoint } }, { 1, { 0, Model::filterPoint } }, { 2, { 1, Model::filterPoint } } };
+
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 60 } }, lowShelf), recordAt ({ { 362, 119 } }, peak), recordAt ({ { 600, 180 } }, highShelf) });
+                const auto before = mModel.getPaths();
+                mModel.setSelection ({ c.deleted, Model::filterPoint });
+
+                mModel.deletePath (c.deleted);
+                ASSERT_EQ (mModel.getNumPaths(), 2) << "deleted " << c.deleted;
+                EXPECT_EQ (nodePaths().size(), 2u);
+                EXPECT_EQ (mModel.getSelection(), c.expected) << "deleted " << c.deleted;
+                // The later filters move up.
+                for (int i = c.deleted; i < 2; ++i)
+                    EXPECT_EQ (mModel.getPaths()[(size_t) i].filterType, before[(size_t) i + 1].filterType);
+
+                ASSERT_TRUE (mModel.undo());
+                ASSERT_EQ (mModel.getNumPaths(), 3);
+                for (size_t i = 0; i < 3; ++i)
+                    EXPECT_EQ (mModel.getPaths()[i].points, before[i].points) << "deleted " << c.deleted;
+                EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, Model::filterPoint })) << "the selection recorded last (the reading)";
+            }
+        }
+
+        TEST_F (TiravoEditModel, DeletingAMorphPointKeepsTheSelectionOnTheSamePoint)
+        {
+            struct Case
+            {
+                int deleted;
+                Model::Selection selected, expected;
+                int remaining;
+            };
+
+            const Case cases[] {
+                { 1, { 0, 1 }, { 0, Model::filterPoint }, 2 },   // the selected point: its filter point instead
+                { 0, { 0, 2 }, { 0, 1 }, 2 },                    // a point before the selection: the index follows
+                { 2, { 0, 1 }, { 0, 1 }, 2 },                    // a point after it: unchanged
+                { 5, { 0, 1 }, { 0, 1 }, 3 },                    // no such point: nothing
+            };
+
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 119 }, { 300, 60 }, { 500, 119 } }) });
+                const auto kept = mModel.getPaths()[0].points;
+                mModel.setSelection (c.selected);
+                mModel.deleteMorphPoint (0, c.deleted);
+
+                ASSERT_EQ (mModel.getPaths()[0].points.size(), c.remaining) << "deleted " << c.deleted;
+                EXPECT_EQ (mModel.getSelection(), c.expected) << "deleted " << c.deleted;
+                if (c.remaining == 2)
+                {
+                    for (int i = 0, k = 0; i < 3; ++i)
+                    {
+                        if (i != c.deleted)
+                        {
+                            EXPECT_EQ (mModel.getPaths()[0].points[k], kept[i]) << "the others keep their points and control points";
+                            ++k;
+                        }
+                    }
+                }
+            }
+
+            open ({ recordAt ({ { 100, 119 } }) });
+            const auto recorded = mLog.recorded;
+            mModel.deleteMorphPoint (0, 0);
+            EXPECT_EQ (mModel.getPaths()[0].points.size(), 1) << "a chain keeps its last point";
+            EXPECT_EQ (mLog.recorded, recorded);
+        }
+
+        TEST_F (TiravoEditModel, DeletingAMorphPathLeavesOnePointAtTheFilterPoint)
+        {
+            open ({ recordAt ({ { 100, 200 }, { 500, 40 } }) });
+            mModel.setSelection ({ 0, 1 });
+            const auto filterPoint = mModel.getPointPosition (0, Model::filterPoint);
+            // On a straight chain of two points the filter point lies on the line between them.
+            const auto morph = node().getMorphValue();
+            EXPECT_NEAR (filterPoint.x, 100.0f + 400.0f * morph, 0.5f);
+            EXPECT_NEAR (filterPoint.y, 200.0f - 160.0f * morph, 0.5f);
+
+            mModel.deleteMorphPath (0);
+            ASSERT_EQ (mModel.getPaths()[0].points.size(), 1);
+            EXPECT_EQ (pixelOf (0, 0), filterPoint.roundToInt().toFloat());
+            EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, Model::filterPoint }));
+
+            ASSERT_TRUE (mModel.undo());
+            EXPECT_EQ (mModel.getPaths()[0].points.size(), 2);
+            EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, Model::filterPoint })) << "the selection recorded last (the reading)";
+        }
+
+        //==============================================================================
+        TEST_F (TiravoEditModel, InsertingAMorphPointStraightensBothItsSegments)
+        {
+            struct Case
+            {
+                int index;
+                juce::Point<int> at, expected;
+                int expectedIndex;
+            };
+
+            const Case cases[] {
+                { 1, { 300, 50 }, { 300, 50 }, 1 },      // into the segment
+                { -1, { 650, 100 }, { 650, 100 }, 2 },   // appended
+                { 9, { 650, 100 }, { 650, 100 }, 2 },    // beyond the end: appended
+                { 0, { 20, 119 }, { 20, 119 }, 0 },      // before the first
+                { 1, { 300, -80 }, { 300, 0 }, 1 },      // outside: limited to the frame
+            };
+
+            for (const auto& c : cases)
+            {
+                auto record = recordAt ({ { 100, 119 }, { 500, 119 } });
+                record.points.getReference (1).controlY = 10.0f / graphHeight;   // bent: the insertion straightens it
+                open ({ record });
+
+                mModel.insertMorphPoint (0, c.index, c.at);
+                ASSERT_EQ (mModel.getPaths()[0].points.size(), 3) << "at " << c.index;
+                EXPECT_EQ (pixelOf (0, c.expectedIndex), c.expected.toFloat()) << "at " << c.index;
+                if (c.expectedIndex > 0)
+                    expectStraight (0, c.expectedIndex, "incoming");
+                if (c.expectedIndex < 2)
+                    expectStraight (0, c.expectedIndex + 1, "outgoing");
+                EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, c.expectedIndex }));
+
+                ASSERT_TRUE (mModel.undo());
+                EXPECT_EQ (mModel.getPaths()[0].points, record.points) << "one step";
+            }
+        }
+
+        //==============================================================================
+        TEST_F (TiravoEditModel, UndoAndRedoWalkTheHistoryAndANewEditDropsWhatWasUndone)
+        {
+            open ({});
+            using Paths = std::vector<QRVTiravo_DSPPath>;
+            std::vector<Paths> states { mModel.getPaths() };
+
+            mModel.addFilterAt ({ 362, 119 });          states.push_back (mModel.getPaths());
+            mModel.addFilterAt ({ 100, 60 });           states.push_back (mModel.getPaths());
+            mModel.insertMorphPoint (1, -1, { 200, 30 }); states.push_back (mModel.getPaths());
+            mModel.beginGesture();
+            mModel.movePoint (1, 1, { 220, 40 });
+            mModel.movePoint (1, 1, { 240, 50 });       states.push_back (mModel.getPaths());
+            mModel.deletePath (0);                      states.push_back (mModel.getPaths());
+
+            const auto expectState = [this] (const Paths& expected, const juce::String& what)
+            {
+                ASSERT_EQ (mModel.getNumPaths(), (int) expected.size()) << what;
+                const auto handed = nodePaths();
+                ASSERT_EQ (handed.size(), expected.size()) << what << ": the node has it too";
+                for (size_t i = 0; i < expected.size(); ++i)
+                {
+                    EXPECT_EQ (mModel.getPaths()[i].points, expected[i].points) << what;
+                    EXPECT_EQ (mModel.getPaths()[i].filterType, expected[i].filterType) << what;
+                    EXPECT_EQ (handed[i].points, expected[i].points) << what;
+                }
+            };
+
+            for (int step = (int) states.size() - 2; step >= 0; --step)
+            {
+                ASSERT_TRUE (mModel.undo());
+                expectState (states[(size_t) step], "undo to " + juce::String (step));
+            }
+            EXPECT_FALSE (mModel.undo()) << "nothing before the first reading";
+
+            for (size_t step = 1; step < states.size(); ++step)
+            {
+                ASSERT_TRUE (mModel.redo());
+                expectState (states[step], "redo to " + juce::String ((int) step));
+            }
+            EXPECT_FALSE (mModel.redo());
+            // Six actions (the drag's two moves are two actions of one step), each undone and redone.
+            EXPECT_EQ (mLog.historyHandOvers, 2 * 6) << "every action of a step hands its state over";
+
+            // Two back, then a new edit: the two are gone.
+            mModel.undo();
+            mModel.undo();
+            mModel.addFilterAt ({ 700, 10 });
+            EXPECT_FALSE (mModel.getUndoManager().canRedo());
+            ASSERT_TRUE (mModel.undo());
+            expectState (states[states.size() - 3], "back before the new edit");
+        }
+
+        TEST_F (TiravoEditModel, HoldingAPointSolosItsFilterAndHoldsTheHistory)
+        {
+            open ({ recordAt ({ { 100, 60 } }), recordAt ({ { 362, 119 } }) });
+            mModel.addFilterAt ({ 600, 119 });
+            mModel.setSelection ({ 1, Model::filterPoint });
+
+            mModel.setPointPressed (true);
+            EXPECT_EQ (mModel.getSoloIndex(), 1);
+            mModel.handOver();
+            EXPECT_EQ (node().getSelectedPathIndex(), 1) << "the node solos the held filter";
+            EXPECT_FALSE (mModel.undo()) << "no step while a point is held";
+            EXPECT_EQ (mModel.getNumPaths(), 3);
+
+            mModel.setPointPressed (false);
+            mModel.handOver();
+            EXPECT_EQ (node().getSelectedPathIndex(), -1);
+            EXPECT_TRUE (mModel.undo());
+            EXPECT_EQ (mModel.getNumPaths(), 2);
+        }
+
+        //==============================================================================
+        TEST_F (TiravoEditModel, AnotherYScaleByTheUserKeepsEveryGainInOneStep)
+        {
+            struct Case
+            {
+                QRVTiravo::DBYScale from, to;
+                float gain;
+            };
+
+            const Case cases[] {
+                { QRVTiravo::Scale18dB, QRVTiravo::Scale6dB, 6.0f },
+                { QRVTiravo::Scale18dB, QRVTiravo::Scale36dB, -12.0f },
+                { QRVTiravo::Scale6dB, QRVTiravo::Scale36dB, 3.0f },
+                { QRVTiravo::Scale36dB, QRVTiravo::Scale6dB, 18.0f },   // above the new frame: kept all the same
+            };
+
+            for (const auto& c : cases)
+            {
+                const auto fromGain = QRVTiravo::DBYScaleFloat[(size_t) c.from];
+                const auto toGain = QRVTiravo::DBYScaleFloat[(size_t) c.to];
+                const auto y = (int) std::lround (238.0 * (fromGain - c.gain) / (2.0 * fromGain));
+                const auto gain = gainOf (y, 238.0, fromGain);   // on its whole pixel
+                open ({ recordAt ({ { 100, y }, { 300, y } }) }, graphWidth, graphHeight, c.from);
+                ASSERT_EQ (mModel.getYScale(), c.from);
+                const auto before = mLog.recorded;
+
+                mModel.setYScale (c.to, true);
+                EXPECT_EQ (mModel.getYScale(), c.to);
+                EXPECT_EQ (node().getYScale(), c.to);
+                EXPECT_EQ (mLog.recorded, before + 1);
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_NEAR (gainOf (exactYOf (0, i), 238.0, toGain), gain, 1.0e-3) << c.from << " to " << c.to;
+                EXPECT_NEAR (gainOf (controlOf (0, 1).y, 238.0, toGain), gain, 1.0e-3) << "the control point keeps its gain too";
+
+                // The range in force again records nothing; following the node records nothing.
+                mModel.setYScale (c.to, true);
+                mModel.setYScale (c.from, false);
+                EXPECT_EQ (mLog.recorded, before + 1);
+
+                ASSERT_TRUE (mModel.undo());
+                EXPECT_EQ (mModel.getYScale(), c.from);
+                EXPECT_EQ (pixelOf (0, 0), juce::Point<float> (100.0f, (float) y));
+            }
+        }
+
+        TEST_F (TiravoEditModel, WithoutASizeNothingIsRecordedAndTheFirstReadingIsWhereTheHistoryStarts)
+        {
+            node().setDSPPaths ({ recordAt ({ { 362, 119 } }) }, QRVTiravo::Scale18dB, -1);
+            mModel.readFromNode();
+            EXPECT_EQ (mModel.addFilterAt ({ 10, 10 }), -1);
+            mModel.record ({});
+            EXPECT_FALSE (mModel.getUndoManager().canUndo());
+            EXPECT_EQ (nodePaths().size(), 1u);
+
+            mModel.setGraphSize (graphWidth, graphHeight);
+            mModel.readFromNode();
+            mModel.addFilterAt ({ 600, 60 });
+            ASSERT_TRUE (mModel.undo());
+            ASSERT_EQ (nodePaths().size(), 1u);
+            EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, Model::filterPoint })) << "the first reading's selection";
+        }
+    }
+}

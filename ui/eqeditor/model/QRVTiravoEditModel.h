@@ -1,0 +1,181 @@
+#pragma once
+
+#include "engine/dsp/filters/QRVTiravo.h"
+#include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "ui/eqeditor/model/QRVTiravo_UndoableAction.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+class QRVTiravoNodeInterface;
+
+/** The equaliser editor's document, without a window: the path records, the selection, the
+    filter under the mouse, the Y scale, the undo history with its actions, and the rules of
+    adding, moving and deleting filters and morph points. The graph view shows it, turns mouse
+    gestures into its operations and hears of its changes through its Listener; the model knows
+    no view.
+
+    Positions are pixels of the graph of the size last given (setGraphSize); a record holds them
+    as fractions of that size (x / width, y / height). Points sit on whole pixels. x = 0 is 10 Hz
+    and x = width 22 kHz on the exponential axis; y = 0 is +G dB, height / 2 is 0 dB and height is
+    -G dB, G the maximum gain of the Y scale (6, 18 or 36).
+
+    Every edit is recorded as one QRVTiravo_UndoableAction; performing it makes the records the
+    model's own and hands them, with the Y scale and the solo index, to the node through its face
+    (QRVTiravoNodeInterface). Edits made by one gesture share an undo transaction; each operation
+    below that says so begins a new one.
+
+    Message thread only. */
+class QRVTiravoEditModel
+{
+public:
+    using State = QRVTiravo_UndoableAction::QRVTiravoUndoData;
+
+    /** The point of a selection: a morph point's index, or one of these. */
+    static constexpr int filterPoint = -1;
+    static constexpr int noPoint = -2;
+
+    struct Selection
+    {
+        int path = -1;
+        int point = noPoint;
+
+        bool operator== (const Selection& other) const noexcept { return path == other.path && point == other.point; }
+        bool operator!= (const Selection& other) const noexcept { return ! operator== (other); }
+    };
+
+    /** What the view hears of the model. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A state was handed to the node; fromHistory inside an undo or redo, when the records
+            no longer match what the view shows. */
+        virtual void editModelHandedOver (bool fromHistory) = 0;
+        /** The selection was set from a recorded state. */
+        virtual void editModelSelectionRestored() = 0;
+        /** An edit was recorded, or the history took a step. */
+        virtual void editModelRecorded() = 0;
+        /** The model follows the node's Y scale (given); nothing is recorded. */
+        virtual void editModelYScaleFollowed (QRVTiravo::DBYScale nodeScale) = 0;
+    };
+
+    /** The node may be null: the model then edits and records without handing anything over. */
+    explicit QRVTiravoEditModel (QRVTiravoNodeInterface* node);
+    ~QRVTiravoEditModel();
+
+    void setListener (Listener* listener) noexcept { mListener = listener; }
+    void setGraphSize (int width, int height) noexcept;
+    int getWidth() const noexcept  { return mWidth; }
+    int getHeight() const noexcept { return mHeight; }
+    QRVTiravoNodeInterface* getNode() const noexcept { return mNode; }
+
+    //==============================================================================
+    /** Takes the node's records (cleaned) and follows its Y scale; the first path's filter point
+        becomes the selection. The first reading with a size is the state the first edit steps
+        back to (when it repaired, the repaired list goes back to the node). Records nothing.
+        Returns the number of repairs. */
+    int readFromNode();
+
+    //==============================================================================
+    const std::vector<QRVTiravo_DSPPath>& getPaths() const noexcept { return mCurrentPaths; }
+    int getNumPaths() const noexcept { return (int) mCurrentPaths.size(); }
+    const Selection& getSelection() const noexcept { return mSelection; }
+    /** Selects without recording (a click on a point). */
+    void setSelection (Selection selection) noexcept { mSelection = selection; }
+    QRVTiravo::DBYScale getYScale() const noexcept { return mYScale; }
+    /** The maximum gain in dB of the Y scale: 6, 18 or 36. */
+    float getMaxGain() const noexcept;
+    int getHoveredPath() const noexcept { return mHoveredPath; }
+    void setHoveredPath (int index) noexcept { mHoveredPath = index; }
+    /** A point is held by the mouse: undo and redo wait, and the node solos its filter. */
+    bool isPointPressed() const noexcept { return mPointPressed; }
+    void setPointPressed (bool pressed) noexcept { mPointPressed = pressed; }
+    /** The selected filter's index while a point is held, else -1. */
+    int getSoloIndex() const noexcept;
+    juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
+
+    /** A point's centre in pixels; filterPoint gives the filter point, which sits on the chain at
+        the node's Morph fraction of its length. */
+    juce::Point<float> getPointPosition (int path, int point) const;
+    /** The frequency in Hz and the gain in dB under a position of the graph. */
+    float frequencyAt (float x) const noexcept;
+    float gainAt (float y) const noexcept;
+
+    //==============================================================================
+    /** Records the records a view built from a gesture it carried out itself (a drag of a filter
+        point, a Q change, a bent segment), with the present selection and Y scale. */
+    void record (std::vector<QRVTiravo_DSPPath> paths);
+
+    /** A new filter with one point at the position (limited to the graph's frame), selected with
+        its filter point; its type by the frequency there: high pass below 40 Hz, low shelf below
+        100 Hz, then peak (band pass in parallel mode) below 5 kHz, high shelf below 10 kHz, low
+        pass above; the shelves and the peak get a Q of 0 dB. One new transaction. Returns its
+        index, -1 without a size. */
+    int addFilterAt (juce::Point<int> position);
+    /** A morph point at the position (limited to the frame) inserted at an index of a filter's
+        chain (-1 or beyond the end appends); the segments on both sides become straight and the
+        point is selected. One new transaction. */
+    void insertMorphPoint (int path, int insertIndex, juce::Point<int> position);
+    /** Moves a morph point to the position, limited to the frame; a segment next to it that was
+        straight stays straight. Joins the present transaction (beginGesture opens one). */
+    void movePoint (int path, int point, juce::Point<int> position);
+    /** Opens the undo transaction that the next edits of one gesture share. */
+    void beginGesture() { mUndoManager.beginNewTransaction(); }
+
+    /** Deletes a filter; the filter before it becomes selected, without a point. */
+    void deletePath (int path);
+    /** Deletes a morph point of a chain of two or more; the following point keeps its control
+        point. A selected deleted point leaves its filter point selected. */
+    void deleteMorphPoint (int path, int point);
+    /** Leaves one point, at the filter point, in place of the chain. */
+    void deleteMorphPath (int path);
+    /** Makes every segment of a chain straight. */
+    void straightenMorphPath (int path);
+
+    /** Changes the gain range. fromUser (a choice in the Y-scale option): every point keeps its
+        gain (positions not rounded, so that changes back and forth lose nothing) and one step is
+        recorded when the range changes. Otherwise the model follows the
+        node and records nothing. */
+    void setYScale (QRVTiravo::DBYScale scale, bool fromUser);
+
+    /** One step back or forward; nothing while a point is held. Whether a step was taken. */
+    bool undo();
+    bool redo();
+
+    //==============================================================================
+    /** Hands the records, the Y scale and the solo index to the node; records nothing. */
+    void handOver();
+    /** Makes a recorded state the present one and hands it over (the actions' perform and undo). */
+    void applyRecordedState (const State& state);
+
+private:
+    /** A position limited to the frame. */
+    juce::Point<int> _limitToFrame (juce::Point<int> position) const noexcept;
+    QRVTiravo_DSPPath::Point _toRecord (juce::Point<float> pixels, juce::Point<float> control) const noexcept;
+    juce::Point<float> _centreOf (const QRVTiravo_DSPPath::Point& point) const noexcept;
+    juce::Point<float> _controlOf (const QRVTiravo_DSPPath::Point& point) const noexcept;
+    bool _isSegmentStraight (const QRVTiravo_DSPPath& path, int segment) const noexcept;
+    void _straightenSegment (QRVTiravo_DSPPath& path, int segment) const noexcept;
+    bool _isPath (int path) const noexcept { return juce::isPositiveAndBelow (path, (int) mCurrentPaths.size()); }
+    void _fillSelection (State& state) const noexcept;
+    void _restoreSelection (int path, int point);
+
+    QRVTiravoNodeInterface* const mNode;
+    Listener* mListener = nullptr;
+    int mWidth = 0, mHeight = 0;
+
+    std::vector<QRVTiravo_DSPPath> mCurrentPaths;
+    Selection mSelection;
+    QRVTiravo::DBYScale mYScale = QRVTiravo::Scale18dB;
+    int mHoveredPath = -1;
+    bool mPointPressed = false;
+    /** The state of the previous record: its paths are refreshed at each edit, its indices and
+        Y scale are those the previous edit recorded. */
+    State mLastState;
+    bool mHasReadNode = false;
+    juce::UndoManager mUndoManager { 30000, 30 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoEditModel)
+};
