@@ -22,11 +22,11 @@ juce_add_plugin(Tiravo
 
 # Debian's JUCE takes the LV2 URI from the product name unless it is defined here as well.
 target_compile_definitions(Tiravo PUBLIC JucePlugin_LV2URI="${TIRAVO_LV2_URI}")
-target_sources(Tiravo PRIVATE plugin/QRVPluginEntry.cpp)
+target_sources(Tiravo PRIVATE plugin/QRVPluginEntry.cpp plugin/QRVLv2RuntimeKeeper.cpp)
 tiravo_layer_include_root(plugin TIRAVO_PLUGIN_INCLUDE_ROOT)
 target_include_directories(Tiravo PRIVATE "${TIRAVO_PLUGIN_INCLUDE_ROOT}")
 # The target also compiles JUCE's plug-in client code: our warnings go to our own source only.
-set_source_files_properties(plugin/QRVPluginEntry.cpp PROPERTIES
+set_source_files_properties(plugin/QRVPluginEntry.cpp plugin/QRVLv2RuntimeKeeper.cpp PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:tiravo_warnings,INTERFACE_COMPILE_OPTIONS>")
 target_link_libraries(Tiravo PUBLIC tiravo_ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,tiravo_dsplib,tiravo_batches>")
 

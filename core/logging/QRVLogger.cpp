@@ -33,6 +33,28 @@ namespace
         return text;
     }
 
+    /** The machine, the host and the library, which stay the same for the whole process: asked of
+        the system (/proc/cpuinfo among others) by the first logger only. */
+    const juce::String& _describeSystem()
+    {
+        static const juce::String description = []
+        {
+            using Stats = juce::SystemStats;
+            juce::String text;
+            text << Stats::getOperatingSystemName().trim() << "\n"
+                 << (Stats::getCpuVendor() + " " + Stats::getCpuModel()).trim() << "\n"
+                 << "Memory: " << Stats::getMemorySizeInMegabytes() / 1024 << " GB\n"
+                 << Stats::getDeviceDescription().trim() << "\n"
+                 << Stats::getJUCEVersion() << "\n"
+                 << "\n"
+                 << "Host App: " << juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName() << "\n"
+                 << "Executable: " << juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName() << "\n"
+                 << "\n";
+            return text;
+        }();
+        return description;
+    }
+
     QRVGlobalInfoInterface* _globalInfo (QRVProcessorInterface* processorInterface)
     {
         return processorInterface != nullptr ? processorInterface->getGlobalInfo() : nullptr;
@@ -274,7 +296,6 @@ juce::String QRVLogger::_createHeader() const
         crashReports = mCrashHandlerInstalled;
     }
 
-    using Stats = juce::SystemStats;
     juce::String header;
     header << rule << "\n"
            << "====================      BEGIN LOG      ====================\n"
@@ -282,15 +303,7 @@ juce::String QRVLogger::_createHeader() const
            << QRVVersion::PRODUCT_NAME << " " << QRVVersion::getVersionWithRevision() << " "
            << juce::AudioProcessor::getWrapperTypeDescription (wrapperType) << "\n"
            << "Instance ID: " << mInstanceID << "\n"
-           << Stats::getOperatingSystemName().trim() << "\n"
-           << (Stats::getCpuVendor() + " " + Stats::getCpuModel()).trim() << "\n"
-           << "Memory: " << Stats::getMemorySizeInMegabytes() / 1024 << " GB\n"
-           << Stats::getDeviceDescription().trim() << "\n"
-           << Stats::getJUCEVersion() << "\n"
-           << "\n"
-           << "Host App: " << juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName() << "\n"
-           << "Executable: " << juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName() << "\n"
-           << "\n"
+           << _describeSystem()
            << "Log Level: " << getLevelText (configured) << "\n"
            << "Log Crash Reports: " << (crashReports ? "true" : "false") << "\n"
            << "\n"

@@ -7,6 +7,10 @@
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "platform/QRVFileAccessHelpers.h"
 
+#include <atomic>
+#include <mutex>
+#include <sys/stat.h>
+
 namespace
 {
     const juce::Identifier& _globalInfoType()
@@ -36,6 +40,56 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    /** The last settings tree this process parsed, with the identity of the file it came from
+        (device, inode, size, change times): an instance built while the file is the same copies
+        the tree instead of reading and parsing the file again. Any save, by an instance or by
+        another writer, gives the file another identity, and the next load reads it anew. Only a
+        settings tree is kept: a refused or foreign file is read, and logged, every time. */
+    struct ParsedSettings
+    {
+        std::mutex lock;
+        std::string path;
+        struct stat identity {};
+        juce::ValueTree tree;
+        std::atomic<int> numFileReads { 0 };
+
+        static bool sameFile (const struct stat& a, const struct stat& b) noexcept
+        {
+            return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+                   && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+                   && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+        }
+    };
+
+    ParsedSettings& _parsedSettings()
+    {
+        static ParsedSettings parsed;
+        return parsed;
+    }
+
+    /** A copy of the cached tree when the file at the path is still the one it came from. */
+    juce::ValueTree _findParsedSettings (const std::string& path, const struct stat& identity)
+    {
+        auto& parsed = _parsedSettings();
+        const std::lock_guard<std::mutex> lock (parsed.lock);
+        if (parsed.tree.isValid() && parsed.path == path && ParsedSettings::sameFile (parsed.identity, identity))
+            return parsed.tree.createCopy();
+        return {};
+    }
+
+    void _storeParsedSettings (const std::string& path, const struct stat& identity, const juce::ValueTree& tree)
+    {
+        auto& parsed = _parsedSettings();
+        const std::lock_guard<std::mutex> lock (parsed.lock);
+        parsed.path = path;
+        parsed.identity = identity;
+        parsed.tree = tree.createCopy();
+    }
+}
+
+//==============================================================================
 QRVGlobalInfo::QRVGlobalInfo (QRVProcessorInterface* processorInterface)
     : QRVProcessorAccess (processorInterface),
       mGlobalValueTree (_globalInfoType())
@@ -59,14 +113,26 @@ void QRVGlobalInfo::loadFromDisk()
 {
     const auto file = getGlobalSettingsFile();
 
-    if (QRVFileAccessHelpers::exists (file.getFullPathName().toStdString()))
+    const auto path = file.getFullPathName().toStdString();
+
+    if (QRVFileAccessHelpers::exists (path))
     {
-        juce::ValueTree loaded;
-        juce::String refusal;
-        if (const auto xml = QRVXmlHelpers::parseUntrusted (file, refusal))
-            loaded = juce::ValueTree::fromXml (*xml);
-        else
-            QRVLogger::writeToLogStatic ("global.settings is refused: " + refusal + ". path=" + file.getFullPathName(), QRVLogLevel::Warn);
+        struct stat identity {};
+        const bool identified = ::stat (path.c_str(), &identity) == 0 && S_ISREG (identity.st_mode);
+        auto loaded = identified ? _findParsedSettings (path, identity) : juce::ValueTree();
+
+        if (! loaded.isValid())
+        {
+            ++_parsedSettings().numFileReads;
+            juce::String refusal;
+            if (const auto xml = QRVXmlHelpers::parseUntrusted (file, refusal))
+                loaded = juce::ValueTree::fromXml (*xml);
+            else
+                QRVLogger::writeToLogStatic ("global.settings is refused: " + refusal + ". path=" + file.getFullPathName(), QRVLogLevel::Warn);
+
+            if (identified && loaded.isValid() && loaded.hasType (_globalInfoType()))
+                _storeParsedSettings (path, identity, loaded);
+        }
 
         // Only a settings tree replaces the settings: another document at this path would
         // otherwise wipe them and be saved over with whatever it holds.
@@ -84,6 +150,11 @@ void QRVGlobalInfo::loadFromDisk()
 
     if (mDevFeaturesModeOn && ! mGlobalValueTree.getChildWithName (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE).isValid())
         mGlobalValueTree.appendChild (juce::ValueTree (QRVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE), nullptr);
+}
+
+int QRVGlobalInfo::getNumSettingsFileReads()
+{
+    return _parsedSettings().numFileReads.load();
 }
 
 bool QRVGlobalInfo::saveToDisk()

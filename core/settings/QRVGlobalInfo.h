@@ -25,8 +25,12 @@ public:
 
     //==============================================================================
     /** A file that does not parse, or whose root is not "GLOBAL_INFO", is logged at ERROR and
-        leaves the tree as it was. */
+        leaves the tree as it was. The file is read and parsed once per process while it stays the
+        same file (same inode, size and change times); instances built meanwhile copy that tree. */
     void loadFromDisk() override;
+
+    /** How many times this process has read and parsed a settings file. */
+    static int getNumSettingsFileReads();
     /** Makes the application folder when missing and checks access first. A failed check or write
         is logged at ERROR and returns false. */
     bool saveToDisk() override;

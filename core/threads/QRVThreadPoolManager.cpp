@@ -35,22 +35,16 @@ QRVThreadPoolManager::~QRVThreadPoolManager()
     stopTimer();
     stopAllJobs();
 
-    // What is left goes to the retirement thread, pools before the jobs they may still run: it
-    // waits for those jobs and ends the pools' threads without killing one, which no thread that
-    // destroys an instance should wait for.
+    // A job that ignored every request to exit still runs on a pool that other instances share:
+    // it is let go of off this thread once the pool has finished with it.
     QRVThreadPoolRetirement::Retired retired;
     {
         const juce::ScopedLock lock (mJobLock);
-        for (int type = NUM_POOL_TYPES; --type >= 0;)
-            if (auto& pool = mPools[(size_t) type]; pool != nullptr)
-                retired.pools.push_back (std::move (pool));
-
-        for (auto& pending : mPendingJobs)
-            retired.jobs.push_back (std::move (pending.mJob));
+        retired.jobs = _ownJobs();
         mPendingJobs.clear();
     }
 
-    if (! retired.pools.empty() || ! retired.jobs.empty())
+    if (! retired.jobs.empty())
         QRVThreadPoolRetirement::retire (std::move (retired));
 }
 
@@ -80,28 +74,36 @@ void QRVThreadPoolManager::processJob (std::shared_ptr<QRVThreadPoolJobBase> job
     if (startMessage.isNotEmpty())
         _postMessage (startMessage);
 
-    auto& pool = mPools[(size_t) type];
-    if (pool == nullptr)
-        pool = std::make_unique<juce::ThreadPool> (getNumThreadsForPoolType (type, juce::SystemStats::getNumCpus()));
+    auto& pool = QRVSharedThreadPools::getOrCreate (type, getNumThreadsForPoolType (type, juce::SystemStats::getNumCpus()));
 
     // The pool only borrows the job; mPendingJobs owns it.
-    pool->addJob (job.get(), false);
+    pool.addJob (job.get(), false);
     startTimer (HOUSEKEEPING_PERIOD_MS);
 }
 
 void QRVThreadPoolManager::stopAllJobs()
 {
-    // Waiting happens outside mJobLock: a running job may need it before it can end.
-    for (auto* pool : _beginPoolWait())
-        if (pool != nullptr)
-            pool->removeAllJobs (true, STOP_ALL_JOBS_TIMEOUT_MS);
-    _endPoolWait();
+    std::vector<std::shared_ptr<QRVThreadPoolJobBase>> own;
+    {
+        const juce::ScopedLock lock (mJobLock);
+        own = _ownJobs();
+    }
+
+    // Waiting happens outside mJobLock: a running job may need it before it can end. Only this
+    // instance's jobs are removed; the pools go on serving the others.
+    if (! own.empty())
+    {
+        ListedJobs listed (own);
+        for (auto* pool : QRVSharedThreadPools::getExisting())
+            if (pool != nullptr)
+                pool->removeAllJobs (true, STOP_ALL_JOBS_TIMEOUT_MS, &listed);
+    }
 
     const juce::ScopedLock lock (mJobLock);
 
     // A job that did not end in time still runs in its pool. Keep it, silenced, until the pool
-    // lets go of it (a later tick, or the destructor after the pools have stopped): dropping the
-    // last reference now would delete it under its worker.
+    // lets go of it (a later tick, or the retirement): dropping the last reference now would
+    // delete it under its worker.
     std::vector<PendingJob> stillRunning;
     for (auto& pending : mPendingJobs)
         if (containsJob (pending.mJob))
@@ -119,23 +121,20 @@ void QRVThreadPoolManager::releaseRunningJobs()
     QRVThreadPoolRetirement::Retired retired;
     {
         const juce::ScopedLock lock (mJobLock);
-
-        for (auto& pool : mPools)
-        {
-            if (pool == nullptr)
-                continue;
-
-            // Queued jobs leave at once; running ones are asked to stop, and not waited for.
-            pool->removeAllJobs (true, 0);
-            retired.pools.push_back (std::move (pool));
-        }
-
-        for (auto& pending : mPendingJobs)
-            retired.jobs.push_back (std::move (pending.mJob));
+        retired.jobs = _ownJobs();
         mPendingJobs.clear();
+
+        // Queued jobs leave at once; running ones are asked to stop, and not waited for.
+        if (! retired.jobs.empty())
+        {
+            ListedJobs listed (retired.jobs);
+            for (auto* pool : QRVSharedThreadPools::getExisting())
+                if (pool != nullptr)
+                    pool->removeAllJobs (true, 0, &listed);
+        }
     }
 
-    if (! retired.pools.empty() || ! retired.jobs.empty())
+    if (! retired.jobs.empty())
         QRVThreadPoolRetirement::retire (std::move (retired));
 }
 
@@ -144,8 +143,8 @@ bool QRVThreadPoolManager::containsJob (const std::shared_ptr<QRVThreadPoolJobBa
     if (job == nullptr)
         return false;
 
-    const juce::ScopedLock lock (mJobLock);
-    return std::any_of (mPools.begin(), mPools.end(), [&job] (const auto& pool)
+    const auto pools = QRVSharedThreadPools::getExisting();
+    return std::any_of (pools.begin(), pools.end(), [&job] (const auto* pool)
     {
         return pool != nullptr && pool->contains (job.get());
     });
@@ -158,12 +157,11 @@ void QRVThreadPoolManager::removeJobs (QRVThreadPoolType type,
     if (! juce::isPositiveAndBelow (type, NUM_POOL_TYPES))
         return;
 
-    if (auto* pool = _beginPoolWait()[(size_t) type])
+    if (auto* pool = QRVSharedThreadPools::getExisting()[(size_t) type])
     {
         ListedJobs listed (jobs);
         pool->removeAllJobs (true, timeoutMilliseconds, &listed);
     }
-    _endPoolWait();
 }
 
 //==============================================================================
@@ -186,20 +184,7 @@ void QRVThreadPoolManager::timerCallback()
         if (job.mFinishMessage.isNotEmpty())
             _postMessage (job.mFinishMessage);
 
-    bool anyPoolBusy = false;
-    const bool poolsInUse = mNumPoolWaits.load() > 0;
-    for (auto& pool : mPools)
-    {
-        if (pool == nullptr)
-            continue;
-
-        if (pool->getNumJobs() > 0 || poolsInUse)
-            anyPoolBusy = true;
-        else
-            pool.reset();
-    }
-
-    if (mPendingJobs.empty() && ! anyPoolBusy)
+    if (mPendingJobs.empty())
         stopTimer();
 
     // `finished` lets go of its jobs here, on the message thread.
@@ -217,8 +202,7 @@ int QRVThreadPoolManager::getNumPoolThreads (QRVThreadPoolType type) const
     if (! juce::isPositiveAndBelow (type, NUM_POOL_TYPES))
         return 0;
 
-    const juce::ScopedLock lock (mJobLock);
-    const auto& pool = mPools[(size_t) type];
+    const auto* pool = QRVSharedThreadPools::getExisting()[(size_t) type];
     return pool != nullptr ? pool->getNumThreads() : 0;
 }
 
@@ -232,20 +216,13 @@ bool QRVThreadPoolManager::_anyPendingJobMatches (const std::function<bool (cons
 }
 
 //==============================================================================
-QRVThreadPoolManager::PoolPointers QRVThreadPoolManager::_beginPoolWait()
+std::vector<std::shared_ptr<QRVThreadPoolJobBase>> QRVThreadPoolManager::_ownJobs()
 {
-    const juce::ScopedLock lock (mJobLock);
-    ++mNumPoolWaits;
-
-    PoolPointers pools {};
-    for (size_t type = 0; type < pools.size(); ++type)
-        pools[type] = mPools[type].get();
-    return pools;
-}
-
-void QRVThreadPoolManager::_endPoolWait() noexcept
-{
-    --mNumPoolWaits;
+    std::vector<std::shared_ptr<QRVThreadPoolJobBase>> jobs;
+    jobs.reserve (mPendingJobs.size());
+    for (const auto& pending : mPendingJobs)
+        jobs.push_back (pending.mJob);
+    return jobs;
 }
 
 void QRVThreadPoolManager::_postMessage (const juce::String& name)

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "core/locator/QRVProcessorAccess.h"
+#include "core/threads/QRVSharedThreadPools.h"
 #include "core/threads/QRVThreadPoolManagerInterface.h"
 
 #include <array>
 #include <atomic>
 #include <juce_events/juce_events.h>
 
-/** Runs the instance's background jobs, one juce::ThreadPool per job type, each created by the
-    first job of its type and deleted again at the first housekeeping tick that finds it idle.
+/** Runs the instance's background jobs on the process's pools, one juce::ThreadPool per job type
+    (QRVSharedThreadPools), each created with its threads by the first job of its type in the
+    process: an instance whose jobs find their pools there starts no thread.
 
     Notes:
     - Every submitted job stays referenced here until a tick (message thread) sees that no pool
       holds it any more, so the manager never deletes a job on a worker thread, nor one that a
       worker still runs.
+    - What the manager removes, stops or waits for is its own jobs only, never another instance's.
     - Lock order: mJobLock before a pool's own lock. Waits for running jobs happen outside
       mJobLock, so a running job may still submit work or ask about jobs meanwhile.
     - Start and finish messages are posted while mJobLock is held. */
@@ -22,13 +25,13 @@ class QRVThreadPoolManager : public QRVThreadPoolManagerInterface,
                              public juce::Timer
 {
 public:
-    static constexpr int NUM_POOL_TYPES = 6;
+    static constexpr int NUM_POOL_TYPES = QRVSharedThreadPools::NUM_POOL_TYPES;
     static constexpr int HOUSEKEEPING_PERIOD_MS = 100;
     static constexpr int STOP_ALL_JOBS_TIMEOUT_MS = 5500;
 
     explicit QRVThreadPoolManager (QRVProcessorInterface* processorInterface);
-    /** Stops all jobs, then deletes the pools (stopping their threads), and only then lets go of
-        the jobs. */
+    /** Stops the instance's jobs; one that ignored every request to exit is handed to
+        QRVThreadPoolRetirement, which lets go of it once its pool has. */
     ~QRVThreadPoolManager() override;
 
     //==============================================================================
@@ -37,9 +40,9 @@ public:
                      const juce::String& finishMessage) override;
     void stopAllJobs() override;
 
-    /** Message thread, when the instance goes away and its jobs no longer reach it: drops the
-        queued jobs, asks the running ones to stop, and hands the pools with them to
-        QRVThreadPoolRetirement, which deletes them off the message thread. Never waits for a job. */
+    /** Message thread, when the instance goes away and its jobs no longer reach it: drops its
+        queued jobs, asks its running ones to stop, and hands them to QRVThreadPoolRetirement,
+        which lets go of them off the message thread once they have ended. Never waits for a job. */
     void releaseRunningJobs();
     bool containsJob (const std::shared_ptr<QRVThreadPoolJobBase>& job) override;
     void removeJobs (QRVThreadPoolType type,
@@ -47,7 +50,7 @@ public:
                      int timeoutMilliseconds) override;
 
     /** Housekeeping, every 100 ms on the message thread while there is work: lets go of jobs that
-        left their pools (posting their finish messages) and deletes idle pools. */
+        left their pools (posting their finish messages). */
     void timerCallback() override;
 
     //==============================================================================
@@ -55,7 +58,7 @@ public:
         at least 4 for type 0 or 1 for the others. */
     static int getNumThreadsForPoolType (QRVThreadPoolType type, int numLogicalCpus) noexcept;
 
-    /** Threads of the current pool of this type; 0 while there is none. */
+    /** Threads of the process's pool of this type; 0 while no job of the type has run. */
     int getNumPoolThreads (QRVThreadPoolType type) const;
 
 protected:
@@ -68,18 +71,12 @@ private:
         juce::String mFinishMessage;
     };
 
-    using PoolPointers = std::array<juce::ThreadPool*, NUM_POOL_TYPES>;
-
-    /** Under mJobLock: the current pools, which no tick deletes until _endPoolWait. */
-    PoolPointers _beginPoolWait();
-    void _endPoolWait() noexcept;
+    /** Under mJobLock: the jobs this instance has handed to the pools. */
+    std::vector<std::shared_ptr<QRVThreadPoolJobBase>> _ownJobs();
     void _postMessage (const juce::String& name);
 
     std::vector<PendingJob> mPendingJobs;
     juce::CriticalSection mJobLock;
-    std::array<std::unique_ptr<juce::ThreadPool>, NUM_POOL_TYPES> mPools;
-    /** Waits for running jobs in progress outside mJobLock; ticks keep every pool meanwhile. */
-    std::atomic<int> mNumPoolWaits { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (QRVThreadPoolManager)
 };

@@ -1,6 +1,12 @@
 #include "core/threads/QRVThreadPoolRetirement.h"
 
-#include "core/threads/QRVThreadPoolStopper.h"
+#include "core/threads/QRVSharedThreadPools.h"
+
+QRVThreadPoolRetirement::QRVThreadPoolRetirement()
+{
+    // The pools are created before this, so they are destroyed after its thread has ended.
+    QRVSharedThreadPools::createStorage();
+}
 
 QRVThreadPoolRetirement& QRVThreadPoolRetirement::_instance()
 {
@@ -57,12 +63,12 @@ void QRVThreadPoolRetirement::_run()
         mBusy = true;
         lock.unlock();
 
-        for (auto& pool : retired.pools)
-        {
-            if (pool != nullptr)
-                QRVThreadPoolStopper::stopWithoutKilling (*pool);
-            pool.reset();
-        }
+        // A job the pools still run was asked to exit; requests end within their time-outs.
+        const auto pools = QRVSharedThreadPools::getExisting();
+        for (auto& job : retired.jobs)
+            for (auto* pool : pools)
+                if (pool != nullptr)
+                    pool->waitForJobToFinish (job.get(), -1);
         retired.jobs.clear();
 
         lock.lock();

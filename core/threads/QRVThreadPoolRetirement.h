@@ -9,14 +9,13 @@
 #include <thread>
 #include <vector>
 
-/** Deletes thread pools, and the jobs still running in them, off the message thread.
+/** Lets go of the jobs that a departed instance left running on the process's pools
+    (QRVSharedThreadPools), off the message thread and only once no pool runs them any more.
 
-    An instance that goes away hands over its pools once their jobs no longer reach it: deleting a
-    pool waits for its running jobs and joins each of its threads, which would hold up the
-    message thread for tens of milliseconds. One process-wide thread does that instead, waiting
-    without a time limit and killing no thread (QRVThreadPoolStopper); it is
-    started by the first hand-over and joined when the library is unloaded (static destruction),
-    so no code of the library runs after that.
+    An instance that goes away hands over its jobs once they no longer reach it: waiting for them
+    would hold up the message thread for as long as a request takes. One process-wide thread waits
+    instead; it is started by the first hand-over and joined when the library is unloaded (static
+    destruction, before the pools go), so no code of the library runs after that.
 
     Threads: retire from any thread; the deletions on the retirement thread. */
 class QRVThreadPoolRetirement
@@ -24,12 +23,10 @@ class QRVThreadPoolRetirement
 public:
     struct Retired
     {
-        std::vector<std::unique_ptr<juce::ThreadPool>> pools;
         std::vector<std::shared_ptr<QRVThreadPoolJobBase>> jobs;
     };
 
-    /** Queues the pools and jobs for deletion, pools first (their threads may still run the
-        jobs). Allocates. */
+    /** Queues the jobs; each is let go of once no pool holds it. Allocates. */
     static void retire (Retired retired);
 
     /** Waits until everything retired so far has been deleted; for tests. */
@@ -38,7 +35,7 @@ public:
     ~QRVThreadPoolRetirement();
 
 private:
-    QRVThreadPoolRetirement() = default;
+    QRVThreadPoolRetirement();
     static QRVThreadPoolRetirement& _instance();
     void _run();
 

@@ -30,10 +30,12 @@ namespace
         return wrapperType >= 0 && wrapperType < (int) std::size (names) ? names[wrapperType] : "";
     }
 
-    /** The processor's brand, at most 63 bytes as a 64-byte buffer would hold it. */
+    /** The processor's brand, at most 63 bytes as a 64-byte buffer would hold it; read from the
+        system once per process. */
     std::string cpuModelText()
     {
-        return juce::SystemStats::getCpuModel().toStdString().substr (0, 63);
+        static const std::string model = juce::SystemStats::getCpuModel().toStdString().substr (0, 63);
+        return model;
     }
 }
 
@@ -188,7 +190,8 @@ void QRVAnalyticsManager::sendEvent (std::string_view name, QRVJsonWrap payload)
     json["product_identifier"] = QRVBackendDefines::PRODUCT_SLUG.toStdString();
     json["product_version"] = QRVVersion::VERSION.toStdString();
     json["host_app"] = settings != nullptr ? settings->getHostTypeString().toStdString() : std::string();
-    json["operating_system"] = juce::SystemStats::getOperatingSystemName().toStdString();
+    static const std::string operatingSystem = juce::SystemStats::getOperatingSystemName().toStdString();
+    json["operating_system"] = operatingSystem;
     json["cpu_model"] = cpuModelText();
     json["region"] = QRVLocaleHelpers::getCountryCode();
     json["wrapper_type"] = processor != nullptr ? wrapperTypeText ((int) processor->wrapperType) : std::string();

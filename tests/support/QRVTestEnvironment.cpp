@@ -76,3 +76,8 @@ bool qrvIsRunningAsRoot()
 {
     return geteuid() == 0;
 }
+
+int qrvCountProcessThreads()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}

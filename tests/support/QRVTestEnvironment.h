@@ -30,3 +30,6 @@ void qrvRunMessageLoopFor (int milliseconds);
 
 /** True when the tests run as root, for whom permission bits do not stop file access. */
 bool qrvIsRunningAsRoot();
+
+/** The threads this process has now (the entries of /proc/self/task). */
+int qrvCountProcessThreads();

@@ -206,6 +206,35 @@ TEST_F (GlobalInfo, ReloadPicksUpWhatAnotherInstanceSavedAndKeepsListeners)
     second->getGlobalValueTree().removeListener (&counter);
 }
 
+TEST_F (GlobalInfo, TheFileIsReadOnceForManyInstancesAndAgainWhenItChanges)
+{
+    // Every default present: no instance adds one and saves.
+    writeSettingsFile ("<GLOBAL_INFO TOOLTIP_STATE=\"0\" FRAME_RATE_INDEX=\"1\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>");
+
+    const int readsBefore = QRVGlobalInfo::getNumSettingsFileReads();
+    std::vector<std::unique_ptr<QRVGlobalInfo>> instances;
+    for (int i = 0; i < 5; ++i)
+        instances.push_back (makeSettings());
+    EXPECT_EQ (QRVGlobalInfo::getNumSettingsFileReads() - readsBefore, 1);
+
+    // Each instance has a tree of its own, with what the file holds.
+    instances[0]->setSetting (Defines::TOOLTIP_STATE, true);
+    EXPECT_FALSE ((bool) instances[1]->getSetting (Defines::TOOLTIP_STATE, true));
+    EXPECT_EQ ((int) instances[2]->getSetting (Defines::FRAME_RATE_INDEX, 2), 1);
+
+    // What one instance saved, the next one sees.
+    ASSERT_TRUE (instances[0]->saveToDisk());
+    EXPECT_TRUE ((bool) makeSettings()->getSetting (Defines::TOOLTIP_STATE, false));
+    EXPECT_EQ (QRVGlobalInfo::getNumSettingsFileReads() - readsBefore, 2);
+
+    // So does what another program wrote, even of the same length, and a reload reads it.
+    writeSettingsFile ("<GLOBAL_INFO TOOLTIP_STATE=\"0\" FRAME_RATE_INDEX=\"0\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>");
+    EXPECT_EQ ((int) makeSettings()->getSetting (Defines::FRAME_RATE_INDEX, 2), 0);
+    instances[3]->loadFromDisk();
+    EXPECT_EQ ((int) instances[3]->getSetting (Defines::FRAME_RATE_INDEX, 2), 0);
+    EXPECT_EQ (QRVGlobalInfo::getNumSettingsFileReads() - readsBefore, 3);
+}
+
 TEST_F (GlobalInfo, FailedWriteIsLoggedAndNotReportedAsSaved)
 {
     // A folder that is not empty where the file should be: no write can replace it, not even root's.

@@ -152,7 +152,7 @@ TEST_F (ThreadPoolManager, JobsOfEveryTypeRunOnPoolsOfTheirOwn)
 
     for (QRVThreadPoolType type = 0; type < QRVThreadPoolManager::NUM_POOL_TYPES; ++type)
     {
-        EXPECT_EQ (mManager->getNumPoolThreads (type), 0) << "idle pool kept, type " << type;
+        EXPECT_EQ (mManager->getNumPoolThreads (type), expectedThreads (type)) << "the process keeps its pools, type " << type;
         EXPECT_TRUE (probes[(size_t) type]->destroyed);
         EXPECT_TRUE (probes[(size_t) type]->destroyedOnMessageThread) << "the manager let go off the message thread";
     }
@@ -191,25 +191,50 @@ TEST_F (ThreadPoolManager, JobsSubmittedFromAnotherThreadRunAndReportOnTheMessag
     EXPECT_TRUE (probe->destroyedOnMessageThread);
 }
 
-TEST_F (ThreadPoolManager, TwoJobsOfOneTypeShareAPoolThatGoesAtTheNextIdleTick)
+TEST_F (ThreadPoolManager, InstancesShareTheProcessPoolsAndStartNoThreadsOfTheirOwn)
 {
-    auto first = submit (0), second = submit (0);
+    // The process's pool of type 0 exists after the first job of the type.
+    auto first = submit (0);
     ASSERT_TRUE (first->started.wait (5000));
-    ASSERT_TRUE (second->started.wait (5000));
-    EXPECT_EQ (mManager->getNumPoolThreads (0), expectedThreads (0));
-    for (QRVThreadPoolType type = 1; type < QRVThreadPoolManager::NUM_POOL_TYPES; ++type)
-        EXPECT_EQ (mManager->getNumPoolThreads (type), 0);
-
     first->release.signal();
-    second->release.signal();
     ASSERT_TRUE (runUntilManagerIsIdle());
-    EXPECT_EQ (mManager->getNumPoolThreads (0), 0);
+    const int threadsWithPool = qrvCountProcessThreads();
 
-    // The next job of the type gets a new pool.
-    auto third = submit (0);
-    EXPECT_EQ (mManager->getNumPoolThreads (0), expectedThreads (0));
-    third->release.signal();
+    // A manager that runs no job starts no thread, and one whose jobs find their pool neither.
+    {
+        auto idle = std::make_unique<QRVThreadPoolManager> (&mLocator);
+        EXPECT_EQ (qrvCountProcessThreads(), threadsWithPool);
+    }
+    EXPECT_EQ (qrvCountProcessThreads(), threadsWithPool);
+
+    std::vector<std::shared_ptr<JobProbe>> probes;
+    auto other = std::make_unique<QRVThreadPoolManager> (&mLocator);
+    // Two each: a pool of type 0 has at least four threads, so all of them run at once.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto probe = std::make_shared<JobProbe>();
+        other->processJob (std::make_shared<GatedJob> (probe, 0), {}, {});
+        probes.push_back (probe);
+        probes.push_back (submit (0));
+    }
+    for (auto& probe : probes)
+        ASSERT_TRUE (probe->started.wait (5000));
+    EXPECT_EQ (qrvCountProcessThreads(), threadsWithPool) << "four jobs of two instances on the one pool";
+    EXPECT_EQ (other->getNumPoolThreads (0), expectedThreads (0));
+
+    // The other instance goes: its jobs are stopped, this one's keep running on the same pool.
+    other.reset();
+    for (size_t i = 0; i < probes.size(); i += 2)
+    {
+        EXPECT_TRUE (probes[i]->destroyed) << "the departed instance's job " << i;
+        EXPECT_FALSE (probes[i + 1]->sawExitRequest) << "this instance's job " << i + 1 << " was stopped too";
+        EXPECT_FALSE (probes[i + 1]->finished);
+    }
+
+    for (auto& probe : probes)
+        probe->release.signal();
     ASSERT_TRUE (runUntilManagerIsIdle());
+    EXPECT_EQ (qrvCountProcessThreads(), threadsWithPool);
 }
 
 TEST_F (ThreadPoolManager, ContainsJobOnlyWhileAPoolHoldsIt)

@@ -250,8 +250,9 @@ TEST_F (RequestManager, ConcurrentSubmissionsFromManyThreadsRunEachRequestOnce)
     EXPECT_EQ (mFinishedRequestIds.size(), (int) requests.size());
 }
 
-// An instance that goes away cuts its requests loose instead of waiting for them: the pools with
-// the request still running leave at once, the request ends later on the retirement thread, and
+// An instance that goes away cuts its requests loose instead of waiting for them: the manager lets
+// go of the request still running at once, the request ends later on the process's pool while the
+// retirement thread keeps it, and
 // from the moment it was detached it touches nothing of the instance: no callback, no report.
 TEST_F (RequestManager, DetachedRequestsFinishOnRetiredPoolsWithoutTouchingTheInstance)
 {
@@ -269,10 +270,12 @@ TEST_F (RequestManager, DetachedRequestsFinishOnRetiredPoolsWithoutTouchingTheIn
 
     // Returned while the request still runs: nothing waited for it.
     EXPECT_EQ (held->requestState.load(), QRVRequestBase::running);
-    EXPECT_FALSE (mPools.containsJob (held));
+    EXPECT_FALSE (mPools.anyActiveJobsMatchingType<HeldRequest>()) << "the manager still holds the request";
+    EXPECT_TRUE (held->shouldExit());
 
     held->mRelease.signal();
     QRVThreadPoolRetirement::waitUntilIdle();
+    EXPECT_FALSE (mPools.containsJob (held)) << "the retirement let go before the pool did";
     EXPECT_EQ (held->requestState.load(), QRVRequestBase::finished);
     EXPECT_EQ (callbacks.load(), 0);
     EXPECT_FALSE (mRequests.connectionStatusInitialized());

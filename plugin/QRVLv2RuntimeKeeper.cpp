@@ -1,0 +1,24 @@
+// JUCE's plug-in message thread needs the X11 declarations of the GUI module, which the rest of
+// the code never sees: this file includes JUCE alone.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+
+#include "QRVLv2RuntimeKeeper.h"
+
+namespace
+{
+    /** The same objects an LV2 instance holds, in the same order; released at static destruction
+        when the process ends (the library, with its unique symbols, is never unloaded before). */
+    struct Lv2Runtime
+    {
+        juce::ScopedJuceInitialiser_GUI mRuntime;
+        juce::SharedResourcePointer<juce::MessageThread> mMessageThread;
+    };
+}
+
+void qrvKeepLv2RuntimeAlive()
+{
+    static Lv2Runtime runtime;
+}

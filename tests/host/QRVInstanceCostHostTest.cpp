@@ -1,0 +1,100 @@
+#include "host/QRVHostedPlugin.h"
+
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace QRVInstanceCostHostTest
+{
+namespace
+{
+
+// What a later instance of the built LV2 plug-in costs the host's process in threads: the first
+// instance starts the plug-in's runtime and the worker pools its start-up requests need, which
+// stay when it goes; every later one finds them, starts nothing and leaves nothing behind. (Thread
+// ids with their names, from /proc.)
+
+namespace
+{
+    std::set<juce::String> threadIds()
+    {
+        std::set<juce::String> ids;
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                                 juce::File::findDirectories))
+            ids.insert (entry.getFile().getFileName() + " " + entry.getFile().getChildFile ("comm").loadFileAsString().trim());
+        return ids;
+    }
+
+    int countThreadsNamed (const juce::String& name)
+    {
+        int count = 0;
+        for (const auto& entry : threadIds())
+            if (entry.fromFirstOccurrenceOf (" ", false, false) == name)
+                ++count;
+        return count;
+    }
+
+    /** Create, prepare, one block, release and free, as a host does; the thread ids after each
+        step, in that order. */
+    std::vector<std::set<juce::String>> hostCycle()
+    {
+        std::vector<std::set<juce::String>> steps;
+        auto plugin = qrvCreateHostedPlugin (qrvLv2Format(), 48000.0, 256);
+        if (plugin == nullptr)
+            return steps;
+        steps.push_back (threadIds());
+
+        plugin->prepareToPlay (48000.0, 256);
+        steps.push_back (threadIds());
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        plugin->releaseResources();
+        steps.push_back (threadIds());
+
+        plugin.reset();
+        steps.push_back (threadIds());
+        return steps;
+    }
+}
+
+TEST (InstanceCost, LaterLv2InstancesStartNoThreadAndLeaveNone)
+{
+    const QRVTemporaryDataHome dataHome;
+
+    // The first instance starts what the process keeps: the plug-in's runtime (its message
+    // thread and its timer thread) and the pools. The host's own timer thread runs already.
+    juce::Timer::callAfterDelay (1, [] {});
+    qrvRunMessageLoopFor (50);
+    const int timerThreadsBefore = countThreadsNamed ("JUCE Timer");
+    ASSERT_FALSE (hostCycle().empty());
+    qrvRunMessageLoopFor (200);
+    EXPECT_EQ (countThreadsNamed ("JUCE Timer"), timerThreadsBefore + 1)
+        << "the plug-in's runtime was stopped with its last instance";
+    EXPECT_GT (countThreadsNamed ("Pool"), 0);
+
+    // JUCE's LV2 hosting keeps a worker thread while any of its instances lives; one held
+    // instance keeps it, so that what changes below is the plug-in's doing.
+    auto held = qrvCreateHostedPlugin (qrvLv2Format(), 48000.0, 256);
+    ASSERT_NE (held, nullptr);
+    qrvRunMessageLoopFor (50);
+
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        const auto before = threadIds();
+        const auto steps = hostCycle();
+        ASSERT_EQ (steps.size(), 4u);
+        for (size_t step = 0; step < steps.size(); ++step)
+            EXPECT_EQ (steps[step], before) << "the threads changed at step " << step
+                                            << " (create, prepare, block and release, free)";
+        qrvRunMessageLoopFor (50);
+    }
+}
+
+} // namespace
+} // namespace QRVInstanceCostHostTest
