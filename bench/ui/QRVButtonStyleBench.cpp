@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BinaryData.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 #include <memory>
 

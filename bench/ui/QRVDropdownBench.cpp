@@ -2,7 +2,7 @@
 
 #include "processor/TiravoAudioProcessor.h"
 #include "ui/support/QRVTestWindow.h"
-#include "ui/widgets/QRVDropdown.h"
+#include "ui/widgets/controls/QRVDropdown.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "ui/support/QRVTestWindow.h"
-#include "ui/widgets/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
 
 #include <array>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "ui/widgets/QRVGraphicHelpers.h"
-#include "ui/widgets/QRVNewShadows.h"
-#include "ui/widgets/QRVStackBlur.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVStackBlur.h"
 
 #include <chrono>
 #include <random>

@@ -6,7 +6,7 @@
 #include "ui/eqeditor/QRVTiravoGraphResponse.h"
 #include "ui/eqeditor/QRVTiravo_UIPath.h"
 #include "ui/eqeditor/model/QRVTiravoEditModel.h"
-#include "ui/widgets/QRVComponent.h"
+#include "ui/widgets/bases/QRVComponent.h"
 
 #include <functional>
 #include <memory>

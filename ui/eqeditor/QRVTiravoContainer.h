@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
+#include "ui/widgets/bases/QRVComponent.h"
 
 #include <memory>
 

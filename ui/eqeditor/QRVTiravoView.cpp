@@ -14,10 +14,10 @@
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravoContainer.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVKnobContainer.h"
-#include "ui/widgets/QRVThreeStateButton.h"
-#include "ui/widgets/QRVTwoOptionRadioButton.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVThreeStateButton.h"
+#include "ui/widgets/controls/QRVTwoOptionRadioButton.h"
 
 namespace
 {

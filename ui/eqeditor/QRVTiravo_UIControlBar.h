@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVDropdown.h"
-#include "ui/widgets/QRVValueReadoutSlider.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/controls/QRVDropdown.h"
+#include "ui/widgets/controls/QRVValueReadoutSlider.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVDropdown.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/controls/QRVDropdown.h"
 
 #include <memory>
 

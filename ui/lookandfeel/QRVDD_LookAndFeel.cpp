@@ -1,8 +1,8 @@
 #include "ui/lookandfeel/QRVDD_LookAndFeel.h"
 
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVDropdownBase.h"
-#include "ui/widgets/QRVLabel.h"
+#include "ui/widgets/controls/QRVDropdownBase.h"
+#include "ui/widgets/controls/QRVLabel.h"
 
 QRVDD_LookAndFeel::QRVDD_LookAndFeel (QRVProcessorInterface* processorInterface)
     : mFont (QRVInterfaceDefines::Fonts::INTERTEXT_SM()),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/locator/QRVProcessorAccess.h"
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

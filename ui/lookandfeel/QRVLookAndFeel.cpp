@@ -1,7 +1,7 @@
 #include "ui/lookandfeel/QRVLookAndFeel.h"
 
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
 namespace Fonts = QRVInterfaceDefines::Fonts;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/shell/QRVFloatingPanelBase.h"
-#include "ui/widgets/QRVSvg.h"
+#include "ui/widgets/drawing/QRVSvg.h"
 
 #include <memory>
 

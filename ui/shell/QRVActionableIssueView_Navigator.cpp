@@ -4,7 +4,7 @@
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "ui/lookandfeel/buttonstyles/QRVBS_ActionableIssuePanelButton.h"
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleHelpers.h"
 #include "ui/shell/QRVChangelogViewport.h"
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
 namespace Fonts = QRVInterfaceDefines::Fonts;

@@ -2,7 +2,7 @@
 
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
+#include "ui/widgets/bases/QRVComponent.h"
 
 /** The change log of one offered version inside an update offer's card: a scrollable text whose
     version headings ("1.4.0", "2.1") stand out in the larger font.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVScaledImage.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/drawing/QRVScaledImage.h"
 
 /** The effect panel's background picture, clipped to the panel's rounded outline.
 

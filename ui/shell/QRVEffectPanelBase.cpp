@@ -5,9 +5,9 @@
 #include "ui/shell/QRVEffectPanelMiniMeter.h"
 #include "ui/shell/QRVEffectPanelPresetBar.h"
 
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVKnobContainer.h"
-#include "ui/widgets/QRVThreeStateButton.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVThreeStateButton.h"
 
 #include "BinaryData.h"
 

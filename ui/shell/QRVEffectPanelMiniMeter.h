@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVMeterBallistics.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/controls/QRVMeterBallistics.h"
 
 /** Which of a node's levels a mini meter shows. */
 enum class QRVMiniMeterTarget

@@ -12,14 +12,14 @@
 #include "platform/QRVFileManagerHelpers.h"
 #include "ui/shell/QRVEffectPanelBase.h"
 #include "ui/shell/QRVGlobalSettingsPopupMenu.h"
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVCPUMeter.h"
-#include "ui/widgets/QRVTopBarButtonHelpers.h"
-#include "ui/widgets/QRVTopBarNotificationButton.h"
-#include "ui/widgets/QRVTopBarRandomPresetButton.h"
-#include "ui/widgets/QRVTopBarSaveButton.h"
-#include "ui/widgets/QRVTopBarSettingsButton.h"
-#include "ui/widgets/QRVTopBarTooltipButton.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/controls/QRVCPUMeter.h"
+#include "ui/widgets/topbar/QRVTopBarButtonHelpers.h"
+#include "ui/widgets/topbar/QRVTopBarNotificationButton.h"
+#include "ui/widgets/topbar/QRVTopBarRandomPresetButton.h"
+#include "ui/widgets/topbar/QRVTopBarSaveButton.h"
+#include "ui/widgets/topbar/QRVTopBarSettingsButton.h"
+#include "ui/widgets/topbar/QRVTopBarTooltipButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
 

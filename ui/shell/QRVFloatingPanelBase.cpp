@@ -1,7 +1,7 @@
 #include "ui/shell/QRVFloatingPanelBase.h"
 
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 QRVFloatingPanelBase::QRVFloatingPanelBase (QRVProcessorInterface* processorInterface)
     : QRVComponent (processorInterface)

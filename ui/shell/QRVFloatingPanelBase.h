@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 
 /** A card-like panel that floats over the whole main view: it dims everything beneath it and
     draws one card with a drop shadow. Being the main view's topmost child while shown, it takes

@@ -7,8 +7,8 @@
 #include "core/settings/QRVSessionInfo.h"
 #include "definitions/QRVParameters.h"
 #include "definitions/QRVSessionInfoDefines.h"
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVParameterControlBase.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/bases/QRVParameterControlBase.h"
 
 #include <memory>
 

@@ -21,10 +21,10 @@
 #include "ui/support/QRVGraphRecords.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVKnobContainer.h"
-#include "ui/widgets/QRVThreeStateButton.h"
-#include "ui/widgets/QRVTwoOptionRadioButton.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVThreeStateButton.h"
+#include "ui/widgets/controls/QRVTwoOptionRadioButton.h"
 
 #include <gtest/gtest.h>
 

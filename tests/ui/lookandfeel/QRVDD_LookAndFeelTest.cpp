@@ -5,8 +5,8 @@
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVDropdown.h"
-#include "ui/widgets/QRVLabel.h"
+#include "ui/widgets/controls/QRVDropdown.h"
+#include "ui/widgets/controls/QRVLabel.h"
 
 #include <gtest/gtest.h>
 

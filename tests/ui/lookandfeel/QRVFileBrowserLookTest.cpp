@@ -6,7 +6,7 @@
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
 #include "ui/support/QRVWindowPixels.h"
-#include "ui/widgets/QRVTopBarSaveButton.h"
+#include "ui/widgets/topbar/QRVTopBarSaveButton.h"
 
 // Where the desktop offers no save dialog (neither zenity nor kdialog), the save button's press
 // opens JUCE's own file browser: it is read from the X screen as the user sees it, and wears the

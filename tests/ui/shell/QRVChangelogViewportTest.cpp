@@ -6,7 +6,7 @@
 #include "ui/shell/QRVChangelogViewport.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "ui/shell/QRVEffectPanelBackplate.h"
 #include "ui/shell/QRVEffectPanelBase.h"
 #include "ui/support/QRVEffectPanelScene.h"
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVKnobContainer.h"
-#include "ui/widgets/QRVThreeStateButton.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVThreeStateButton.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 #include <gtest/gtest.h>
 

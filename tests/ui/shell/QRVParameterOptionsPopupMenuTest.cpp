@@ -9,9 +9,9 @@
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVDropdown.h"
-#include "ui/widgets/QRVKnobContainer.h"
-#include "ui/widgets/QRVValueReadoutSlider.h"
+#include "ui/widgets/controls/QRVDropdown.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVValueReadoutSlider.h"
 
 #include <gtest/gtest.h>
 

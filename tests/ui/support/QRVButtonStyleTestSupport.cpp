@@ -1,7 +1,7 @@
 #include "QRVButtonStyleTestSupport.h"
 
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 namespace QRVButtonStyleTestSupport
 {

@@ -2,8 +2,8 @@
 
 #include "definitions/QRVInterfaceDefines.h"
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleHelpers.h"
-#include "ui/widgets/QRVButton.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/controls/QRVButton.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
 

@@ -2,7 +2,7 @@
 
 #include "definitions/QRVInterfaceDefines.h"
 #include "ui/lookandfeel/buttonstyles/QRVOskelPainting.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 QRVBS_OskelTab::QRVBS_OskelTab (QRVButton* owner)
     : QRVButtonStyleBase (owner)

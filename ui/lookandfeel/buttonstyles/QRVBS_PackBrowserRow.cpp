@@ -3,7 +3,7 @@
 #include "core/helpers/QRVStringHelpers.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleHelpers.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
 

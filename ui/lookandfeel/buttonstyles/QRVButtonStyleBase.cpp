@@ -1,7 +1,7 @@
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleBase.h"
 
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 namespace Colors = QRVInterfaceDefines::Colors;
 

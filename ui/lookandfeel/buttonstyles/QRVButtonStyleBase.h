@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/QRVComponentShadow.h"
-#include "ui/widgets/QRVSvg.h"
+#include "ui/widgets/drawing/QRVComponentShadow.h"
+#include "ui/widgets/drawing/QRVSvg.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleHelpers.h"
 
-#include "ui/widgets/QRVSvg.h"
+#include "ui/widgets/drawing/QRVSvg.h"
 
 namespace QRVButtonStyleHelpers
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
+#include "ui/widgets/bases/QRVComponent.h"
 
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,7 +2,7 @@
 
 #include "core/modulation/QRVModulationHighlightState.h"
 #include "core/parameters/QRVParameter.h"
-#include "ui/widgets/QRVComponent.h"
+#include "ui/widgets/bases/QRVComponent.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVSharedModTooltips.h"
 #include "core/nodes/QRVNodeInterface.h"
-#include "ui/widgets/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
 #include "ui/widgets/modulation/QRVModulationViewHelpers.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/messaging/QRVMessageListener.h"
 #include "core/modulation/QRVModulationHighlightState.h"
-#include "ui/widgets/QRVValueTreeControlBase.h"
+#include "ui/widgets/bases/QRVValueTreeControlBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVSvg.h"
+#include "ui/widgets/drawing/QRVSvg.h"
 #include "ui/widgets/skins/QRVParameterKnob.h"
 #include "ui/widgets/skins/QRVRotaryDarkSteelMiniKnob.h"
 #include "ui/widgets/skins/QRVRotaryDarkSteelMiniKnobLayerGroup.h"

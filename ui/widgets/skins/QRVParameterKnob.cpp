@@ -2,7 +2,7 @@
 
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
-#include "ui/widgets/QRVKnobContainer.h"
+#include "ui/widgets/controls/QRVKnobContainer.h"
 #include "ui/widgets/skins/QRVKnobStyleFactory.h"
 
 namespace

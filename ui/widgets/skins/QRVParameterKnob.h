@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVParameterControlBase.h"
+#include "ui/widgets/bases/QRVParameterControlBase.h"
 #include "ui/widgets/skins/QRVKnobLayerGroupBase.h"
 #include "ui/widgets/skins/QRVPaintableState.h"
 #include "ui/widgets/skins/QRVParameterKnobStyle.h"

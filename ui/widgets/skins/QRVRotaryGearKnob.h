@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVKnobLayerBase.h"
 
 /** The body of the gear knob: a shadowed disc, a ring of conic stripes, a gear that turns with the

@@ -1,7 +1,7 @@
 #include "ui/widgets/skins/QRVRotaryKnobPainting.h"
 
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 std::pair<float, float> QRVRotaryKnobPainting::readProportionAndAngle (juce::Slider& knob)
 {

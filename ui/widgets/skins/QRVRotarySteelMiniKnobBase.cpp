@@ -1,7 +1,7 @@
 #include "ui/widgets/skins/QRVRotarySteelMiniKnobBase.h"
 
 #include "definitions/QRVInterfaceDefines.h"
-#include "ui/widgets/QRVGraphicHelpers.h"
+#include "ui/widgets/drawing/QRVGraphicHelpers.h"
 #include "ui/widgets/skins/QRVParameterKnob.h"
 #include "ui/widgets/skins/QRVRotaryKnobPainting.h"
 

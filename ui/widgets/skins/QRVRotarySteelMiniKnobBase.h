@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVKnobLayerBase.h"
 
 /** The body of the two steel mini knobs: a shadowed steel disc, a dark inner disc, a cap of conic

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVSliderLayerBase.h"
 
 /** The grip thumb of the large and small sliders: a MONO_400 body with a small drop shadow, a

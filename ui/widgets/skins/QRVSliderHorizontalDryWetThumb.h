@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVSliderLayerBase.h"
 
 /** The thumb of the dry/wet slider: an upright white bar 18 pixels high on the track's mid-line, not clipped. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVSliderLayerBase.h"
 
 /** The track of the dry/wet slider: the word "Dry" at its left, then a MONO_400 bar with a one-pixel inner shadow. */

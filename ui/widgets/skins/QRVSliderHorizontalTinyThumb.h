@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVSliderLayerBase.h"
 
 /** The thumb of the tiny slider: a six-pixel MONO_400 block with a two-pixel MONO_300 line in its middle, cut by the track's rounded ends. */

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/QRVComponent.h"
-#include "ui/widgets/QRVMeterBallistics.h"
+#include "ui/widgets/bases/QRVComponent.h"
+#include "ui/widgets/controls/QRVMeterBallistics.h"
 
 class QRVKnobLayerBase;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/QRVNewShadows.h"
+#include "ui/widgets/drawing/QRVNewShadows.h"
 #include "ui/widgets/skins/QRVSliderLayerBase.h"
 
 /** The track of the vertical small slider skin: a MONO_400 rounded bar with a one-pixel inner

@@ -1,6 +1,6 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleBase.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 #include <gtest/gtest.h>
 

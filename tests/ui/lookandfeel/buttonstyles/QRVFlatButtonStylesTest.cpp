@@ -11,7 +11,7 @@
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 #include <gtest/gtest.h>
 

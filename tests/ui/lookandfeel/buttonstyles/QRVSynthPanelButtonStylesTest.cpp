@@ -7,7 +7,7 @@
 #include "ui/lookandfeel/buttonstyles/QRVBSStrova_TextAndSVGCentered.h"
 #include "ui/support/QRVButtonStyleTestSupport.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVButton.h"
+#include "ui/widgets/controls/QRVButton.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ui/shell/QRVEditorBase.h"
 #include "ui/support/QRVTestWindow.h"
 #include "ui/support/QRVViewTestSupport.h"
-#include "ui/widgets/QRVValueReadoutSlider.h"
+#include "ui/widgets/controls/QRVValueReadoutSlider.h"
 #include "ui/widgets/modulation/QRVModulationAssignmentDropdown.h"
 #include "ui/widgets/modulation/QRVModulationContainer.h"
 #include "ui/widgets/modulation/QRVModulationRenderer.h"
