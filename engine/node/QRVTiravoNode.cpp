@@ -267,9 +267,13 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    for (int start = 0; start < buffer.getNumSamples(); start += mPreparedBlockSize)
+    // Pieces of at most pieceFrames, so that the piece's passes (gains, oversampler, bank,
+    // limiter, mix) keep their buffers in the first-level cache however large the block.
+    const int pieceSize = juce::jmin (mPreparedBlockSize, pieceFrames);
+
+    for (int start = 0; start < buffer.getNumSamples(); start += pieceSize)
     {
-        const int numSamples = juce::jmin (mPreparedBlockSize, buffer.getNumSamples() - start);
+        const int numSamples = juce::jmin (pieceSize, buffer.getNumSamples() - start);
         _processPiece (left + start, right + start, numSamples, inputPeaks, outputPeaks);
     }
 

@@ -31,7 +31,7 @@
     - a new path list is built off the audio thread and swapped in under the callback lock
       (setDSPPaths), so the block never copies or frees paths;
     - the analysers live as long as the node; preparation only resizes them under the lock;
-    - blocks longer than the prepared size are run in pieces of the prepared size.
+    - blocks run in pieces of at most the prepared size and at most 256 frames.
 
     Threads: construction, preparation, the state operations and setDSPPaths on the message
     thread; processBlock on the audio thread, holding the node's callback lock for the whole
@@ -221,6 +221,9 @@ private:
     int mDryDelay = 0;
     int mDryWritePosition = 0;
     int mPreparedBlockSize = 0;
+    /** The most host frames a block runs through the chain at once (a multiple of the
+        limiter's 64-sample measuring chunk). */
+    static constexpr int pieceFrames = 256;
     int mParameterRampLength = 0;
 
     static std::array<float, numMappedParameters> _defaultMappedValues() noexcept

@@ -1,5 +1,7 @@
 #include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
 
+#include "engine/dsp/QRVSimdSupport.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -89,27 +91,47 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
         _clipBlock<false> (left, right, numSamples);
 }
 
+namespace
+{
+    /** The clipper (after the drive, with Drive) and the output trim over a block, in place:
+        softClip (and drive) written without branches, so that the loop runs in vectors; the
+        samples are softClip's bit for bit (no fused multiply-add at either width). */
+    template <bool Drive>
+    inline void _clipLoop (float* left, float* right, int numSamples) noexcept
+    {
+        auto clip = [] (float u) noexcept
+        {
+            if constexpr (Drive)
+                u = QRVSoftClipLimiter::drive (u);
+
+            const float u2 = u * u;
+            float y = std::clamp (u * (27.0f + u2) / (27.0f + 9.0f * u2), -1.0f, 1.0f);
+            y = u > 3.0f ? 1.0f : y;
+            y = u < -3.0f ? -1.0f : y;
+            y = u != u ? 0.0f : y;
+            return y * QRVSoftClipLimiter::outputTrim;
+        };
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = clip (left[i]);
+            right[i] = clip (right[i]);
+        }
+    }
+
+    /** The same, eight lanes at a time where the processor has AVX2. */
+    template <bool Drive>
+    __attribute__ ((target ("avx2"))) void _clipLoopAvx2 (float* left, float* right, int numSamples) noexcept
+    {
+        _clipLoop<Drive> (left, right, numSamples);
+    }
+}
+
 template <bool Drive>
 void QRVSoftClipLimiter::_clipBlock (float* left, float* right, int numSamples) noexcept
 {
-    // softClip (and drive) written without branches, so that the loop runs in vectors; the
-    // samples are softClip's bit for bit.
-    auto clip = [] (float u) noexcept
-    {
-        if constexpr (Drive)
-            u = drive (u);
-
-        const float u2 = u * u;
-        float y = std::clamp (u * (27.0f + u2) / (27.0f + 9.0f * u2), -1.0f, 1.0f);
-        y = u > 3.0f ? 1.0f : y;
-        y = u < -3.0f ? -1.0f : y;
-        y = u != u ? 0.0f : y;
-        return y * outputTrim;
-    };
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = clip (left[i]);
-        right[i] = clip (right[i]);
-    }
+    if (QRVSimdSupport::useAvx2AndFma())
+        _clipLoopAvx2<Drive> (left, right, numSamples);
+    else
+        _clipLoop<Drive> (left, right, numSamples);
 }

@@ -187,9 +187,9 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
     for (int p = 0; p < mDownTaps; ++p)
         mDownCoefficients[(size_t) p] = (float) downSideTaps[(size_t) (mDownTaps - 1 - p)];
 
-    // The oldest age read (seven more for the eight-frame kernels), plus a whole block written
-    // ahead of the filtering.
-    const int block = std::max (maximumFrames, 1);
+    // The oldest age read (seven more for the eight-frame kernels), plus a whole sub-block
+    // written ahead of the filtering.
+    const int block = std::clamp (maximumFrames, 1, subBlockFrames);
     mUpHistory.prepare (2 * mUpTaps + 7 + block);
     mEvenHistory.prepare (2 * mDownTaps + 7 + block);
     mOddHistory.prepare (mDownTaps + 8 + block);
@@ -205,6 +205,24 @@ void QRVHalfBandStage::reset() noexcept
 
 void QRVHalfBandStage::up (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
+    for (int done = 0; done < numFrames; done += subBlockFrames)
+    {
+        const int frames = std::min (numFrames - done, subBlockFrames);
+        _upSubBlock (inLeft + done, inRight + done, outLeft + 2 * done, outRight + 2 * done, frames);
+    }
+}
+
+void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    for (int done = 0; done < numFrames; done += subBlockFrames)
+    {
+        const int frames = std::min (numFrames - done, subBlockFrames);
+        _downSubBlock (inLeft + 2 * done, inRight + 2 * done, outLeft + done, outRight + done, frames);
+    }
+}
+
+void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+{
     const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, 1);
 
     if (mKernels == Kernels::avx512)
@@ -215,7 +233,7 @@ void QRVHalfBandStage::up (const float* inLeft, const float* inRight, float* out
         _upSse2 (position, outLeft, outRight, numFrames);
 }
 
-void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+void QRVHalfBandStage::_downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
     const int even = mEvenHistory.pushBlock (inLeft, inRight, numFrames, 2);
     const int odd = mOddHistory.pushBlock (inLeft + 1, inRight + 1, numFrames, 2);

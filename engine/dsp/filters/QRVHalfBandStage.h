@@ -17,9 +17,13 @@
     samples.
 
     The histories are rings of interleaved frames written twice (at i and i + C), so that the last
-    C frames are always contiguous and no block copies them along. A block is first written into
-    the rings whole and only then filtered, so that the vector loads never wait on the stores of
-    the frames just written.
+    C frames are always contiguous and no block copies them along. A block runs in sub-blocks of
+    at most subBlockFrames frames: each is first written into the rings whole and only then
+    filtered, so that the vector loads never wait on the stores of the frames just written, and
+    the rings (sized to a sub-block, not to the host's block) stay in the first-level cache
+    however large the block. The sub-block is a multiple of every kernel's width, so the frames
+    left to the narrower kernels are those of the whole block, and the samples are those of one
+    pass over it.
 
     Numbers: the histories hold half of every sample (exact in float), so a folded pair never
     exceeds FLT_MAX and no partial sum of finite inputs overflows (the absolute taps of either
@@ -31,6 +35,9 @@
 class QRVHalfBandStage
 {
 public:
+    /** The most frames (low-rate frames) written into the rings at once: a multiple of eight. */
+    static constexpr int subBlockFrames = 256;
+
     /** The vector kernels a stage runs. */
     enum class Kernels
     {
@@ -39,8 +46,8 @@ public:
         avx512
     };
 
-    /** Takes the side taps (s_1 .. s_M of QRVHalfBandDesign), sizes the histories for blocks of up
-        to maximumFrames low-rate frames and clears them. Allocates. */
+    /** Takes the side taps (s_1 .. s_M of QRVHalfBandDesign), sizes the histories for sub-blocks
+        of up to maximumFrames (at most subBlockFrames) low-rate frames and clears them. Allocates. */
     void prepare (const std::vector<double>& upSideTaps, const std::vector<double>& downSideTaps, int maximumFrames, Kernels kernels);
 
     /** Clears the histories. */
@@ -88,6 +95,10 @@ public:
     };
 
 private:
+    // up and down for at most subBlockFrames frames.
+    void _upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
+    void _downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
+
     // Each filters numFrames frames already in the rings, from position on, and returns the
     // position after the last.
     int _upOne (int position, float* outLeft, float* outRight) noexcept;

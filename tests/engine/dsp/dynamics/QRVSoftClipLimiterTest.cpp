@@ -1,6 +1,7 @@
 #include "engine/dsp/dynamics/QRVDynamicsLegacy.h"
 #include "engine/dsp/dynamics/QRVPeakFollower.h"
 #include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
+#include "engine/dsp/QRVSimdSupport.h"
 #include "engine/dsp/QRVDSPHelpers.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,48 @@ TEST (QRVSoftClipLimiter, SingleLoudSampleAfterSilenceEndsAtTheCeiling)
     }
 }
 
+// Below the knee the block is the clipper (after the drive for option 2) and the trims, bit for
+// bit that of softClip and drive one sample at a time, in the vector loop of either width.
+TEST (QRVSoftClipLimiter, BlocksClipAsSoftClipDoesAtEitherWidth)
+{
+    for (const bool avx2 : { false, true })
+    {
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (const int option : { 1, 2 })
+        {
+            QRVSoftClipLimiter limiter;
+            limiter.prepareToPlay (44100.0f, 256.0f);
+            limiter.setLimitingOption (option);
+
+            // Up to +-3.5: the slow rise keeps the followers below option 1's knee (0.5) over
+            // the block, so every gain is 1.
+            std::vector<float> left (256), right (256);
+            for (int n = 0; n < 256; ++n)
+            {
+                left[(size_t) n] = -3.5f + 7.0f * (float) n / 255.0f;
+                right[(size_t) n] = -left[(size_t) n] * 0.5f;
+            }
+            const auto inputLeft = left, inputRight = right;
+            limiter.processBlock (left.data(), right.data(), 256);
+
+            for (size_t n = 0; n < left.size(); ++n)
+            {
+                for (const auto& [input, output] : { std::pair (inputLeft[n], left[n]), std::pair (inputRight[n], right[n]) })
+                {
+                    float u = input * QRVSoftClipLimiter::inputTrim;
+                    if (option == 2)
+                        u = QRVSoftClipLimiter::drive (u);
+                    ASSERT_EQ (output, QRVSoftClipLimiter::softClip (u) * QRVSoftClipLimiter::outputTrim)
+                        << "option " << option << ", avx2 " << avx2 << ", sample " << n;
+                }
+            }
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+}
+
 // The clipper is u (27 + u²) / (27 + 9u²) inside ±3 and ±1 outside: rising, never beyond ±1
 // (rounding near ±3 included), 0 for NaN. Option 2's drive is x (1 + 0.31755 x² + 0.2033 x⁴).
 TEST (QRVSoftClipLimiter, ClipperAndDriveCurves)
@@ -201,10 +244,20 @@ TEST (QRVSoftClipLimiter, NonFiniteSamplesNeitherEscapeNorPoisonTheFollowers)
     }
 }
 
-// A block through processBlock gives the samples of processSample within 1e-5 of each (its levels
-// and gains are worked out four at a time, to about 2e-6 dB), for every curve type, linked or
-// not, on a signal that crosses every region of the curve; blocks below the knee are untouched
-// apart from the followers.
+// A block through processBlock gives the samples of processSample within 2.5e-4 of each, for every
+// curve type, linked or not, on a signal that crosses every region of the curve; blocks below the
+// knee are untouched apart from the followers.
+// The tolerance, argued from the response: the block's levels and gains are worked out four at a
+// time (to about 2e-6 dB), and its followers step four samples at a time as a scan of the steps'
+// affine maps, which rounds differently from the one-by-one step. Each step of either rounds by
+// at most about 2e-7 of the envelope, and such differences fade by the coefficient per step, so
+// the two envelopes can drift apart by at most 2e-7 / (1 - exp(-2 / 2400)) = 2.4e-4 of the
+// envelope (0.002 dB) with this 50 ms fall; rounding that does not lean one way keeps it near
+// the square root of that sum (7e-6). The gain moves with the level by the curve's slope less
+// one: at most 2 here (expanding below, ratio 3), 1 where it limits, so at most 4.8e-4 of the
+// sample (0.004 dB). Measured on this signal: at most 7.2e-5 of the sample (6e-4 dB), so 2.5e-4
+// (0.002 dB, far below what an ear or a meter tells apart) keeps a margin and still catches a
+// wrong step, coefficient or curve, all of which move samples by far more.
 TEST (QRVDynamicsLegacy, BlocksFollowTheSampleBySampleGains)
 {
     auto configure = [] (QRVDynamicsLegacy& dynamics, int type, bool linked)
@@ -221,44 +274,55 @@ TEST (QRVDynamicsLegacy, BlocksFollowTheSampleBySampleGains)
         dynamics.setThreshold (-12.0f);
         dynamics.setRatio (3.0f);
         dynamics.setKnee (6.0f, -18.0f, -6.0f);
-        dynamics.setKneeFactor (1.0f / 3.0f - 1.0f);
+        // Limiting above, the knee joins the line above it only with the factor -1 (as the
+        // limiter's own settings make it); with any other a step in the curve would turn the
+        // smallest difference in level into the step's whole size.
+        dynamics.setKneeFactor (type == QRVDynamicsLegacy::limitAbove ? -1.0f : 1.0f / 3.0f - 1.0f);
         dynamics.setRange (6.0f);
     };
 
-    for (const int type : { 0, 1, 2, 3, 4 })
+    // Both followers' vector runs: four lanes (SSE2) and both channels in one AVX2 vector.
+    for (const bool avx2 : { false, true })
     {
-        for (const bool linked : { false, true })
+        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+
+        for (const int type : { 0, 1, 2, 3, 4 })
         {
-            QRVDynamicsLegacy bySample, byBlock;
-            configure (bySample, type, linked);
-            configure (byBlock, type, linked);
-
-            auto left = burstyNoise (48000, 3);
-            auto right = burstyNoise (48000, 4);
-            for (auto& x : right)
-                x *= 0.3f;
-            auto blockLeft = left, blockRight = right;
-
-            for (size_t i = 0; i < left.size(); ++i)
-                bySample.processSample (left[i], right[i]);
-
-            for (size_t start = 0; start < blockLeft.size(); start += 301)
+            for (const bool linked : { false, true })
             {
-                const int n = (int) std::min<size_t> (301, blockLeft.size() - start);
-                byBlock.processBlock (blockLeft.data() + start, blockRight.data() + start, n);
-            }
+                QRVDynamicsLegacy bySample, byBlock;
+                configure (bySample, type, linked);
+                configure (byBlock, type, linked);
 
-            for (size_t i = 0; i < left.size(); ++i)
-            {
-                ASSERT_NEAR (blockLeft[i], left[i], 1.0e-5 * std::abs (left[i]) + 1.0e-12) << "type " << type << ", " << i;
-                ASSERT_NEAR (blockRight[i], right[i], 1.0e-5 * std::abs (right[i]) + 1.0e-12) << "type " << type << ", " << i;
-            }
+                auto left = burstyNoise (48000, 3);
+                auto right = burstyNoise (48000, 4);
+                for (auto& x : right)
+                    x *= 0.3f;
+                auto blockLeft = left, blockRight = right;
 
-            EXPECT_NEAR (byBlock.getLeftGain(), bySample.getLeftGain(), 1.0e-5 * bySample.getLeftGain());
-            EXPECT_NEAR (byBlock.getRightGain(), bySample.getRightGain(), 1.0e-5 * bySample.getRightGain());
-            EXPECT_EQ (byBlock.getLeftLevel(), bySample.getLeftLevel());
+                for (size_t i = 0; i < left.size(); ++i)
+                    bySample.processSample (left[i], right[i]);
+
+                for (size_t start = 0; start < blockLeft.size(); start += 301)
+                {
+                    const int n = (int) std::min<size_t> (301, blockLeft.size() - start);
+                    byBlock.processBlock (blockLeft.data() + start, blockRight.data() + start, n);
+                }
+
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    ASSERT_NEAR (blockLeft[i], left[i], 2.5e-4 * std::abs (left[i]) + 1.0e-12) << "type " << type << ", avx2 " << avx2 << ", " << i;
+                    ASSERT_NEAR (blockRight[i], right[i], 2.5e-4 * std::abs (right[i]) + 1.0e-12) << "type " << type << ", avx2 " << avx2 << ", " << i;
+                }
+
+                EXPECT_NEAR (byBlock.getLeftGain(), bySample.getLeftGain(), 2.5e-4 * bySample.getLeftGain());
+                EXPECT_NEAR (byBlock.getRightGain(), bySample.getRightGain(), 2.5e-4 * bySample.getRightGain());
+                EXPECT_NEAR (byBlock.getLeftLevel(), bySample.getLeftLevel(), 1.0e-3);
+            }
         }
     }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
 }
 
 // The static curves, at the limiter's settings and at hand-picked ones for the other types.

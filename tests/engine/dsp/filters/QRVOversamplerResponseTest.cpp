@@ -355,6 +355,71 @@ TEST (QRVOversamplerResponse, Avx512KernelsGiveTheSamplesOfTheAvx2Ones)
     EXPECT_EQ (std::memcmp (wide.second.data(), narrow.second.data(), wide.second.size() * sizeof (float)), 0) << "down";
 }
 
+// A block larger than the stages' sub-block gives, bit for bit, the samples of the same signal
+// fed in pieces of eight frames (whole vectors of every kernel, run through one ring fill each)
+// with the block's last few frames as one piece: with every kernel set, over two stages, and for
+// blocks whose remainder is left to the narrower kernels.
+TEST (QRVOversamplerResponse, LargeBlocksGiveTheSamplesOfSmallPieces)
+{
+    struct Choice { bool avx2, avx512; };
+    for (const auto choice : { Choice { false, false }, Choice { true, false }, Choice { true, true } })
+    {
+        if ((choice.avx2 && ! QRVSimdSupport::processorHasAvx2AndFma()) || (choice.avx512 && ! QRVSimdSupport::processorHasAvx512()))
+            continue;
+
+        ScopedKernelChoice kernels (choice.avx2, choice.avx512);
+        QRVOversampler whole, pieces;
+        for (auto* oversampler : { &whole, &pieces })
+            oversampler->setAutomaticTargetRate (88200);
+        whole.prepareToPlay (22050.0f, 1100.0f);
+        pieces.prepareToPlay (22050.0f, 8.0f);
+        ASSERT_EQ (whole.getStageCount(), 2);
+        ASSERT_GT (whole.getOversampledBlockSize() / 2, QRVHalfBandStage::subBlockFrames);
+
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+
+        for (const int size : { 1100, 1027, 513, 1024, 259 })
+        {
+            std::vector<float> left ((size_t) size), right ((size_t) size);
+            for (int n = 0; n < size; ++n)
+            {
+                left[(size_t) n] = uniform (random);
+                right[(size_t) n] = uniform (random);
+            }
+
+            auto pieceLeft = left, pieceRight = right;
+            std::vector<float> pieceUp;
+
+            for (int start = 0; start < size;)
+            {
+                const int piece = size - start >= 8 ? 8 : size - start;
+                const auto up = pieces.processUp (pieceLeft.data() + start, pieceRight.data() + start, piece);
+                pieceUp.insert (pieceUp.end(), up.left, up.left + up.numSamples);
+                pieceUp.insert (pieceUp.end(), up.right, up.right + up.numSamples);
+                pieces.processDown (pieceLeft.data() + start, pieceRight.data() + start, piece);
+                start += piece;
+            }
+
+            const auto up = whole.processUp (left.data(), right.data(), size);
+            std::vector<float> wholeUp;
+            for (int start = 0; start < up.numSamples;)
+            {
+                const int piece = std::min (up.numSamples - start, 32);
+                wholeUp.insert (wholeUp.end(), up.left + start, up.left + start + piece);
+                wholeUp.insert (wholeUp.end(), up.right + start, up.right + start + piece);
+                start += piece;
+            }
+            whole.processDown (left.data(), right.data(), size);
+
+            ASSERT_EQ (wholeUp.size(), pieceUp.size());
+            EXPECT_EQ (std::memcmp (wholeUp.data(), pieceUp.data(), wholeUp.size() * sizeof (float)), 0) << "up, " << size;
+            EXPECT_EQ (std::memcmp (left.data(), pieceLeft.data(), left.size() * sizeof (float)), 0) << "down left, " << size;
+            EXPECT_EQ (std::memcmp (right.data(), pieceRight.data(), right.size() * sizeof (float)), 0) << "down right, " << size;
+        }
+    }
+}
+
 // Finite input at the float limits never turns into infinities or NaN, up or down.
 TEST (QRVOversamplerResponse, InputAtTheFloatLimitsStaysFinite)
 {
