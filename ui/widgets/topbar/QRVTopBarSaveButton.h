@@ -6,14 +6,9 @@
 #include <memory>
 
 /** The preset bar's save button: a press asks for a file name in the group's "User" folder and
-    saves the node's present state there as a sub-preset.
-
-    The flow ends in the dialog's callback (the dialog is asynchronous): the chosen place and name
-    are checked (depth below the sub-preset root, write access, empty name, forbidden
-    characters), each refusal shown as a notification; then the file is written in one step, and
-    only once it is written does the node take the name, "SUB_PRESET_SAVED" go out and the save
-    count as a session event. A failed write is reported and leaves any old file as it was.
-    Message thread. */
+    hands the choice to QRVSaveSubPresetAction, which checks it, saves the node's present state
+    there as a sub-preset and tells the user of a refusal or a failure. The dialog is asynchronous;
+    an answer that comes after the button is gone is dropped. Message thread. */
 class QRVTopBarSaveButton : public QRVButton
 {
 public:
@@ -35,15 +30,9 @@ public:
     int mNodeID = -1;
     juce::String mSubPresetGroupName;
 
-    inline static const juce::String subPresetSavedMessage { "SUB_PRESET_SAVED" };
-
 private:
     void _launchNativeDialog (const juce::File& startFolder, ChosenCallback onChosen);
     void _saveTo (const juce::File& chosen);
-    /** Whether the file passes every check, in order; the first that fails queues its
-        notification (the access check its own issue) and decides. */
-    bool _isAcceptable (const juce::File& file);
-    void _queueNotification (const juce::String& message, const juce::String& subMessage);
 
     SaveDialog mSaveDialog;
     std::unique_ptr<juce::FileChooser> mFileChooser;
