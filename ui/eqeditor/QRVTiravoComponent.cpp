@@ -58,7 +58,9 @@ void QRVTiravoComponent::sendPointsToModel()
 
 void QRVTiravoComponent::setPointPressed (bool pressed)
 {
-    mIsPointPressed = pressed;
+    // The held filter's curve takes the solo colour.
+    if (std::exchange (mIsPointPressed, pressed) != pressed)
+        repaint();
     mModel.setPointPressed (pressed);
 }
 
@@ -173,12 +175,67 @@ void QRVTiravoComponent::onVBlankCallback()
     }
 
     _setAnalysersActive (true);
-    _refreshResponse();
+    const bool curvesChanged = _refreshResponse();
+    const bool spectraChanged = _takeNewSpectra();
     _updateHoveredPath();
 
     for (auto& path : mPaths)
         path->updateMorphPosition();
-    repaint();
+
+    // A frame that would show what the last one showed is skipped; edits, selections and sizes
+    // repaint where they happen.
+    const bool othersChanged = _frameSignatureChanged();
+    if (curvesChanged || spectraChanged || othersChanged)
+        repaint();
+}
+
+bool QRVTiravoComponent::_takeNewSpectra()
+{
+    const auto take = [] (QRVFrequencyAnalyzer& analyser)
+    {
+        const juce::ScopedLock lock (analyser.getPathLock());
+        const bool ready = analyser.isNewPathReady();
+        analyser.clearNewPathReady();
+        return ready;
+    };
+
+    const bool input = take (mNode->getInputAnalyser());
+    const bool output = take (mNode->getOutputAnalyser());
+    return input || output;
+}
+
+bool QRVTiravoComponent::_frameSignatureChanged()
+{
+    auto& next = mNextFrameSignature;
+    next.clear();
+    next.push_back ((float) mModel.getHoveredPath());
+    next.push_back ((float) indexOfPath (mSelectedPath));
+    next.push_back (mIsPointPressed ? 1.0f : 0.0f);
+    next.push_back (mNode->isSoloFilterDifference() ? 1.0f : 0.0f);
+
+    bool addingPoint = false;
+    for (auto& path : mPaths)
+    {
+        const auto filterPoint = path->getFilterPoint()->getPosition();
+        next.push_back ((float) filterPoint.x);
+        next.push_back ((float) filterPoint.y);
+        next.push_back ((float) path->mHoveredSegment);
+        addingPoint = addingPoint || path->mIsAddingPoint;
+    }
+
+    // The line of a point being added follows the mouse.
+    if (addingPoint)
+    {
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+        next.push_back (mouse.x);
+        next.push_back (mouse.y);
+    }
+
+    if (next == mFrameSignature)
+        return false;
+
+    std::swap (mFrameSignature, next);
+    return true;
 }
 
 void QRVTiravoComponent::_setAnalysersActive (bool active)
@@ -190,17 +247,17 @@ void QRVTiravoComponent::_setAnalysersActive (bool active)
     mNode->getOutputAnalyser().setProcessActive (this, getLocalBounds(), active);
 }
 
-void QRVTiravoComponent::_refreshResponse()
+bool QRVTiravoComponent::_refreshResponse()
 {
     if (mResponse == nullptr)
-        return;
+        return false;
 
     std::vector<QRVTiravoGraphResponse::PathInfo> infos;
     infos.reserve (mPaths.size());
     for (auto& path : mPaths)
         infos.push_back ({ path->mFilterType, path->mRouting });
 
-    mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain());
+    return mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain()) == QRVTiravoGraphResponse::Outcome::recomputed;
 }
 
 void QRVTiravoComponent::_updateHoveredPath()

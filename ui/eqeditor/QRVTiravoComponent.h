@@ -187,8 +187,15 @@ private:
     void _paintMorphPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
     /** Asks the node's analysers to run while the graph shows, and withdraws when it does not. */
     void _setAnalysersActive (bool active);
-    void _refreshResponse();
+    /** Brings the curves up to date; whether they changed. */
+    bool _refreshResponse();
     void _updateHoveredPath();
+    /** Whether either analyser published a spectrum since the last frame (the flags cleared). */
+    bool _takeNewSpectra();
+    /** Fills mFrameSignature with what the frame shows beyond the curves and spectra (hover,
+        held point, solo, morph positions, a point being added at the mouse); whether it differs
+        from the last frame's. */
+    bool _frameSignatureChanged();
     void _listenForKeysOn (juce::Component* window);
 
     /** The undo and redo keys, heard on the graph's top-level component. */
@@ -211,6 +218,8 @@ private:
     juce::Image mGridImage;
     /** mGridImage at the pixel size of the last paint. */
     juce::Image mGridImageOnScreen;
+    /** What the last frame showed besides curves and spectra, for skipping unchanged frames. */
+    std::vector<float> mFrameSignature, mNextFrameSignature;
     UndoKeys mUndoKeys { *this };
     SafePointer<juce::Component> mKeyWindow;
 
