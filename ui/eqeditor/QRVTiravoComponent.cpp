@@ -176,32 +176,41 @@ void QRVTiravoComponent::onVBlankCallback()
 
     _setAnalysersActive (true);
     const bool curvesChanged = _refreshResponse();
-    const bool spectraChanged = _takeNewSpectra();
+    const auto spectraArea = _takeNewSpectra();
     _updateHoveredPath();
 
     for (auto& path : mPaths)
         path->updateMorphPosition();
 
-    // A frame that would show what the last one showed is skipped; edits, selections and sizes
-    // repaint where they happen.
+    // A frame that would show what the last one showed is skipped, and one where only the spectra
+    // moved repaints only where they were and are; edits, selections and sizes repaint where they
+    // happen.
     const bool othersChanged = _frameSignatureChanged();
-    if (curvesChanged || spectraChanged || othersChanged)
+    if (curvesChanged || othersChanged)
         repaint();
+    else if (! spectraArea.isEmpty())
+        repaint (spectraArea);
 }
 
-bool QRVTiravoComponent::_takeNewSpectra()
+juce::Rectangle<int> QRVTiravoComponent::_takeNewSpectra()
 {
-    const auto take = [] (QRVFrequencyAnalyzer& analyser)
+    juce::Rectangle<int> changed;
+    const auto take = [&changed] (QRVFrequencyAnalyzer& analyser, juce::Rectangle<int>& lastArea)
     {
         const juce::ScopedLock lock (analyser.getPathLock());
-        const bool ready = analyser.isNewPathReady();
+        if (! analyser.isNewPathReady())
+            return;
+
         analyser.clearNewPathReady();
-        return ready;
+        // The outline's stroke reaches half a pixel beyond it, antialiasing one more.
+        const auto area = analyser.getSpectrumPath().getBounds().getSmallestIntegerContainer().expanded (2);
+        changed = changed.getUnion (lastArea).getUnion (area);
+        lastArea = area;
     };
 
-    const bool input = take (mNode->getInputAnalyser());
-    const bool output = take (mNode->getOutputAnalyser());
-    return input || output;
+    take (mNode->getInputAnalyser(), mSpectrumAreas[0]);
+    take (mNode->getOutputAnalyser(), mSpectrumAreas[1]);
+    return changed;
 }
 
 bool QRVTiravoComponent::_frameSignatureChanged()
@@ -257,7 +266,11 @@ bool QRVTiravoComponent::_refreshResponse()
     for (auto& path : mPaths)
         infos.push_back ({ path->mFilterType, path->mRouting });
 
-    return mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain()) == QRVTiravoGraphResponse::Outcome::recomputed;
+    if (mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain()) != QRVTiravoGraphResponse::Outcome::recomputed)
+        return false;
+
+    ++mCurvesGeneration;
+    return true;
 }
 
 void QRVTiravoComponent::_updateHoveredPath()

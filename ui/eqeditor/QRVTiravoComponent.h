@@ -181,6 +181,9 @@ private:
     void _paintGridLines (juce::Graphics& g, int width4, int height4) const;
     void _paintGridLabels (juce::Graphics& g, int width4, int height4) const;
     void _paintSpectra (juce::Graphics& g) const;
+    /** Draws the curves from mCurvesImage, drawn anew when what they show changed (the curves,
+        the selection, the hover, the solo, the size or the pixel scale). */
+    void _drawCurvesLayer (juce::Graphics& g);
     void _paintResponse (juce::Graphics& g) const;
     /** The colour of filter i's curve: the solo colour while it is held with filter solo on. */
     juce::Colour _responseColourFor (int index, int selectedIndex) const;
@@ -190,8 +193,9 @@ private:
     /** Brings the curves up to date; whether they changed. */
     bool _refreshResponse();
     void _updateHoveredPath();
-    /** Whether either analyser published a spectrum since the last frame (the flags cleared). */
-    bool _takeNewSpectra();
+    /** The area that the spectra published since the last frame change (the flags cleared):
+        where each new outline and the one it replaces lie; empty when none was published. */
+    juce::Rectangle<int> _takeNewSpectra();
     /** Fills mFrameSignature with what the frame shows beyond the curves and spectra (hover,
         held point, solo, morph positions, a point being added at the mouse); whether it differs
         from the last frame's. */
@@ -220,6 +224,13 @@ private:
     juce::Image mGridImageOnScreen;
     /** What the last frame showed besides curves and spectra, for skipping unchanged frames. */
     std::vector<float> mFrameSignature, mNextFrameSignature;
+    /** The curves at the pixel size of the last paint, and what they showed. */
+    juce::Image mCurvesImage;
+    std::vector<float> mCurvesImageKey, mNextCurvesImageKey;
+    /** Counts the rebuilds of the curves. */
+    int mCurvesGeneration = 0;
+    /** Where the input's and the output's spectra were drawn last. */
+    juce::Rectangle<int> mSpectrumAreas[2];
     UndoKeys mUndoKeys { *this };
     SafePointer<juce::Component> mKeyWindow;
 
