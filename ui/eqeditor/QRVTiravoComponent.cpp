@@ -168,7 +168,7 @@ void QRVTiravoComponent::onVBlankCallback()
     if (mNode == nullptr || ! mNode->isNodePrepared())
         return;
 
-    if (! isShowing())
+    if (! _isOnScreen())
     {
         _setAnalysersActive (false);
         return;
@@ -190,6 +190,25 @@ void QRVTiravoComponent::onVBlankCallback()
         repaint();
     else if (! spectraArea.isEmpty())
         repaint (spectraArea);
+}
+
+bool QRVTiravoComponent::_isOnScreen()
+{
+    for (const juce::Component* view = this; view != nullptr; view = view->getParentComponent())
+        if (! view->isVisible())
+            return false;
+
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - mMinimisedCheckedAt >= 250 || mMinimisedCheckedAt == 0)
+    {
+        mMinimisedCheckedAt = now;
+        mWindowMinimised = peer->isMinimised();
+    }
+    return ! mWindowMinimised;
 }
 
 juce::Rectangle<int> QRVTiravoComponent::_takeNewSpectra()

@@ -190,6 +190,9 @@ private:
     void _paintMorphPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
     /** Asks the node's analysers to run while the graph shows, and withdraws when it does not. */
     void _setAnalysersActive (bool active);
+    /** isShowing without its round trip to the window system at every frame: the views'
+        visibility is looked at each time, whether the window is minimised four times a second. */
+    bool _isOnScreen();
     /** Brings the curves up to date; whether they changed. */
     bool _refreshResponse();
     void _updateHoveredPath();
@@ -229,6 +232,8 @@ private:
     std::vector<float> mCurvesImageKey, mNextCurvesImageKey;
     /** Counts the rebuilds of the curves. */
     int mCurvesGeneration = 0;
+    juce::uint32 mMinimisedCheckedAt = 0;
+    bool mWindowMinimised = false;
     /** Where the input's and the output's spectra were drawn last. */
     juce::Rectangle<int> mSpectrumAreas[2];
     UndoKeys mUndoKeys { *this };

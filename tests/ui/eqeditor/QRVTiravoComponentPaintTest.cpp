@@ -699,6 +699,8 @@ namespace QRVTiravoComponentPaintTest
             graph.onVBlankCallback();
             runFrames();
             ASSERT_GT (graph.paints, 0) << "the opening is painted";
+            // The windows of earlier tests close under this one: their exposures reach it first.
+            qrvRunMessageLoopUntil ([] { return false; }, 600);
 
             graph.paints = 0;
             for (int frame = 0; frame < 5; ++frame)
