@@ -258,16 +258,10 @@ void QRVProcessorBase::stopMessageThreadWork()
     if (mMessageThreadWork == nullptr)
         return;
 
-    // A restore or save under way on the message thread ends before anything of the instance
-    // goes (under the teardown hold it has ended already); one still queued is dropped, and a
-    // host thread waiting for it goes on.
+    // A save under way on the message thread ends before anything of the instance goes (under
+    // the teardown hold it has ended already); one still queued is dropped, and a host thread
+    // waiting for it goes on.
     mMessageThreadWork->close();
-    {
-        const std::lock_guard<std::mutex> lock (mPendingStateLock);
-        if (mPendingState != nullptr)
-            mPendingState->done.signal();
-        mPendingState.reset();
-    }
 
     // Its timer is stopped and its update cancelled: nothing of it runs any more. Off the message
     // thread this is safe only under the teardown hold, which the destructors take first: a timer

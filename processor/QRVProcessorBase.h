@@ -235,15 +235,6 @@ private:
     /** Serialises preparations (host, message thread, offline block). Never the realtime block. */
     std::mutex mPrepareLock;
 
-    /** A restore that arrived off the message thread, waiting to be applied there. */
-    struct PendingState
-    {
-        juce::MemoryBlock state;
-        juce::WaitableEvent done { true };
-    };
-    std::mutex mPendingStateLock;
-    std::shared_ptr<PendingState> mPendingState;
-
     /** The last state this instance wrote or was given: what a host thread gets when the
         message thread does not take up its save in time. */
     std::mutex mLastKnownStateLock;

@@ -344,20 +344,36 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
 }
 
 //==============================================================================
-// Found by the long run (state 9587 of seed 33), not mended yet; the cause is not yet located.
-// A side-routed high shelf boosting by the filter's largest gain, then a stereo low shelf with a
-// Q of 1000 (times the adaptive factor: -72 dB gives 12) at 22 kHz. When Spread glides from -0.92
-// to +0.98, the shelf's right frequency moves to the filter's top clamp (0.995 x half the bank's
-// 88.2 kHz, the processor oversampling twice at 44.1 kHz), and the right channel gives 1166
-// samples of exact zeros, then stays about 45 dB down for the rest of the render. With the
-// shelf's Q at 10 and adaptive Q off the dropout stays (some 1150 samples) but the level comes
-// back: the glide makes something not finite (a section's flush, the node's guard, the
-// processor's output guard and its oversampler's reset, or the limiter's envelope taking the
-// guard's ceiling), and a resonance of high Q just below the bank's Nyquist frequency keeps it so.
-// Restored without the glide, the same state sounds on both channels; with the glide it does
-// too when the limiter is off (right channel +30 dB, no zeros) or when the processor does not
-// oversample (the node's own oversampler then takes the bank to 88.2 kHz): the dropout needs the
-// limiter at the graph's doubled rate. Run with --gtest_also_run_disabled_tests.
+// Found by the long run (state 9587 of seed 33), located but not mended. A side-routed high
+// shelf boosting by the filter's largest gain, then a stereo low shelf with a Q of 1000 (times
+// the adaptive factor: -72 dB gives 12) at 22 kHz, the bank at 88.2 kHz (the processor
+// oversampling twice at 44.1 kHz). When Spread glides from -0.92 to +0.96, the shelf's right
+// frequency sweeps from 11.9 kHz to the filter's top clamp (43.88 kHz), and the right channel
+// gives 1166 samples of exact zeros, then stays about 45 dB down for the rest of the render.
+//
+// Nothing turns non-finite and no guard acts. A shelf cut by 72 dB puts its poles well above
+// its corner: at the clamp they sit at 0.9996 x the Nyquist angle with a radius of
+// 1 - 8e-8 (a decay of some 140 s). The glide changes the section's coefficients under its
+// transposed direct-form memories, which hold the ringing of the shelf's resonance; as the
+// poles move towards the Nyquist angle the same memories stand for a mode whose amplitude grows
+// as the sine of its angle shrinks (the section alone, swept with no input, leaves the glide
+// ringing 41 times louder than it entered). The right section ends the glide ringing at
+// 44.08 kHz with an amplitude near 31600 (its memories about -23000, where the same state
+// restored without the glide holds 0.02), with the very coefficients of the unglided state.
+// At the graph's rate the limiter takes that inaudible tone: it compresses the channel by some
+// 50 dB and its clipper turns the rest into an alternating +-0.944, which the processor's
+// down-sampling removes exactly. With the limiter off the right channel carries the tone (+30
+// dB, no zeros); with the node's own oversampler (processor not oversampling) the tone is
+// removed before the limiter and the channel sounds; at Q 10 the mode decays in about 0.1 s and
+// the level comes back. Memories carried over so that a mode keeps its amplitude as its poles
+// near the real axis (with D = a2 - a1^2 / 4 > 0 before and after, s2' = a1' s1 / 2 -
+// (a1 s1 / 2 - s2) sqrt (D' / D)) end the pumping (in a model of the section alone, the ringing
+// leaves the glide as loud as it entered, not 41 times louder) but not the dropout: the mode
+// still rings for minutes at the clamp. That needs the recipes' poles near the Nyquist angle
+// kept from decaying so slowly (140 s here, against 0.5 s for the same shelf at the glide's
+// start, its poles then at 36.5 kHz), or the limiter kept from the content above the host's
+// band.
+// Run with --gtest_also_run_disabled_tests.
 TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
 {
     QRVTemporaryDataHome dataHome;
