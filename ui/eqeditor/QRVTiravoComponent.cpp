@@ -58,7 +58,9 @@ void QRVTiravoComponent::sendPointsToModel()
 
 void QRVTiravoComponent::setPointPressed (bool pressed)
 {
-    mIsPointPressed = pressed;
+    // The held filter's curve takes the solo colour.
+    if (std::exchange (mIsPointPressed, pressed) != pressed)
+        repaint();
     mModel.setPointPressed (pressed);
 }
 
@@ -166,19 +168,102 @@ void QRVTiravoComponent::onVBlankCallback()
     if (mNode == nullptr || ! mNode->isNodePrepared())
         return;
 
-    if (! isShowing())
+    if (! _isOnScreen())
     {
         _setAnalysersActive (false);
         return;
     }
 
     _setAnalysersActive (true);
-    _refreshResponse();
+    const bool curvesChanged = _refreshResponse();
+    const auto spectraArea = _takeNewSpectra();
     _updateHoveredPath();
 
     for (auto& path : mPaths)
         path->updateMorphPosition();
-    repaint();
+
+    // A frame that would show what the last one showed is skipped, and one where only the spectra
+    // moved repaints only where they were and are; edits, selections and sizes repaint where they
+    // happen.
+    const bool othersChanged = _frameSignatureChanged();
+    if (curvesChanged || othersChanged)
+        repaint();
+    else if (! spectraArea.isEmpty())
+        repaint (spectraArea);
+}
+
+bool QRVTiravoComponent::_isOnScreen()
+{
+    for (const juce::Component* view = this; view != nullptr; view = view->getParentComponent())
+        if (! view->isVisible())
+            return false;
+
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - mMinimisedCheckedAt >= 250 || mMinimisedCheckedAt == 0)
+    {
+        mMinimisedCheckedAt = now;
+        mWindowMinimised = peer->isMinimised();
+    }
+    return ! mWindowMinimised;
+}
+
+juce::Rectangle<int> QRVTiravoComponent::_takeNewSpectra()
+{
+    juce::Rectangle<int> changed;
+    const auto take = [&changed] (QRVFrequencyAnalyzer& analyser, juce::Rectangle<int>& lastArea)
+    {
+        const juce::ScopedLock lock (analyser.getPathLock());
+        if (! analyser.isNewPathReady())
+            return;
+
+        analyser.clearNewPathReady();
+        // The outline's stroke reaches half a pixel beyond it, antialiasing one more.
+        const auto area = analyser.getSpectrumPath().getBounds().getSmallestIntegerContainer().expanded (2);
+        changed = changed.getUnion (lastArea).getUnion (area);
+        lastArea = area;
+    };
+
+    take (mNode->getInputAnalyser(), mSpectrumAreas[0]);
+    take (mNode->getOutputAnalyser(), mSpectrumAreas[1]);
+    return changed;
+}
+
+bool QRVTiravoComponent::_frameSignatureChanged()
+{
+    auto& next = mNextFrameSignature;
+    next.clear();
+    next.push_back ((float) mModel.getHoveredPath());
+    next.push_back ((float) indexOfPath (mSelectedPath));
+    next.push_back (mIsPointPressed ? 1.0f : 0.0f);
+    next.push_back (mNode->isSoloFilterDifference() ? 1.0f : 0.0f);
+
+    bool addingPoint = false;
+    for (auto& path : mPaths)
+    {
+        const auto filterPoint = path->getFilterPoint()->getPosition();
+        next.push_back ((float) filterPoint.x);
+        next.push_back ((float) filterPoint.y);
+        next.push_back ((float) path->mHoveredSegment);
+        addingPoint = addingPoint || path->mIsAddingPoint;
+    }
+
+    // The line of a point being added follows the mouse.
+    if (addingPoint)
+    {
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+        next.push_back (mouse.x);
+        next.push_back (mouse.y);
+    }
+
+    if (next == mFrameSignature)
+        return false;
+
+    std::swap (mFrameSignature, next);
+    return true;
 }
 
 void QRVTiravoComponent::_setAnalysersActive (bool active)
@@ -190,17 +275,21 @@ void QRVTiravoComponent::_setAnalysersActive (bool active)
     mNode->getOutputAnalyser().setProcessActive (this, getLocalBounds(), active);
 }
 
-void QRVTiravoComponent::_refreshResponse()
+bool QRVTiravoComponent::_refreshResponse()
 {
     if (mResponse == nullptr)
-        return;
+        return false;
 
     std::vector<QRVTiravoGraphResponse::PathInfo> infos;
     infos.reserve (mPaths.size());
     for (auto& path : mPaths)
         infos.push_back ({ path->mFilterType, path->mRouting });
 
-    mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain());
+    if (mResponse->refresh (infos, getWidth(), getHeight(), getMaxGain()) != QRVTiravoGraphResponse::Outcome::recomputed)
+        return false;
+
+    ++mCurvesGeneration;
+    return true;
 }
 
 void QRVTiravoComponent::_updateHoveredPath()

@@ -181,14 +181,28 @@ private:
     void _paintGridLines (juce::Graphics& g, int width4, int height4) const;
     void _paintGridLabels (juce::Graphics& g, int width4, int height4) const;
     void _paintSpectra (juce::Graphics& g) const;
+    /** Draws the curves from mCurvesImage, drawn anew when what they show changed (the curves,
+        the selection, the hover, the solo, the size or the pixel scale). */
+    void _drawCurvesLayer (juce::Graphics& g);
     void _paintResponse (juce::Graphics& g) const;
     /** The colour of filter i's curve: the solo colour while it is held with filter solo on. */
     juce::Colour _responseColourFor (int index, int selectedIndex) const;
     void _paintMorphPath (juce::Graphics& g, const QRVTiravo_UIPath& path, int index) const;
     /** Asks the node's analysers to run while the graph shows, and withdraws when it does not. */
     void _setAnalysersActive (bool active);
-    void _refreshResponse();
+    /** isShowing without its round trip to the window system at every frame: the views'
+        visibility is looked at each time, whether the window is minimised four times a second. */
+    bool _isOnScreen();
+    /** Brings the curves up to date; whether they changed. */
+    bool _refreshResponse();
     void _updateHoveredPath();
+    /** The area that the spectra published since the last frame change (the flags cleared):
+        where each new outline and the one it replaces lie; empty when none was published. */
+    juce::Rectangle<int> _takeNewSpectra();
+    /** Fills mFrameSignature with what the frame shows beyond the curves and spectra (hover,
+        held point, solo, morph positions, a point being added at the mouse); whether it differs
+        from the last frame's. */
+    bool _frameSignatureChanged();
     void _listenForKeysOn (juce::Component* window);
 
     /** The undo and redo keys, heard on the graph's top-level component. */
@@ -211,6 +225,17 @@ private:
     juce::Image mGridImage;
     /** mGridImage at the pixel size of the last paint. */
     juce::Image mGridImageOnScreen;
+    /** What the last frame showed besides curves and spectra, for skipping unchanged frames. */
+    std::vector<float> mFrameSignature, mNextFrameSignature;
+    /** The curves at the pixel size of the last paint, and what they showed. */
+    juce::Image mCurvesImage;
+    std::vector<float> mCurvesImageKey, mNextCurvesImageKey;
+    /** Counts the rebuilds of the curves. */
+    int mCurvesGeneration = 0;
+    juce::uint32 mMinimisedCheckedAt = 0;
+    bool mWindowMinimised = false;
+    /** Where the input's and the output's spectra were drawn last. */
+    juce::Rectangle<int> mSpectrumAreas[2];
     UndoKeys mUndoKeys { *this };
     SafePointer<juce::Component> mKeyWindow;
 

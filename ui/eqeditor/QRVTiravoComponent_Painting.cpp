@@ -65,7 +65,7 @@ void QRVTiravoComponent::paint (juce::Graphics& g)
     if (mNode != nullptr && mNode->isNodePrepared())
         _paintSpectra (g);
 
-    _paintResponse (g);
+    _drawCurvesLayer (g);
 
     for (size_t i = 0; i < mPaths.size(); ++i)
         _paintMorphPath (g, *mPaths[i], (int) i);
@@ -184,6 +184,42 @@ void QRVTiravoComponent::_paintSpectra (juce::Graphics& g) const
 
     fill (mNode->getInputAnalyser(), false);
     fill (mNode->getOutputAnalyser(), true);
+}
+
+void QRVTiravoComponent::_drawCurvesLayer (juce::Graphics& g)
+{
+    if (mResponse == nullptr)
+    {
+        _paintResponse (g);
+        return;
+    }
+
+    // The spectra beneath move at every frame, the curves seldom: they are drawn once into an
+    // image of the paint's pixel size, which every paint then blits pixel for pixel.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
+    const auto height = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
+
+    auto& key = mNextCurvesImageKey;
+    key.assign ({ (float) mCurvesGeneration, (float) width, (float) height, pixelScale, getMaxGain(),
+                  (float) indexOfPath (mSelectedPath), (float) mModel.getHoveredPath(), mIsPointPressed ? 1.0f : 0.0f,
+                  mNode != nullptr && mNode->isSoloFilterDifference() ? 1.0f : 0.0f });
+
+    if (! mCurvesImage.isValid() || key != mCurvesImageKey)
+    {
+        if (! mCurvesImage.isValid() || mCurvesImage.getWidth() != width || mCurvesImage.getHeight() != height)
+            mCurvesImage = juce::Image (juce::Image::ARGB, width, height, true);
+        else
+            mCurvesImage.clear (mCurvesImage.getBounds());
+
+        juce::Graphics layer (mCurvesImage);
+        layer.addTransform (juce::AffineTransform::scale ((float) width / (float) juce::jmax (1, getWidth()),
+                                                          (float) height / (float) juce::jmax (1, getHeight())));
+        _paintResponse (layer);
+        std::swap (mCurvesImageKey, key);
+    }
+
+    g.drawImage (mCurvesImage, getLocalBounds().toFloat());
 }
 
 juce::Colour QRVTiravoComponent::_responseColourFor (int index, int selectedIndex) const

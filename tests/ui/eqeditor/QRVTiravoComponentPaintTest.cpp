@@ -672,6 +672,58 @@ namespace QRVTiravoComponentPaintTest
             }
         }
 
+        /** The graph, counting the paints the window gives it. */
+        struct CountingGraph : QRVTiravoComponent
+        {
+            using QRVTiravoComponent::QRVTiravoComponent;
+            void paint (juce::Graphics& g) override
+            {
+                ++paints;
+                QRVTiravoComponent::paint (g);
+            }
+            int paints = 0;
+        };
+
+        TEST_F (TiravoGraphPaint, AFrameThatWouldShowNothingNewIsNotPainted)
+        {
+            mProcessor.prepareToPlay (48000.0, 64);
+            node().setDSPPaths ({ QRVGraphRecords::recordAt ({ { 200, 60 }, { 400, 150 } }) }, QRVTiravo::Scale18dB, -1);
+            CountingGraph graph (&mProcessor, QRVNodeDefines::EFFECT_NODE_ID);
+            mScene.addAndMakeVisible (graph);
+            graph.setBounds (10, 10, graphWidth, graphHeight);
+            runBlocks (600);
+
+            // The window's frames (its own per-frame callbacks run in the loop too) paint what is
+            // pending; then the graph stands still.
+            const auto runFrames = [] { qrvRunMessageLoopUntil ([] { return false; }, 150); };
+            graph.onVBlankCallback();
+            runFrames();
+            ASSERT_GT (graph.paints, 0) << "the opening is painted";
+            // The windows of earlier tests close under this one: their exposures reach it first.
+            qrvRunMessageLoopUntil ([] { return false; }, 600);
+
+            graph.paints = 0;
+            for (int frame = 0; frame < 5; ++frame)
+            {
+                graph.onVBlankCallback();
+                runFrames();
+            }
+            EXPECT_EQ (graph.paints, 0) << "nothing changed: no frame is painted";
+
+            // What only a frame notices (the segment under the mouse) is painted at the next one.
+            graph.getPath (0)->mHoveredSegment = 1;
+            graph.onVBlankCallback();
+            runFrames();
+            EXPECT_GT (graph.paints, 0) << "the hovered segment";
+
+            graph.paints = 0;
+            graph.setPointPressed (true);
+            runFrames();
+            EXPECT_GT (graph.paints, 0) << "a held point: its curve may take the solo colour";
+            graph.setPointPressed (false);
+            mScene.removeChildComponent (&graph);
+        }
+
         TEST_F (TiravoGraphPaint, SpectraOfTheRunningNodeAreDrawnBehindTheCurves)
         {
             mProcessor.prepareToPlay (48000.0, 64);

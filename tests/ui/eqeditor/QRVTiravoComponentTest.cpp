@@ -200,6 +200,30 @@ namespace QRVTiravoComponentTest
             expectPoint (nodePaths()[0].points[0], { 462, 69 }, "held");
         }
 
+        TEST_F (TiravoGraph, AClickOnAPointRecordsNothingAndCtrlZUndoesTheEditBeforeIt)
+        {
+            const auto opening = recordAt ({ { 362, 119 } });
+            open ({ opening, recordAt ({ { 600, 60 } }) });
+            drag ({ 362, 119 }, { 462, 69 });
+            const auto dragged = nodePaths();
+
+            // A click on the other filter's point, then one on the dragged one: selections only.
+            click (*mGraph, { 600, 60 }, leftButton);
+            EXPECT_EQ (mGraph->getSelectedPath(), &path (1));
+            click (*mGraph, { 462, 69 }, leftButton);
+            EXPECT_EQ (mGraph->getSelectedPath(), &path (0));
+            EXPECT_EQ (nodePaths(), dragged);
+
+            auto* peer = mScene.getPeer();
+            ASSERT_NE (peer, nullptr);
+            EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0)));
+            const auto undone = nodePaths();
+            ASSERT_EQ (undone.size(), 2u);
+            EXPECT_EQ (undone[0], opening) << "one Ctrl+Z takes back the drag, not a click";
+            EXPECT_EQ (filterPointOf (0), juce::Point<int> (362, 119));
+            EXPECT_FALSE (mGraph->getUndoManager().canUndo()) << "the clicks left no step behind";
+        }
+
         TEST_F (TiravoGraph, TheNodeSolosTheHeldFilterOnlyWhileItIsHeld)
         {
             open ({ recordAt ({ { 100, 119 } }), recordAt ({ { 500, 119 } }) });

@@ -139,6 +139,15 @@ void QRVTiravoEditModel::record (std::vector<QRVTiravo_DSPPath> paths)
     State after { std::move (paths), -1, -1, mYScale };
     _fillSelection (after);
 
+    // A gesture that changed nothing (a click on a point, a release where it was pressed) is no
+    // step of the history; the node still hears of it, for the solo of a held point. The next
+    // edit steps back to the selection of the previous one, as before.
+    if (after.paths == mCurrentPaths && after.yScale == mLastState.yScale)
+    {
+        handOver();
+        return;
+    }
+
     auto before = mLastState;
     before.paths = mCurrentPaths;
     mLastState.selectedPathIndex = after.selectedPathIndex;

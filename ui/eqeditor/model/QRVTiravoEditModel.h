@@ -105,7 +105,8 @@ public:
 
     //==============================================================================
     /** Records the records a view built from a gesture it carried out itself (a drag of a filter
-        point, a Q change, a bent segment), with the present selection and Y scale. */
+        point, a Q change, a bent segment), with the present selection and Y scale. Records that
+        change nothing (a click on a point) record no step; they are handed over all the same. */
     void record (std::vector<QRVTiravo_DSPPath> paths);
 
     /** A new filter with one point at the position (limited to the graph's frame), selected with

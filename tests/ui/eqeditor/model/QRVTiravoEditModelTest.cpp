@@ -425,6 +425,56 @@ namespace QRVTiravoEditModelTest
             expectState (states[states.size() - 3], "back before the new edit");
         }
 
+        TEST_F (TiravoEditModel, RecordsThatChangeNothingAreNoStepButStillReachTheNode)
+        {
+            struct Case
+            {
+                const char* what;
+                Model::Selection selection;
+                bool pressed;
+            };
+
+            const Case cases[] {
+                { "a press on the filter point", { 1, Model::filterPoint }, true },
+                { "its release", { 1, Model::filterPoint }, false },
+                { "a press on a morph point", { 0, 1 }, true },
+                { "a click elsewhere", {}, false },
+            };
+
+            open ({ recordAt ({ { 100, 60 }, { 200, 30 } }), recordAt ({ { 362, 119 } }) });
+            mModel.addFilterAt ({ 600, 119 });
+            const auto edited = mModel.getPaths();
+
+            for (const auto& c : cases)
+            {
+                const auto recorded = mLog.recorded;
+                const auto handOvers = mLog.handOvers;
+                mModel.beginGesture();
+                mModel.setSelection (c.selection);
+                mModel.setPointPressed (c.pressed);
+                mModel.record (mModel.getPaths());
+
+                EXPECT_EQ (mLog.recorded, recorded) << c.what;
+                EXPECT_EQ (mLog.handOvers, handOvers + 1) << c.what << ": handed over all the same";
+                EXPECT_EQ (node().getSelectedPathIndex(), c.pressed ? c.selection.path : -1) << c.what << ": the held filter is soloed";
+                EXPECT_EQ (mModel.getSelection(), c.selection) << c.what;
+            }
+
+            // A change of the Q alone is a step; undoing it brings back the selection of the edit
+            // before it (the clicks left none), and the next undo takes back that edit.
+            mModel.setPointPressed (false);
+            mModel.setSelection ({ 1, Model::filterPoint });
+            auto paths = mModel.getPaths();
+            paths[1].q = 2.0f;
+            mModel.record (paths);
+            ASSERT_TRUE (mModel.undo());
+            EXPECT_EQ (mModel.getPaths(), edited);
+            EXPECT_EQ (mModel.getSelection(), (Model::Selection { 2, Model::filterPoint }));
+            ASSERT_TRUE (mModel.undo());
+            EXPECT_EQ (mModel.getNumPaths(), 2);
+            EXPECT_FALSE (mModel.getUndoManager().canUndo());
+        }
+
         TEST_F (TiravoEditModel, HoldingAPointSolosItsFilterAndHoldsTheHistory)
         {
             open ({ recordAt ({ { 100, 60 } }), recordAt ({ { 362, 119 } }) });
