@@ -33,6 +33,55 @@ namespace
     };
 }
 
+namespace
+{
+/** Opens the path for reading only when it is a regular file of at most `maximumBytes`, checked
+    before it is opened and again on the descriptor. Returns the descriptor, or -1 with `error`
+    saying why; `size` is the file's size when it opened. */
+int _openRegularFile (const std::string& path, std::size_t maximumBytes, std::size_t& size, std::string& error)
+{
+    struct stat info {};
+    if (path.empty() || stat (path.c_str(), &info) != 0)
+    {
+        error = "it does not exist or cannot be reached";
+        return -1;
+    }
+
+    // Opening a device or a pipe may itself wait or act, so only a regular file is opened at all.
+    if (! S_ISREG (info.st_mode))
+    {
+        error = _describeFileType (info.st_mode);
+        return -1;
+    }
+
+    if ((std::size_t) info.st_size > maximumBytes)
+    {
+        error = _tooLarge (maximumBytes);
+        return -1;
+    }
+
+    // O_NONBLOCK: should the path have become a pipe since the check, opening it does not wait
+    // for a writer; the descriptor's own type is checked next.
+    Descriptor file { open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) };
+    if (file.fd < 0)
+    {
+        error = "it cannot be opened (" + std::string (std::strerror (errno)) + ")";
+        return -1;
+    }
+
+    if (fstat (file.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        error = _describeFileType (info.st_mode);
+        return -1;
+    }
+
+    size = (std::size_t) info.st_size;
+    const int fd = file.fd;
+    file.fd = -1;
+    return fd;
+}
+}
+
 bool QRVFileAccessHelpers::exists (const std::string& path)
 {
     struct stat info {};
@@ -93,44 +142,14 @@ bool QRVFileAccessHelpers::replaceFile (const std::string& source, const std::st
 
 bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error)
 {
-    struct stat info {};
-    if (path.empty() || stat (path.c_str(), &info) != 0)
-    {
-        error = "it does not exist or cannot be reached";
-        return false;
-    }
-
-    // Opening a device or a pipe may itself wait or act, so only a regular file is opened at all.
-    if (! S_ISREG (info.st_mode))
-    {
-        error = _describeFileType (info.st_mode);
-        return false;
-    }
-
-    if ((std::size_t) info.st_size > maximumBytes)
-    {
-        error = _tooLarge (maximumBytes);
-        return false;
-    }
-
-    // O_NONBLOCK: should the path have become a pipe since the check, opening it does not wait
-    // for a writer; the descriptor's own type is checked next.
-    Descriptor file { open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) };
+    std::size_t size = 0;
+    Descriptor file { _openRegularFile (path, maximumBytes, size, error) };
     if (file.fd < 0)
-    {
-        error = "it cannot be opened (" + std::string (std::strerror (errno)) + ")";
         return false;
-    }
-
-    if (fstat (file.fd, &info) != 0 || ! S_ISREG (info.st_mode))
-    {
-        error = _describeFileType (info.st_mode);
-        return false;
-    }
 
     // Read up to one byte past the limit, so that a file growing while it is read is caught.
     std::string bytes;
-    bytes.resize (std::min (maximumBytes, (std::size_t) info.st_size) + 1);
+    bytes.resize (std::min (maximumBytes, size) + 1);
     std::size_t filled = 0;
 
     for (;;)
@@ -165,31 +184,10 @@ bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t
 
 bool QRVFileAccessHelpers::isReadableRegularFile (const std::string& path, std::size_t maximumBytes, std::string& error)
 {
-    struct stat info {};
-    if (path.empty() || stat (path.c_str(), &info) != 0)
-    {
-        error = "it does not exist or cannot be reached";
-        return false;
-    }
-
-    if (! S_ISREG (info.st_mode))
-    {
-        error = _describeFileType (info.st_mode);
-        return false;
-    }
-
-    if ((std::size_t) info.st_size > maximumBytes)
-    {
-        error = _tooLarge (maximumBytes);
-        return false;
-    }
-
-    Descriptor file { open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) };
+    std::size_t size = 0;
+    Descriptor file { _openRegularFile (path, maximumBytes, size, error) };
     if (file.fd < 0)
-    {
-        error = "it cannot be opened (" + std::string (std::strerror (errno)) + ")";
         return false;
-    }
 
     char first = 0;
     ssize_t got = 0;
