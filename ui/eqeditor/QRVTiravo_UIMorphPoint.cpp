@@ -86,5 +86,5 @@ void QRVTiravo_UIMorphPoint::resized()
 
 juce::MouseCursor QRVTiravo_UIMorphPoint::_cursorFor (juce::Point<float> position) const
 {
-    return isInInnerArea (position) ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor;
+    return isInInnerArea (position) ? _dragHandCursor() : juce::MouseCursor::NormalCursor;
 }

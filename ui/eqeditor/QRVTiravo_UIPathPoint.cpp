@@ -86,7 +86,7 @@ juce::MouseCursor QRVTiravo_UIPathPoint::_cursorFor (juce::Point<float> position
     if (! getLocalBounds().toFloat().contains (position))
         return juce::MouseCursor::NormalCursor;
     if (isInInnerArea (position))
-        return juce::MouseCursor::DraggingHandCursor;
+        return _dragHandCursor();
     if (mPath->indexOfPoint (this) == mPath->getNumPoints() - 1)
         return juce::MouseCursor::CrosshairCursor;
     return juce::MouseCursor::NormalCursor;

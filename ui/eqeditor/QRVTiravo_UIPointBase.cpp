@@ -173,3 +173,8 @@ juce::MouseCursor QRVTiravo_UIPointBase::_cursorFor (juce::Point<float>) const
 {
     return juce::MouseCursor::NormalCursor;
 }
+
+juce::MouseCursor QRVTiravo_UIPointBase::_dragHandCursor() const
+{
+    return mDragHandCursor->getCursor();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/eqeditor/QRVDragHandCursor.h"
 #include "ui/widgets/bases/QRVComponent.h"
 
 class QRVTiravoComponent;
@@ -70,12 +71,17 @@ protected:
     /** The gesture that drags Q (Ctrl, which is Command on Linux, with the left button). */
     static bool _isQGesture (const juce::MouseEvent& event) noexcept;
 
+    /** The cursor over the inner area: the open hand, drawn by us (QRVDragHandCursor). */
+    juce::MouseCursor _dragHandCursor() const;
+
     QRVTiravo_UIPath* mPath = nullptr;
     QRVTiravoComponent* mGraph = nullptr;
 
 private:
     void _updateCursor (const juce::MouseEvent& event);
     virtual juce::MouseCursor _cursorFor (juce::Point<float> position) const;
+
+    juce::SharedResourcePointer<QRVDragHandCursor> mDragHandCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravo_UIPointBase)
 };

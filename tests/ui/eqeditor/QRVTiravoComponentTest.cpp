@@ -8,6 +8,7 @@
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
+#include "ui/eqeditor/QRVDragHandCursor.h"
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
 #include "ui/support/QRVGraphRecords.h"
@@ -772,6 +773,32 @@ namespace QRVTiravoComponentTest
                 EXPECT_EQ (mGraph->getHoveredPathIndex(), testCase.hovered) << testCase.what;
             }
             juce::Desktop::setMousePosition (pointerBefore);   // later windows open under an untouched pointer
+        }
+
+        TEST_F (TiravoGraph, PointsShowTheDrawnOpenHandOverTheirInnerArea)
+        {
+            // Morph 0: the filter point sits on the first chain point; the last chain point is
+            // shown because its filter is selected.
+            open ({ recordAt ({ { 100, 119 }, { 300, 119 } }) });
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+            mGraph->onVBlankCallback();
+
+            const juce::SharedResourcePointer<QRVDragHandCursor> hand;
+            const struct { juce::Point<int> at; bool showsHand; const char* what; } cases[] = {
+                { { 100, 119 }, true, "the filter point" },
+                { { 300, 119 }, true, "the last chain point" },
+                { { 300, 200 }, false, "empty graph" },
+            };
+            const auto pointerBefore = juce::Desktop::getMousePosition();
+            for (const auto& testCase : cases)
+            {
+                juce::Desktop::setMousePosition (mGraph->localPointToGlobal (testCase.at));
+                moveTo (*mGraph, testCase.at);
+                auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+                ASSERT_NE (under, nullptr) << testCase.what;
+                EXPECT_EQ (under->getMouseCursor() == hand->getCursor(), testCase.showsHand) << testCase.what;
+            }
+            juce::Desktop::setMousePosition (pointerBefore);
         }
 
         //==============================================================================
