@@ -2,6 +2,8 @@
 
 #include "support/QRVTestEnvironment.h"
 
+#include "support/QRVOnePeakState.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,12 +94,6 @@ namespace
         return std::hypot (a, b);
     }
 
-    /** The x of the filter point that puts a filter at that frequency (0 = 10 Hz, 1 = 22 kHz). */
-    double xForFrequency (double frequency)
-    {
-        return std::log (1.0 + (frequency - 10.0) * 999.0 / (22000.0 - 10.0)) / std::log (1000.0);
-    }
-
     /** |H| in dB of the analog peak prototype at f for a filter at f0, prewarped for the rate the
         effect filters at: the host rate doubled until it reaches 88.2 kHz. */
     double peakResponseDb (double f, double f0, double q, double gainDb, double hostRate)
@@ -172,23 +168,7 @@ namespace
             if (auto* meta = document->getChildByName ("Meta"))
                 meta->setAttribute ("VERSION", peak.version);
 
-            auto* node = document->getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
-            if (auto* old = node->getChildByName ("TIRAVO"))
-                node->removeChildElement (old, true);
-
-            auto* tiravo = node->createNewChildElement ("TIRAVO");
-            tiravo->setAttribute ("NUM_GROUPS", 1);
-            tiravo->setAttribute ("CURRENT_Y_SCALE", 1);
-            auto* group = tiravo->createNewChildElement ("POINT_GROUP_0");
-            group->setAttribute ("NUM_POINTS", 1);
-            group->setAttribute ("FILTER_TYPE", 4);
-            group->setAttribute ("FILTER_ROUTING", 3);
-            group->setAttribute ("FILTER_WITH_GAIN_Q", pathQ);
-            group->setAttribute ("POINT_X_NORM_0", xForFrequency (peak.frequency));
-            // Under the 18 dB scale y = 0.5 is 0 dB and y = 0 is +18 dB.
-            group->setAttribute ("POINT_Y_NORM_0", 0.5 - peak.gainDb / 36.0);
-            group->setAttribute ("CONTROL_POINT_X_NORM_0", 0.0);
-            group->setAttribute ("CONTROL_POINT_Y_NORM_0", 0.0);
+            qrvPutOnePeakInState (*document, peak.frequency, peak.gainDb, pathQ);
 
             juce::MemoryBlock chunk;
             juce::AudioProcessor::copyXmlToBinary (*document, chunk);

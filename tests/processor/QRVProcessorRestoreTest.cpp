@@ -2,6 +2,8 @@
 
 #include "support/QRVTestEnvironment.h"
 
+#include "support/QRVOnePeakState.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,23 +38,7 @@ namespace
         processor.getStateInformation (chunk);
         auto document = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
 
-        auto* node = document->getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
-        if (auto* old = node->getChildByName ("TIRAVO"))
-            node->removeChildElement (old, true);
-
-        auto* tiravo = node->createNewChildElement ("TIRAVO");
-        tiravo->setAttribute ("NUM_GROUPS", 1);
-        tiravo->setAttribute ("CURRENT_Y_SCALE", 1);
-        auto* group = tiravo->createNewChildElement ("POINT_GROUP_0");
-        group->setAttribute ("NUM_POINTS", 1);
-        group->setAttribute ("FILTER_TYPE", 4);
-        group->setAttribute ("FILTER_ROUTING", 3);
-        group->setAttribute ("FILTER_WITH_GAIN_Q", 0.70710677);
-        // x of 1 kHz on the 10 Hz .. 22 kHz log scale; under the 18 dB scale y = 0.5 - gain / 36.
-        group->setAttribute ("POINT_X_NORM_0", std::log (1.0 + (filterFrequency - 10.0) * 999.0 / (22000.0 - 10.0)) / std::log (1000.0));
-        group->setAttribute ("POINT_Y_NORM_0", 0.5 - filterGainDb / 36.0);
-        group->setAttribute ("CONTROL_POINT_X_NORM_0", 0.0);
-        group->setAttribute ("CONTROL_POINT_Y_NORM_0", 0.0);
+        qrvPutOnePeakInState (*document, filterFrequency, filterGainDb);
 
         document->getChildByName ("SessionInfo")->setAttribute ("NOTES", juce::String::repeatedString ("0123456789abcdef", 1 << 17));
 
