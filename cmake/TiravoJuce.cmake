@@ -25,32 +25,43 @@ target_compile_definitions(tiravo_juce_config INTERFACE
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-add_library(tiravo_juce STATIC)
-target_link_libraries(tiravo_juce
-    PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
-        juce::juce_gui_extra
-        juce::juce_audio_basics
-        juce::juce_audio_devices
-        juce::juce_audio_formats
-        juce::juce_audio_processors
-        juce::juce_audio_utils
-        juce::juce_dsp
-        juce::juce_opengl
-        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
-    PUBLIC
-        tiravo_juce_config
-        PkgConfig::TIRAVO_SYSTEM_CODECS
-        juce::juce_recommended_config_flags)
+# A static library of JUCE's modules in the product's configuration, with further definitions where
+# given. Its include paths and definitions pass on to whatever links it, JUCE's headers as system
+# headers: warnings inside them are not ours to fix, and must not stop our targets, which treat
+# warnings as errors. The modules' own system libraries (ALSA, freetype, curl, GL) follow as
+# link-only dependencies.
+function(tiravo_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS" ${ARGN})
+    list(TRANSFORM ARG_MODULES PREPEND "juce::")
+    add_library(${name} STATIC)
+    target_link_libraries(${name}
+        PRIVATE
+            ${ARG_MODULES}
+            juce::pkgconfig_JUCE_CURL_LINUX_DEPS
+        PUBLIC
+            tiravo_juce_config
+            PkgConfig::TIRAVO_SYSTEM_CODECS
+            juce::juce_recommended_config_flags)
+    if(ARG_DEFINITIONS)
+        target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+    endif()
+    target_include_directories(${name} SYSTEM INTERFACE
+        $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} INTERFACE
+        $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+endfunction()
 
-# As system headers: warnings inside JUCE's headers are not ours to fix, and must not stop our
-# targets, which treat warnings as errors.
-target_include_directories(tiravo_juce SYSTEM INTERFACE
-    $<TARGET_PROPERTY:tiravo_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(tiravo_juce INTERFACE
-    $<TARGET_PROPERTY:tiravo_juce,COMPILE_DEFINITIONS>)
-# The modules' own system libraries (ALSA, freetype, curl, GL) follow as link-only dependencies.
+tiravo_add_juce_library(tiravo_juce MODULES
+    juce_core
+    juce_events
+    juce_data_structures
+    juce_graphics
+    juce_gui_basics
+    juce_gui_extra
+    juce_audio_basics
+    juce_audio_devices
+    juce_audio_formats
+    juce_audio_processors
+    juce_audio_utils
+    juce_dsp
+    juce_opengl)

@@ -38,3 +38,35 @@ set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/
 add_custom_command(TARGET Tiravo_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DTTL=${TIRAVO_LV2_BUNDLE}/dsp.ttl" -P "${CMAKE_CURRENT_LIST_DIR}/TiravoLv2Class.cmake"
     VERBATIM)
+
+# The VST3 format compiles JUCE's VST3 wrapper with one change (the patch file says what and why):
+# until a Linux host lends its run loop, what the plug-in tells the host (a restored state's
+# latency above all) reaches the host on the host's own thread, within its call or at its next
+# one, not from the wrapper's private message thread. The change belongs in the wrapper: JUCE's
+# component restarter posts from any thread but JUCE's message thread, so nothing the processor
+# holds back or raises later could reach the host on the thread it called from.
+find_program(TIRAVO_PATCH_PROGRAM patch REQUIRED)
+get_target_property(TIRAVO_JUCE_MODULES juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set(TIRAVO_VST3_WRAPPER_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+set(TIRAVO_VST3_WRAPPER_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper_host_thread.patch")
+set(TIRAVO_VST3_WRAPPER_PATCHED "${CMAKE_BINARY_DIR}/juce_patched/juce_VST3_Wrapper.cpp")
+add_custom_command(OUTPUT "${TIRAVO_VST3_WRAPPER_PATCHED}"
+    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_VST3_WRAPPER_SOURCE}" "-DPATCH=${TIRAVO_VST3_WRAPPER_PATCH}"
+            "-DOUTPUT=${TIRAVO_VST3_WRAPPER_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
+    DEPENDS "${TIRAVO_VST3_WRAPPER_SOURCE}" "${TIRAVO_VST3_WRAPPER_PATCH}" "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
+    VERBATIM)
+# The copy includes the wrapper's neighbours by paths relative to the original's folder.
+set_source_files_properties("${TIRAVO_VST3_WRAPPER_PATCHED}" PROPERTIES
+    COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3")
+
+# JUCE's VST3 client target, which only the VST3 format links, compiles the copy in place of the
+# original wrapper's translation unit.
+get_target_property(TIRAVO_VST3_CLIENT_SOURCES juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+list(FIND TIRAVO_VST3_CLIENT_SOURCES "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" TIRAVO_VST3_CLIENT_INDEX)
+if(TIRAVO_VST3_CLIENT_INDEX EQUAL -1)
+    message(FATAL_ERROR "JUCE's VST3 client target does not compile the wrapper where expected: ${TIRAVO_VST3_CLIENT_SOURCES}")
+endif()
+list(REMOVE_AT TIRAVO_VST3_CLIENT_SOURCES ${TIRAVO_VST3_CLIENT_INDEX})
+list(APPEND TIRAVO_VST3_CLIENT_SOURCES "${TIRAVO_VST3_WRAPPER_PATCHED}")
+set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${TIRAVO_VST3_CLIENT_SOURCES}")

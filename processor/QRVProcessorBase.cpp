@@ -993,10 +993,10 @@ void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     // its run loop. The restore runs here, with the message thread held still, so that it has
     // landed when the host goes on: the next block, realtime or offline, renders the restored
     // state, and what the restore tells the host (parameter values, latency) is raised within
-    // the host's own call (JUCE 7.0.5's VST3 wrapper still passes a latency on from its own
-    // message thread). No view, timer or listener runs on the message thread meanwhile. The lock
-    // waits for the message thread to finish what it is doing; nothing the message thread does
-    // waits for a host thread that restores.
+    // the host's own call (our build of JUCE's VST3 wrapper tells the host on this thread). No
+    // view, timer or listener runs on the message thread meanwhile. The lock waits for the
+    // message thread to finish what it is doing; nothing the message thread does waits for a
+    // host thread that restores.
     const juce::MessageManagerLock messageThreadHeld;
     _applyStateChunk (data, sizeInBytes);
 }

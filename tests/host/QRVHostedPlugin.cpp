@@ -125,6 +125,14 @@ juce::MemoryBlock qrvWithPluginChunk (const juce::MemoryBlock& hostState, const 
     return result;
 }
 
+void qrvRestorePluginChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk, bool isVst3)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto replaced = qrvWithPluginChunk (hostState, chunk, isVst3);
+    plugin.setStateInformation (replaced.getData(), (int) replaced.getSize());
+}
+
 std::unique_ptr<juce::XmlElement> qrvPluginDocumentInHostState (juce::AudioPluginInstance& plugin, bool isVst3)
 {
     juce::MemoryBlock hostState;

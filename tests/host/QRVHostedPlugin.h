@@ -30,6 +30,10 @@ juce::MemoryBlock qrvPluginChunkInHostState (const juce::MemoryBlock& hostState,
 /** The host state with the plug-in's chunk replaced by `chunk`. */
 juce::MemoryBlock qrvWithPluginChunk (const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk, bool isVst3);
 
+/** Hands the plug-in its own host state with `chunk` as the plug-in's chunk, as a host restoring a
+    project does. */
+void qrvRestorePluginChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk, bool isVst3);
+
 /** The document of the plug-in's chunk inside the host state; null when there is none. */
 std::unique_ptr<juce::XmlElement> qrvPluginDocumentInHostState (juce::AudioPluginInstance& plugin, bool isVst3);
 

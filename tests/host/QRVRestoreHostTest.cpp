@@ -1,17 +1,12 @@
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVHostedToneThread.h"
 
-#include "support/QRVTestEnvironment.h"
-#include "ui/support/QRVTestWindow.h"
-
 #include "support/QRVOnePeakState.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <iostream>
-#include <thread>
 #include <vector>
 
 namespace QRVRestoreHostTest
@@ -20,8 +15,8 @@ namespace
 {
 
 // A restore in JUCE's hosting of the built plug-in holds before the host's next block, offline and
-// in real time; and what it tells a VST3 host (a new latency) reaches the host within its call, on
-// its own thread.
+// in real time. (What a VST3 restore tells the host is tested where JUCE's hosting asserts:
+// asserting/QRVRestoreLatencyHostTest.cpp.)
 
 namespace
 {
@@ -33,16 +28,6 @@ namespace
 
     bool isVst3 (const juce::String& formatName) { return formatName == "VST3"; }
     QRVHostedPluginFormat formatNamed (const juce::String& formatName) { return isVst3 (formatName) ? qrvVst3Format() : qrvLv2Format(); }
-
-    /** Hands the plug-in its own host state with `chunk` as the plug-in's chunk, as a host
-        restoring a project does. */
-    void restoreChunk (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk, bool vst3)
-    {
-        juce::MemoryBlock hostState;
-        plugin.getStateInformation (hostState);
-        const auto replaced = qrvWithPluginChunk (hostState, chunk, vst3);
-        plugin.setStateInformation (replaced.getData(), (int) replaced.getSize());
-    }
 
     juce::MemoryBlock chunkOf (const juce::XmlElement& document)
     {
@@ -122,7 +107,7 @@ TEST_P (HostedRestore, AnOfflineRenderRightAfterALargeRestoreHasTheRestoredFilte
     const auto before = render (*plugin, 0, 16, blockSize);
     const auto chunk = largeChunkWithPeakPath (*plugin, vst3());
     ASSERT_GT (chunk.getSize(), (size_t) 2000000);
-    restoreChunk (*plugin, chunk, vst3());
+    qrvRestorePluginChunk (*plugin, chunk, vst3());
     const auto after = render (*plugin, 16 * blockSize, 16, blockSize);
 
     // The first block, past the first 128 samples (the latency and the filter's onset), is the
@@ -149,7 +134,7 @@ TEST_P (HostedRestore, InRealTimeTheRestoredFiltersSoundAsSoonAsTheFadeInIsOver)
 
     // Blocks run on the tone's thread while the host restores on its own; measured from the blocks
     // that begin 4096 samples (the latency, the 40 ms fade-in and a margin) after it returned.
-    restoreChunk (*plugin, chunk, vst3());
+    qrvRestorePluginChunk (*plugin, chunk, vst3());
     const double afterDb = tone.measureGainDb (4096);
 
     std::cout << "[ numbers  ] " << GetParam() << " real time: before " << beforeDb << " dB, after the restore "
@@ -159,132 +144,5 @@ TEST_P (HostedRestore, InRealTimeTheRestoredFiltersSoundAsSoonAsTheFadeInIsOver)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedRestore, ::testing::Values ("VST3", "LV2"));
-
-//==============================================================================
-namespace
-{
-    /** What a JUCE host hears of the plug-in on its side, and on which thread. */
-    struct HostSideRecorder : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { _heard(); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override   { _heard(); }
-
-        void _heard()
-        {
-            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-                ++offHostThread;
-        }
-
-        std::atomic<int> offHostThread { 0 };
-    };
-
-    /** The sample at which an impulse comes out, after the output has settled. */
-    int measuredLatency (juce::AudioPluginInstance& plugin, int blockSize)
-    {
-        constexpr int settle = 16384;
-        std::vector<float> output;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < settle + 8192; start += blockSize)
-        {
-            buffer.clear();
-            if (settle >= start && settle < start + blockSize)
-                for (int channel = 0; channel < 2; ++channel)
-                    buffer.setSample (channel, settle - start, 1.0f);
-            plugin.processBlock (buffer, midi);
-            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
-
-        const auto peak = std::max_element (output.begin() + settle, output.end(),
-                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        return (int) std::distance (output.begin(), peak) - settle;
-    }
-}
-
-// A Linux DAW lends a VST3 its run loop with the editor's frame; from then on the plug-in's message
-// thread is the host's, and a restore's new latency reaches the host within its call, on its
-// thread: JUCE's host takes a restartComponent at once only there, and from any other thread posts
-// it to its message loop, which does not run between the restore and the reading. Before a run
-// loop is lent, JUCE 7.0.5's wrapper hands every restartComponent to a message thread of its own,
-// whatever thread the plug-in raises it from: the host hears of the latency once its loop ran.
-class HostedEditorRestore : public ::testing::TestWithParam<bool>
-{
-};
-
-TEST_P (HostedEditorRestore, AVst3RestoreThatChangesTheLatencyTellsTheHostTheLatencyItMeasures)
-{
-    const bool editorShown = GetParam();
-    QRVTestWindow::prepareWindowSystem();
-    constexpr int blockSize = 256;
-    auto plugin = qrvCreateHostedPlugin (qrvVst3Format(), sampleRate, blockSize);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (sampleRate, blockSize);
-    qrvRunMessageLoopUntil ([&plugin] { return plugin->getLatencySamples() > 0; }, 2000);
-    const int latencyBefore = plugin->getLatencySamples();
-    ASSERT_EQ (latencyBefore, measuredLatency (*plugin, blockSize));
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component frame;
-    std::unique_ptr<QRVTestWindow> window;
-    if (editorShown)
-    {
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        window = std::make_unique<QRVTestWindow> (frame);
-        qrvRunMessageLoopFor (300);
-    }
-
-    HostSideRecorder recorder;
-    plugin->addListener (&recorder);
-
-    // The project's state runs the processor two times oversampled, and has another morph.
-    auto document = qrvPluginDocumentInHostState (*plugin, true);
-    ASSERT_NE (document, nullptr);
-    document->getChildByName ("App_State")->getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 1);
-    juce::XmlElement* morph = nullptr;
-    for (auto* section : document->getChildByName ("App_State")->getChildIterator())
-        if (auto* parameter = section->getChildByName ("QRVTiravoNode_Main_Morph"))
-            morph = parameter;
-    ASSERT_NE (morph, nullptr);
-    juce::AudioProcessorParameter* hostMorph = nullptr;
-    for (auto* parameter : plugin->getParameters())
-        if (parameter->getName (64).containsIgnoreCase ("morph"))
-            hostMorph = parameter;
-    ASSERT_NE (hostMorph, nullptr);
-    const float morphBefore = hostMorph->getValue();
-    morph->setAttribute ("mapped_value", morph->getDoubleAttribute ("mapped_value") == 0.5 ? 0.25 : 0.5);
-
-    restoreChunk (*plugin, chunkOf (*document), true);
-    const int latencyWithinTheCall = plugin->getLatencySamples();
-    const float morphWithinTheCall = hostMorph->getValue();
-
-    qrvRunMessageLoopFor (300);
-    const int latencyHeard = plugin->getLatencySamples();
-    plugin->removeListener (&recorder);
-    editor.reset();
-    window.reset();
-
-    // The host has the restored morph from its own call (the wrapper re-reads the parameters when
-    // the host hands the state to the controller): none is pushed later from another thread.
-    EXPECT_NE (morphWithinTheCall, morphBefore);
-
-    const int latencyAfter = measuredLatency (*plugin, blockSize);
-    std::cout << "[ numbers  ] " << (editorShown ? "editor shown" : "no editor shown here") << ": latency before " << latencyBefore
-              << ", heard within the restore " << latencyWithinTheCall << ", heard after the host's loop ran "
-              << latencyHeard << ", measured " << latencyAfter << "; morph " << morphBefore << " -> " << morphWithinTheCall
-              << " within the call" << std::endl;
-    EXPECT_NE (latencyAfter, latencyBefore);
-    EXPECT_EQ (latencyHeard, latencyAfter);
-    if (editorShown)
-    {
-        EXPECT_EQ (latencyWithinTheCall, latencyAfter);
-    }
-    EXPECT_EQ (recorder.offHostThread.load(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P (RunLoop, HostedEditorRestore, ::testing::Values (false, true),
-                          [] (const auto& info) { return info.param ? std::string ("LentWithTheEditor") : std::string ("NotLent"); });
 } // namespace
 } // namespace QRVRestoreHostTest
