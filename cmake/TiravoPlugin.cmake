@@ -41,10 +41,10 @@ add_custom_command(TARGET Tiravo_LV2 POST_BUILD
 
 # The VST3 format compiles JUCE's VST3 wrapper with one change (the patch file says what and why):
 # until a Linux host lends its run loop, what the plug-in tells the host (a restored state's
-# latency above all) reaches the host on the host's own thread, within its call or at its next
-# one, not from the wrapper's private message thread. The change belongs in the wrapper: JUCE's
+# latency above all) reaches the host on the host's own thread, at the end of its present or next
+# call, not from the wrapper's private message thread. The change belongs in the wrapper: JUCE's
 # component restarter posts from any thread but JUCE's message thread, so nothing the processor
-# holds back or raises later could reach the host on the thread it called from.
+# held back and raised later within the host's call could reach the host on that thread.
 find_program(TIRAVO_PATCH_PROGRAM patch REQUIRED)
 get_target_property(TIRAVO_JUCE_MODULES juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(TIRAVO_VST3_WRAPPER_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")

@@ -93,6 +93,40 @@ namespace
         juce::AudioProcessor::copyXmlToBinary (document, chunk);
         return chunk;
     }
+
+    /** The plug-in's state, with the processor two times oversampled (another latency). */
+    juce::MemoryBlock oversampledChunk (juce::AudioPluginInstance& plugin)
+    {
+        auto document = qrvPluginDocumentInHostState (plugin, true);
+        if (document == nullptr)
+            return {};
+
+        document->getChildByName ("App_State")->getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 1);
+        return chunkOf (*document);
+    }
+
+    /** A host that takes a new latency on as some VST3 hosts do: it prepares the plug-in again at
+        once, from within the plug-in's call that told it. */
+    struct ReactivatingHost : juce::AudioProcessorListener
+    {
+        ReactivatingHost (int blockSizeIn) : blockSize (blockSizeIn) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor* plugin, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged || reactivating)
+                return;
+
+            const juce::ScopedValueSetter<bool> inside (reactivating, true);
+            plugin->releaseResources();
+            plugin->prepareToPlay (sampleRate, blockSize);
+            ++reactivations;
+        }
+
+        const int blockSize;
+        bool reactivating = false;
+        int reactivations = 0;
+    };
 }
 
 // A Linux DAW lends a VST3 its run loop with the editor's frame, and from then on the plug-in's
@@ -177,5 +211,32 @@ TEST_P (HostedEditorRestore, AVst3RestoreThatChangesTheLatencyTellsTheHostTheLat
 
 INSTANTIATE_TEST_SUITE_P (RunLoop, HostedEditorRestore, ::testing::Values (false, true),
                           [] (const auto& info) { return info.param ? std::string ("LentWithTheEditor") : std::string ("NotLent"); });
+
+// Before a run loop is lent, the host hears the new latency once the plug-in has finished the
+// restore, so it may take it on by preparing the plug-in again from within that call.
+TEST (HostedRestoreBeforeARunLoop, AHostThatPreparesAgainWhenItHearsTheLatencyDoesSoWithinTheRestore)
+{
+    constexpr int blockSize = 256;
+    auto plugin = qrvCreateHostedPlugin (qrvVst3Format(), sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    const int latencyBefore = plugin->getLatencySamples();
+    const auto chunk = oversampledChunk (*plugin);
+    ASSERT_FALSE (chunk.isEmpty());
+
+    ReactivatingHost host (blockSize);
+    plugin->addListener (&host);
+    qrvRestorePluginChunk (*plugin, chunk, true);
+    const int latencyWithinTheCall = plugin->getLatencySamples();
+    const int reactivationsWithinTheCall = host.reactivations;
+    plugin->removeListener (&host);
+
+    const int latencyAfter = measuredLatency (*plugin, blockSize);
+    std::cout << "[ numbers  ] latency before " << latencyBefore << ", heard within the restore " << latencyWithinTheCall
+              << " (prepared again " << reactivationsWithinTheCall << " time(s) there), measured " << latencyAfter << std::endl;
+    EXPECT_NE (latencyAfter, latencyBefore);
+    EXPECT_EQ (latencyWithinTheCall, latencyAfter);
+    EXPECT_EQ (reactivationsWithinTheCall, 1);
+}
 } // namespace
 } // namespace QRVRestoreLatencyHostTest
