@@ -3,7 +3,7 @@
 set -euo pipefail
 
 TIRAVO_PACKAGES=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache patch
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsqlite3-dev libexpat1-dev libfftw3-dev libsoxr-dev
