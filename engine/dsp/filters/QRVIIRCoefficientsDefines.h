@@ -23,8 +23,7 @@ namespace QRVIIRCoefficientsDefines
         QRVIIRRecipeHelpers::boundedNearNyquist): roots at angles above 0.75 x pi (their cosine
         below nyquistRegionCosine) are kept within 1 - nyquistRootMargin x t of the origin, t
         rising linearly in the cosine from 0 at 0.75 x pi to 1 at pi. A mode at half the rate thus
-        decays by 1/e within 100 samples (1.1 ms at 88.2 kHz): it may stand out by 40 dB at most,
-        like a resonance of Q 160. */
+        decays by 1/e within 100 samples (1.1 ms at 88.2 kHz), as a resonance of Q 160 would. */
     inline constexpr double nyquistRegionCosine = -0.70710678118654752;
     inline constexpr double nyquistRootMargin = 1.0e-2;
 }

@@ -275,34 +275,26 @@ namespace
         return result;
     }
 
-    /** Whether the roots of z^2 + (b1 / b0) z + b2 / b0 (b0 > 0) may lie beyond the bound: false
-        only where boundedQuadratic surely moves none. The test widens the bound by half its
-        margin, so that rounding never lets it pass a root that boundedQuadratic would move. */
+    /** Whether the roots of z^2 + (b1 / b0) z + b2 / b0 (b0 > 0, roots within the unit circle,
+        as the recipes make them) may lie beyond the bound: false only where boundedQuadratic
+        surely moves none. The quadratic at -1 is the product of the roots' distances from -1:
+        below 2 - 2 cos (pi / 4) = 0.586 for a pair beyond the bound, below 0.02 for real roots
+        beyond it; 0.6 leaves rounding far behind. */
     template <typename D>
     __attribute__ ((always_inline))
     inline auto mayExceedBound (D b0, D b1, D b2) noexcept
     {
-        constexpr double wide = 1.0 - 1.5 * QRVIIRCoefficientsDefines::nyquistRootMargin;
-        const D zero = c<D> (0.0);
-        // A pair beyond it: b1 > 0 (left half) and b2 / b0 > wide^2. Two real roots beyond it:
-        // b1 / b0 > 2 wide. One: the quadratic is negative at -wide.
-        const auto pair = both (less (zero, b1), less (mul (c<D> (wide * wide), b0), b2));
-        const auto real = either (less (mul (c<D> (2.0 * wide), b0), b1),
-                                  less (add (mul (c<D> (wide), sub (mul (c<D> (wide), b0), b1)), b2), zero));
-        return either (pair, real);
+        return less (add (sub (b0, b1), b2), mul (c<D> (0.6), b0));
     }
 
-    /** The set with its roots near half the rate kept within the bound (see above); the set
-        itself, bit for bit, when none lies beyond it. */
+    /** boundedNearNyquist for sets that may have roots beyond the bound. Inline: out of line,
+        the call makes the gliding kernels keep their vectors in memory around it, which costs
+        them more than the test before it. */
     template <typename D>
     __attribute__ ((always_inline))
-    inline Sets<D> boundedNearNyquist (const Sets<D>& s) noexcept
+    inline Sets<D> boundedRoots (const Sets<D>& s) noexcept
     {
         const D one = c<D> (1.0);
-        const auto mayMove = either (mayExceedBound (one, s.a1, s.a2), mayExceedBound (s.b0, s.b1, s.b2));
-        if (! anyLane (mayMove))
-            return s;
-
         const auto poles = boundedQuadratic (s.a1, s.a2);
         const D inverse = div (one, s.b0);
         const auto zeros = boundedQuadratic (mul (s.b1, inverse), mul (s.b2, inverse));
@@ -312,6 +304,18 @@ namespace
         const auto moved = either (poles.moved, zeros.moved);
         return { select (moved, scale, s.b0), select (moved, mul (scale, zeros.c1), s.b1), select (moved, mul (scale, zeros.c2), s.b2),
                  select (moved, poles.c1, s.a1), select (moved, poles.c2, s.a2) };
+    }
+
+    /** The set with its roots near half the rate kept within the bound (see above); the set
+        itself, bit for bit, when none lies beyond it. */
+    template <typename D>
+    __attribute__ ((always_inline))
+    inline Sets<D> boundedNearNyquist (const Sets<D>& s) noexcept
+    {
+        const auto mayMove = either (mayExceedBound (c<D> (1.0), s.a1, s.a2), mayExceedBound (s.b0, s.b1, s.b2));
+        if (__builtin_expect (anyLane (mayMove), 0))
+            return boundedRoots (s);
+        return s;
     }
 
     //==============================================================================
