@@ -344,37 +344,20 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
 }
 
 //==============================================================================
-// Found by the long run (state 9587 of seed 33), located but not mended. A side-routed high
-// shelf boosting by the filter's largest gain, then a stereo low shelf with a Q of 1000 (times
-// the adaptive factor: -72 dB gives 12) at 22 kHz, the bank at 88.2 kHz (the processor
-// oversampling twice at 44.1 kHz). When Spread glides from -0.92 to +0.96, the shelf's right
-// frequency sweeps from 11.9 kHz to the filter's top clamp (43.88 kHz), and the right channel
-// gives 1166 samples of exact zeros, then stays about 45 dB down for the rest of the render.
-//
-// Nothing turns non-finite and no guard acts. A shelf cut by 72 dB puts its poles well above
-// its corner: at the clamp they sit at 0.9996 x the Nyquist angle with a radius of
-// 1 - 8e-8 (a decay of some 140 s). The glide changes the section's coefficients under its
-// transposed direct-form memories, which hold the ringing of the shelf's resonance; as the
-// poles move towards the Nyquist angle the same memories stand for a mode whose amplitude grows
-// as the sine of its angle shrinks (the section alone, swept with no input, leaves the glide
-// ringing 41 times louder than it entered). The right section ends the glide ringing at
-// 44.08 kHz with an amplitude near 31600 (its memories about -23000, where the same state
-// restored without the glide holds 0.02), with the very coefficients of the unglided state.
-// At the graph's rate the limiter takes that inaudible tone: it compresses the channel by some
-// 50 dB and its clipper turns the rest into an alternating +-0.944, which the processor's
-// down-sampling removes exactly. With the limiter off the right channel carries the tone (+30
-// dB, no zeros); with the node's own oversampler (processor not oversampling) the tone is
-// removed before the limiter and the channel sounds; at Q 10 the mode decays in about 0.1 s and
-// the level comes back. Memories carried over so that a mode keeps its amplitude as its poles
-// near the real axis (with D = a2 - a1^2 / 4 > 0 before and after, s2' = a1' s1 / 2 -
-// (a1 s1 / 2 - s2) sqrt (D' / D)) end the pumping (in a model of the section alone, the ringing
-// leaves the glide as loud as it entered, not 41 times louder) but not the dropout: the mode
-// still rings for minutes at the clamp. That needs the recipes' poles near the Nyquist angle
-// kept from decaying so slowly (140 s here, against 0.5 s for the same shelf at the glide's
-// start, its poles then at 36.5 kHz), or the limiter kept from the content above the host's
-// band.
-// Run with --gtest_also_run_disabled_tests.
-TEST (StateSoundFuzz, DISABLED_ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
+// Found by the long run (state 9587 of seed 33). A side-routed high shelf boosting by the
+// filter's largest gain, then a stereo low shelf with a Q of 1000 (times the adaptive factor:
+// -72 dB gives 12) at 22 kHz, the bank at 88.2 kHz (the processor oversampling twice at 44.1
+// kHz). When Spread glides from -0.92 to +0.96, the shelf's right frequency sweeps from 11.9 kHz
+// to the filter's top clamp (43.88 kHz). A shelf cut by 72 dB puts its poles well above its
+// corner: at the clamp the plain recipe put them at 0.9996 x the Nyquist angle with a radius of
+// 1 - 8e-8 (a decay of some 140 s). The glide, changing the coefficients under the section's
+// memories, pumped that mode to an amplitude near 31600; at the graph's rate the limiter took
+// the inaudible tone, compressed the channel by some 50 dB and clipped the rest into an
+// alternating +-0.944, which the processor's down-sampling removed exactly: 1166 samples of
+// exact zeros, then the right channel some 45 dB down. The recipes now keep the roots of a peak
+// or shelf near half the rate within a radius that lets every mode there die within 100 samples
+// (QRVIIRRecipeHelpers::boundedNearNyquist), and both channels sound through the glide.
+TEST (StateSoundFuzz, ASpreadGlideOnAShelfOfExtremeQAtTheTopClampLeavesBothChannelsSounding)
 {
     QRVTemporaryDataHome dataHome;
 

@@ -1,6 +1,7 @@
 #include "engine/dsp/filters/QRVIIRCoefficients.h"
 
 #include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
+#include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,8 @@ void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate,
             // Sine and cosine stay their approximations' numerator over denominator, and every
             // coefficient is put over one common denominator: one division per set, where the
             // plain formulas take nine. QRVIIRRecipeHelpers does the same operations four sets
-            // at a time, so both give the same bits.
+            // at a time, so both give the same bits; its bound on the roots near half the rate
+            // (boundedNearNyquist, one lane here) ends every peak and shelf recipe.
             const auto w = std::max (f, 2.0) * (2.0 * pi / sampleRate);
             const auto x2 = w * w;
             const auto sinNumerator = -w * (-11511339840.0 + x2 * (1640635920.0 + x2 * (-52785432.0 + x2 * 479249.0)));
@@ -122,7 +124,7 @@ void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate,
                 const auto a2 = 1.0 - 2.0 * share;
                 const auto lift = share * (g - 1.0);
                 const auto a1 = -2.0 * cosNumerator * E * R;
-                _set (1.0 + lift, a1, a2 - lift, a1, a2, 2);
+                _setBounded (1.0 + lift, a1, a2 - lift, a1, a2);
                 return;
             }
 
@@ -139,20 +141,20 @@ void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate,
             if (mode == QRVFilterMode::lowShelf)
             {
                 const auto R = 1.0 / ((plusK + minusCos) + betaK);
-                _set (A * ((plusK - minusCos) + betaK) * R,
+                _setBounded (A * ((plusK - minusCos) + betaK) * R,
                       2.0 * A * (minusK - plusCos) * R,
                       A * ((plusK - minusCos) - betaK) * R,
                       -2.0 * (minusK + plusCos) * R,
-                      ((plusK + minusCos) - betaK) * R, 2);
+                      ((plusK + minusCos) - betaK) * R);
                 return;
             }
 
             const auto R = 1.0 / ((plusK - minusCos) + betaK);
-            _set (A * ((plusK + minusCos) + betaK) * R,
+            _setBounded (A * ((plusK + minusCos) + betaK) * R,
                   -2.0 * A * (minusK + plusCos) * R,
                   A * ((plusK + minusCos) - betaK) * R,
                   2.0 * (minusK - plusCos) * R,
-                  ((plusK - minusCos) - betaK) * R, 2);
+                  ((plusK - minusCos) - betaK) * R);
             return;
         }
 
@@ -175,6 +177,12 @@ bool QRVIIRCoefficients::operator== (const QRVIIRCoefficients& other) const noex
 {
     return mA1 == other.mA1 && mA2 == other.mA2 && mB1 == other.mB1 && mB2 == other.mB2
         && mB0 == other.mB0 && mOrder == other.mOrder;
+}
+
+void QRVIIRCoefficients::_setBounded (double b0, double b1, double b2, double a1, double a2) noexcept
+{
+    const auto sets = QRVIIRRecipeHelpers::boundedNearNyquist<double> ({ b0, b1, b2, a1, a2 });
+    _set (sets.b0, sets.b1, sets.b2, sets.a1, sets.a2, 2);
 }
 
 void QRVIIRCoefficients::_set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept

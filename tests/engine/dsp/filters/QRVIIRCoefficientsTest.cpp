@@ -1,12 +1,15 @@
 #include "engine/dsp/filters/QRVIIRCoefficients.h"
+#include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
 
 #include "engine/dsp/filters/QRVFilterReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <vector>
 #include <limits>
 
@@ -183,17 +186,15 @@ TEST (QRVIIRCoefficients, RationalApproximationsTrackTheMathsLibrary)
     }
 }
 
-// The peak and shelf sets are the plain formulas (sine and cosine by their approximations, each
-// coefficient divided by a0), made with one division: set by set they agree with the plain
-// formulas worked in long double, and a glide through a section in double, its set remade every
-// sample, gives the plain formulas' samples within 1e-9.
-TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
+namespace
 {
     using L = long double;
 
     struct Plain { L b0, b1, b2, a1, a2; };
 
-    auto plain = [] (int mode, L fs, L f, L Q, L g)
+    /** The peak (4) and shelf (5, 6) formulas as written, sine and cosine by the recipes'
+        approximations, in long double. */
+    Plain plain (int mode, L fs, L f, L Q, L g)
     {
         const L w = 2.0L * 3.141592653589793238L * std::max (f, 2.0L) / fs;
         const L x2 = w * w;
@@ -217,8 +218,45 @@ TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
                        A * ((A + 1.0L) - sign * (A - 1.0L) * cosW - beta) / a0,
                        -sign * 2.0L * ((A - 1.0L) + sign * (A + 1.0L) * cosW) / a0,
                        ((A + 1.0L) + sign * (A - 1.0L) * cosW - beta) / a0 };
-    };
+    }
 
+    /** The roots of z^2 + c1 z + c2. */
+    std::array<std::complex<L>, 2> roots (L c1, L c2)
+    {
+        const std::complex<L> root = std::sqrt (std::complex<L> (c1 * c1 / 4.0L - c2, 0.0L));
+        return { -c1 / 2.0L + root, -c1 / 2.0L - root };
+    }
+
+    /** The radius within which the recipes keep a root at the angle of z: 1 - margin x t, t
+        rising from 0 at 0.75 pi to 1 at pi, linearly in the cosine. */
+    L radiusBound (std::complex<L> z)
+    {
+        using namespace QRVIIRCoefficientsDefines;
+        const L cosine = std::cos (std::arg (z));
+        const L t = std::clamp ((L) ((nyquistRegionCosine - cosine) / (1.0L + nyquistRegionCosine)), 0.0L, 1.0L);
+        return 1.0L - (L) nyquistRootMargin * t;
+    }
+
+    /** Whether the set's poles or zeros lie beyond the bound (by more than rounding). */
+    bool beyondBound (L b0, L b1, L b2, L a1, L a2, L slack)
+    {
+        for (const auto& z : roots (a1, a2))
+            if (std::abs (z) > radiusBound (z) + slack)
+                return true;
+        for (const auto& z : roots (b1 / b0, b2 / b0))
+            if (std::abs (z) > radiusBound (z) + slack)
+                return true;
+        return false;
+    }
+}
+
+// The peak and shelf sets are the plain formulas (sine and cosine by their approximations, each
+// coefficient divided by a0), made with one division: set by set they agree with the plain
+// formulas worked in long double, and a glide through a section in double, its set remade every
+// sample, gives the plain formulas' samples within 1e-9. (Sets whose roots near half the rate lie
+// beyond their bound are not the plain formulas: see the next test.)
+TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
+{
     const double rates[] = { 44100.0, 96000.0 };
     const double frequencies[] = { 2.5, 31.0, 100.0, 1000.0, 9000.0, 21000.0 };
     const double qs[] = { 0.1, 0.70710677, 1.0, 4.0, 30.0 };
@@ -234,6 +272,13 @@ TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
                         QRVIIRCoefficients c;
                         c.setCoefficients (static_cast<QRVFilterMode> (mode), fs, f, q, g);
                         const auto p = plain (mode, fs, f, q, g);
+                        if (beyondBound (p.b0, p.b1, p.b2, p.a1, p.a2, 0.0L))
+                        {
+                            // Only near half the rate.
+                            EXPECT_GT (f / fs, 0.375) << "mode " << mode << ", fs " << fs << ", f " << f;
+                            continue;
+                        }
+
                         const double made[] { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
                         const L expected[] { p.b0, p.b1, p.b2, p.a1, p.a2 };
 
@@ -274,6 +319,80 @@ TEST (QRVIIRCoefficients, PeakAndShelfSetsAreThePlainFormulas)
 
         EXPECT_LE (worst, 1.0e-9) << "mode " << mode;
     }
+}
+
+// Peaks and shelves whose poles or zeros lie near half the rate keep them within the radius
+// bound (1 - 0.01 t, t rising from 0 at 0.75 pi to 1 at pi), over the whole range the recipes
+// take; at the bank's rates (88.2 kHz and above) the response from 10 Hz to 20 kHz stays within
+// 0.001 dB of the plain formulas' for every gain and Q the plug-in makes (Q 0.0005 to 16700,
+// -100 to +100 dB), the gain at 0 Hz exactly; a flat peak stays exactly flat.
+TEST (QRVIIRCoefficients, RootsNearHalfTheRateStayWithinTheirBoundAndTheAudibleBandKeepsItsResponse)
+{
+    const double rates[] = { 88200.0, 96000.0, 192000.0 };
+    const double ratios[] = { 20.0 / 88200.0, 1000.0 / 88200.0, 8000.0 / 88200.0, 0.227, 0.34, 0.4, 0.45, 0.48, 0.4975 };
+    const double qs[] = { 1.0e-6, 5.0e-4, 0.1, 0.70710678, 10.0, 1000.0, 16700.0, 1.0e6 };
+    const double decibels[] = { -100.0, -72.0, -24.0, -6.0, 0.0, 6.0, 24.0, 100.0 };
+
+    int moved = 0;
+    double worstDecibels = 0.0;
+
+    for (const int mode : { 4, 5, 6 })
+        for (const double fs : rates)
+            for (const double ratio : ratios)
+                for (const double q : qs)
+                    for (const double dB : decibels)
+                    {
+                        const double f = ratio * fs, g = std::pow (10.0, dB / 20.0);
+                        QRVIIRCoefficients c;
+                        c.setCoefficients (static_cast<QRVFilterMode> (mode), fs, f, q, g);
+                        const L b0 = c.getB0(), b1 = c.getB1(), b2 = c.getB2(), a1 = c.getA1(), a2 = c.getA2();
+                        const auto p = plain (mode, fs, f, q, g);
+                        const bool wasBeyond = beyondBound (p.b0, p.b1, p.b2, p.a1, p.a2, 1.0e-12L);
+                        moved += wasBeyond ? 1 : 0;
+
+                        // A double root (a bounded pair meets the axis there) is known only to the
+                        // square root of the coefficients' rounding.
+                        ASSERT_FALSE (beyondBound (b0, b1, b2, a1, a2, 1.0e-7L))
+                            << "mode " << mode << ", fs " << fs << ", f " << f << ", Q " << q << ", " << dB << " dB";
+
+                        if (q < 5.0e-4 || q > 16700.0)
+                            continue;
+
+                        // A set that moved: 0 Hz as it was (within 1e-5 dB: a peak at 20 Hz has
+                        // its own rounding there). Every set: 10 Hz to 20 kHz.
+                        const auto response = [] (L n0, L n1, L n2, L d1, L d2, L w)
+                        {
+                            const std::complex<L> z1 = std::polar (1.0L, -w), z2 = z1 * z1;
+                            return std::abs ((n0 + n1 * z1 + n2 * z2) / (1.0L + d1 * z1 + d2 * z2));
+                        };
+                        if (wasBeyond)
+                        {
+                            EXPECT_NEAR ((double) (response (b0, b1, b2, a1, a2, 0.0L) / response (p.b0, p.b1, p.b2, p.a1, p.a2, 0.0L)), 1.0, 1.0e-6)
+                                << "mode " << mode << ", fs " << fs << ", f " << f << ", Q " << q << ", " << dB << " dB";
+                        }
+
+                        for (int k = 0; k <= 200; ++k)
+                        {
+                            const L hz = 10.0L * std::pow (2000.0L, (L) k / 200.0L);
+                            const L w = 2.0L * pi * hz / (L) fs;
+                            const double difference = (double) (20.0L * std::log10 (response (b0, b1, b2, a1, a2, w) / response (p.b0, p.b1, p.b2, p.a1, p.a2, w)));
+                            worstDecibels = std::max (worstDecibels, std::abs (difference));
+                            ASSERT_LE (std::abs (difference), 0.001)
+                                << "mode " << mode << ", fs " << fs << ", f " << f << ", Q " << q << ", " << dB << " dB, at " << (double) hz << " Hz";
+                        }
+                    }
+
+    // The table reaches the bound often: the sets near half the rate of high Q or large gain.
+    EXPECT_GT (moved, 200);
+    std::cout << "[ bound    ] " << moved << " sets moved; worst change from 10 Hz to 20 kHz " << worstDecibels << " dB" << std::endl;
+
+    // A flat peak near the top, its roots far beyond the bound, stays exactly flat.
+    QRVIIRCoefficients flat;
+    flat.setCoefficients (QRVFilterMode::peak, 88200.0, 43800.0, 1000.0, 1.0);
+    EXPECT_EQ (flat.getB0(), 1.0);
+    EXPECT_EQ (flat.getB1(), flat.getA1());
+    EXPECT_EQ (flat.getB2(), flat.getA2());
+    EXPECT_LT (std::sqrt (flat.getA2()), 0.9901);   // pulled in from 1 - 1.1e-5
 }
 
 } // namespace

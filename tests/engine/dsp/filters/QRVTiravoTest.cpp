@@ -862,6 +862,74 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// Peaks and shelves of extreme Q and gain gliding to the top of the range, where their recipes
+// keep their poles and zeros within a radius bound near half the rate (QRVIIRRecipeHelpers): the
+// vector runs make the same bounded sets as the one-by-one filters, bit for bit, samples and sets.
+TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
+{
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        std::vector<Path> paths;
+        for (int i = 0; i < 9; ++i)
+            paths.push_back (makePath ({ { 0.9f + 0.01f * (float) i, i % 2 == 0 ? 0.95f : 0.05f, 0.0f, 0.0f },
+                                         { 1.0f, i % 3 == 0 ? 0.5f : 0.98f, 1.0f, 0.9f } },
+                                       4 + i % 3, Path::stereoRouting, i % 4 == 0 ? 0.01f : 1000.0f));
+
+        QRVTiravo byBlock, byPair;
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, paths);
+            place (*bank, {}, false, -1, true);
+            float l = 0.0f, r = 0.0f;
+            bank->processSamplePair (l, r);
+        }
+
+        const float spreads[] = { -0.92f, 0.3f, 0.96f };
+        unsigned seed = 90;
+
+        for (int block = 0; block < 3; ++block)
+        {
+            Macros macros;
+            macros.yScale = QRVTiravo::Scale36dB;
+            macros.scale = 2.0f;
+            macros.adaptiveQ = true;
+            macros.morph = 0.5f * (float) block;
+            macros.spread = spreads[block];
+            place (byBlock, macros, false, -1, false);
+            place (byPair, macros, false, -1, false);
+
+            for (const int length : { 300, 257 })
+            {
+                auto blockLeft = noise ((size_t) length, seed++), blockRight = noise ((size_t) length, seed++);
+                auto pairLeft = blockLeft, pairRight = blockRight;
+                byBlock.processBlock (blockLeft.data(), blockRight.data(), length);
+                for (size_t n = 0; n < (size_t) length; ++n)
+                    byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                ASSERT_EQ (blockLeft, pairLeft) << nameOf (kernels) << ", block " << block << " of " << length;
+                ASSERT_EQ (blockRight, pairRight) << nameOf (kernels) << ", block " << block << " of " << length;
+            }
+        }
+
+        int bounded = 0;
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            const auto& a = byBlock.getPathSet()->getFilter (i);
+            const auto& b = byPair.getPathSet()->getFilter (i);
+            EXPECT_TRUE (a.getLeftCoefficients() == b.getLeftCoefficients() && a.getRightCoefficients() == b.getRightCoefficients())
+                << nameOf (kernels) << ", path " << i;
+            // Poles pulled in to the bound at the top (the plain recipe leaves them within 1e-4 of the circle there).
+            bounded += std::sqrt (b.getRightCoefficients().getA2()) < 0.9901 && b.getRightCoefficients().getA1() > 1.9 ? 1 : 0;
+        }
+        EXPECT_GT (bounded, 0) << nameOf (kernels);
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // While Morph moves every block, every filter's frequency, Q and gain glide through whole blocks;
 // such blocks run without the clamps that cannot change a value. For path lists that do so, and
 // for ones that do not (a glide towards the top of the range, where the clamp bites; a path whose
