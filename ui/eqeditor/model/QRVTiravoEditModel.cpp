@@ -203,7 +203,8 @@ void QRVTiravoEditModel::_record (std::vector<QRVTiravo_DSPPath> paths)
     mLastState.selectedPointIndex = after.selectedPointIndex;
     mLastState.yScale = after.yScale;
 
-    mUndoManager.perform (new QRVTiravo_UndoableAction (this, std::move (before), std::move (after)));
+    const auto apply = [this] (const State& state) { applyRecordedState (state); };
+    mUndoManager.perform (new QRVTiravo_UndoableAction (apply, std::move (before), std::move (after)));
 
     if (mListener != nullptr)
         mListener->editModelRecorded();
