@@ -149,7 +149,8 @@ public:
     /** Runs after every recorded edit (the panel's enablement check). */
     std::function<void()> mOnEditRecorded;
 
-    /** A point of the graph is held by the mouse (setPointPressed sets it). */
+    /** A point of the graph is held by the mouse (as the model last handed over, or as
+        setPointPressed sets it). */
     bool mIsPointPressed = false;
     /** The grid must be drawn anew (the scale or the size changed). */
     bool mGridNeedsRedraw = true;

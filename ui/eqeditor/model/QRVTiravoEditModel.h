@@ -116,9 +116,10 @@ public:
     float gainAt (float y) const noexcept;
 
     //==============================================================================
-    /** Records the records a view built from a gesture it carried out itself (a drag of a filter
-        point, a Q change, a bent segment), with the present selection and Y scale. Records that
-        change nothing (a click on a point) record no step; they are handed over all the same. */
+    /** Records a list of records as one edit, with the present selection and Y scale; every
+        operation below ends here. Records that change nothing (a press on a point) record no
+        step; they are handed over all the same (the panel records the model's own list after a
+        load so that the node holds what the editor shows). */
     void record (std::vector<QRVTiravo_DSPPath> paths);
 
     /** A new filter with one point at the position (limited to the graph's frame), selected with
