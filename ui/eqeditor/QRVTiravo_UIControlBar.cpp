@@ -328,18 +328,7 @@ void QRVTiravo_UIControlBar::_redo()
 
 void QRVTiravo_UIControlBar::_delete()
 {
-    auto& model = mGraph->getEditModel();
-    const auto selection = model.getSelection();
-
-    if (selection.point >= 1)
-    {
-        // A later morph point goes alone; the point before it is selected.
-        mGraph->select ({ selection.path, selection.point - 1 });
-        model.deleteMorphPoint (selection.path, selection.point);
-        return;
-    }
-
-    model.deletePath (selection.path);
+    mGraph->getEditModel().deleteSelection();
 }
 
 //==============================================================================

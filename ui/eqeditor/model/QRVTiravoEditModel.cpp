@@ -480,6 +480,22 @@ void QRVTiravoEditModel::deleteMorphPoint (int path, int point)
     record (std::move (paths));
 }
 
+void QRVTiravoEditModel::deleteSelection()
+{
+    const auto selection = mSelection;
+    if (! _isPath (selection.path))
+        return;
+
+    if (selection.point >= 1)
+    {
+        mSelection.point = selection.point - 1;
+        deleteMorphPoint (selection.path, selection.point);
+        return;
+    }
+
+    deletePath (selection.path);
+}
+
 void QRVTiravoEditModel::deleteMorphPath (int path)
 {
     if (! _isPath (path) || mWidth <= 0 || mHeight <= 0)

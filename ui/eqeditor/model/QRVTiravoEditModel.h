@@ -184,6 +184,10 @@ public:
     /** Deletes a morph point of a chain of two or more; the following point keeps its control
         point. A selected deleted point leaves its filter point selected. */
     void deleteMorphPoint (int path, int point);
+    /** Deletes what is selected (the control bar's delete): a selected morph point after the
+        first goes alone and the point before it becomes selected; otherwise the selected filter
+        goes (deletePath). Nothing without a selected filter. */
+    void deleteSelection();
     /** Leaves one point, at the filter point, in place of the chain. */
     void deleteMorphPath (int path);
     /** Makes every segment of a chain straight. */

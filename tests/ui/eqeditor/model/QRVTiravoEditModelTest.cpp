@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -856,6 +857,105 @@ namespace QRVTiravoEditModelTest
                 EXPECT_FLOAT_EQ (point.x, c.expectedX) << c.x;
                 EXPECT_NEAR (18.0 * (1.0 - 2.0 * point.y), c.expectedGain, 1.0e-4) << c.gain;
             }
+        }
+
+        TEST_F (TiravoEditModel, DeletingTheSelectionTakesALaterMorphPointAloneOrElseTheWholeFilter)
+        {
+            struct Case
+            {
+                const char* what;
+                Model::Selection selected;
+                int paths, pointsOfFirst;
+                Model::Selection expected;
+            };
+
+            const Case cases[] {
+                { "the third morph point: the second is selected", { 0, 2 }, 2, 2, { 0, 1 } },
+                { "the second morph point", { 0, 1 }, 2, 2, { 0, 0 } },
+                { "the first morph point: the whole filter", { 0, 0 }, 1, 1, { -1, Model::noPoint } },
+                { "the filter point: the whole filter", { 0, Model::filterPoint }, 1, 1, { -1, Model::noPoint } },
+                { "the second filter: the first is selected", { 1, Model::filterPoint }, 1, 3, { 0, Model::filterPoint } },
+                { "a filter without a point shown", { 1, Model::noPoint }, 1, 3, { 0, Model::filterPoint } },
+                { "nothing selected: nothing goes", {}, 2, 3, {} },
+            };
+
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 119 }, { 300, 119 }, { 500, 119 } }), recordAt ({ { 600, 60 } }) });
+                const auto opening = mModel.getPaths();
+                mModel.setSelection (c.selected);
+
+                mModel.deleteSelection();
+                ASSERT_EQ (mModel.getNumPaths(), c.paths) << c.what;
+                EXPECT_EQ (mModel.getPaths()[0].points.size(), c.pointsOfFirst) << c.what;
+                EXPECT_EQ (mModel.getSelection(), c.expected) << c.what;
+                EXPECT_EQ (nodePaths(), mModel.getPaths()) << c.what;
+
+                if (c.paths == 2 && c.pointsOfFirst == 3)
+                {
+                    EXPECT_FALSE (mModel.getUndoManager().canUndo()) << c.what;
+                    continue;
+                }
+                ASSERT_TRUE (mModel.undo()) << c.what;
+                EXPECT_EQ (mModel.getPaths(), opening) << c.what;
+                EXPECT_FALSE (mModel.getUndoManager().canUndo()) << c.what << ": one step";
+            }
+        }
+
+        TEST_F (TiravoEditModel, EveryGestureOfTheViewsIsOneStepBackAndForward)
+        {
+            using Paths = std::vector<QRVTiravo_DSPPath>;
+            struct Gesture
+            {
+                const char* what;
+                std::function<void (Model&)> perform;
+            };
+
+            const auto barValues = [] (juce::Point<float> at)
+            {
+                Model::FilterValues values;
+                values.filterType = lowShelf;
+                values.routing = QRVTiravo_DSPPath::midRouting;
+                values.qDecibels = 3.0f;
+                values.position = at;
+                return values;
+            };
+
+            const Gesture gestures[] {
+                { "a filter point dragged", [] (Model& m) { m.pressPoint ({ 0, Model::filterPoint }); m.dragPointTo ({ 150, 100 }); m.dragPointTo ({ 160, 90 }); m.releasePoint(); } },
+                { "a Q dragged", [] (Model& m) { m.pressPoint ({ 1, Model::filterPoint }); m.changeQ (1, 4.0f); m.changeQ (1, 8.0f); m.releasePoint(); } },
+                { "wheel steps in place", [] (Model& m) { for (int i = 0; i < 3; ++i) { m.beginGesture ("wheel_600_60"); m.changeQ (1, m.getQDecibels (1) + 1.0f); } } },
+                { "a read-out dragged", [barValues] (Model& m) { m.beginGesture(); m.setFilterValues (0, 1, barValues ({ 320.0f, 80.0f })); m.setFilterValues (0, 1, barValues ({ 330.5f, 70.0f })); } },
+                { "a segment bent twice", [] (Model& m) { for (float y : { 60.0f, 40.0f }) { m.beginGesture ("SegmentDrag_2"); m.bendSegment (0, 2, { 420.0f, y }); } } },
+                { "a Shift-click", [] (Model& m) { m.straightenSegment (0, 2); } },
+                { "a morph point inserted", [] (Model& m) { m.insertMorphPoint (0, 1, { 200, 150 }); } },
+                { "the selection deleted", [] (Model& m) { m.setSelection ({ 0, 1 }); m.deleteSelection(); } },
+            };
+
+            open ({ recordAt ({ { 100, 119 }, { 300, 119 }, { 500, 119 } }), recordAt ({ { 600, 60 } }) });
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+            std::vector<Paths> states { mModel.getPaths() };
+            for (const auto& gesture : gestures)
+            {
+                gesture.perform (mModel);
+                ASSERT_NE (mModel.getPaths(), states.back()) << gesture.what << " changed something";
+                states.push_back (mModel.getPaths());
+            }
+
+            for (int step = (int) states.size() - 2; step >= 0; --step)
+            {
+                ASSERT_TRUE (mModel.undo()) << step;
+                EXPECT_EQ (mModel.getPaths(), states[(size_t) step]) << "undone: " << gestures[step].what;
+                EXPECT_EQ (nodePaths(), states[(size_t) step]) << "the node too";
+            }
+            EXPECT_FALSE (mModel.undo());
+
+            for (size_t step = 1; step < states.size(); ++step)
+            {
+                ASSERT_TRUE (mModel.redo());
+                EXPECT_EQ (mModel.getPaths(), states[step]) << "redone: " << gestures[step - 1].what;
+            }
+            EXPECT_FALSE (mModel.redo());
         }
     }
 }
