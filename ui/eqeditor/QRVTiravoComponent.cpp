@@ -2,7 +2,6 @@
 
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
-#include "ui/eqeditor/QRVTiravo_Helpers.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
 
 #include <cmath>
@@ -113,9 +112,11 @@ void QRVTiravoComponent::showSelectionInControlBar()
 void QRVTiravoComponent::editModelHandedOver (bool fromHistory)
 {
     // The held filter's curve takes the solo colour; another range, another grid.
-    if (std::exchange (mIsPointPressed, mModel.isPointPressed()) != mIsPointPressed)
+    const auto pressed = mModel.isPointPressed();
+    if (std::exchange (mIsPointPressed, pressed) != pressed)
         repaint();
-    if (std::exchange (mHandedOverYScale, mModel.getYScale()) != mHandedOverYScale)
+    const auto scale = mModel.getYScale();
+    if (std::exchange (mHandedOverYScale, scale) != scale)
         mGridNeedsRedraw = true;
 
     // Inside an undo or redo the records may differ from the screen in anything: built anew.
