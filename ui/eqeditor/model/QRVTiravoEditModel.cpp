@@ -402,7 +402,6 @@ void QRVTiravoEditModel::straightenSegment (int path, int segment)
     if (! _isPath (path) || segment < 1 || segment >= mCurrentPaths[(size_t) path].points.size())
         return;
 
-    beginGesture();
     auto paths = mCurrentPaths;
     _straightenSegment (paths[(size_t) path], segment);
     record (std::move (paths));

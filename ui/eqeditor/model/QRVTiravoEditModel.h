@@ -161,7 +161,8 @@ public:
     /** Bends a segment (from 1) to a control point; the filter's chain is then kept inside the
         frame (keepInside). Joins the present transaction. */
     void bendSegment (int path, int segment, juce::Point<float> control);
-    /** Makes a segment (from 1) straight. One new transaction. */
+    /** Makes a segment (from 1) straight (a Shift-click on it). Joins the present transaction,
+        as a click on a segment opens none. */
     void straightenSegment (int path, int segment);
 
     /** What the control bar sets of a filter and its shown point. */

@@ -707,7 +707,7 @@ namespace QRVTiravoEditModelTest
             EXPECT_FALSE (mModel.getUndoManager().canUndo());
         }
 
-        TEST_F (TiravoEditModel, BentSegmentsStayInsideTheFrameAndAShiftClickStraightensAsAStepOfItsOwn)
+        TEST_F (TiravoEditModel, BentSegmentsStayInsideTheFrameAndAShiftClickStraightensWithinTheGestureBeforeIt)
         {
             struct Case
             {
@@ -745,14 +745,15 @@ namespace QRVTiravoEditModelTest
                 }
                 EXPECT_EQ (pixelOf (0, 0), juce::Point<float> (100.0f, 119.0f)) << "the points stay";
 
-                // Shift-click: straight again, as a step of its own.
+                // A Shift-click straightens and, opening no transaction, joins the gesture before
+                // it: the two bends and the straightening are one step.
                 mModel.straightenSegment (0, 1);
                 expectStraight (0, 1, "straightened");
                 ASSERT_TRUE (mModel.undo());
-                EXPECT_FLOAT_EQ (controlOf (0, 1).y, control.y) << "the straightening alone went back";
-                ASSERT_TRUE (mModel.undo());
-                expectStraight (0, 1, "both bends were one step");
+                expectStraight (0, 1, "as opened");
                 EXPECT_FALSE (mModel.getUndoManager().canUndo());
+                ASSERT_TRUE (mModel.redo());
+                expectStraight (0, 1, "redone: straight again");
             }
         }
 
@@ -927,7 +928,6 @@ namespace QRVTiravoEditModelTest
                 { "wheel steps in place", [] (Model& m) { for (int i = 0; i < 3; ++i) { m.beginGesture ("wheel_600_60"); m.changeQ (1, m.getQDecibels (1) + 1.0f); } } },
                 { "a read-out dragged", [barValues] (Model& m) { m.beginGesture(); m.setFilterValues (0, 1, barValues ({ 320.0f, 80.0f })); m.setFilterValues (0, 1, barValues ({ 330.5f, 70.0f })); } },
                 { "a segment bent twice", [] (Model& m) { for (float y : { 60.0f, 40.0f }) { m.beginGesture ("SegmentDrag_2"); m.bendSegment (0, 2, { 420.0f, y }); } } },
-                { "a Shift-click", [] (Model& m) { m.straightenSegment (0, 2); } },
                 { "a morph point inserted", [] (Model& m) { m.insertMorphPoint (0, 1, { 200, 150 }); } },
                 { "the selection deleted", [] (Model& m) { m.setSelection ({ 0, 1 }); m.deleteSelection(); } },
             };
