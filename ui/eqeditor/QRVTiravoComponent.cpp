@@ -2,7 +2,6 @@
 
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
-#include "ui/eqeditor/QRVTiravo_Helpers.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
 
 #include <cmath>
@@ -36,7 +35,7 @@ QRVTiravoComponent::~QRVTiravoComponent()
 void QRVTiravoComponent::updateToModel()
 {
     mModel.setGraphSize (getWidth(), getHeight());
-    mModel.record (_buildRecords());
+    mModel.record (mModel.getPaths());
 }
 
 void QRVTiravoComponent::updateFromModel()
@@ -51,28 +50,12 @@ void QRVTiravoComponent::updateFromModel()
     _rebuildFromModel();
 }
 
-void QRVTiravoComponent::sendPointsToModel()
-{
-    mModel.handOver();
-}
-
 void QRVTiravoComponent::setPointPressed (bool pressed)
 {
     // The held filter's curve takes the solo colour.
     if (std::exchange (mIsPointPressed, pressed) != pressed)
         repaint();
     mModel.setPointPressed (pressed);
-}
-
-void QRVTiravoComponent::addMorphPoint (QRVTiravo_UIPath* path, juce::Point<int> position, int insertIndex)
-{
-    const auto index = indexOfPath (path);
-    if (index < 0)
-        return;
-
-    mModel.setGraphSize (getWidth(), getHeight());
-    mModel.insertMorphPoint (index, insertIndex, position);
-    _placeFromModel();
 }
 
 void QRVTiravoComponent::setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point)
@@ -102,12 +85,9 @@ void QRVTiravoComponent::setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_
 void QRVTiravoComponent::setCurrentYScale (QRVTiravo::DBYScale scale, bool fromUser)
 {
     mGridNeedsRedraw = true;
-    const auto before = mModel.getYScale();
     mModel.setGraphSize (getWidth(), getHeight());
+    // A new range by the user is recorded, and its hand-over places the points anew.
     mModel.setYScale (scale, fromUser);
-
-    if (fromUser && mModel.getYScale() != before)
-        _placeFromModel();
     repaint();
 }
 
@@ -131,26 +111,29 @@ void QRVTiravoComponent::showSelectionInControlBar()
 //==============================================================================
 void QRVTiravoComponent::editModelHandedOver (bool fromHistory)
 {
-    showSelectionInControlBar();
+    // The held filter's curve takes the solo colour; another range, another grid.
+    const auto pressed = mModel.isPointPressed();
+    if (std::exchange (mIsPointPressed, pressed) != pressed)
+        repaint();
+    const auto scale = mModel.getYScale();
+    if (std::exchange (mHandedOverYScale, scale) != scale)
+        mGridNeedsRedraw = true;
+
+    // Inside an undo or redo the records may differ from the screen in anything: built anew.
     if (fromHistory)
         _rebuildFromModel();
+    else
+        _placeFromModel();
 }
 
 void QRVTiravoComponent::editModelSelectionRestored()
 {
-    // After an operation of the model the screen catches up first (_placeFromModel), and shows
-    // the selection then.
-    if (_screenMatchesModel())
-        _showModelSelection();
+    _showModelSelection();
 }
 
 void QRVTiravoComponent::editModelRecorded()
 {
-    // The panel looks at the filters on screen: after an operation of the model, they are placed
-    // first.
-    if (! _screenMatchesModel())
-        mRecordedBeforePlacing = true;
-    else if (mOnEditRecorded)
+    if (mOnEditRecorded)
         mOnEditRecorded();
 }
 
@@ -180,7 +163,8 @@ void QRVTiravoComponent::onVBlankCallback()
     _updateHoveredPath();
 
     for (auto& path : mPaths)
-        path->updateMorphPosition();
+        if (path->updateMorphPosition() && mSelectedPoint == path->getFilterPoint())
+            showSelectionInControlBar();
 
     // A frame that would show what the last one showed is skipped, and one where only the spectra
     // moved repaints only where they were and are; edits, selections and sizes repaint where they
@@ -342,34 +326,6 @@ int QRVTiravoComponent::getSoloIndex() const noexcept
 }
 
 //==============================================================================
-std::vector<QRVTiravo_DSPPath> QRVTiravoComponent::_buildRecords() const
-{
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    std::vector<QRVTiravo_DSPPath> records;
-    records.reserve (mPaths.size());
-
-    for (const auto& path : mPaths)
-    {
-        QRVTiravo_DSPPath record;
-        record.filterType = path->mFilterType;
-        record.routing = path->mRouting;
-        record.q = std::pow (10.0f, path->mQdB * 0.05f);
-        record.points.ensureStorageAllocated (path->getNumPoints());
-
-        for (int i = 0; i < path->getNumPoints(); ++i)
-        {
-            const auto* point = path->getPoint (i);
-            const auto centre = point->getPosition().toFloat();
-            record.points.add ({ centre.x / width, centre.y / height, point->mControlPoint.x / width, point->mControlPoint.y / height });
-        }
-
-        records.push_back (std::move (record));
-    }
-
-    return records;
-}
-
 QRVTiravoEditModel::Selection QRVTiravoComponent::_selectionOf (const QRVTiravo_UIPath* path, const QRVTiravo_UIPointBase* point) const noexcept
 {
     const auto index = indexOfPath (path);
@@ -398,16 +354,35 @@ void QRVTiravoComponent::_showModelSelection()
     setCurrentSelection (path, point);
 }
 
-bool QRVTiravoComponent::_screenMatchesModel() const noexcept
+QRVTiravoEditModel::Selection QRVTiravoComponent::locate (const QRVTiravo_UIPointBase* point) const noexcept
 {
-    const auto& records = mModel.getPaths();
-    if (records.size() != mPaths.size())
-        return false;
+    if (point == nullptr)
+        return {};
 
-    for (size_t i = 0; i < records.size(); ++i)
-        if (records[i].points.size() != mPaths[i]->getNumPoints())
-            return false;
-    return true;
+    for (size_t i = 0; i < mPaths.size(); ++i)
+    {
+        const auto& path = *mPaths[i];
+        if (point == path.getFilterPoint())
+            return { (int) i, QRVTiravoEditModel::filterPoint };
+        if (const auto index = path.indexOfPoint (point); index >= 0)
+            return { (int) i, index };
+    }
+    return {};
+}
+
+QRVTiravo_UIPointBase* QRVTiravoComponent::getPointView (QRVTiravoEditModel::Selection at) const noexcept
+{
+    auto* path = getPath (at.path);
+    if (path == nullptr)
+        return nullptr;
+    if (at.point == QRVTiravoEditModel::filterPoint)
+        return path->getFilterPoint();
+    return juce::isPositiveAndBelow (at.point, path->getNumPoints()) ? path->getPoint (at.point) : nullptr;
+}
+
+void QRVTiravoComponent::select (QRVTiravoEditModel::Selection selection)
+{
+    setCurrentSelection (getPath (selection.path), getPointView (selection));
 }
 
 void QRVTiravoComponent::_deleteAllPaths()
@@ -421,7 +396,7 @@ void QRVTiravoComponent::_deleteAllPaths()
 
 QRVTiravo_UIPath* QRVTiravoComponent::_createPath()
 {
-    mPaths.push_back (std::make_unique<QRVTiravo_UIPath> (mProcessorInterface, this));
+    mPaths.push_back (std::make_unique<QRVTiravo_UIPath> (mProcessorInterface, *this));
     return mPaths.back().get();
 }
 
@@ -429,27 +404,19 @@ void QRVTiravoComponent::_rebuildFromModel()
 {
     _deleteAllPaths();
 
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-
-    if (width > 0.0f && height > 0.0f)
+    if (getWidth() > 0 && getHeight() > 0)
     {
+        mModel.setGraphSize (getWidth(), getHeight());
         for (const auto& record : mModel.getPaths())
         {
             auto* path = _createPath();
-            path->mFilterType = record.filterType;
-            path->mRouting = record.routing;
             path->mQdB = 20.0f * std::log10 (record.q);
-
-            for (const auto& point : record.points)
-                path->addPathPointFromRecord ({ point.x * width, point.y * height }, { point.controlX * width, point.controlY * height },
-                                              mModel.getMaxGain());
-
-            path->updateMorphPosition();
+            path->placeFromRecord (record);
         }
     }
 
     setCurrentYScale (mModel.getYScale(), false);
+    mHandedOverYScale = mModel.getYScale();
     setCurrentSelection (getPath (0), mPaths.empty() ? nullptr : mPaths.front()->getFilterPoint());
     onVBlankCallback();
 }
@@ -457,8 +424,6 @@ void QRVTiravoComponent::_rebuildFromModel()
 void QRVTiravoComponent::_placeFromModel()
 {
     const auto& records = mModel.getPaths();
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
 
     // Filters gone from the end first: nothing may point at them then.
     if (mPaths.size() > records.size())
@@ -474,14 +439,11 @@ void QRVTiravoComponent::_placeFromModel()
         auto* path = i < mPaths.size() ? mPaths[i].get() : _createPath();
         if (path == mSelectedPath)
             mSelectedPoint = nullptr;   // points may go; the model's selection is shown below
-        path->placeFromRecord (records[i], width, height);
+        path->placeFromRecord (records[i]);
     }
 
     _showModelSelection();
     repaint();
-
-    if (std::exchange (mRecordedBeforePlacing, false) && mOnEditRecorded)
-        mOnEditRecorded();
 }
 
 //==============================================================================

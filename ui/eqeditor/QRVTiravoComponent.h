@@ -4,6 +4,7 @@
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
 #include "engine/face/QRVTiravoNodeInterface.h"
 #include "ui/eqeditor/QRVTiravoGraphResponse.h"
+#include "ui/eqeditor/QRVTiravo_GraphFace.h"
 #include "ui/eqeditor/QRVTiravo_UIPath.h"
 #include "ui/eqeditor/model/QRVTiravoEditModel.h"
 #include "ui/widgets/bases/QRVComponent.h"
@@ -19,11 +20,11 @@ class QRVTiravo_UIControlBar;
     The model holds the path records, the selection, the Y scale (the gain range, 6, 18 or
     36 dB), the undo history and the editing rules; it hands every recorded state to the node
     through the node's face. The graph shows the records as filters on screen (QRVTiravo_UIPath),
-    turns its own mouse gestures into the model's operations and places its filters from the
-    model's records after each; gestures that the points and paths carry out themselves end in
-    updateToModel, which records the list built from the screen. It rebuilds its filters from the
-    node when it is sized, after a preset load (the panel calls updateFromModel) and inside every
-    undo and redo.
+    turns its own mouse gestures into the model's operations, and places its filters from the
+    model's records whenever the model hands a state over. The points, paths and the control bar
+    see the graph only through its face (QRVTiravo_GraphFace) and turn their gestures into the
+    model's operations too. The graph rebuilds its filters from the node when it is sized, after a
+    preset load (the panel calls updateFromModel) and inside every undo and redo.
 
     Coordinates: a point at (x, y) pixels of the W x H graph is the record (x / W, y / H); x = 0
     is 10 Hz and x = W is 22 kHz on the exponential axis, y = 0 is +G dB, H / 2 is 0 dB and H is
@@ -47,6 +48,7 @@ class QRVTiravo_UIControlBar;
 
     Message thread only (the paint also on the OpenGL render thread). */
 class QRVTiravoComponent : public QRVComponent,
+                           public QRVTiravo_GraphFace,
                            private QRVTiravoEditModel::Listener
 {
 public:
@@ -57,18 +59,13 @@ public:
     ~QRVTiravoComponent() override;
 
     //==============================================================================
-    /** Records the screen as one undoable edit and hands it to the node. */
+    /** Records the model's records as one undoable edit (none when they changed nothing) and hands
+        them to the node: after a load, the node holds what the editor shows. */
     void updateToModel();
     /** Rebuilds the filters from the node's records (cleaned) and Y scale. */
     void updateFromModel();
-    /** Hands the last recorded list, the Y scale and the solo index to the node; inside an undo
-        or redo the graph then rebuilds from the records and asks for a full response refresh. */
-    void sendPointsToModel();
     /** A point is held by the mouse (or no longer): the node solos its filter meanwhile. */
     void setPointPressed (bool pressed);
-    /** Adds a morph point to a filter at a position of the graph (limited to the frame), at an
-        index of its chain (-1 appends), as one step; the point becomes selected. */
-    void addMorphPoint (QRVTiravo_UIPath* path, juce::Point<int> position, int insertIndex);
     /** Selects a path and a point; either may be null. */
     void setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point);
     /** Changes the gain range. fromUser: a choice in the Y-scale option, which keeps every point's
@@ -103,6 +100,16 @@ public:
     void parentHierarchyChanged() override;
 
     //==============================================================================
+    //==============================================================================
+    // The face the filters' views and the control bar see.
+    QRVTiravoEditModel& getEditModel() noexcept override { return mModel; }
+    juce::Component& getGraphComponent() noexcept override { return *this; }
+    QRVTiravoEditModel::Selection locate (const QRVTiravo_UIPointBase* point) const noexcept override;
+    QRVTiravo_UIPointBase* getPointView (QRVTiravoEditModel::Selection at) const noexcept override;
+    void select (QRVTiravoEditModel::Selection selection) override;
+    void showFilterMenu (const juce::MouseEvent& event, QRVTiravo_UIPointBase* point) override { showFilterPopup (event, point); }
+
+    //==============================================================================
     QRVTiravoNodeInterface* getNode() const noexcept { return mNode; }
     juce::UndoManager& getUndoManager() noexcept { return mModel.getUndoManager(); }
     /** The editor's document, which the graph shows. */
@@ -110,7 +117,7 @@ public:
     const QRVTiravoEditModel& getModel() const noexcept { return mModel; }
     int getNumPaths() const noexcept { return (int) mPaths.size(); }
     QRVTiravo_UIPath* getPath (int index) const noexcept;
-    int indexOfPath (const QRVTiravo_UIPath* path) const noexcept;
+    int indexOfPath (const QRVTiravo_UIPath* path) const noexcept override;
     QRVTiravo_UIPath* getSelectedPath() const noexcept { return mSelectedPath; }
     QRVTiravo_UIPointBase* getSelectedPoint() const noexcept { return mSelectedPoint; }
     QRVTiravo::DBYScale getYScale() const noexcept { return mModel.getYScale(); }
@@ -141,13 +148,14 @@ public:
 
     /** Runs after every recorded edit (the panel's enablement check). */
     std::function<void()> mOnEditRecorded;
-    /** Runs when the graph follows the node's Y scale (the Y-scale option shows it). */
-    std::function<void (QRVTiravo::DBYScale)> mOnYScaleFollowed;
 
-    /** A point of the graph is held by the mouse (setPointPressed sets it). */
+    /** A point of the graph is held by the mouse (as the model last handed over, or as
+        setPointPressed sets it). */
     bool mIsPointPressed = false;
     /** The grid must be drawn anew (the scale or the size changed). */
     bool mGridNeedsRedraw = true;
+    /** The Y scale of the last state handed over, so that a new one draws the grid anew. */
+    QRVTiravo::DBYScale mHandedOverYScale = QRVTiravo::Scale18dB;
 
 private:
     // The model's news.
@@ -156,21 +164,15 @@ private:
     void editModelRecorded() override;
     void editModelYScaleFollowed (QRVTiravo::DBYScale nodeScale) override;
 
-    std::vector<QRVTiravo_DSPPath> _buildRecords() const;
     /** The model's selection of a path and a point on screen. */
     QRVTiravoEditModel::Selection _selectionOf (const QRVTiravo_UIPath* path, const QRVTiravo_UIPointBase* point) const noexcept;
     /** Selects on screen what the model has selected. */
     void _showModelSelection();
-    /** Whether the filters on screen have the records' number of filters and points. */
-    bool _screenMatchesModel() const noexcept;
     void _deleteAllPaths();
     QRVTiravo_UIPath* _createPath();
     /** Builds the filters anew from the records: the first path's filter point selected. */
     void _rebuildFromModel();
-    /** An edit recorded while the screen was not yet placed from it: the panel hears of it once
-        it is. */
-    bool mRecordedBeforePlacing = false;
-    /** Brings the filters on screen to the records in place (after an operation of the model):
+    /** Brings the filters on screen to the records in place (at each hand-over of the model):
         filters and points added or removed at the ends, every point placed from its record. */
     void _placeFromModel();
     /** Draws the frequency and gain lines with their labels into mGridImage, at four times the

@@ -1,9 +1,7 @@
 // The graph's own mouse gestures, its filter menu and the deletion of filters: each becomes an
-// operation of the edit model, and the filters on screen are then placed from its records.
+// operation of the edit model, whose hand-over places the filters on screen from its records.
 
 #include "ui/eqeditor/QRVTiravoComponent.h"
-
-#include "ui/eqeditor/QRVTiravo_Helpers.h"
 
 namespace
 {
@@ -26,13 +24,16 @@ void QRVTiravoComponent::mouseMove (const juce::MouseEvent& event)
 
 void QRVTiravoComponent::mouseDown (const juce::MouseEvent& event)
 {
+    const auto selected = indexOfPath (mSelectedPath);
+    const auto position = getLocalPoint (event.eventComponent, event.position);
+
     // A segment of the selected filter is the path's to bend.
-    if (mSelectedPath != nullptr && QRVTiravo_Helpers::hitTestCurve (mSelectedPath, event) >= 1)
+    if (selected >= 0 && mModel.segmentAt (selected, position) >= 1)
         return;
 
-    if (event.mods.isCommandDown() && mSelectedPath != nullptr)
+    if (event.mods.isCommandDown() && selected >= 0)
     {
-        addMorphPoint (mSelectedPath, event.getPosition(), -1);
+        mModel.insertMorphPoint (selected, -1, event.getPosition());
         return;
     }
 
@@ -41,19 +42,19 @@ void QRVTiravoComponent::mouseDown (const juce::MouseEvent& event)
 
 void QRVTiravoComponent::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    const auto segment = QRVTiravo_Helpers::hitTestCurve (mSelectedPath, event);
+    auto* path = mSelectedPath;
+    const auto selected = indexOfPath (path);
+    const auto segment = selected >= 0 ? mModel.segmentAt (selected, getLocalPoint (event.eventComponent, event.position)) : -1;
 
     if (segment >= 1)
     {
-        auto* path = mSelectedPath;
-        addMorphPoint (path, event.getPosition(), segment);
+        mModel.insertMorphPoint (selected, segment, event.getPosition());
         path->mHoveredSegment = -1;
         return;
     }
 
     mModel.setGraphSize (getWidth(), getHeight());
-    if (mModel.addFilterAt (event.getMouseDownPosition()) >= 0)
-        _placeFromModel();
+    mModel.addFilterAt (event.getMouseDownPosition());
 }
 
 //==============================================================================
@@ -119,27 +120,12 @@ void QRVTiravoComponent::performFilterMenuItem (QRVTiravo_UIPointBase* point, in
 
     switch (itemID)
     {
-        case deleteFilterItem:
-            deletePath (path);
-            return;
-
-        case deleteMorphPointItem:
-            mModel.deleteMorphPoint (index, path->indexOfPoint (point));
-            break;
-
-        case deleteMorphPathItem:
-            mModel.deleteMorphPath (index);
-            break;
-
-        case straightenMorphPathItem:
-            mModel.straightenMorphPath (index);
-            break;
-
-        default:
-            return;
+        case deleteFilterItem:          mModel.deletePath (index); break;
+        case deleteMorphPointItem:      mModel.deleteMorphPoint (index, path->indexOfPoint (point)); break;
+        case deleteMorphPathItem:       mModel.deleteMorphPath (index); break;
+        case straightenMorphPathItem:   mModel.straightenMorphPath (index); break;
+        default:                        break;
     }
-
-    _placeFromModel();
 }
 
 void QRVTiravoComponent::deletePath (QRVTiravo_UIPath* path)
@@ -150,5 +136,4 @@ void QRVTiravoComponent::deletePath (QRVTiravo_UIPath* path)
 
     mModel.setGraphSize (getWidth(), getHeight());
     mModel.deletePath (index);
-    _placeFromModel();
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QRVTiravoComponent;
 class QRVTiravoContainer;
 class QRVTiravoNodeInterface;
 class QRVTwoOptionRadioButton;

@@ -2,17 +2,13 @@
 
 #include "ui/eqeditor/model/QRVTiravo_RecordMapping.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
-#include <vector>
+/** Free functions of the equaliser editor's views: the filter colours. The graph's coordinate
+    mapping and the cleaning of path records are in QRVTiravo_RecordMapping.h, the hit test and the
+    keeping inside of a chain in QRVTiravo_ChainGeometry.h, both the edit model's.
 
-class QRVTiravo_UIPath;
-
-/** Free functions of the equaliser editor's views: the filter colours, the keeping of a path
-    inside the graph and the hit test of a path's curves. The graph's coordinate mapping and the
-    cleaning of path records, which the edit model uses too, are in QRVTiravo_RecordMapping.h.
-
-    Message thread, except the pure mappings and getColourForIndex, which any thread may call. */
+    Any thread may call them. */
 namespace QRVTiravo_Helpers
 {
     /** The colour of a filter index: six palette colours in turn, brightened by 0.4 once for each
@@ -24,16 +20,4 @@ namespace QRVTiravo_Helpers
         an integer; alpha kept. */
     juce::Colour brighter (juce::Colour colour);
     juce::Colour darker (juce::Colour colour);
-
-    /** Keeps a path inside the allowed area: its points within x 0..width and, vertically, within
-        the frame (visibleRangeOnly) or within the rows of +36 dB and -36 dB at the given maximum
-        gain; each segment's control point is moved inward, a pixel a step, until the segment's
-        curve stays within one pixel of that area. Paths of fewer than two points are left alone. */
-    void sanitizePath (QRVTiravo_UIPath* path, juce::Rectangle<int> graphBounds, float maxGain, bool visibleRangeOnly);
-
-    /** The index (from 1) of the first segment of the path whose flattened curve passes less than
-        10 pixels from the event's position both horizontally and vertically, in the graph's
-        coordinates; -1 when none does or the path has fewer than two points. */
-    int hitTestCurve (QRVTiravo_UIPath* path, const juce::MouseEvent& event);
-    int hitTestCurve (QRVTiravo_UIPath* path, juce::Point<float> positionInGraph);
 }

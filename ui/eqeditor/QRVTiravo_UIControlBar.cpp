@@ -8,9 +8,7 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVTiravoTooltips.h"
 #include "engine/dsp/filters/QRVTiravo.h"
-#include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
-#include "ui/eqeditor/QRVTiravo_UIPath.h"
 
 #include <cmath>
 
@@ -49,9 +47,9 @@ namespace
     }
 }
 
-QRVTiravo_UIControlBar::QRVTiravo_UIControlBar (QRVProcessorInterface* processorInterface, QRVTiravoComponent* graph)
+QRVTiravo_UIControlBar::QRVTiravo_UIControlBar (QRVProcessorInterface* processorInterface, QRVTiravo_GraphFace* graph)
     : QRVComponent (processorInterface),
-      mGraphComponent (graph)
+      mGraph (graph)
 {
     mComponentShadow->setShadowEnabled (true);
     mComponentShadow->setMode ((QRVNewShadowsMode) 19);
@@ -117,10 +115,10 @@ std::unique_ptr<QRVValueReadoutSlider> QRVTiravo_UIControlBar::_makeReadout (con
     slider->onValueChange = [this, slider]
     {
         if (! slider->isMouseButtonDown())
-            mGraphComponent->getUndoManager().beginNewTransaction();
+            mGraph->getEditModel().beginGesture();
         _updateTo();
     };
-    slider->onDragStart = [this] { mGraphComponent->getUndoManager().beginNewTransaction(); };
+    slider->onDragStart = [this] { mGraph->getEditModel().beginGesture(); };
 
     readout->mReadoutLookAndFeel.mLabelText = label;
     readout->mReadoutLookAndFeel.mLabelColour = Colors::MONO_300;
@@ -172,8 +170,10 @@ void QRVTiravo_UIControlBar::updateFromPoint (QRVTiravo_UIPath* path, QRVTiravo_
 {
     mSelectedPath = path;
     mSelectedPoint = point;
+    auto at = point != nullptr ? mGraph->locate (point) : QRVTiravoEditModel::Selection {};
+    const auto& model = mGraph->getEditModel();
 
-    if (path == nullptr || point == nullptr)
+    if (path == nullptr || at.path < 0)
     {
         _showValues (false);
         mDeleteButton->setEnabled (false);
@@ -183,27 +183,35 @@ void QRVTiravo_UIControlBar::updateFromPoint (QRVTiravo_UIPath* path, QRVTiravo_
     }
 
     // A filter of one point is always shown through that point.
-    if (path->getNumPoints() == 1)
-        mSelectedPoint = path->getPoint (0);
+    const auto& record = model.getPaths()[(size_t) at.path];
+    if (record.points.size() == 1)
+        mSelectedPoint = mGraph->getPointView ({ at.path, 0 });
 
     _showValues (true);
     mDeleteButton->setEnabled (true);
     _updateFilterSelector();
 
-    const auto width = (float) mGraphComponent->getWidth();
-    const auto height = (float) mGraphComponent->getHeight();
-    const auto maxGain = mGraphComponent->getMaxGain();
-    const auto position = mSelectedPoint->mExactPosition;
-    const auto frequency = QRVTiravo_Helpers::fractionToFrequency (width > 0.0f ? position.x / width : 0.0f);
-    const auto vertical = height > 0.0f ? QRVTiravo_Helpers::yToGain (position.y, maxGain, height) : 0.0f;
+    mRoutingDropdown->getComboBox().setSelectedId (record.routing, juce::dontSendNotification);
+    mFilterTypeDropdown->getComboBox().setSelectedId (record.filterType + 1, juce::dontSendNotification);
+    _showPointValues (record.filterType);
+    repaint();
+}
 
-    mRoutingDropdown->getComboBox().setSelectedId (path->mRouting, juce::dontSendNotification);
-    mFilterTypeDropdown->getComboBox().setSelectedId (path->mFilterType + 1, juce::dontSendNotification);
-    mFreqReadout->mSlider.setValue (frequency, juce::dontSendNotification);
+void QRVTiravo_UIControlBar::_showPointValues (int filterType)
+{
+    const auto at = _shownPoint();
+    if (at.path < 0)
+        return;
 
-    if (hasGain (path->mFilterType))
+    const auto& model = mGraph->getEditModel();
+    const auto height = (float) model.getHeight();
+    const auto position = model.getPointPosition (at.path, at.point);
+    const auto vertical = height > 0.0f ? QRVTiravo_Helpers::yToGain (position.y, model.getMaxGain(), height) : 0.0f;
+    mFreqReadout->mSlider.setValue (model.frequencyAt (position.x), juce::dontSendNotification);
+
+    if (hasGain (filterType))
     {
-        mQReadout->mSlider.setValue (path->mQdB, juce::dontSendNotification);
+        mQReadout->mSlider.setValue (model.getQDecibels (at.path), juce::dontSendNotification);
         mGainReadout->setEnabled (true);
         mGainReadout->mSlider.setValue (vertical, juce::dontSendNotification);
     }
@@ -213,59 +221,46 @@ void QRVTiravo_UIControlBar::updateFromPoint (QRVTiravo_UIPath* path, QRVTiravo_
         mGainReadout->setEnabled (false);
         mGainReadout->mSlider.setValue (0.0, juce::dontSendNotification);
     }
+}
 
-    repaint();
+QRVTiravoEditModel::Selection QRVTiravo_UIControlBar::_shownPoint() const noexcept
+{
+    return mSelectedPath != nullptr && mSelectedPoint != nullptr ? mGraph->locate (mSelectedPoint) : QRVTiravoEditModel::Selection {};
 }
 
 void QRVTiravo_UIControlBar::_updateTo()
 {
-    if (mSelectedPath == nullptr || mSelectedPoint == nullptr || mGraphComponent->indexOfPath (mSelectedPath) < 0)
+    const auto at = _shownPoint();
+    if (at.path < 0)
         return;
 
-    auto& path = *mSelectedPath;
-    if (const auto typeId = mFilterTypeDropdown->getComboBox().getSelectedId(); typeId > 0)
-        path.mFilterType = typeId - 1;
-    if (const auto routing = mRoutingDropdown->getComboBox().getSelectedId(); routing > 0)
-        path.mRouting = routing;
+    auto& model = mGraph->getEditModel();
+    const auto& record = model.getPaths()[(size_t) at.path];
+    QRVTiravoEditModel::FilterValues values;
+    const auto typeId = mFilterTypeDropdown->getComboBox().getSelectedId();
+    const auto routing = mRoutingDropdown->getComboBox().getSelectedId();
+    values.filterType = typeId > 0 ? typeId - 1 : record.filterType;
+    values.routing = routing > 0 ? routing : record.routing;
 
     const auto frequency = mFreqReadout->mSlider.getValue();
-    const auto vertical = (float) (hasGain (path.mFilterType) ? mGainReadout : mQReadout)->mSlider.getValue();
+    const auto vertical = (float) (hasGain (values.filterType) ? mGainReadout : mQReadout)->mSlider.getValue();
     const auto qDecibels = (float) mQReadout->mSlider.getValue();
     if (! (std::isfinite (frequency) && std::isfinite (vertical) && std::isfinite (qDecibels)))
         return;
 
     // The Q read-out holds the height of a filter without gain: its own Q stays.
-    if (hasGain (path.mFilterType))
-        path.mQdB = qDecibels;
+    if (hasGain (values.filterType))
+        values.qDecibels = qDecibels;
 
-    const juce::Point<float> size ((float) mGraphComponent->getWidth(), (float) mGraphComponent->getHeight());
-    const auto maxGain = mGraphComponent->getMaxGain();
-    mSelectedPoint->placeAt ({ size.x * frequencyToFraction (frequency), QRVTiravo_Helpers::gainToY (vertical, maxGain, size.y) });
-
-    if (mSelectedPoint == path.getFilterPoint())
-    {
-        // The chain follows its filter point.
-        const auto origin = mSelectedPoint->mExactPosition;
-        for (int i = 0; i < path.getNumPoints(); ++i)
-        {
-            auto& point = *path.getPoint (i);
-            point.placeAt (point.mOffsetFromFilterPoint * size + origin);
-            point.mControlPoint = point.mControlOffsetFromFilterPoint * size + origin;
-        }
-    }
-    else if (auto* morphPoint = dynamic_cast<QRVTiravo_UIPathPoint*> (mSelectedPoint))
-    {
-        path.updateMorphPosition();
-        morphPoint->updateOffsetsFromFilterPoint();
-    }
-
-    mGraphComponent->updateToModel();
+    const juce::Point<float> size ((float) model.getWidth(), (float) model.getHeight());
+    values.position = { size.x * frequencyToFraction (frequency), QRVTiravo_Helpers::gainToY (vertical, model.getMaxGain(), size.y) };
+    model.setFilterValues (at.path, at.point, values);
 }
 
 void QRVTiravo_UIControlBar::_updateFilterSelector()
 {
     auto& selector = mFilterSelector->getComboBox();
-    const auto count = mGraphComponent->getNumPaths();
+    const auto count = mGraph->getEditModel().getNumPaths();
 
     if (count != mCachedPathCount)
     {
@@ -275,7 +270,7 @@ void QRVTiravo_UIControlBar::_updateFilterSelector()
             selector.addItem (juce::String (i + 1), i + 1);
     }
 
-    selector.setSelectedId (mGraphComponent->indexOfPath (mGraphComponent->getSelectedPath()) + 1, juce::sendNotificationAsync);
+    selector.setSelectedId (mGraph->indexOfPath (mSelectedPath) + 1, juce::sendNotificationAsync);
     mFilterSelector->setVisible (selector.getNumItems() > 0);
 }
 
@@ -291,66 +286,49 @@ void QRVTiravo_UIControlBar::_showValues (bool shouldShow)
 void QRVTiravo_UIControlBar::_selectorChosen()
 {
     const auto index = mFilterSelector->getComboBox().getSelectedItemIndex();
-    if (index < 0 || index >= mGraphComponent->getNumPaths() || index == mGraphComponent->indexOfPath (mGraphComponent->getSelectedPath()))
+    if (index < 0 || index >= mGraph->getEditModel().getNumPaths() || index == mGraph->indexOfPath (mSelectedPath))
         return;
 
-    auto* path = mGraphComponent->getPath (index);
-    mGraphComponent->setCurrentSelection (path, path->getFilterPoint());
+    mGraph->select ({ index, QRVTiravoEditModel::filterPoint });
 }
 
 void QRVTiravo_UIControlBar::_typeChosen()
 {
-    if (mSelectedPath == nullptr || mSelectedPoint == nullptr)
+    const auto at = _shownPoint();
+    if (at.path < 0)
         return;
 
-    mGraphComponent->getUndoManager().beginNewTransaction();
+    mGraph->getEditModel().beginGesture();
     const auto chosen = mFilterTypeDropdown->getComboBox().getSelectedId() - 1;
+    const auto type = mGraph->getEditModel().getPaths()[(size_t) at.path].filterType;
 
     // Between a type with gain and one without, the point's height changes its meaning: the
     // read-outs take it in its new meaning first, so that the point stays where it is.
-    if (chosen >= 0 && hasGain (chosen) != hasGain (mSelectedPath->mFilterType))
-    {
-        mSelectedPath->mFilterType = chosen;
-        updateFromPoint (mSelectedPath, mSelectedPoint);
-    }
+    if (chosen >= 0 && hasGain (chosen) != hasGain (type))
+        _showPointValues (chosen);
 
     _updateTo();
 }
 
 void QRVTiravo_UIControlBar::_routingChosen()
 {
-    mGraphComponent->getUndoManager().beginNewTransaction();
+    mGraph->getEditModel().beginGesture();
     _updateTo();
 }
 
 void QRVTiravo_UIControlBar::_undo()
 {
-    mGraphComponent->undo();
+    mGraph->getEditModel().undo();
 }
 
 void QRVTiravo_UIControlBar::_redo()
 {
-    mGraphComponent->redo();
+    mGraph->getEditModel().redo();
 }
 
 void QRVTiravo_UIControlBar::_delete()
 {
-    mGraphComponent->getUndoManager().beginNewTransaction();
-    auto* path = mGraphComponent->getSelectedPath();
-    auto* point = mGraphComponent->getSelectedPoint();
-    const auto index = path != nullptr ? path->indexOfPoint (point) : -1;
-
-    if (index >= 1)
-    {
-        // A later morph point goes alone; the point before it is selected.
-        mGraphComponent->setCurrentSelection (path, path->getPoint (index - 1));
-        path->removePoint (path->getPoint (index));
-        path->updateMorphPosition();
-        mGraphComponent->updateToModel();
-        return;
-    }
-
-    mGraphComponent->deletePath (path);
+    mGraph->getEditModel().deleteSelection();
 }
 
 //==============================================================================
@@ -389,7 +367,7 @@ void QRVTiravo_UIControlBar::paint (juce::Graphics& g)
 
     // Two dots in the selected filter's colour on either side of its number.
     const auto& selector = mFilterSelector->getComboBox();
-    const auto selected = mGraphComponent->indexOfPath (mGraphComponent->getSelectedPath());
+    const auto selected = mGraph->indexOfPath (mSelectedPath);
     if (selector.getNumItems() > 0 && mFilterSelector->isVisible() && selector.getSelectedId() != 0 && selected >= 0)
     {
         g.setColour (QRVTiravo_Helpers::getColourForIndex (selected));

@@ -2,9 +2,7 @@
 
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVTiravoTooltips.h"
-#include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
-#include "ui/eqeditor/QRVTiravo_UIPath.h"
 
 namespace
 {
@@ -12,33 +10,10 @@ namespace
     constexpr float hitMargin = 4.0f;
 }
 
-QRVTiravo_UIMorphPoint::QRVTiravo_UIMorphPoint (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravoComponent* graph)
+QRVTiravo_UIMorphPoint::QRVTiravo_UIMorphPoint (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravo_GraphFace& graph)
     : QRVTiravo_UIPointBase (processorInterface, path, graph)
 {
     setTooltip (QRVTiravoTooltips::FilterPoint);
-}
-
-void QRVTiravo_UIMorphPoint::mouseDown (const juce::MouseEvent& event)
-{
-    QRVTiravo_UIPointBase::mouseDown (event);
-}
-
-void QRVTiravo_UIMorphPoint::mouseDrag (const juce::MouseEvent& event)
-{
-    QRVTiravo_UIPointBase::mouseDrag (event);
-    if (! mIsDraggingPosition)
-        return;
-
-    // The whole chain follows, even beyond the frame; the release brings it back inside.
-    const juce::Point<float> size ((float) mGraph->getWidth(), (float) mGraph->getHeight());
-    for (int i = 0; i < mPath->getNumPoints(); ++i)
-    {
-        auto& point = *mPath->getPoint (i);
-        point.placeAt (point.mOffsetFromFilterPoint * size + mExactPosition);
-        point.mControlPoint = point.mControlOffsetFromFilterPoint * size + mExactPosition;
-    }
-
-    mGraph->updateToModel();
 }
 
 bool QRVTiravo_UIMorphPoint::hitTest (int x, int y)
@@ -50,14 +25,18 @@ void QRVTiravo_UIMorphPoint::paint (juce::Graphics& g)
 {
     using namespace QRVTiravo_Helpers;
     using namespace QRVInterfaceDefines;
-    const auto colour = getColourForIndex (mGraph->indexOfPath (mPath));
-    const bool isSelected = mGraph->getSelectedPoint() == this;
+    const auto* record = _record();
+    if (record == nullptr)
+        return;
+
+    const auto colour = _colour();
+    const bool isSelected = _isSelected();
 
     g.setColour (isMouseOver() ? brighter (colour) : colour);
     g.fillPath (mInnerCircle);
 
     // An arc on top shows that the filter has a morph path.
-    if (mPath->getNumPoints() >= 2)
+    if (record->points.size() >= 2)
     {
         const auto area = mInnerBounds.expanded (4.5f);
         juce::Path arc;
@@ -70,18 +49,13 @@ void QRVTiravo_UIMorphPoint::paint (juce::Graphics& g)
     g.setColour (isSelected ? Colors::MONO_000 : darker (colour));
     g.fillEllipse (mInnerBounds.getX() + 2.0f, mInnerBounds.getY() + 2.0f, mInnerBounds.getWidth() - 4.0f, mInnerBounds.getHeight() - 4.0f);
 
-    const auto label = mRoutingLabels[mPath->mRouting - 1];
+    const auto label = mRoutingLabels[record->routing - 1];
     if (label.isNotEmpty())
     {
         g.setColour (isSelected ? darker (colour) : Colors::MONO_000);
         g.setFont (Fonts::INTERTEXT_SM().withHeight (mInnerBounds.getHeight() - 4.0f));
         g.drawText (label, mInnerBounds, juce::Justification::centred, false);
     }
-}
-
-void QRVTiravo_UIMorphPoint::resized()
-{
-    QRVTiravo_UIPointBase::resized();
 }
 
 juce::MouseCursor QRVTiravo_UIMorphPoint::_cursorFor (juce::Point<float> position) const

@@ -3,19 +3,16 @@
 #include "ui/eqeditor/QRVTiravo_UIPointBase.h"
 
 /** The filter point: where the filter sits on its chain at the present Morph value. Dragging it
-    moves the whole chain; it answers the mouse only within its inner circle grown by 4, so that a
-    press on its ring reaches the morph point beneath (whose ring extends the chain). Message
-    thread only. */
+    moves the whole chain (the edit model's rule); it answers the mouse only within its inner
+    circle grown by 4, so that a press on its ring reaches the morph point beneath (whose ring
+    extends the chain). Message thread only. */
 class QRVTiravo_UIMorphPoint : public QRVTiravo_UIPointBase
 {
 public:
-    QRVTiravo_UIMorphPoint (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravoComponent* graph);
+    QRVTiravo_UIMorphPoint (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravo_GraphFace& graph);
 
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** The routing letters by routing - 1: "L", "R", "" (stereo), "M", "S". */
     const juce::StringArray mRoutingLabels { "L", "R", "", "M", "S" };

@@ -1,29 +1,19 @@
 #include "ui/eqeditor/QRVTiravo_UIPath.h"
 
-#include "engine/dsp/filters/QRVTiravo_PathGeometry.h"
-#include "ui/eqeditor/QRVTiravoComponent.h"
-#include "ui/eqeditor/QRVTiravo_Helpers.h"
-
 #include <cmath>
 
-namespace
-{
-    constexpr float outerGain = 36.0f;
-}
-
-QRVTiravo_UIPath::QRVTiravo_UIPath (QRVProcessorInterface* processorInterface, QRVTiravoComponent* graph)
+QRVTiravo_UIPath::QRVTiravo_UIPath (QRVProcessorInterface* processorInterface, QRVTiravo_GraphFace& graph)
     : mProcessorInterface (processorInterface),
       mGraph (graph)
 {
-    mDragProxy.setSize (6, 6);
     mFilterPoint = std::make_unique<QRVTiravo_UIMorphPoint> (processorInterface, this, graph);
-    mGraph->addAndMakeVisible (*mFilterPoint);
-    mGraph->addMouseListener (this, true);
+    mGraph.getGraphComponent().addAndMakeVisible (*mFilterPoint);
+    mGraph.getGraphComponent().addMouseListener (this, true);
 }
 
 QRVTiravo_UIPath::~QRVTiravo_UIPath()
 {
-    mGraph->removeMouseListener (this);
+    mGraph.getGraphComponent().removeMouseListener (this);
     mPoints.clear();
     mFilterPoint.reset();
 }
@@ -31,8 +21,8 @@ QRVTiravo_UIPath::~QRVTiravo_UIPath()
 //==============================================================================
 void QRVTiravo_UIPath::mouseMove (const juce::MouseEvent& event)
 {
-    if (mGraph->getSelectedPath() == this)
-        mHoveredSegment = QRVTiravo_Helpers::hitTestCurve (this, event);
+    if (mIsSelected)
+        mHoveredSegment = _segmentAt (event);
 }
 
 void QRVTiravo_UIPath::mouseDown (const juce::MouseEvent& event)
@@ -51,46 +41,33 @@ void QRVTiravo_UIPath::mouseDown (const juce::MouseEvent& event)
     }
 
     // Presses on a point belong to the point; Ctrl-clicks to the graph.
-    if (event.eventComponent != mGraph || event.mods.isCommandDown())
+    if (event.eventComponent != &mGraph.getGraphComponent() || event.mods.isCommandDown())
         return;
 
-    const auto segment = QRVTiravo_Helpers::hitTestCurve (this, event);
+    const auto segment = _segmentAt (event);
     if (segment < 1)
         return;
 
     if (event.mods.isShiftDown())
     {
-        straightenSegment (segment);
-        mGraph->updateToModel();
+        mGraph.getEditModel().straightenSegment (_index(), segment);
         return;
     }
 
     mHoveredSegment = segment;
-    mDragProxy.setCentrePosition (mPoints[segment]->mControlPoint.toInt());
-    mDragger.startDraggingComponent (&mDragProxy, event);
+    mControlAtPress = mPoints[segment]->mControlPoint.toInt();
 }
 
 void QRVTiravo_UIPath::mouseDrag (const juce::MouseEvent& event)
 {
     const auto segment = mHoveredSegment;
-    if (mIsAddingPoint || segment < 1 || segment >= mPoints.size() || event.eventComponent != mGraph)
+    if (mIsAddingPoint || segment < 1 || segment >= mPoints.size() || event.eventComponent != &mGraph.getGraphComponent())
         return;
 
     // Repeated drags of one segment form one undo step until another edit begins a transaction.
-    const auto gesture = "SegmentDrag_" + juce::String (segment);
-    auto& undoManager = mGraph->getUndoManager();
-    if (gesture != undoManager.getCurrentTransactionName())
-        undoManager.beginNewTransaction (gesture);
-
-    mDragger.dragComponent (&mDragProxy, event, nullptr);
-    auto& point = *mPoints[segment];
-    point.mControlPoint = mDragProxy.getBounds().getCentre().toFloat();
-
-    QRVTiravo_Helpers::sanitizePath (this, mGraph->getLocalBounds(), mGraph->getMaxGain(), true);
-    updateMorphPosition();
-    point.updateOffsetsFromFilterPoint();
-    mGraph->updateToModel();
-    mGraph->repaint();
+    auto& model = mGraph.getEditModel();
+    model.beginGesture ("SegmentDrag_" + juce::String (segment));
+    model.bendSegment (_index(), segment, (mControlAtPress + event.getOffsetFromDragStart()).toFloat());
 }
 
 void QRVTiravo_UIPath::mouseUp (const juce::MouseEvent& event)
@@ -99,12 +76,12 @@ void QRVTiravo_UIPath::mouseUp (const juce::MouseEvent& event)
         return;
 
     mIsAddingPoint = false;
-    const auto position = mGraph->getLocalPoint (event.eventComponent, event.position).roundToInt();
-    mGraph->addMorphPoint (this, position, -1);
+    const auto position = mGraph.getGraphComponent().getLocalPoint (event.eventComponent, event.position).roundToInt();
+    mGraph.getEditModel().insertMorphPoint (_index(), -1, position);
 }
 
 //==============================================================================
-void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record, float width, float height)
+void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record)
 {
     mFilterType = record.filterType;
     mRouting = record.routing;
@@ -112,6 +89,7 @@ void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record, float w
     if (std::pow (10.0f, mQdB * 0.05f) != record.q)
         mQdB = 20.0f * std::log10 (record.q);
 
+    auto& graph = mGraph.getGraphComponent();
     while (mPoints.size() > record.points.size())
         mPoints.removeLast();
 
@@ -119,110 +97,39 @@ void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record, float w
     {
         auto* point = new QRVTiravo_UIPathPoint (mProcessorInterface, this, mGraph);
         point->setVisible (mIsSelected);
-        mGraph->addChildComponent (point);
+        graph.addChildComponent (point);
         mPoints.add (point);
     }
 
+    const auto& model = mGraph.getEditModel();
+    const auto index = _index();
+    const juce::Point<float> size ((float) model.getWidth(), (float) model.getHeight());
     for (int i = 0; i < mPoints.size(); ++i)
     {
         const auto& entry = record.points.getReference (i);
         auto& point = *mPoints[i];
-        point.placeAt (juce::Point<float> (entry.x * width, entry.y * height).roundToInt().toFloat());
-        point.mControlPoint = { entry.controlX * width, entry.controlY * height };
+        point.placeAt (model.getPointPosition (index, i));
+        point.mControlPoint = juce::Point<float> (entry.controlX, entry.controlY) * size;
     }
 
     updateMorphPosition();
-    for (auto* point : mPoints)
-        point->updateOffsetsFromFilterPoint();
-
     mFilterPoint->mComponentShadow->toFront (false);
     mFilterPoint->toFront (false);
 }
 
-void QRVTiravo_UIPath::addPathPointFromRecord (juce::Point<float> position, juce::Point<float> controlPoint, float maxGain)
+bool QRVTiravo_UIPath::updateMorphPosition()
 {
-    auto& undoManager = mGraph->getUndoManager();
-    if (! undoManager.isPerformingUndoRedo())
-        undoManager.beginNewTransaction();
+    const auto& model = mGraph.getEditModel();
+    const auto index = _index();
+    if (mPoints.isEmpty() || index < 0 || model.getWidth() <= 0 || model.getHeight() <= 0)
+        return false;
 
-    // Within the rows of +-36 dB, not the frame: no gain the user set is lost to a smaller scale.
-    const auto height = (float) mGraph->getHeight();
-    const juce::Point<float> limited (juce::jlimit (0.0f, (float) mGraph->getWidth(), position.x),
-                                      juce::jlimit (QRVTiravo_Helpers::gainToY (outerGain, maxGain, height),
-                                                    QRVTiravo_Helpers::gainToY (-outerGain, maxGain, height), position.y));
-
-    _insertPoint (limited.roundToInt().toFloat(), -1, controlPoint, false);
-    mFilterPoint->mComponentShadow->toFront (false);
-    mFilterPoint->toFront (false);
-}
-
-void QRVTiravo_UIPath::_insertPoint (juce::Point<float> position, int insertIndex, juce::Point<float> controlPoint, bool straighten)
-{
-    auto* point = new QRVTiravo_UIPathPoint (mProcessorInterface, this, mGraph);
-    point->placeAt (position);
-    point->mControlPoint = controlPoint;
-    point->setVisible (mIsSelected);
-    mGraph->addChildComponent (point);
-
-    const auto index = juce::isPositiveAndNotGreaterThan (insertIndex, mPoints.size()) ? insertIndex : mPoints.size();
-    mPoints.insert (index, point);
-
-    if (straighten)
-    {
-        if (index > 0)
-            straightenSegment (index);
-        if (index + 1 < mPoints.size())
-            straightenSegment (index + 1);
-    }
-
-    mGraph->setCurrentSelection (this, point);
-    point->updateOffsetsFromFilterPoint();
-}
-
-//==============================================================================
-void QRVTiravo_UIPath::updateMorphPosition()
-{
-    const auto size = _graphSize();
-    if (mPoints.isEmpty() || size.x <= 0.0f || size.y <= 0.0f)
-        return;
-
-    QRVTiravo_DSPPath chain;
-    for (const auto* point : mPoints)
-    {
-        const auto position = point->getPosition().toFloat();
-        chain.points.add ({ position.x / size.x, position.y / size.y, point->mControlPoint.x / size.x, point->mControlPoint.y / size.y });
-    }
-
-    const auto morphed = QRVTiravo_PathGeometry (chain).getPointAtFraction (mGraph->getMorphValue()) * size;
+    const auto morphed = model.getPointPosition (index, QRVTiravoEditModel::filterPoint);
     if (morphed == mFilterPoint->mExactPosition)
-        return;
+        return false;
 
     mFilterPoint->placeAt (morphed);
-    for (auto* point : mPoints)
-        point->updateOffsetsFromFilterPoint();
-
-    if (mGraph->getSelectedPoint() == mFilterPoint.get())
-        mGraph->showSelectionInControlBar();
-}
-
-void QRVTiravo_UIPath::removePoint (QRVTiravo_UIPathPoint* point)
-{
-    mPoints.removeObject (point, true);
-}
-
-void QRVTiravo_UIPath::straightenSegment (int segmentIndex)
-{
-    if (segmentIndex >= 1 && segmentIndex < mPoints.size())
-        mPoints[segmentIndex]->mControlPoint = (mPoints[segmentIndex - 1]->getPosition().toFloat() + mPoints[segmentIndex]->getPosition().toFloat()) * 0.5f;
-}
-
-bool QRVTiravo_UIPath::isSegmentStraight (int segmentIndex) const
-{
-    if (segmentIndex < 1 || segmentIndex >= mPoints.size())
-        return true;
-
-    const auto midpoint = (mPoints[segmentIndex - 1]->getPosition().toFloat() + mPoints[segmentIndex]->getPosition().toFloat()) * 0.5f;
-    return mPoints[segmentIndex]->mControlPoint == midpoint;
+    return true;
 }
 
 juce::Path QRVTiravo_UIPath::createMorphCurve() const
@@ -245,7 +152,8 @@ int QRVTiravo_UIPath::indexOfPoint (const QRVTiravo_UIPointBase* point) const no
     return -1;
 }
 
-juce::Point<float> QRVTiravo_UIPath::_graphSize() const
+int QRVTiravo_UIPath::_segmentAt (const juce::MouseEvent& event) const
 {
-    return { (float) mGraph->getWidth(), (float) mGraph->getHeight() };
+    const auto position = mGraph.getGraphComponent().getLocalPoint (event.eventComponent, event.position);
+    return mGraph.getEditModel().segmentAt (_index(), position);
 }

@@ -1,8 +1,6 @@
 #include "ui/eqeditor/QRVTiravo_UIPointBase.h"
 
-#include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravo_Helpers.h"
-#include "ui/eqeditor/QRVTiravo_UIPath.h"
 
 #include <cmath>
 
@@ -11,15 +9,13 @@ namespace
     constexpr float innerCircleSize = 13.0f;
     /** The inner area reaches this far beyond the inner circle. */
     constexpr float innerAreaMargin = 4.5f;
-    /** Q stays within this many dB either way, whichever gesture changes it. */
-    constexpr float qLimitDecibels = 36.0f;
     /** Dragging over the graph's full height changes Q by this many dB. */
     constexpr float qDragRangeDecibels = 10.0f;
     /** A wheel step of 1 changes Q by this many dB. */
     constexpr float qWheelDecibels = 36.0f;
 }
 
-QRVTiravo_UIPointBase::QRVTiravo_UIPointBase (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravoComponent* graph)
+QRVTiravo_UIPointBase::QRVTiravo_UIPointBase (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravo_GraphFace& graph)
     : QRVComponent (processorInterface),
       mPath (path),
       mGraph (graph)
@@ -36,52 +32,39 @@ void QRVTiravo_UIPointBase::mouseExit (const juce::MouseEvent&)         { setMou
 
 void QRVTiravo_UIPointBase::mouseDown (const juce::MouseEvent& event)
 {
-    if (! isInInnerArea (event.position))
+    const auto at = _locate();
+    if (! isInInnerArea (event.position) || at.path < 0)
         return;
 
     if (_isMenuGesture (event))
     {
         // The menu is all that this press does: nothing is held, soloed or recorded.
-        mGraph->setCurrentSelection (mPath, this);
+        mGraph.select (at);
         cancelPress();
-        mGraph->showFilterPopup (event, this);
+        mGraph.showFilterMenu (event, this);
         return;
     }
 
-    mGraph->getUndoManager().beginNewTransaction();
-    mGraph->setCurrentSelection (mPath, this);
-    mGraph->setPointPressed (true);
-    mGraph->updateToModel();
-
-    if (_isQGesture (event))
-    {
-        mIsDraggingQ = true;
-        mQdBAtPress = mPath->mQdB;
-    }
-    else
-    {
-        mIsDraggingPosition = true;
-        mDragger.startDraggingComponent (this, event);
-    }
-
+    auto& model = mGraph.getEditModel();
+    mCentreAtPress = getPosition();
+    mIsDraggingQ = _isQGesture (event);
+    mIsDraggingPosition = ! mIsDraggingQ;
+    mQdBAtPress = model.getQDecibels (at.path);
+    model.pressPoint (at);
     setMouseCursor (juce::MouseCursor::NoCursor);
 }
 
 void QRVTiravo_UIPointBase::mouseDrag (const juce::MouseEvent& event)
 {
+    auto& model = mGraph.getEditModel();
     if (mIsDraggingPosition)
     {
-        mDragger.dragComponent (this, event, nullptr);
-        const auto centre = getPosition();
-        placeAt ({ (float) juce::jlimit (0, mGraph->getWidth(), centre.x), (float) juce::jlimit (0, mGraph->getHeight(), centre.y) });
-        mGraph->repaint();
+        model.dragPointTo (mCentreAtPress + event.getOffsetFromDragStart());
     }
-    else if (mIsDraggingQ && mGraph->getHeight() > 0)
+    else if (mIsDraggingQ && model.getHeight() > 0)
     {
         const auto dy = (float) juce::roundToInt (event.position.y - event.mouseDownPosition.y);
-        mPath->mQdB = juce::jlimit (-qLimitDecibels, qLimitDecibels,
-                                    mQdBAtPress - qDragRangeDecibels * dy / (float) mGraph->getHeight());
-        mGraph->updateToModel();
+        model.changeQ (_locate().path, mQdBAtPress - qDragRangeDecibels * dy / (float) model.getHeight());
     }
 }
 
@@ -91,29 +74,24 @@ void QRVTiravo_UIPointBase::mouseUp (const juce::MouseEvent& event)
     if (! (mIsDraggingPosition || mIsDraggingQ))
         return;
 
-    QRVTiravo_Helpers::sanitizePath (mPath, mGraph->getLocalBounds(), mGraph->getMaxGain(), false);
     mIsDraggingPosition = false;
     mIsDraggingQ = false;
-    mGraph->setPointPressed (false);
-    mGraph->updateToModel();
+    mGraph.getEditModel().releasePoint();
     _updateCursor (event);
 }
 
 void QRVTiravo_UIPointBase::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     const auto step = wheel.isReversed ? wheel.deltaY : -wheel.deltaY;
-    if (! std::isfinite (step))
+    const auto path = _locate().path;
+    if (! std::isfinite (step) || path < 0)
         return;
 
     // Steps made without moving the mouse form one undo step.
     const auto position = event.getPosition();
-    const auto gesture = "mouseWheelMove_" + juce::String (position.y) + "_" + juce::String (position.x);
-    auto& undoManager = mGraph->getUndoManager();
-    if (gesture != undoManager.getCurrentTransactionName())
-        undoManager.beginNewTransaction (gesture);
-
-    mPath->mQdB = juce::jlimit (-qLimitDecibels, qLimitDecibels, mPath->mQdB + qWheelDecibels * step);
-    mGraph->updateToModel();
+    auto& model = mGraph.getEditModel();
+    model.beginGesture ("mouseWheelMove_" + juce::String (position.y) + "_" + juce::String (position.x));
+    model.changeQ (path, model.getQDecibels (path) + qWheelDecibels * step);
 }
 
 void QRVTiravo_UIPointBase::resized()
@@ -141,12 +119,25 @@ void QRVTiravo_UIPointBase::cancelPress()
 {
     mIsDraggingPosition = false;
     mIsDraggingQ = false;
+    mGraph.getEditModel().cancelPress();
+}
 
-    if (mGraph->mIsPointPressed)
-    {
-        mGraph->setPointPressed (false);
-        mGraph->sendPointsToModel();
-    }
+const QRVTiravo_DSPPath* QRVTiravo_UIPointBase::_record() const noexcept
+{
+    const auto path = _locate().path;
+    const auto& paths = mGraph.getEditModel().getPaths();
+    return juce::isPositiveAndBelow (path, (int) paths.size()) ? &paths[(size_t) path] : nullptr;
+}
+
+bool QRVTiravo_UIPointBase::_isSelected() const noexcept
+{
+    const auto at = _locate();
+    return at.path >= 0 && mGraph.getEditModel().getSelection() == at;
+}
+
+juce::Colour QRVTiravo_UIPointBase::_colour() const
+{
+    return QRVTiravo_Helpers::getColourForIndex (_locate().path);
 }
 
 bool QRVTiravo_UIPointBase::_isMouseInInnerArea() const

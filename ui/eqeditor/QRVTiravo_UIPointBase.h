@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/eqeditor/QRVDragHandCursor.h"
+#include "ui/eqeditor/QRVTiravo_GraphFace.h"
 #include "ui/widgets/bases/QRVComponent.h"
 
-class QRVTiravoComponent;
 class QRVTiravo_UIPath;
 
 /** A draggable point of the equaliser graph: a 40 x 40 child of the graph with a 13 x 13 inner
@@ -18,15 +18,17 @@ class QRVTiravo_UIPath;
     - right button: the filter menu, and nothing else: the press neither holds the point nor
       solos its filter.
 
-    Every change ends in the graph's updateToModel; a press, its drags and its release are one
-    undo step.
+    Each gesture is an operation of the edit model (pressPoint, dragPointTo, changeQ,
+    releasePoint), which places the point anew through the graph; a press, its drags and its
+    release are one undo step. The point knows where it stands only through the graph's face.
 
     Message thread only. */
 class QRVTiravo_UIPointBase : public QRVComponent,
                               public juce::SettableTooltipClient
 {
 public:
-    QRVTiravo_UIPointBase (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravoComponent* graph);
+    /** The path is the owner that the graph knows the point by; the point never calls it. */
+    QRVTiravo_UIPointBase (QRVProcessorInterface* processorInterface, QRVTiravo_UIPath* path, QRVTiravo_GraphFace& graph);
     ~QRVTiravo_UIPointBase() override;
 
     void mouseMove (const juce::MouseEvent& event) override;
@@ -51,7 +53,7 @@ public:
     /** Places the point: its exact centre, and its bounds centred there to whole pixels. */
     void placeAt (juce::Point<float> exactPosition);
 
-    /** Ends a press without recording: the drag modes are cleared and the graph no longer holds a
+    /** Ends a press without recording: the drag modes are cleared and the model no longer holds a
         point (the node stops soloing it). */
     void cancelPress();
 
@@ -61,7 +63,6 @@ public:
     juce::Point<float> mExactPosition;
     float mQdBAtPress = 0.0f;
     bool mIsDraggingQ = false;
-    juce::ComponentDragger mDragger;
 
 protected:
     /** Whether the mouse is over the point and inside its inner area. */
@@ -74,11 +75,22 @@ protected:
     /** The cursor over the inner area: the open hand, drawn by us (QRVDragHandCursor). */
     juce::MouseCursor _dragHandCursor() const;
 
+    /** Where the point stands in the model now (the graph's face answers). */
+    QRVTiravoEditModel::Selection _locate() const noexcept { return mGraph.locate (this); }
+    /** The record of the point's filter; null when it stands nowhere. */
+    const QRVTiravo_DSPPath* _record() const noexcept;
+    /** Whether the model has this point selected. */
+    bool _isSelected() const noexcept;
+    /** The colour of the point's filter. */
+    juce::Colour _colour() const;
+
     QRVTiravo_UIPath* mPath = nullptr;
-    QRVTiravoComponent* mGraph = nullptr;
+    QRVTiravo_GraphFace& mGraph;
 
 private:
     void _updateCursor (const juce::MouseEvent& event);
+    /** The centre at the press, which a drag moves by the mouse's way. */
+    juce::Point<int> mCentreAtPress;
     virtual juce::MouseCursor _cursorFor (juce::Point<float> position) const;
 
     juce::SharedResourcePointer<QRVDragHandCursor> mDragHandCursor;

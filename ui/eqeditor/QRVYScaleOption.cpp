@@ -2,7 +2,6 @@
 
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/tooltips/QRVTiravoTooltips.h"
-#include "ui/eqeditor/QRVTiravoComponent.h"
 
 namespace
 {
@@ -43,13 +42,14 @@ QRVYScaleOption::QRVYScaleOption (QRVProcessorInterface* processorInterface)
 
 QRVYScaleOption::~QRVYScaleOption()
 {
-    if (auto* graph = mGraph.getComponent())
+    if (auto* graph = _graph())
         graph->mOnYScaleFollowed = nullptr;
 }
 
-void QRVYScaleOption::setGraph (QRVTiravoComponent* graph)
+void QRVYScaleOption::setGraph (QRVTiravo_GraphFace* graph)
 {
     mGraph = graph;
+    mGraphComponent = graph != nullptr ? &graph->getGraphComponent() : nullptr;
     if (graph == nullptr)
         return;
 
@@ -58,14 +58,14 @@ void QRVYScaleOption::setGraph (QRVTiravoComponent* graph)
         if (option != nullptr)
             option->mDropdown->getComboBox().setSelectedItemIndex ((int) scale, juce::dontSendNotification);
     };
-    mDropdown->getComboBox().setSelectedItemIndex ((int) graph->getYScale(), juce::dontSendNotification);
+    mDropdown->getComboBox().setSelectedItemIndex ((int) graph->getEditModel().getYScale(), juce::dontSendNotification);
 }
 
 void QRVYScaleOption::_chosen()
 {
     const auto index = mDropdown->getComboBox().getSelectedItemIndex();
-    if (auto* graph = mGraph.getComponent(); graph != nullptr && index >= 0)
-        graph->setCurrentYScale ((QRVTiravo::DBYScale) index, true);
+    if (auto* graph = _graph(); graph != nullptr && index >= 0)
+        graph->getEditModel().setYScale ((QRVTiravo::DBYScale) index, true);
 }
 
 void QRVYScaleOption::resized()

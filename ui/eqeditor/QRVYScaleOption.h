@@ -1,15 +1,15 @@
 #pragma once
 
+#include "ui/eqeditor/QRVTiravo_GraphFace.h"
 #include "ui/widgets/bases/QRVComponent.h"
 #include "ui/widgets/controls/QRVDropdown.h"
 
 #include <memory>
 
-class QRVTiravoComponent;
-
 /** The small dropdown that chooses the equaliser graph's gain range: "6 dB", "18 dB" or "36 dB"
-    (item ids 1 to 3, positions 0 to 2 being the Y scale). A choice is the user's: the graph keeps
-    every point's gain and records one undo step when the range really changes. The graph sets the
+    (item ids 1 to 3, positions 0 to 2 being the Y scale). A choice is the user's, an operation of
+    the edit model: every point keeps its gain and one undo step is recorded when the range really
+    changes. The graph sets the
     choice back, without a notification, when it follows the node's range (an undo, a load).
 
     Message thread only. */
@@ -21,7 +21,7 @@ public:
 
     /** Connects the option and the graph both ways: a choice changes the graph's range, and the
         option shows the range the graph follows. */
-    void setGraph (QRVTiravoComponent* graph);
+    void setGraph (QRVTiravo_GraphFace* graph);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -34,7 +34,11 @@ public:
 private:
     void _chosen();
 
-    SafePointer<QRVTiravoComponent> mGraph;
+    /** The graph's face, while its component lives. */
+    QRVTiravo_GraphFace* mGraph = nullptr;
+    SafePointer<juce::Component> mGraphComponent;
+
+    QRVTiravo_GraphFace* _graph() const noexcept { return mGraphComponent != nullptr ? mGraph : nullptr; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVYScaleOption)
 };

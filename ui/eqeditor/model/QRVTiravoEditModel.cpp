@@ -12,6 +12,8 @@ namespace
     constexpr float newFilterQdB = -3.0103f;
     /** Two control points this close, in pixels, are the same. */
     constexpr float straightTolerance = 1.0e-3f;
+    /** Points and Q stay within this many dB either way. */
+    constexpr float outerDecibels = 36.0f;
 
     QRVTiravo::DBYScale limitScale (int scale) noexcept
     {
@@ -73,8 +75,9 @@ int QRVTiravoEditModel::readFromNode()
     }
 
     const auto repairs = QRVTiravo_Helpers::cleanRecords (records);
-    mCurrentPaths = records;
     setYScale (yScale, false);
+    _limitToRows (records);
+    mCurrentPaths = records;
     mSelection = records.empty() ? Selection {} : Selection { 0, filterPoint };
 
     // The first reading is the state the first edit steps back to.
@@ -117,7 +120,37 @@ juce::Point<float> QRVTiravoEditModel::getPointPosition (int path, int point) co
         return QRVTiravo_PathGeometry (record).getPointAtFraction (morph) * juce::Point<float> ((float) mWidth, (float) mHeight);
     }
 
-    return juce::isPositiveAndBelow (point, record.points.size()) ? _centreOf (record.points[point]) : juce::Point<float>();
+    if (! juce::isPositiveAndBelow (point, record.points.size()))
+        return {};
+
+    const auto centre = _centreOf (record.points[point]);
+    if (mExactPlacement.has_value() && mExactPlacement->at == Selection { path, point }
+        && mExactPlacement->position.roundToInt().toFloat() == centre)
+        return mExactPlacement->position;
+    return centre;
+}
+
+float QRVTiravoEditModel::getQDecibels (int path) const noexcept
+{
+    return _isPath (path) ? 20.0f * std::log10 (mCurrentPaths[(size_t) path].q) : 0.0f;
+}
+
+QRVTiravo_ChainGeometry::Chain QRVTiravoEditModel::getChain (int path) const
+{
+    QRVTiravo_ChainGeometry::Chain chain;
+    if (! _isPath (path))
+        return chain;
+
+    const auto& record = mCurrentPaths[(size_t) path];
+    chain.reserve ((size_t) record.points.size());
+    for (const auto& point : record.points)
+        chain.push_back ({ _centreOf (point), _controlOf (point) });
+    return chain;
+}
+
+int QRVTiravoEditModel::segmentAt (int path, juce::Point<float> position) const
+{
+    return QRVTiravo_ChainGeometry::segmentAt (getChain (path), position);
 }
 
 float QRVTiravoEditModel::frequencyAt (float x) const noexcept
@@ -131,7 +164,23 @@ float QRVTiravoEditModel::gainAt (float y) const noexcept
 }
 
 //==============================================================================
+void QRVTiravoEditModel::beginGesture (const juce::String& name)
+{
+    if (name.isEmpty())
+        mUndoManager.beginNewTransaction();
+    else if (name != mUndoManager.getCurrentTransactionName())
+        mUndoManager.beginNewTransaction (name);
+}
+
 void QRVTiravoEditModel::record (std::vector<QRVTiravo_DSPPath> paths)
+{
+    // What changes ends an exact placement; what changes nothing keeps it.
+    if (paths != mCurrentPaths)
+        mExactPlacement.reset();
+    _record (std::move (paths));
+}
+
+void QRVTiravoEditModel::_record (std::vector<QRVTiravo_DSPPath> paths)
 {
     if (mWidth <= 0 || mHeight <= 0)
         return;
@@ -154,7 +203,8 @@ void QRVTiravoEditModel::record (std::vector<QRVTiravo_DSPPath> paths)
     mLastState.selectedPointIndex = after.selectedPointIndex;
     mLastState.yScale = after.yScale;
 
-    mUndoManager.perform (new QRVTiravo_UndoableAction (this, std::move (before), std::move (after)));
+    const auto apply = [this] (const State& state) { applyRecordedState (state); };
+    mUndoManager.perform (new QRVTiravo_UndoableAction (apply, std::move (before), std::move (after)));
 
     if (mListener != nullptr)
         mListener->editModelRecorded();
@@ -212,22 +262,187 @@ void QRVTiravoEditModel::movePoint (int path, int point, juce::Point<int> positi
 
     auto paths = mCurrentPaths;
     auto& chain = paths[(size_t) path];
-    const auto count = chain.points.size();
-    const bool keepIncoming = point == 0 || _isSegmentStraight (chain, point);
-    const bool keepOutgoing = point + 1 >= count || _isSegmentStraight (chain, point + 1);
-
-    const auto at = _limitToFrame (position).toFloat();
-    auto& moved = chain.points.getReference (point);
-    moved.x = at.x / (float) mWidth;
-    moved.y = at.y / (float) mHeight;
-
-    if (keepIncoming && point > 0)
-        _straightenSegment (chain, point);
-    if (keepOutgoing && point + 1 < count)
-        _straightenSegment (chain, point + 1);
+    const bool keepIncoming = _isSegmentStraight (chain, point);
+    const bool keepOutgoing = _isSegmentStraight (chain, point + 1);
+    _moveMorphPoint (chain, point, _limitToFrame (position).toFloat(), keepIncoming, keepOutgoing);
 
     mSelection = { path, point };
     record (std::move (paths));
+}
+
+void QRVTiravoEditModel::_moveMorphPoint (QRVTiravo_DSPPath& record, int point, juce::Point<float> at, bool keepIncoming,
+                                          bool keepOutgoing) const noexcept
+{
+    if (! juce::isPositiveAndBelow (point, record.points.size()))
+        return;
+
+    auto& moved = record.points.getReference (point);
+    moved.x = at.x / (float) mWidth;
+    moved.y = at.y / (float) mHeight;
+
+    if (keepIncoming)
+        _straightenSegment (record, point);
+    if (keepOutgoing)
+        _straightenSegment (record, point + 1);
+}
+
+//==============================================================================
+void QRVTiravoEditModel::pressPoint (Selection point)
+{
+    if (! _isPath (point.path) || mWidth <= 0 || mHeight <= 0)
+        return;
+
+    const auto& chain = mCurrentPaths[(size_t) point.path];
+    if (point.point != filterPoint && ! juce::isPositiveAndBelow (point.point, chain.points.size()))
+        return;
+
+    beginGesture();
+    mPress.at = point;
+    mPress.chain = getChain (point.path);
+    mPress.filterPoint = getPointPosition (point.path, filterPoint);
+    mPress.keepIncoming = point.point >= 0 && _isSegmentStraight (chain, point.point);
+    mPress.keepOutgoing = point.point >= 0 && _isSegmentStraight (chain, point.point + 1);
+
+    mSelection = point;
+    mPointPressed = true;
+    record (mCurrentPaths);
+}
+
+void QRVTiravoEditModel::dragPointTo (juce::Point<int> position)
+{
+    const auto path = mPress.at.path;
+    if (! mPointPressed || ! _isPath (path) || mWidth <= 0 || mHeight <= 0)
+        return;
+
+    const auto at = _limitToFrame (position).toFloat();
+    auto paths = mCurrentPaths;
+    auto& edited = paths[(size_t) path];
+
+    if (mPress.at.point == filterPoint)
+    {
+        // The whole chain follows, even beyond the frame; the release brings it back inside.
+        if ((size_t) edited.points.size() != mPress.chain.size())
+            return;
+
+        const auto shift = at - mPress.filterPoint;
+        for (int i = 0; i < edited.points.size(); ++i)
+        {
+            const auto& pressed = mPress.chain[(size_t) i];
+            edited.points.set (i, _toRecord ((pressed.centre + shift).roundToInt().toFloat(), pressed.control + shift));
+        }
+    }
+    else
+    {
+        _moveMorphPoint (edited, mPress.at.point, at, mPress.keepIncoming, mPress.keepOutgoing);
+    }
+
+    record (std::move (paths));
+}
+
+void QRVTiravoEditModel::releasePoint()
+{
+    if (! mPointPressed)
+        return;
+
+    mPointPressed = false;
+    auto paths = mCurrentPaths;
+    const auto path = mPress.at.path;
+    if (_isPath (path) && mWidth > 0 && mHeight > 0)
+    {
+        const auto before = getChain (path);
+        auto after = before;
+        const auto height = (float) mHeight;
+        QRVTiravo_ChainGeometry::keepInside (after, (float) mWidth, QRVTiravo_Helpers::gainToY (outerDecibels, getMaxGain(), height),
+                                             QRVTiravo_Helpers::gainToY (-outerDecibels, getMaxGain(), height));
+        _writeChanges (paths[(size_t) path], before, after);
+    }
+
+    record (std::move (paths));
+}
+
+void QRVTiravoEditModel::cancelPress()
+{
+    if (! mPointPressed)
+        return;
+
+    mPointPressed = false;
+    handOver();
+}
+
+void QRVTiravoEditModel::changeQ (int path, float qDecibels)
+{
+    if (! _isPath (path) || ! std::isfinite (qDecibels))
+        return;
+
+    auto paths = mCurrentPaths;
+    paths[(size_t) path].q = linearQ (juce::jlimit (-outerDecibels, outerDecibels, qDecibels));
+    record (std::move (paths));
+}
+
+void QRVTiravoEditModel::bendSegment (int path, int segment, juce::Point<float> control)
+{
+    if (! _isPath (path) || mWidth <= 0 || mHeight <= 0)
+        return;
+
+    const auto before = getChain (path);
+    if (! juce::isPositiveAndBelow (segment, (int) before.size()) || segment < 1)
+        return;
+
+    auto after = before;
+    after[(size_t) segment].control = control;
+    QRVTiravo_ChainGeometry::keepInside (after, (float) mWidth, 0.0f, (float) mHeight);
+
+    auto paths = mCurrentPaths;
+    _writeChanges (paths[(size_t) path], before, after);
+    record (std::move (paths));
+}
+
+void QRVTiravoEditModel::straightenSegment (int path, int segment)
+{
+    if (! _isPath (path) || segment < 1 || segment >= mCurrentPaths[(size_t) path].points.size())
+        return;
+
+    auto paths = mCurrentPaths;
+    _straightenSegment (paths[(size_t) path], segment);
+    record (std::move (paths));
+}
+
+void QRVTiravoEditModel::setFilterValues (int path, int point, const FilterValues& values)
+{
+    if (! _isPath (path) || mWidth <= 0 || mHeight <= 0)
+        return;
+
+    auto paths = mCurrentPaths;
+    auto& edited = paths[(size_t) path];
+    if (point != filterPoint && ! juce::isPositiveAndBelow (point, edited.points.size()))
+        return;
+
+    if (values.filterType >= 0)
+        edited.filterType = values.filterType;
+    if (values.routing >= QRVTiravo_DSPPath::leftRouting && values.routing <= QRVTiravo_DSPPath::sideRouting)
+        edited.routing = values.routing;
+    if (values.qDecibels.has_value() && std::isfinite (*values.qDecibels))
+        edited.q = linearQ (juce::jlimit (-outerDecibels, outerDecibels, *values.qDecibels));
+
+    if (point == filterPoint)
+    {
+        // The chain follows its filter point, each point on a whole pixel.
+        const auto shift = values.position - getPointPosition (path, filterPoint);
+        const auto chain = getChain (path);
+        for (int i = 0; i < edited.points.size(); ++i)
+            edited.points.set (i, _toRecord ((chain[(size_t) i].centre + shift).roundToInt().toFloat(), chain[(size_t) i].control + shift));
+        mExactPlacement.reset();
+    }
+    else
+    {
+        auto& moved = edited.points.getReference (point);
+        const auto pixel = values.position.roundToInt().toFloat();
+        moved.x = pixel.x / (float) mWidth;
+        moved.y = pixel.y / (float) mHeight;
+        mExactPlacement = ExactPlacement { { path, point }, values.position };
+    }
+
+    _record (std::move (paths));
 }
 
 void QRVTiravoEditModel::deletePath (int path)
@@ -262,6 +477,22 @@ void QRVTiravoEditModel::deleteMorphPoint (int path, int point)
         --mSelection.point;
 
     record (std::move (paths));
+}
+
+void QRVTiravoEditModel::deleteSelection()
+{
+    const auto selection = mSelection;
+    if (! _isPath (selection.path))
+        return;
+
+    if (selection.point >= 1)
+    {
+        mSelection.point = selection.point - 1;
+        deleteMorphPoint (selection.path, selection.point);
+        return;
+    }
+
+    deletePath (selection.path);
 }
 
 void QRVTiravoEditModel::deleteMorphPath (int path)
@@ -372,6 +603,9 @@ void QRVTiravoEditModel::handOver()
 
 void QRVTiravoEditModel::applyRecordedState (const State& state)
 {
+    if (mUndoManager.isPerformingUndoRedo())
+        mExactPlacement.reset();
+
     mCurrentPaths = state.paths;
     mYScale = limitScale (state.yScale);
 
@@ -385,6 +619,46 @@ void QRVTiravoEditModel::applyRecordedState (const State& state)
 }
 
 //==============================================================================
+void QRVTiravoEditModel::_writeChanges (QRVTiravo_DSPPath& record, const QRVTiravo_ChainGeometry::Chain& before,
+                                        const QRVTiravo_ChainGeometry::Chain& after) const noexcept
+{
+    // Only what changed: a point the rule left alone keeps its record exactly.
+    for (int i = 0; i < record.points.size() && (size_t) i < after.size(); ++i)
+    {
+        auto& point = record.points.getReference (i);
+        const auto& was = before[(size_t) i];
+        const auto& now = after[(size_t) i];
+        if (now.centre != was.centre)
+        {
+            point.x = now.centre.x / (float) mWidth;
+            point.y = now.centre.y / (float) mHeight;
+        }
+        if (now.control != was.control)
+        {
+            point.controlX = now.control.x / (float) mWidth;
+            point.controlY = now.control.y / (float) mHeight;
+        }
+    }
+}
+
+void QRVTiravoEditModel::_limitToRows (std::vector<QRVTiravo_DSPPath>& records) const noexcept
+{
+    if (mWidth <= 0 || mHeight <= 0)
+        return;
+
+    // As fractions of the height: the rows of +36 dB and -36 dB under the present scale.
+    const auto top = QRVTiravo_Helpers::gainToY (outerDecibels, getMaxGain(), 1.0f);
+    const auto bottom = QRVTiravo_Helpers::gainToY (-outerDecibels, getMaxGain(), 1.0f);
+    for (auto& record : records)
+    {
+        for (auto& point : record.points)
+        {
+            point.x = juce::jlimit (0.0f, 1.0f, point.x);
+            point.y = juce::jlimit (top, bottom, point.y);
+        }
+    }
+}
+
 juce::Point<int> QRVTiravoEditModel::_limitToFrame (juce::Point<int> position) const noexcept
 {
     return { juce::jlimit (0, mWidth, position.x), juce::jlimit (0, mHeight, position.y) };

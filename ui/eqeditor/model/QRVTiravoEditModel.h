@@ -2,10 +2,12 @@
 
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "ui/eqeditor/model/QRVTiravo_ChainGeometry.h"
 #include "ui/eqeditor/model/QRVTiravo_UndoableAction.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
 #include <vector>
 
 class QRVTiravoNodeInterface;
@@ -20,6 +22,9 @@ class QRVTiravoNodeInterface;
     as fractions of that size (x / width, y / height). Points sit on whole pixels. x = 0 is 10 Hz
     and x = width 22 kHz on the exponential axis; y = 0 is +G dB, height / 2 is 0 dB and height is
     -G dB, G the maximum gain of the Y scale (6, 18 or 36).
+
+    Points keep their gain within +-36 dB: a reading limits them to those rows (and x to the
+    frame), outside the frame when the scale is smaller.
 
     Every edit is recorded as one QRVTiravo_UndoableAction; performing it makes the records the
     model's own and hands them, with the Y scale and the solo index, to the node through its face
@@ -97,16 +102,24 @@ public:
     juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
 
     /** A point's centre in pixels; filterPoint gives the filter point, which sits on the chain at
-        the node's Morph fraction of its length. */
+        the node's Morph fraction of its length. A morph point placed by value (setFilterValues)
+        gives the exact position it was given while its record holds that position's pixel. */
     juce::Point<float> getPointPosition (int path, int point) const;
+    /** A filter's Q in dB. */
+    float getQDecibels (int path) const noexcept;
+    /** A filter's chain in pixels, its centres on whole pixels; empty for no filter. */
+    QRVTiravo_ChainGeometry::Chain getChain (int path) const;
+    /** The segment (from 1) of a filter's chain that passes near a position, -1 for none. */
+    int segmentAt (int path, juce::Point<float> position) const;
     /** The frequency in Hz and the gain in dB under a position of the graph. */
     float frequencyAt (float x) const noexcept;
     float gainAt (float y) const noexcept;
 
     //==============================================================================
-    /** Records the records a view built from a gesture it carried out itself (a drag of a filter
-        point, a Q change, a bent segment), with the present selection and Y scale. Records that
-        change nothing (a click on a point) record no step; they are handed over all the same. */
+    /** Records a list of records as one edit, with the present selection and Y scale; every
+        operation below ends here. Records that change nothing (a press on a point) record no
+        step; they are handed over all the same (the panel records the model's own list after a
+        load so that the node holds what the editor shows). */
     void record (std::vector<QRVTiravo_DSPPath> paths);
 
     /** A new filter with one point at the position (limited to the graph's frame), selected with
@@ -122,14 +135,60 @@ public:
     /** Moves a morph point to the position, limited to the frame; a segment next to it that was
         straight stays straight. Joins the present transaction (beginGesture opens one). */
     void movePoint (int path, int point, juce::Point<int> position);
-    /** Opens the undo transaction that the next edits of one gesture share. */
-    void beginGesture() { mUndoManager.beginNewTransaction(); }
+    /** Opens the undo transaction that the next edits of one gesture share. A named gesture opens
+        none while the present transaction has its name (repeated wheel steps, a segment bent by
+        drag after drag). */
+    void beginGesture (const juce::String& name = {});
+
+    //==============================================================================
+    /** A press on a point (a selection of a filter point or a morph point): the point becomes
+        selected and held (the node solos its filter), a new transaction opens and the state is
+        handed over. What a drag keeps is fixed here: the chain and filter point as they are, and
+        which segments next to a morph point are straight. */
+    void pressPoint (Selection point);
+    /** The held point dragged to a position, limited to the frame: a filter point takes its whole
+        chain along, even beyond the frame (each point on a whole pixel); a morph point keeps the
+        segments next to it straight that were straight at the press. */
+    void dragPointTo (juce::Point<int> position);
+    /** The held point let go: the held filter's chain comes back within x 0..width and the rows of
+        +-36 dB (keepInside), and the filter is no longer soloed. */
+    void releasePoint();
+    /** Ends a press without recording (the filter menu opens): the filter is no longer soloed. */
+    void cancelPress();
+
+    /** Changes a filter's Q, limited to -36..36 dB. Joins the present transaction. */
+    void changeQ (int path, float qDecibels);
+    /** Bends a segment (from 1) to a control point; the filter's chain is then kept inside the
+        frame (keepInside). Joins the present transaction. */
+    void bendSegment (int path, int segment, juce::Point<float> control);
+    /** Makes a segment (from 1) straight (a Shift-click on it). Joins the present transaction,
+        as a click on a segment opens none. */
+    void straightenSegment (int path, int segment);
+
+    /** What the control bar sets of a filter and its shown point. */
+    struct FilterValues
+    {
+        int filterType = 4;
+        int routing = QRVTiravo_DSPPath::stereoRouting;
+        /** The Q in dB, for types with gain; none leaves the Q as it is. */
+        std::optional<float> qDecibels;
+        /** Where the point goes, in pixels, not limited to the frame. */
+        juce::Point<float> position;
+    };
+    /** Sets a filter's type, routing and Q and places one of its points: a morph point alone on
+        the whole pixel of the position (its neighbours' segments as they are), the filter point
+        with its whole chain. Joins the present transaction. */
+    void setFilterValues (int path, int point, const FilterValues& values);
 
     /** Deletes a filter; the filter before it becomes selected, without a point. */
     void deletePath (int path);
     /** Deletes a morph point of a chain of two or more; the following point keeps its control
         point. A selected deleted point leaves its filter point selected. */
     void deleteMorphPoint (int path, int point);
+    /** Deletes what is selected (the control bar's delete): a selected morph point after the
+        first goes alone and the point before it becomes selected; otherwise the selected filter
+        goes (deletePath). Nothing without a selected filter. */
+    void deleteSelection();
     /** Leaves one point, at the filter point, in place of the chain. */
     void deleteMorphPath (int path);
     /** Makes every segment of a chain straight. */
@@ -152,6 +211,30 @@ public:
     void applyRecordedState (const State& state);
 
 private:
+    struct Press
+    {
+        Selection at;
+        QRVTiravo_ChainGeometry::Chain chain;
+        juce::Point<float> filterPoint;
+        bool keepIncoming = true, keepOutgoing = true;
+    };
+
+    /** A position placed by value, shown exactly while its record keeps its pixel. */
+    struct ExactPlacement
+    {
+        Selection at;
+        juce::Point<float> position;
+    };
+
+    void _record (std::vector<QRVTiravo_DSPPath> paths);
+    /** Moves a morph point of a record to a position in pixels, keeping the segments next to it
+        straight as told. */
+    void _moveMorphPoint (QRVTiravo_DSPPath& record, int point, juce::Point<float> at, bool keepIncoming, bool keepOutgoing) const noexcept;
+    /** Writes into a record what a chain changed of the chain it was. */
+    void _writeChanges (QRVTiravo_DSPPath& record, const QRVTiravo_ChainGeometry::Chain& before,
+                        const QRVTiravo_ChainGeometry::Chain& after) const noexcept;
+    /** Limits every point of the records to x 0..1 and to the rows of +-36 dB. */
+    void _limitToRows (std::vector<QRVTiravo_DSPPath>& records) const noexcept;
     /** A position limited to the frame. */
     juce::Point<int> _limitToFrame (juce::Point<int> position) const noexcept;
     QRVTiravo_DSPPath::Point _toRecord (juce::Point<float> pixels, juce::Point<float> control) const noexcept;
@@ -172,6 +255,8 @@ private:
     QRVTiravo::DBYScale mYScale = QRVTiravo::Scale18dB;
     int mHoveredPath = -1;
     bool mPointPressed = false;
+    Press mPress;
+    std::optional<ExactPlacement> mExactPlacement;
     /** The state of the previous record: its paths are refreshed at each edit, its indices and
         Y scale are those the previous edit recorded. */
     State mLastState;

@@ -1,9 +1,7 @@
 #include "ui/eqeditor/model/QRVTiravo_UndoableAction.h"
 
-#include "ui/eqeditor/model/QRVTiravoEditModel.h"
-
-QRVTiravo_UndoableAction::QRVTiravo_UndoableAction (QRVTiravoEditModel* model, QRVTiravoUndoData before, QRVTiravoUndoData after)
-    : mModel (model),
+QRVTiravo_UndoableAction::QRVTiravo_UndoableAction (Apply apply, QRVTiravoUndoData before, QRVTiravoUndoData after)
+    : mApply (std::move (apply)),
       mBefore (std::move (before)),
       mAfter (std::move (after))
 {
@@ -23,7 +21,7 @@ bool QRVTiravo_UndoableAction::undo()
 
 bool QRVTiravo_UndoableAction::_apply (const QRVTiravoUndoData& state)
 {
-    if (mModel != nullptr)
-        mModel->applyRecordedState (state);
+    if (mApply)
+        mApply (state);
     return true;
 }

@@ -5,14 +5,14 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <vector>
 
-class QRVTiravoEditModel;
-
 /** One recorded edit of the equaliser: the state before it and the state after it. Performing
-    the action applies the after-state, undoing it the before-state, the same way: the edit model
-    takes the paths and the Y scale, hands them to the node and restores the selection. Actions
-    are never merged; the model groups them by undo transactions. Message thread only. */
+    the action applies the after-state, undoing it the before-state, the same way, through the
+    function it was given (the edit model's, which takes the paths and the Y scale, hands them to
+    the node and restores the selection). Actions are never merged; the model groups them by undo
+    transactions. Message thread only. */
 class QRVTiravo_UndoableAction : public juce::UndoableAction
 {
 public:
@@ -27,7 +27,9 @@ public:
         QRVTiravo::DBYScale yScale = QRVTiravo::Scale18dB;
     };
 
-    QRVTiravo_UndoableAction (QRVTiravoEditModel* model, QRVTiravoUndoData before, QRVTiravoUndoData after);
+    using Apply = std::function<void (const QRVTiravoUndoData&)>;
+
+    QRVTiravo_UndoableAction (Apply apply, QRVTiravoUndoData before, QRVTiravoUndoData after);
     ~QRVTiravo_UndoableAction() override;
 
     bool perform() override;
@@ -39,7 +41,7 @@ public:
 private:
     bool _apply (const QRVTiravoUndoData& state);
 
-    QRVTiravoEditModel* mModel = nullptr;
+    Apply mApply;
     QRVTiravoUndoData mBefore;
     QRVTiravoUndoData mAfter;
 

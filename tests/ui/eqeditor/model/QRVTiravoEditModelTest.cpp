@@ -1,7 +1,9 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/face/QRVTiravoNodeInterface.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 // The equaliser's editing rules as tables, through the edit model alone: no window, no view. The
 // model edits the real effect node of a whole instance through the node's face; each expected
@@ -555,6 +560,402 @@ namespace QRVTiravoEditModelTest
             ASSERT_TRUE (mModel.undo());
             ASSERT_EQ (nodePaths().size(), 1u);
             EXPECT_EQ (mModel.getSelection(), (Model::Selection { 0, Model::filterPoint })) << "the first reading's selection";
+        }
+
+        //==============================================================================
+        /** The pixels of a filter's points, as the model puts them. */
+        std::vector<juce::Point<int>> pixelsOf (const Model& model, int path)
+        {
+            std::vector<juce::Point<int>> pixels;
+            for (int i = 0; i < model.getPaths()[(size_t) path].points.size(); ++i)
+                pixels.push_back (model.getPointPosition (path, i).roundToInt());
+            return pixels;
+        }
+
+        TEST_F (TiravoEditModel, APressItsDragsAndItsReleaseAreOneStepThatSolosAndEndsInsideTheRows)
+        {
+            using Pixels = std::vector<juce::Point<int>>;
+            struct Case
+            {
+                const char* what;
+                Pixels chain;
+                Model::Selection pressed;
+                std::vector<juce::Point<int>> drags;
+                Pixels whileHeld, afterRelease;
+            };
+
+            // Morph 0: the filter point sits on the first point of its chain.
+            const Case cases[] {
+                { "a filter point alone", { { 362, 119 } }, { 0, Model::filterPoint }, { { 400, 100 }, { 462, 69 } },
+                  { { 462, 69 } }, { { 462, 69 } } },
+                { "past the top right corner: held at the corner", { { 362, 119 } }, { 0, Model::filterPoint }, { { 900, -50 } },
+                  { { 724, 0 } }, { { 724, 0 } } },
+                { "past the bottom left corner", { { 362, 119 } }, { 0, Model::filterPoint }, { { -30, 400 } },
+                  { { 0, 238 } }, { { 0, 238 } } },
+                { "a filter point takes its chain beyond the edge; the release brings it back",
+                  { { 300, 119 }, { 600, 119 } }, { 0, Model::filterPoint }, { { 600, 119 }, { 900, 119 } },
+                  { { 724, 119 }, { 1024, 119 } }, { { 724, 119 }, { 724, 119 } } },
+                { "a morph point below the frame", { { 100, 119 }, { 300, 119 }, { 500, 119 } }, { 0, 1 }, { { 320, 400 } },
+                  { { 100, 119 }, { 320, 238 }, { 500, 119 } }, { { 100, 119 }, { 320, 238 }, { 500, 119 } } },
+                { "the first morph point", { { 100, 119 }, { 300, 119 } }, { 0, 0 }, { { -10, 60 } },
+                  { { 0, 60 }, { 300, 119 } }, { { 0, 60 }, { 300, 119 } } },
+            };
+
+            for (const auto& c : cases)
+            {
+                QRVTiravo_DSPPath chain;
+                for (auto pixel : c.chain)
+                {
+                    const juce::Point<float> p ((float) pixel.x / graphWidth, (float) pixel.y / graphHeight);
+                    const auto control = chain.points.isEmpty() ? juce::Point<float>()
+                                                                : (juce::Point<float> (chain.points.getLast().x, chain.points.getLast().y) + p) * 0.5f;
+                    chain.points.add ({ p.x, p.y, control.x, control.y });
+                }
+                open ({ chain, recordAt ({ { 600, 200 } }) });
+                node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+                const auto opening = mModel.getPaths();
+
+                mModel.pressPoint (c.pressed);
+                EXPECT_EQ (mModel.getSelection(), c.pressed) << c.what;
+                EXPECT_EQ (node().getSelectedPathIndex(), 0) << c.what << ": the held filter is soloed";
+                for (auto to : c.drags)
+                    mModel.dragPointTo (to);
+                EXPECT_EQ (pixelsOf (mModel, 0), c.whileHeld) << c.what;
+                EXPECT_FALSE (mModel.undo()) << c.what << ": the history waits while a point is held";
+
+                mModel.releasePoint();
+                EXPECT_EQ (pixelsOf (mModel, 0), c.afterRelease) << c.what;
+                EXPECT_EQ (nodePaths()[0].points, mModel.getPaths()[0].points) << c.what << ": handed to the node";
+                EXPECT_EQ (node().getSelectedPathIndex(), -1) << c.what << ": released, no solo";
+                EXPECT_EQ (mModel.getPaths()[1], opening[1]) << c.what << ": the other filter as it was";
+
+                ASSERT_TRUE (mModel.undo()) << c.what;
+                EXPECT_EQ (mModel.getPaths(), opening) << c.what;
+                EXPECT_FALSE (mModel.getUndoManager().canUndo()) << c.what << ": one step";
+            }
+        }
+
+        TEST_F (TiravoEditModel, ChainsComeBackWithinTheRowsOnReleaseAndSegmentsTakenStraightAtThePressStayStraight)
+        {
+            // A chain dragged by its filter point to the right edge, with a segment bent far to
+            // the right: on release its points are at the edge and its curve within a pixel of it.
+            auto bent = recordAt ({ { 300, 119 }, { 600, 119 } });
+            bent.points.getReference (1).controlX = 700.0f / graphWidth;
+            open ({ bent });
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+            mModel.pressPoint ({ 0, Model::filterPoint });
+            mModel.dragPointTo ({ 900, 119 });
+            EXPECT_NEAR (controlOf (0, 1).x, 1124.0f, 1.0e-3f) << "the control point follows the chain";
+            mModel.releasePoint();
+            const auto apex = (pixelOf (0, 0).x + 2.0f * controlOf (0, 1).x + pixelOf (0, 1).x) / 4.0f;
+            EXPECT_LE (apex, 725.5f);
+            EXPECT_GE (apex, 722.0f) << "pulled in only as far as needed";
+
+            // A bent segment that the drag passes through its straight shape stays bent: what is
+            // straight is decided at the press.
+            auto chain = recordAt ({ { 100, 119 }, { 400, 119 } });
+            chain.points.getReference (1).controlY = 60.0f / graphHeight;
+            chain.points.getReference (1).controlX = 250.0f / graphWidth;
+            open ({ chain });
+            mModel.pressPoint ({ 0, 1 });
+            mModel.dragPointTo ({ 400, 1 });     // the midpoint of (100, 119) and (400, 1) is (250, 60)
+            mModel.dragPointTo ({ 400, 30 });
+            mModel.releasePoint();
+            EXPECT_NEAR (controlOf (0, 1).x, 250.0f, 1.0e-3f);
+            EXPECT_NEAR (controlOf (0, 1).y, 60.0f, 1.0e-3f);
+
+            // The menu's press: nothing held, nothing recorded.
+            open ({ recordAt ({ { 362, 119 } }) });
+            mModel.pressPoint ({ 0, Model::filterPoint });
+            const auto recorded = mLog.recorded;
+            mModel.cancelPress();
+            EXPECT_FALSE (mModel.isPointPressed());
+            EXPECT_EQ (node().getSelectedPathIndex(), -1);
+            EXPECT_EQ (mLog.recorded, recorded);
+            EXPECT_FALSE (mModel.getUndoManager().canUndo());
+        }
+
+        TEST_F (TiravoEditModel, QChangesStayWithin36DecibelsAndNamedGesturesShareOneStep)
+        {
+            struct Case
+            {
+                const char* gesture;
+                float qDecibels, expected;
+            };
+
+            const Case cases[] {
+                { "wheel_1", -40.0f, -36.0f },
+                { "wheel_1", -18.0f, -18.0f },
+                { "wheel_1", 100.0f, 36.0f },
+                { "wheel_2", 27.0f, 27.0f },
+                { "wheel_2", std::numeric_limits<float>::quiet_NaN(), 27.0f },
+            };
+
+            open ({ recordAt ({ { 362, 119 } }) });
+            for (const auto& c : cases)
+            {
+                mModel.beginGesture (c.gesture);
+                mModel.changeQ (0, c.qDecibels);
+                EXPECT_NEAR (mModel.getQDecibels (0), c.expected, 1.0e-4f) << c.qDecibels;
+                EXPECT_FLOAT_EQ (nodePaths()[0].q, mModel.getPaths()[0].q);
+            }
+
+            ASSERT_TRUE (mModel.undo());
+            EXPECT_NEAR (mModel.getQDecibels (0), 36.0f, 1.0e-4f) << "the second gesture was one step";
+            ASSERT_TRUE (mModel.undo());
+            EXPECT_FLOAT_EQ (mModel.getPaths()[0].q, QRVTiravo_DSPPath::defaultQ);
+            EXPECT_FALSE (mModel.getUndoManager().canUndo());
+        }
+
+        TEST_F (TiravoEditModel, BentSegmentsStayInsideTheFrameAndAShiftClickStraightensWithinTheGestureBeforeIt)
+        {
+            struct Case
+            {
+                float controlY;
+                /** The control point's row when the curve stays inside as bent; else the edge
+                    that the curve's apex comes to, within a pixel. */
+                std::optional<float> exactY;
+                float edge;
+            };
+
+            const Case cases[] {
+                { 60.0f, 60.0f, 0.0f },
+                { 200.0f, 200.0f, 0.0f },
+                { -5000.0f, std::nullopt, 0.0f },
+                { 5000.0f, std::nullopt, 238.0f },
+            };
+
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 119 }, { 400, 119 } }) });
+                mModel.beginGesture ("bend");
+                mModel.bendSegment (0, 1, { 250.0f, 90.0f });
+                mModel.beginGesture ("bend");
+                mModel.bendSegment (0, 1, { 250.0f, c.controlY });
+
+                const auto control = controlOf (0, 1);
+                EXPECT_FLOAT_EQ (control.x, 250.0f) << c.controlY;
+                if (c.exactY.has_value())
+                {
+                    EXPECT_FLOAT_EQ (control.y, *c.exactY);
+                }
+                else
+                {
+                    EXPECT_LE (std::abs ((119.0f + 2.0f * control.y + 119.0f) / 4.0f - c.edge), 2.0f) << c.controlY << ": the apex at the edge";
+                }
+                EXPECT_EQ (pixelOf (0, 0), juce::Point<float> (100.0f, 119.0f)) << "the points stay";
+
+                // A Shift-click straightens and, opening no transaction, joins the gesture before
+                // it: the two bends and the straightening are one step.
+                mModel.straightenSegment (0, 1);
+                expectStraight (0, 1, "straightened");
+                ASSERT_TRUE (mModel.undo());
+                expectStraight (0, 1, "as opened");
+                EXPECT_FALSE (mModel.getUndoManager().canUndo());
+                ASSERT_TRUE (mModel.redo());
+                expectStraight (0, 1, "redone: straight again");
+            }
+        }
+
+        TEST_F (TiravoEditModel, TheControlBarsValuesSetTheFilterAndPlaceItsPointUnlimited)
+        {
+            struct Case
+            {
+                const char* what;
+                int point;
+                Model::FilterValues values;
+                std::vector<juce::Point<int>> expectedPixels;
+                float expectedQdB;
+            };
+
+            const auto values = [] (int type, int routing, std::optional<float> q, juce::Point<float> at)
+            {
+                Model::FilterValues v;
+                v.filterType = type;
+                v.routing = routing;
+                v.qDecibels = q;
+                v.position = at;
+                return v;
+            };
+
+            // Morph 0: the filter point sits on the first point (100, 119).
+            const Case cases[] {
+                { "a morph point to a sub-pixel position", 1, values (peak, 3, 6.0f, { 320.4f, 60.6f }),
+                  { { 100, 119 }, { 320, 61 }, { 500, 119 } }, 6.0f },
+                { "above the frame: not limited", 2, values (lowPass, 1, std::nullopt, { 500.0f, -50.0f }),
+                  { { 100, 119 }, { 300, 119 }, { 500, -50 } }, -3.0103f },
+                { "the filter point takes its chain", Model::filterPoint, values (highShelf, 5, 50.0f, { 150.0f, 100.0f }),
+                  { { 150, 100 }, { 350, 100 }, { 550, 100 } }, 36.0f },
+            };
+
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 119 }, { 300, 119 }, { 500, 119 } }) });
+                node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+
+                mModel.beginGesture();
+                mModel.setFilterValues (0, c.point, c.values);
+                const auto& record = mModel.getPaths()[0];
+                EXPECT_EQ (record.filterType, c.values.filterType) << c.what;
+                EXPECT_EQ (record.routing, c.values.routing) << c.what;
+                EXPECT_NEAR (mModel.getQDecibels (0), c.expectedQdB, 1.0e-3f) << c.what;
+                EXPECT_EQ (pixelsOf (mModel, 0), c.expectedPixels) << c.what;
+                for (int i = 0; i < record.points.size(); ++i)
+                    EXPECT_FLOAT_EQ (record.points[i].x * graphWidth, (float) c.expectedPixels[(size_t) i].x) << c.what << ": on whole pixels";
+                if (c.point >= 0)
+                {
+                    EXPECT_EQ (mModel.getPointPosition (0, c.point), c.values.position) << c.what << ": shown where it was given";
+                }
+                EXPECT_EQ (nodePaths()[0], record) << c.what;
+
+                ASSERT_TRUE (mModel.undo());
+                EXPECT_EQ (pixelsOf (mModel, 0), (std::vector<juce::Point<int>> { { 100, 119 }, { 300, 119 }, { 500, 119 } })) << c.what;
+                EXPECT_EQ (mModel.getPaths()[0].filterType, peak) << c.what;
+            }
+
+            // A read-out dragged: every value of one gesture is one step; the point's exact place
+            // holds until another edit moves it.
+            open ({ recordAt ({ { 100, 119 } }, lowPass) });
+            mModel.beginGesture();
+            for (float y : { 110.25f, 100.5f, 90.75f })
+                mModel.setFilterValues (0, 0, values (lowPass, 3, std::nullopt, { 100.0f, y }));
+            EXPECT_EQ (mModel.getPointPosition (0, 0), juce::Point<float> (100.0f, 90.75f));
+            mModel.addFilterAt ({ 600, 60 });
+            EXPECT_EQ (mModel.getPointPosition (0, 0), juce::Point<float> (100.0f, 91.0f)) << "after another edit, its whole pixel";
+            ASSERT_TRUE (mModel.undo());
+            ASSERT_TRUE (mModel.undo());
+            EXPECT_EQ (pixelOf (0, 0), juce::Point<float> (100.0f, 119.0f));
+            EXPECT_FALSE (mModel.getUndoManager().canUndo());
+        }
+
+        TEST_F (TiravoEditModel, AReadingKeepsGainsWithinThe36DecibelRowsAndXWithinTheFrame)
+        {
+            struct Case
+            {
+                float x, gain, expectedX, expectedGain;
+            };
+
+            // Under the 18 dB scale: a gain of g dB lies at y = (1 - g / 18) / 2, all of these within
+            // what a record may hold.
+            const Case cases[] {
+                { 0.2f, 20.0f, 0.2f, 20.0f },
+                { 0.6f, 50.0f, 0.6f, 36.0f },
+                { 0.6f, -80.0f, 0.6f, -36.0f },
+                { 1.4f, 0.0f, 1.0f, 0.0f },
+                { -0.3f, 3.0f, 0.0f, 3.0f },
+            };
+
+            for (const auto& c : cases)
+            {
+                QRVTiravo_DSPPath record;
+                record.points.add ({ c.x, (1.0f - c.gain / 18.0f) / 2.0f, 0.0f, 0.0f });
+                node().setDSPPaths ({ record }, QRVTiravo::Scale18dB, -1);
+                mModel.setGraphSize (graphWidth, graphHeight);
+                EXPECT_EQ (mModel.readFromNode(), 0) << "no repair: the node keeps what it has until an edit";
+                EXPECT_EQ (nodePaths()[0], record);
+
+                const auto& point = mModel.getPaths()[0].points[0];
+                EXPECT_FLOAT_EQ (point.x, c.expectedX) << c.x;
+                EXPECT_NEAR (18.0 * (1.0 - 2.0 * point.y), c.expectedGain, 1.0e-4) << c.gain;
+            }
+        }
+
+        TEST_F (TiravoEditModel, DeletingTheSelectionTakesALaterMorphPointAloneOrElseTheWholeFilter)
+        {
+            struct Case
+            {
+                const char* what;
+                Model::Selection selected;
+                int paths, pointsOfFirst;
+                Model::Selection expected;
+            };
+
+            const Case cases[] {
+                { "the third morph point: the second is selected", { 0, 2 }, 2, 2, { 0, 1 } },
+                { "the second morph point", { 0, 1 }, 2, 2, { 0, 0 } },
+                { "the first morph point: the whole filter", { 0, 0 }, 1, 1, { -1, Model::noPoint } },
+                { "the filter point: the whole filter", { 0, Model::filterPoint }, 1, 1, { -1, Model::noPoint } },
+                { "the second filter: the first is selected", { 1, Model::filterPoint }, 1, 3, { 0, Model::filterPoint } },
+                { "a filter without a point shown", { 1, Model::noPoint }, 1, 3, { 0, Model::filterPoint } },
+                { "nothing selected: nothing goes", {}, 2, 3, {} },
+            };
+
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 119 }, { 300, 119 }, { 500, 119 } }), recordAt ({ { 600, 60 } }) });
+                const auto opening = mModel.getPaths();
+                mModel.setSelection (c.selected);
+
+                mModel.deleteSelection();
+                ASSERT_EQ (mModel.getNumPaths(), c.paths) << c.what;
+                EXPECT_EQ (mModel.getPaths()[0].points.size(), c.pointsOfFirst) << c.what;
+                EXPECT_EQ (mModel.getSelection(), c.expected) << c.what;
+                EXPECT_EQ (nodePaths(), mModel.getPaths()) << c.what;
+
+                if (c.paths == 2 && c.pointsOfFirst == 3)
+                {
+                    EXPECT_FALSE (mModel.getUndoManager().canUndo()) << c.what;
+                    continue;
+                }
+                ASSERT_TRUE (mModel.undo()) << c.what;
+                EXPECT_EQ (mModel.getPaths(), opening) << c.what;
+                EXPECT_FALSE (mModel.getUndoManager().canUndo()) << c.what << ": one step";
+            }
+        }
+
+        TEST_F (TiravoEditModel, EveryGestureOfTheViewsIsOneStepBackAndForward)
+        {
+            using Paths = std::vector<QRVTiravo_DSPPath>;
+            struct Gesture
+            {
+                const char* what;
+                std::function<void (Model&)> perform;
+            };
+
+            const auto barValues = [] (juce::Point<float> at)
+            {
+                Model::FilterValues values;
+                values.filterType = lowShelf;
+                values.routing = QRVTiravo_DSPPath::midRouting;
+                values.qDecibels = 3.0f;
+                values.position = at;
+                return values;
+            };
+
+            const Gesture gestures[] {
+                { "a filter point dragged", [] (Model& m) { m.pressPoint ({ 0, Model::filterPoint }); m.dragPointTo ({ 150, 100 }); m.dragPointTo ({ 160, 90 }); m.releasePoint(); } },
+                { "a Q dragged", [] (Model& m) { m.pressPoint ({ 1, Model::filterPoint }); m.changeQ (1, 4.0f); m.changeQ (1, 8.0f); m.releasePoint(); } },
+                { "wheel steps in place", [] (Model& m) { for (int i = 0; i < 3; ++i) { m.beginGesture ("wheel_600_60"); m.changeQ (1, m.getQDecibels (1) + 1.0f); } } },
+                { "a read-out dragged", [barValues] (Model& m) { m.beginGesture(); m.setFilterValues (0, 1, barValues ({ 320.0f, 80.0f })); m.setFilterValues (0, 1, barValues ({ 330.5f, 70.0f })); } },
+                { "a segment bent twice", [] (Model& m) { for (float y : { 60.0f, 40.0f }) { m.beginGesture ("SegmentDrag_2"); m.bendSegment (0, 2, { 420.0f, y }); } } },
+                { "a morph point inserted", [] (Model& m) { m.insertMorphPoint (0, 1, { 200, 150 }); } },
+                { "the selection deleted", [] (Model& m) { m.setSelection ({ 0, 1 }); m.deleteSelection(); } },
+            };
+
+            open ({ recordAt ({ { 100, 119 }, { 300, 119 }, { 500, 119 } }), recordAt ({ { 600, 60 } }) });
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+            std::vector<Paths> states { mModel.getPaths() };
+            for (const auto& gesture : gestures)
+            {
+                gesture.perform (mModel);
+                ASSERT_NE (mModel.getPaths(), states.back()) << gesture.what << " changed something";
+                states.push_back (mModel.getPaths());
+            }
+
+            for (int step = (int) states.size() - 2; step >= 0; --step)
+            {
+                ASSERT_TRUE (mModel.undo()) << step;
+                EXPECT_EQ (mModel.getPaths(), states[(size_t) step]) << "undone: " << gestures[step].what;
+                EXPECT_EQ (nodePaths(), states[(size_t) step]) << "the node too";
+            }
+            EXPECT_FALSE (mModel.undo());
+
+            for (size_t step = 1; step < states.size(); ++step)
+            {
+                ASSERT_TRUE (mModel.redo());
+                EXPECT_EQ (mModel.getPaths(), states[step]) << "redone: " << gestures[step - 1].what;
+            }
+            EXPECT_FALSE (mModel.redo());
         }
     }
 }
