@@ -2,6 +2,9 @@
 
 #include "engine/dsp/QRVSimdSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 // The four-lane kernel, compiled for AVX2; the eight-lane one has a file of its own.
 #pragma GCC push_options
 #pragma GCC target ("avx2")
@@ -9,6 +12,24 @@
 #pragma GCC pop_options
 
 //==============================================================================
+int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q) noexcept
+{
+    // A ramp strays from the exact sets by about the square of how far the filter moves within
+    // it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far across its
+    // own width. Measured: Morph's usual moves (a few per cent of frequency and a fraction of a
+    // decibel a glide) take the longest interval and stay within 0.02 dB.
+    constexpr double limit = 0.02;
+    const double speed = frequencyRate * 2.0 * std::max (q, 1.0) + qRate + gainRate;
+
+    if (! (speed >= 0.0) || ! std::isfinite (speed))
+        return 1;
+
+    if (speed * longestInterval <= limit)
+        return longestInterval;
+
+    return std::max (1, (int) (limit / speed));
+}
+
 bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
 {
     if (stages.size() < (size_t) minimumPaths || stages.size() > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
@@ -32,8 +53,8 @@ bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
 
 bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
 {
-    // Up to four paths fill one AVX2 vector; in an AVX-512 one they would leave half of it idle
-    // and cost more.
+    // Up to four paths fill two AVX2 vectors of sections; in an AVX-512 one they would leave
+    // half of it idle and cost more.
     if (stages.size() > 4 && QRVSimdSupport::useAvx512())
         return _runSeriesAvx512 (stages, left, right, numSamples);
 

@@ -9,6 +9,7 @@
 // GCC 12 takes the undefined vectors that some AVX-512 intrinsics start from for uninitialised ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include "engine/dsp/filters/QRVTiravo_GlideKernelHelpers.h"
 
 bool QRVTiravo_GlideRun::_runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
