@@ -237,6 +237,11 @@ namespace
         struct Run
         {
             int numPaths = 0, numGroups = 0, numVectors = 0, numSamples = 0, total = 0, interval = 1;
+
+            /** The steps right after a glide's last tick, in order: a segment ends there, so that
+                no ramp runs across the corner where a glide stops. */
+            int glideEnds[10 * maximumPaths];
+            int numGlideEnds = 0;
             Filter* filters[maximumPaths] {};
             bool ticking[maximumPaths] {};      // whether its filter ticks in this run
             Glides glides[maximumGroups];
@@ -424,6 +429,63 @@ namespace
             }
         }
 
+        /** Where the segment that starts at step t ends: a control interval on, at the next
+            glide's end, or at the last step. */
+        static int nextBoundary (const Run& run, int t) noexcept
+        {
+            int end = std::min (t + run.interval, run.total);
+            for (int i = 0; i < run.numGlideEnds; ++i)
+                if (run.glideEnds[i] > t)
+                    return std::min (end, run.glideEnds[i]);
+            return end;
+        }
+
+        /** run.glideEnds: where a glide stops, and where a gliding frequency reaches the filter's
+            top clamp (from there on the sets stand still: a corner as well). A glide that counts
+            down c more ticks takes its last at path k's sample c - 1, at step c - 1 + skew k. */
+        static void findGlideEnds (Run& run) noexcept
+        {
+            run.numGlideEnds = 0;
+
+            auto add = [&run] (int end)
+            {
+                if (std::find (run.glideEnds, run.glideEnds + run.numGlideEnds, end) == run.glideEnds + run.numGlideEnds)
+                    run.glideEnds[run.numGlideEnds++] = end;
+            };
+
+            for (int k = 0; k < run.numPaths; ++k)
+            {
+                if (! run.ticking[k])
+                    continue;
+
+                Filter& filter = *run.filters[k];
+                for (size_t r = 0; r < 4; ++r)
+                {
+                    const int countdown = filter.getSmoothedValue (r).getCountdown();
+                    if (countdown > 0 && countdown < run.numSamples)
+                        add (countdown + skew * k);
+                }
+
+                // The tick at which each channel's frequency (f times the spread's factor, at
+                // either end of the spread's glide) crosses the clamp: ln (top / (a f)) / ln step.
+                const QRVSmoothedValue& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
+                const double step = std::log ((double) frequency.getStep());
+                if (frequency.getCountdown() <= 0 || ! (step != 0.0))
+                    continue;
+
+                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
+                for (const double s : { (double) spread.getCurrentValue(), (double) spread.getTargetValue() })
+                    for (const double factor : { 1.0, s > 0.0 ? 1.0 + 2.0 * s : 1.0 - 2.0 * s, s > 0.0 ? 1.0 - 0.5 * s : 1.0 + 0.5 * s })
+                    {
+                        const double ticks = std::log ((double) filter.getHighestFrequency() / (factor * (double) frequency.getCurrentValue())) / step;
+                        if (ticks > 0.0 && ticks < (double) std::min (frequency.getCountdown(), run.numSamples))
+                            add ((int) std::ceil (ticks) + skew * k);
+                    }
+            }
+
+            std::sort (run.glideEnds, run.glideEnds + run.numGlideEnds);
+        }
+
         /** The ticks path k takes over steps first to last (exclusive): one at every sample it
             works on but its first, which the run took beforehand (prepareFirstSample). */
         static int ticksOf (const Run& run, int k, int first, int last) noexcept
@@ -587,7 +649,7 @@ namespace
         /** Steps first to last (exclusive) of the pipeline of P vectors over numSamples samples;
             older holds each vector's outputs of the step before. With FixedVectors the count is
             known to the compiler. */
-        template <bool Masked, int FixedVectors = 0>
+        template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
         static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, float* left, float* right,
                            int numSamples, int first, int last) noexcept
         {
@@ -608,6 +670,16 @@ namespace
                 for (int j = 0; j < numGroups; ++j)
                 {
                     Glides& g = glides[j];
+
+                    if constexpr (PlainTicks)
+                    {
+                        // See plainTicks: the steps alone, the rest set right afterwards.
+                        g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, g.ramps[Filter::frequencyIndex].step);
+                        for (int k = 1; k < 4; ++k)
+                            g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
+                        continue;
+                    }
+
                     const I sample = L::isub (at, L::iadd (g.path, g.path));
                     const F ticks = L::fand (g.tickingMask, L::asF (L::iand (L::igt (sample, izero()), L::ilt (sample, samples))));
                     tickAll (g, ticks);
@@ -655,6 +727,36 @@ namespace
             }
         }
 
+        /** Whether in every group every glide that runs in a ticking lane runs on through count
+            more ticks without reaching its target: its ticks are then its steps alone, and the
+            steps of the glides that do not run are undone afterwards (finishPlainTicks). */
+        static bool plainTicks (const Glides* glides, int numGroups, int count) noexcept
+        {
+            for (int j = 0; j < numGroups; ++j)
+                for (const auto& ramp : glides[j].ramps)
+                {
+                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
+                    const F through = L::asF (L::igt (ramp.countdown, L::iset (count)));
+                    if (L::bits (L::fand (running, through)) != L::bits (running))
+                        return false;
+                }
+
+            return true;
+        }
+
+        static void finishPlainTicks (Glides* glides, const Glides* before, int numGroups, int count) noexcept
+        {
+            for (int j = 0; j < numGroups; ++j)
+                for (int k = 0; k < 4; ++k)
+                {
+                    Ramp& ramp = glides[j].ramps[k];
+                    const Ramp& old = before[j].ramps[k];
+                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (old.countdown, izero())));
+                    ramp.value = L::fblend (old.value, ramp.value, running);
+                    ramp.countdown = L::asI (L::fblend (L::asF (old.countdown), L::asF (L::isub (old.countdown, L::iset (count))), running));
+                }
+        }
+
         /** Every step, segment by segment. The next segment's glides and exact sets are made
             at the start of each one, ahead of its steps, which do not wait on them. With
             FixedVectors the sections are local variables, which the compiler keeps in registers
@@ -698,11 +800,11 @@ namespace
             for (int j = 0; j < numGroups; ++j)
                 glides[j] = run.glides[j];
 
-            prepareSegment (run, 0, 0, std::min (run.interval, total));
+            prepareSegment (run, 0, 0, nextBoundary (run, 0));
 
             for (int t0 = 0; t0 < total;)
             {
-                const int t1 = std::min (t0 + run.interval, total);
+                const int t1 = nextBoundary (run, t0);
 
                 for (int j = 0; j < numVectors; ++j)
                     beginSegment (run, vectors[j], targets[j], j);
@@ -713,15 +815,26 @@ namespace
                 {
                     for (int j = 0; j < numGroups; ++j)
                         run.glides[j] = glides[j];
-                    prepareSegment (run, t0, t1, std::min (t1 + run.interval, total));
+                    prepareSegment (run, t0, t1, nextBoundary (run, t1));
                 }
 
                 if (t0 < fullFrom)
                     steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, t0, std::min (t1, fullFrom));
 
-                if (std::max (t0, fullFrom) < std::min (t1, fullTo))
-                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples,
-                                                std::max (t0, fullFrom), std::min (t1, fullTo));
+                const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
+                if (from < to && plainTicks (glides, numGroups, to - from))
+                {
+                    Glides before[maximumGroups];
+                    for (int j = 0; j < numGroups; ++j)
+                        before[j] = glides[j];
+
+                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to);
+                    finishPlainTicks (glides, before, numGroups, to - from);
+                }
+                else if (from < to)
+                {
+                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to);
+                }
 
                 if (std::max (t0, fullTo) < t1)
                     steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, std::max (t0, fullTo), t1);
@@ -770,8 +883,14 @@ namespace
                 const QRVSmoothedValue& q = filter.getSmoothedValue (Filter::qIndex);
                 const double largestQ = std::max (std::abs ((double) q.getCurrentValue()), std::abs ((double) q.getTargetValue()));
 
-                interval = std::min (interval, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true),
-                                                                                     rateOf (Filter::gainIndex, true), largestQ));
+                // The highest frequency of the glide, on either channel.
+                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
+                const double widest = 1.0 + 2.0 * std::max (std::abs ((double) spread.getCurrentValue()), std::abs ((double) spread.getTargetValue()));
+                const double highest = std::min ((double) filter.getHighestFrequency(),
+                                                 widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
+
+                interval = std::min (interval, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
+                                                                                     largestQ, 2.0 * pi * highest / (double) filter.getSampleRate()));
             }
 
             return interval;
@@ -998,6 +1117,7 @@ namespace
             }
 
             run.interval = intervalOf (run);
+            findGlideEnds (run);
 
             Sections sections[maximumVectors];
             D inputs[maximumVectors], older[maximumVectors];

@@ -12,14 +12,18 @@
 #pragma GCC pop_options
 
 //==============================================================================
-int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q) noexcept
+int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept
 {
-    // A ramp strays from the exact sets by about the square of how far the filter moves within
-    // it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far across its
-    // own width. Measured: Morph's usual moves (a few per cent of frequency and a fraction of a
-    // decibel a glide) take the longest interval and stay within 0.02 dB.
-    constexpr double limit = 0.02;
-    const double speed = frequencyRate * 2.0 * std::max (q, 1.0) + qRate + gainRate;
+    // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
+    // corner) a ramp strays from the exact sets by about the square of how far the filter moves
+    // within it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far
+    // across its own width. Measured: at most 0.034 dB (a shelf gliding an octave and from +6 to
+    // -6 dB in one glide); Morph's usual moves take the longest interval. Towards half the rate
+    // the sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
+    // recipe's tangent of w / 2 grows that much faster than w).
+    constexpr double limit = 0.2;
+    const double angle = std::min (std::max (highestAngle, 1.0e-3), 3.14);
+    const double speed = frequencyRate * 2.0 * std::max (q, 1.0) * angle / std::sin (angle) + qRate + gainRate;
 
     if (! (speed >= 0.0) || ! std::isfinite (speed))
         return 1;

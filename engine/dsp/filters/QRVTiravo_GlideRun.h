@@ -42,10 +42,11 @@ public:
         glides move this much each sample: frequencyRate |ln| of the frequency's factor per
         sample plus twice the spread's step (spread moves a channel's frequency by up to twice
         its change), qRate and gainRate the step of Q and of the linear gain relative to the
-        smaller of where each starts and ends, q the larger Q of the glide. Chosen so that the
-        magnitude response of every set on a ramp stays within 0.05 dB of the exact set of the
-        same sample (QRVTiravoGlideRampTest measures it over the parameter ranges). */
-    static int controlInterval (double frequencyRate, double qRate, double gainRate, double q) noexcept;
+        smaller of where each starts and ends, q the larger Q of the glide, highestAngle
+        2 pi f / rate of the highest frequency it reaches. Chosen so that the magnitude response
+        of every set on a ramp stays within 0.05 dB of the exact set of the same sample, with
+        segments that also end where a glide stops (QRVTiravoGlideRampTest measures it). */
+    static int controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
 
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
         routing stereo, every filter a prepared peak, low shelf or high shelf whose sections

@@ -126,7 +126,8 @@ TEST (QRVTiravoGlideRamp, EverySetOnARampBetweenStableSetsIsStable)
 
 /** A filter's glide from one placement to another, sample by sample, as QRVMultiFilter ticks it,
     with the exact set at each sample and the set the ramp gives there (exact sets at the first
-    sample and every interval after it, the interval that controlInterval gives for the glide). */
+    sample, every interval after it (the interval that controlInterval gives for the glide) and
+    where the glide stops), as the gliding run makes them. */
 struct Glide
 {
     QRVFilterMode mode;
@@ -155,11 +156,12 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
         return std::abs ((double) ramp.getStep()) / std::min (std::abs ((double) ramp.getCurrentValue()), std::abs ((double) ramp.getTargetValue()));
     };
 
+    const double top = 0.995 * glide.rate / 2.0;
+    const double highest = std::min (top, (double) std::max (glide.frequency[0], glide.frequency[1]));
     const int interval = QRVTiravo_GlideRun::controlInterval (std::abs (std::log ((double) frequency.getStep())), relativeRate (q), relativeRate (gain),
-                                                              std::max (glide.q[0], glide.q[1]));
+                                                              std::max (glide.q[0], glide.q[1]), 2.0 * 3.14159265358979323846 * highest / glide.rate);
     intervalUsed = interval;
 
-    const double top = 0.995 * glide.rate / 2.0;
     std::vector<Set> exact;
     for (int n = 0; n < steps + interval; ++n)
     {
@@ -167,10 +169,14 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
         exact.push_back (exactSet (glide.mode, glide.rate, f, q.getNextValue(), gain.getNextValue()));
     }
 
+    // Segments end every interval and where the glide stops (its last tick, at sample
+    // steps - 1), so that no ramp runs across that corner.
     std::vector<Set> ramped { exact[0] };
     for (size_t n = 1; n < exact.size();)
     {
-        const size_t count = std::min ((size_t) interval, exact.size() - n);
+        size_t count = std::min ((size_t) interval, exact.size() - n);
+        if (n < (size_t) steps)
+            count = std::min (count, (size_t) steps - n);
         for (const auto& s : rampOf (ramped.back(), exact[n + count - 1], (int) count))
             ramped.push_back (s);
         n += count;
@@ -195,7 +201,7 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
 // longest interval.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinAFiftiethOfADecibel)
 {
-    const double rates[] { 48000.0, 96000.0 };
+    const double rates[] { 44100.0, 48000.0, 96000.0 };
     struct Move { float frequency[2], q[2], decibels[2]; bool slow; };
     const Move moves[] {
         { { 1000.0f, 1040.0f }, { 1.0f, 1.0f }, { 6.0f, 5.5f }, true },       // a Morph sweep's step
@@ -207,6 +213,8 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinAFiftiethOfADe
         { { 100.0f, 8000.0f }, { 0.2f, 8.0f }, { 0.0f, 24.0f }, false },
         { { 5000.0f, 5000.0f }, { 1.0f, 1.0f }, { -48.0f, 48.0f }, false },
         { { 5000.0f, 5000.0f }, { 0.1f, 30.0f }, { 12.0f, 12.0f }, false },
+        { { 15000.0f, 22050.0f }, { 1.0f, 1.0f }, { 4.0f, -4.0f }, false },     // into the top clamp
+        { { 20000.0f, 22000.0f }, { 1.2f, 1.2f }, { 6.0f, 6.0f }, false },
     };
 
     for (const double rate : rates)
