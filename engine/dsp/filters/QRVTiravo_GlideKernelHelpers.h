@@ -469,21 +469,44 @@ namespace
                 // The tick at which each channel's frequency (f times the spread's factor, at
                 // either end of the spread's glide) crosses the clamp: ln (top / (a f)) / ln step.
                 const QRVSmoothedValue& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
-                const double step = std::log ((double) frequency.getStep());
-                if (frequency.getCountdown() <= 0 || ! (step != 0.0))
+                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
+                const double widest = 1.0 + 2.0 * std::max (std::abs ((double) spread.getCurrentValue()), std::abs ((double) spread.getTargetValue()));
+                const double top = (double) filter.getHighestFrequency();
+
+                // Most glides stay below the clamp on every channel.
+                if (frequency.getCountdown() <= 0 || std::max (frequency.getCurrentValue(), frequency.getTargetValue()) * widest <= top)
                     continue;
 
-                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
+                const double step = std::log ((double) frequency.getStep());
+                if (! (step != 0.0))
+                    continue;
+
                 for (const double s : { (double) spread.getCurrentValue(), (double) spread.getTargetValue() })
                     for (const double factor : { 1.0, s > 0.0 ? 1.0 + 2.0 * s : 1.0 - 2.0 * s, s > 0.0 ? 1.0 - 0.5 * s : 1.0 + 0.5 * s })
                     {
-                        const double ticks = std::log ((double) filter.getHighestFrequency() / (factor * (double) frequency.getCurrentValue())) / step;
+                        const double ticks = std::log (top / (factor * (double) frequency.getCurrentValue())) / step;
                         if (ticks > 0.0 && ticks < (double) std::min (frequency.getCountdown(), run.numSamples))
                             add ((int) std::ceil (ticks) + skew * k);
                     }
             }
 
             std::sort (run.glideEnds, run.glideEnds + run.numGlideEnds);
+        }
+
+        /** 1 / count, and 0 for 0 (counts run to the longest interval). */
+        static double inverseOf (int count) noexcept
+        {
+            struct Table
+            {
+                double values[QRVTiravo_GlideRun::longestInterval + 1];
+                constexpr Table() : values()
+                {
+                    for (int n = 1; n <= QRVTiravo_GlideRun::longestInterval; ++n)
+                        values[n] = 1.0 / (double) n;
+                }
+            };
+            static constexpr Table table;
+            return count <= QRVTiravo_GlideRun::longestInterval ? table.values[count] : 1.0 / (double) count;
         }
 
         /** The ticks path k takes over steps first to last (exclusive): one at every sample it
@@ -507,7 +530,7 @@ namespace
             {
                 const int count = ticksOf (run, k, t0, t1);
                 run.counts[k] = ticksOf (run, k, glideStep, t1);
-                run.inverseCounts[k] = count > 0 ? 1.0 / (double) count : 0.0;
+                run.inverseCounts[k] = inverseOf (count);
             }
 
             for (int j = 0; j < run.numGroups; ++j)
@@ -877,8 +900,10 @@ namespace
                     return smaller > 0.0 ? step / smaller : std::numeric_limits<double>::infinity();
                 };
 
+                // |ln step| is at most |step - 1| / min (step, 1).
                 const QRVSmoothedValue& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
-                const double frequencyRate = (frequency.getCountdown() > 0 ? std::abs (std::log ((double) frequency.getStep())) : 0.0)
+                const double factor = (double) frequency.getStep();
+                const double frequencyRate = (frequency.getCountdown() > 0 ? std::abs (factor - 1.0) / std::min (factor, 1.0) : 0.0)
                                            + 2.0 * rateOf (Filter::spreadIndex, false);
                 const QRVSmoothedValue& q = filter.getSmoothedValue (Filter::qIndex);
                 const double largestQ = std::max (std::abs ((double) q.getCurrentValue()), std::abs ((double) q.getTargetValue()));

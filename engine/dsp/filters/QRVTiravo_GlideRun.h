@@ -36,7 +36,7 @@ public:
     static constexpr int maximumPaths = 32;
 
     /** The longest control interval, in samples. */
-    static constexpr int longestInterval = 32;
+    static constexpr int longestInterval = 64;
 
     /** The interval, in samples (1 to longestInterval), between the exact sets of a filter whose
         glides move this much each sample: frequencyRate |ln| of the frequency's factor per
