@@ -846,8 +846,9 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                 place (byBlock, macros, false, -1, false);
                 place (byPair, macros, false, -1, false);
 
-                // The glide takes 511 samples: the third block's glide ends inside its second run.
-                for (const int length : { 300, 257, 1 })
+                // The glide takes 511 samples: the third block's glide ends inside its second run; the
+                // last run crosses the edge of two of the vectors' chunks (1024 samples).
+                for (const int length : { 300, 257, 1, 1100 })
                 {
                     auto blockLeft = noise ((size_t) length, seed++), blockRight = noise ((size_t) length, seed++);
                     auto pairLeft = blockLeft, pairRight = blockRight;
