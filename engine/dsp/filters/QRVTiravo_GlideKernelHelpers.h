@@ -84,10 +84,10 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
         /** The lanes moved up one, the first taking x. */
         /** Sections: the lanes of the paths whose flag is set (two lanes a path). */
-        QRV_AVX2 static DMask sectionMask (const bool (&flags)[count / 2]) noexcept
+        /** low <= x < high, lane by lane. */
+        QRV_AVX2 static DMask dbetween (D x, D low, D high) noexcept
         {
-            const double first = flags[0] ? -1.0 : 0.0, second = flags[1] ? -1.0 : 0.0;
-            return _mm256_setr_pd (first, first, second, second);
+            return _mm256_and_pd (_mm256_cmp_pd (x, low, _CMP_GE_OQ), _mm256_cmp_pd (x, high, _CMP_LT_OQ));
         }
         /** Sections: the first path's lanes take the sample pair, the others the lanes of a that
             are one path lower. */
@@ -146,12 +146,9 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static DMask dmask (F mask) noexcept           { return (__mmask8) _mm256_movemask_ps (mask); }
         QRV_AVX512 static D dblend (D a, D b, DMask mask) noexcept { return _mm512_mask_blend_pd (mask, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
-        QRV_AVX512 static DMask sectionMask (const bool (&flags)[count / 2]) noexcept
+        QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
         {
-            unsigned bits = 0;
-            for (int k = 0; k < count / 2; ++k)
-                bits |= flags[k] ? 3u << (2 * k) : 0u;
-            return (__mmask8) bits;
+            return (__mmask8) (_mm512_cmp_pd_mask (x, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask (x, high, _CMP_LT_OQ));
         }
         QRV_AVX512 static D shiftedIn (D a, float left, float right) noexcept
         {
@@ -685,6 +682,21 @@ namespace
             const I samples = L::iset (numSamples);
             D outputs[maximumVectors];
 
+            // Masked: how many steps each lane's path lags behind path 0, and the end of the samples.
+            D lags[Masked ? maximumVectors : 1];
+            const D end = QRVIIRRecipeHelpers::c<D> ((double) numSamples);
+
+            if constexpr (Masked)
+            {
+                for (int j = 0; j < numVectors; ++j)
+                {
+                    alignas (64) double lag[lanes];
+                    for (int slot = 0; slot < sectionPaths; ++slot)
+                        lag[2 * slot] = lag[2 * slot + 1] = (double) (skew * (j + slot * numVectors));
+                    lags[j] = L::dload (lag);
+                }
+            }
+
             for (int t = first; t < last; ++t)
             {
                 // The glides tick with the samples, off the sections' way: path k at sample
@@ -714,15 +726,10 @@ namespace
 
                     if constexpr (Masked)
                     {
-                        bool works[sectionPaths], moves[sectionPaths];
-                        for (int slot = 0; slot < sectionPaths; ++slot)
-                        {
-                            const int sample = t - skew * (j + slot * numVectors);
-                            works[slot] = sample >= 0 && sample < numSamples;
-                            moves[slot] = sample >= 1 && sample < numSamples;
-                        }
-                        working = L::sectionMask (works);
-                        stepping = L::sectionMask (moves);
+                        // Each lane's sample at this step.
+                        const D sample = QRVIIRRecipeHelpers::sub (QRVIIRRecipeHelpers::c<D> ((double) t), lags[j]);
+                        working = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (0.0), end);
+                        stepping = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (1.0), end);
                     }
 
                     outputs[j] = step<Masked> (vectors[j], inputs[j], working, stepping);
