@@ -2,7 +2,8 @@
 
 // The eight-lane kernel: everything it inlines is compiled for AVX-512, and without fused
 // multiply-adds (which AVX-512 would allow the compiler to form), so that every lane does the
-// arithmetic of the one-by-one run.
+// arithmetic of the four-lane kernel, and the exact sets the filters keep are the scalar
+// recipe's bit for bit.
 #pragma GCC push_options
 #pragma GCC target ("avx2,avx512f,avx512dq,avx512vl")
 #pragma GCC optimize ("fp-contract=off")
