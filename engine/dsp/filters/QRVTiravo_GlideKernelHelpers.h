@@ -40,7 +40,7 @@ namespace QRVTiravo_GlideKernelHelpers
         using D = __m256d;
         using DMask = __m256d;
 
-        #define QRV_AVX2 __attribute__ ((target ("avx2"), always_inline))
+        #define QRV_AVX2 __attribute__ ((target ("avx2,fma"), always_inline))
         QRV_AVX2 static F fset (float x) noexcept               { return _mm_set1_ps (x); }
         QRV_AVX2 static F fadd (F a, F b) noexcept              { return _mm_add_ps (a, b); }
         QRV_AVX2 static F fsub (F a, F b) noexcept              { return _mm_sub_ps (a, b); }
@@ -74,6 +74,9 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static I asI (F a) noexcept                    { return _mm_castps_si128 (a); }
 
         QRV_AVX2 static D dzero() noexcept                      { return _mm256_setzero_pd(); }
+        /** a b + c, and c - a b, each rounded once. */
+        QRV_AVX2 static D fmadd (D a, D b, D c) noexcept        { return _mm256_fmadd_pd (a, b, c); }
+        QRV_AVX2 static D fnmadd (D a, D b, D c) noexcept       { return _mm256_fnmadd_pd (a, b, c); }
         QRV_AVX2 static D dload (const double* p) noexcept      { return _mm256_load_pd (p); }
         QRV_AVX2 static void dstore (double* p, D a) noexcept   { _mm256_store_pd (p, a); }
         QRV_AVX2 static D widen (F a) noexcept                  { return _mm256_cvtps_pd (a); }
@@ -139,6 +142,8 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static I asI (F a) noexcept                    { return _mm256_castps_si256 (a); }
 
         QRV_AVX512 static D dzero() noexcept                      { return _mm512_setzero_pd(); }
+        QRV_AVX512 static D fmadd (D a, D b, D c) noexcept        { return _mm512_fmadd_pd (a, b, c); }
+        QRV_AVX512 static D fnmadd (D a, D b, D c) noexcept       { return _mm512_fnmadd_pd (a, b, c); }
         QRV_AVX512 static D dload (const double* p) noexcept      { return _mm512_load_pd (p); }
         QRV_AVX512 static void dstore (double* p, D a) noexcept   { _mm512_store_pd (p, a); }
         QRV_AVX512 static D widen (F a) noexcept                  { return _mm512_cvtps_pd (a); }
@@ -648,9 +653,11 @@ namespace
                 v.a2 = add (v.a2, v.da2);
             }
 
-            const D y = add (mul (v.b0, x), v.s1);
-            const D s1 = sub (add (mul (v.b1, x), v.s2), mul (v.a1, y));
-            const D s2 = sub (mul (v.b2, x), mul (v.a2, y));
+            // The sections' arithmetic with fused multiply-adds: their samples stray from the exact
+            // glide's anyway, and each step waits on the first one.
+            const D y = L::fmadd (v.b0, x, v.s1);
+            const D s1 = L::fnmadd (v.a1, y, L::fmadd (v.b1, x, v.s2));
+            const D s2 = L::fnmadd (v.a2, y, mul (v.b2, x));
 
             if constexpr (Masked)
             {

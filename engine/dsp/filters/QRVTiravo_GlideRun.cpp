@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-// The four-lane kernel, compiled for AVX2; the eight-lane one has a file of its own.
+// The four-lane kernel, compiled for AVX2 and FMA (the sections' fused multiply-adds), without
+// fusing anything else, so that the exact sets the filters keep are the scalar recipe's bit for
+// bit; the eight-lane one has a file of its own.
 #pragma GCC push_options
-#pragma GCC target ("avx2")
+#pragma GCC target ("avx2,fma")
+#pragma GCC optimize ("fp-contract=off")
 #include "engine/dsp/filters/QRVTiravo_GlideKernelHelpers.h"
 #pragma GCC pop_options
 
@@ -65,7 +68,7 @@ bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, float* lef
     return _runSeriesAvx2 (stages, left, right, numSamples);
 }
 
-__attribute__ ((target ("avx2")))
+__attribute__ ((target ("avx2,fma")))
 bool QRVTiravo_GlideRun::_runSeriesAvx2 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
 {
     using namespace QRVTiravo_GlideKernelHelpers;
