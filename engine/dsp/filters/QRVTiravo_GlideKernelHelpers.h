@@ -240,8 +240,9 @@ namespace
         {
             int numPaths = 0, numGroups = 0, numVectors = 0, numSamples = 0, total = 0, interval = 1;
 
-            /** The steps right after a glide's last tick, in order: a segment ends there, so that
-                no ramp runs across the corner where a glide stops. */
+            /** The steps right after a glide's last tick or a frequency's reaching the top clamp,
+                in order: a segment ends there, so that no ramp runs across the corner where a
+                set stops moving (findGlideEnds). */
             int glideEnds[10 * maximumPaths];
             int numGlideEnds = 0;
             Filter* filters[maximumPaths] {};
@@ -258,7 +259,8 @@ namespace
         //==============================================================================
         // Glides and exact sets, a group of paths per vector.
 
-        /** What getNextValue gives at a ramp's next tick once it has stopped: its target. */
+        /** Where a ramp stands, as its ticks give it: its value while it runs, its target once
+            it has stopped. */
         __attribute__ ((always_inline))
         static inline F valueOf (const Ramp& ramp) noexcept
         {
