@@ -73,7 +73,7 @@ constexpr QRVFilterMode modes[] { QRVFilterMode::peak, QRVFilterMode::lowShelf, 
 // drawn from the whole range the recipes take: frequency from the filter's 2.5 Hz to its top
 // clamp (0.995 x half the rate), Q and gain at the limits the recipes clamp to and between, every
 // mode the run takes (peak, low and high shelf), at three rates; pairs of every kind (one
-// parameter apart, random) and ramps of every length the run uses.
+// parameter apart, random) and ramps from one sample to the longest interval.
 TEST (QRVTiravoGlideRamp, EverySetOnARampBetweenStableSetsIsStable)
 {
     const double rates[] { 44100.0, 96000.0, 192000.0 };
@@ -197,9 +197,10 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
 // The control interval keeps every set on a ramp within 0.05 dB of the exact set of the same
 // sample, at every frequency: for glides of every speed, from Morph's usual small moves to a jump
 // across the whole range (10 Hz to 22 kHz in one glide), narrow and wide Q, cuts and boosts,
-// every mode, at the rates the bank runs (with and without oversampling). Slow glides take the
-// longest interval.
-TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinAFiftiethOfADecibel)
+// every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
+// without oversampling). Slow glides take the longest interval. Measured: at most 0.034 dB (a low
+// shelf gliding an octave and from +6 to -6 dB).
+TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
 {
     const double rates[] { 44100.0, 48000.0, 96000.0 };
     struct Move { float frequency[2], q[2], decibels[2]; bool slow; };
