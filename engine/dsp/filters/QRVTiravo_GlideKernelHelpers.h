@@ -239,6 +239,7 @@ namespace
         struct Run
         {
             int numPaths = 0, numGroups = 0, numVectors = 0, numSamples = 0, total = 0, interval = 1;
+            int intervalAcrossAStop = 1;
 
             /** The steps right after a glide's last tick or a frequency's reaching the top clamp,
                 in order: a segment ends there, so that no ramp runs across the corner where a
@@ -495,6 +496,24 @@ namespace
             }
 
             std::sort (run.glideEnds, run.glideEnds + run.numGlideEnds);
+
+            // Paths whose glides stop together stop a step or two apart along the pipeline: of
+            // ends no further apart than a segment across a stop may run, the first and the last
+            // are kept, and the stops between fall inside the segment from one to the other.
+            int kept = 0;
+            for (int i = 0; i < run.numGlideEnds;)
+            {
+                int last = i;
+                while (last + 1 < run.numGlideEnds && run.glideEnds[last + 1] - run.glideEnds[i] <= run.intervalAcrossAStop)
+                    ++last;
+
+                run.glideEnds[kept++] = run.glideEnds[i];
+                if (last > i)
+                    run.glideEnds[kept++] = run.glideEnds[last];
+                i = last + 1;
+            }
+
+            run.numGlideEnds = kept;
         }
 
         /** 1 / count, and 0 for 0 (counts run to the longest interval). */
@@ -893,10 +912,12 @@ namespace
         }
 
         //==============================================================================
-        /** The control interval of a run: the shortest that any of its gliding filters needs. */
-        static int intervalOf (const Run& run) noexcept
+        /** The control interval of a run, and the one across a stop (into acrossAStop): the
+            shortest that any of its gliding filters needs. */
+        static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
             int interval = QRVTiravo_GlideRun::longestInterval;
+            acrossAStop = QRVTiravo_GlideRun::longestInterval;
 
             for (int k = 0; k < run.numPaths; ++k)
             {
@@ -930,8 +951,11 @@ namespace
                 const double highest = std::min ((double) filter.getHighestFrequency(),
                                                  widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
 
+                const double angle = 2.0 * pi * highest / (double) filter.getSampleRate();
                 interval = std::min (interval, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
-                                                                                     largestQ, 2.0 * pi * highest / (double) filter.getSampleRate()));
+                                                                                     largestQ, angle));
+                acrossAStop = std::min (acrossAStop, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true),
+                                                                                           rateOf (Filter::gainIndex, true), largestQ, angle, true));
             }
 
             return interval;
@@ -1157,7 +1181,7 @@ namespace
                     run.ticking[j * lanes + lane] = (run.glides[j].ticking & (1 << lane)) != 0;
             }
 
-            run.interval = intervalOf (run);
+            run.interval = intervalOf (run, run.intervalAcrossAStop);
             findGlideEnds (run);
 
             Sections sections[maximumVectors];

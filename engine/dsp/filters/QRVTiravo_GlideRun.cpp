@@ -15,7 +15,8 @@
 #pragma GCC pop_options
 
 //==============================================================================
-int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept
+int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
+                                         bool acrossAStop) noexcept
 {
     // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
     // corner) a ramp strays from the exact sets by about the square of how far the filter moves
@@ -24,7 +25,9 @@ int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, dou
     // -6 dB in one glide); Morph's usual moves take the longest interval. Towards half the rate
     // the sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
     // recipe's tangent of w / 2 grows that much faster than w).
-    constexpr double limit = 0.2;
+    // Across a stop the ramp strays in proportion to how far the filter moves within it, not
+    // its square: measured at most 0.05 dB with a tenth of the limit.
+    const double limit = acrossAStop ? 0.02 : 0.2;
     const double angle = std::min (std::max (highestAngle, 1.0e-3), 3.14);
     const double speed = frequencyRate * 2.0 * std::max (q, 1.0) * angle / std::sin (angle) + qRate + gainRate;
 

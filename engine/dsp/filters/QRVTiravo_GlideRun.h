@@ -47,8 +47,11 @@ public:
         smaller of where each starts and ends, q the larger Q of the glide, highestAngle
         2 pi f / rate of the highest frequency it reaches. Chosen so that the magnitude response
         of every set on a ramp stays within 0.05 dB of the exact set of the same sample, with
-        segments that also end where a glide stops (QRVTiravoGlideRampTest measures it). */
-    static int controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
+        segments that also end where a glide stops; acrossAStop: for a segment that a glide's stop
+        may fall inside, where the exact sets turn a corner that the ramp cuts (a tenth as long).
+        QRVTiravoGlideRampTest measures both. */
+    static int controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
+                                bool acrossAStop = false) noexcept;
 
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
         routing stereo, every filter a prepared peak, low shelf or high shelf whose sections

@@ -135,7 +135,7 @@ struct Glide
     float frequency[2], q[2], gain[2];
 };
 
-double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
+double worstDeviationDecibels (const Glide& glide, bool acrossAStop, int& intervalUsed)
 {
     const int steps = (int) std::floor (glide.rate * 0.0058049885556101799);
     QRVSmoothedValue frequency, q, gain;
@@ -159,7 +159,8 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
     const double top = 0.995 * glide.rate / 2.0;
     const double highest = std::min (top, (double) std::max (glide.frequency[0], glide.frequency[1]));
     const int interval = QRVTiravo_GlideRun::controlInterval (std::abs (std::log ((double) frequency.getStep())), relativeRate (q), relativeRate (gain),
-                                                              std::max (glide.q[0], glide.q[1]), 2.0 * 3.14159265358979323846 * highest / glide.rate);
+                                                              std::max (glide.q[0], glide.q[1]), 2.0 * 3.14159265358979323846 * highest / glide.rate,
+                                                              acrossAStop);
     intervalUsed = interval;
 
     std::vector<Set> exact;
@@ -169,13 +170,13 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
         exact.push_back (exactSet (glide.mode, glide.rate, f, q.getNextValue(), gain.getNextValue()));
     }
 
-    // Segments end every interval and where the glide stops (its last tick, at sample
-    // steps - 1), so that no ramp runs across that corner.
+    // Segments end every interval and (but across a stop) where the glide stops (its last tick,
+    // at sample steps - 1), so that no ramp runs across that corner.
     std::vector<Set> ramped { exact[0] };
     for (size_t n = 1; n < exact.size();)
     {
         size_t count = std::min ((size_t) interval, exact.size() - n);
-        if (n < (size_t) steps)
+        if (n < (size_t) steps && ! acrossAStop)
             count = std::min (count, (size_t) steps - n);
         for (const auto& s : rampOf (ramped.back(), exact[n + count - 1], (int) count))
             ramped.push_back (s);
@@ -198,8 +199,9 @@ double worstDeviationDecibels (const Glide& glide, int& intervalUsed)
 // sample, at every frequency: for glides of every speed, from Morph's usual small moves to a jump
 // across the whole range (10 Hz to 22 kHz in one glide), narrow and wide Q, cuts and boosts,
 // every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
-// without oversampling). Slow glides take the longest interval. Measured: at most 0.034 dB (a low
-// shelf gliding an octave and from +6 to -6 dB).
+// without oversampling). Slow glides take the longest interval. The same with segments that a
+// glide's stop falls inside, at the interval across a stop. Measured: at most 0.034 dB (a low
+// shelf gliding an octave and from +6 to -6 dB), and 0.030 dB across a stop.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
 {
     const double rates[] { 44100.0, 48000.0, 96000.0 };
@@ -226,10 +228,14 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
             {
                 const Glide glide { mode, rate, { move.frequency[0], move.frequency[1] }, { move.q[0], move.q[1] },
                                     { std::pow (10.0f, move.decibels[0] / 20.0f), std::pow (10.0f, move.decibels[1] / 20.0f) } };
-                int interval = 0;
-                const double deviation = worstDeviationDecibels (glide, interval);
+                int interval = 0, intervalAcrossAStop = 0;
+                const double deviation = worstDeviationDecibels (glide, false, interval);
                 EXPECT_LE (deviation, 0.05) << "mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0] << " to " << move.frequency[1]
                                             << " Hz, interval " << interval;
+
+                const double deviationAcrossAStop = worstDeviationDecibels (glide, true, intervalAcrossAStop);
+                EXPECT_LE (deviationAcrossAStop, 0.05) << "across a stop: mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0]
+                                                       << " to " << move.frequency[1] << " Hz, interval " << intervalAcrossAStop;
 
                 if (move.slow)
                 {
