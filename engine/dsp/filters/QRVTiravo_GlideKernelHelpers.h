@@ -699,7 +699,7 @@ namespace
             known to the compiler. */
         template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
         static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, float* left, float* right,
-                           int numSamples, int first, int last) noexcept
+                           int numSamples, int first, int last, int plainRamps = 0) noexcept
         {
             static_assert (skew == 2);
 
@@ -737,9 +737,11 @@ namespace
                     if constexpr (PlainTicks)
                     {
                         // See plainTicks: the steps alone, the rest set right afterwards.
-                        g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, g.ramps[Filter::frequencyIndex].step);
+                        if ((plainRamps & 1) != 0)
+                            g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, g.ramps[Filter::frequencyIndex].step);
                         for (int k = 1; k < 4; ++k)
-                            g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
+                            if ((plainRamps & (1 << k)) != 0)
+                                g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
                         continue;
                     }
 
@@ -787,16 +789,22 @@ namespace
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
             more ticks without reaching its target: its ticks are then its steps alone, and the
-            steps of the glides that do not run are undone afterwards (finishPlainTicks). */
-        static bool plainTicks (const Glides* glides, int numGroups, int count) noexcept
+            steps of the lanes where it does not run are undone afterwards (finishPlainTicks).
+            runningRamps: bit k for a glide k that runs in some group. */
+        static bool plainTicks (const Glides* glides, int numGroups, int count, int& runningRamps) noexcept
         {
+            runningRamps = 0;
+
             for (int j = 0; j < numGroups; ++j)
-                for (const auto& ramp : glides[j].ramps)
+                for (int k = 0; k < 4; ++k)
                 {
+                    const Ramp& ramp = glides[j].ramps[k];
                     const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
                     const F through = L::asF (L::igt (ramp.countdown, L::iset (count)));
                     if (L::bits (L::fand (running, through)) != L::bits (running))
                         return false;
+
+                    runningRamps |= L::bits (running) != 0 ? 1 << k : 0;
                 }
 
             return true;
@@ -880,13 +888,15 @@ namespace
                     steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, t0, std::min (t1, fullFrom));
 
                 const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
-                if (from < to && plainTicks (glides, numGroups, to - from))
+                int runningRamps = 0;
+                if (from < to && plainTicks (glides, numGroups, to - from, runningRamps))
                 {
                     Glides before[maximumGroups];
                     for (int j = 0; j < numGroups; ++j)
                         before[j] = glides[j];
 
-                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to);
+                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to,
+                                                      runningRamps);
                     finishPlainTicks (glides, before, numGroups, to - from);
                 }
                 else if (from < to)
