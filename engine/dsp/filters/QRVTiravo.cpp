@@ -760,21 +760,25 @@ void QRVTiravo::_processGlidingVectors (float* left, float* right, int numSample
     const auto& set = *mPathSet;
 
     // In chunks, each run again with the checks from the filters' untouched state when anything
-    // in it was not finite, so the samples are always those of the checked run.
-    for (int start = 0; start < numSamples; start += chunkSize)
+    // in it was not finite. The chunks are longer than at rest: each run fills and drains the
+    // pipeline and makes its first and last sets exactly, and its input is kept here.
+    constexpr int glidingChunkSize = 1024;
+    float inputLeft[glidingChunkSize], inputRight[glidingChunkSize];
+
+    for (int start = 0; start < numSamples; start += glidingChunkSize)
     {
-        const int count = std::min (chunkSize, numSamples - start);
+        const int count = std::min (glidingChunkSize, numSamples - start);
         float* chunkLeft = left + start;
         float* chunkRight = right + start;
 
-        std::copy (chunkLeft, chunkLeft + count, mInputLeft.begin());
-        std::copy (chunkRight, chunkRight + count, mInputRight.begin());
+        std::copy (chunkLeft, chunkLeft + count, inputLeft);
+        std::copy (chunkRight, chunkRight + count, inputRight);
 
         if (QRVTiravo_GlideRun::runSeries (set.getStages(), chunkLeft, chunkRight, count))
             continue;
 
-        std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
-        std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
+        std::copy (inputLeft, inputLeft + count, chunkLeft);
+        std::copy (inputRight, inputRight + count, chunkRight);
         _processGliding (set, false, chunkLeft, chunkRight, count);
     }
 }

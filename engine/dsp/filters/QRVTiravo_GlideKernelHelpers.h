@@ -10,14 +10,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 /** The vector run of gliding stereo peaks and shelves in series (QRVTiravo_GlideRun), written
-    once for two widths: four paths per vector (AVX2: glides in __m128, sets and sections in
-    __m256d) and eight (AVX-512: glides in __m256, sets and sections in __m512d). A width is a
-    lanes type (Avx2Lanes, Avx512Lanes) that names the vector types and the few operations that
-    differ; every lane does the same arithmetic at either width, so both give the samples of the
-    one-by-one run bit for bit.
+    once for two widths. AVX2: glides and exact sets four paths per vector (__m128, __m256d),
+    sections two paths (both channels each) per __m256d. AVX-512: glides and sets eight paths
+    per vector (__m256, __m512d), sections four paths per __m512d. A width is a lanes type
+    (Avx2Lanes, Avx512Lanes) that names the vector types and the few operations that differ;
+    every lane does the same arithmetic at either width, so both give the same samples.
 
     Like QRVIIRRecipeHelpers, the templates have internal linkage and are compiled for the
     instruction set of the "#pragma GCC target" region the including file puts them in.
@@ -39,7 +40,7 @@ namespace QRVTiravo_GlideKernelHelpers
         using D = __m256d;
         using DMask = __m256d;
 
-        #define QRV_AVX2 __attribute__ ((target ("avx2"), always_inline))
+        #define QRV_AVX2 __attribute__ ((target ("avx2,fma"), always_inline))
         QRV_AVX2 static F fset (float x) noexcept               { return _mm_set1_ps (x); }
         QRV_AVX2 static F fadd (F a, F b) noexcept              { return _mm_add_ps (a, b); }
         QRV_AVX2 static F fsub (F a, F b) noexcept              { return _mm_sub_ps (a, b); }
@@ -62,6 +63,9 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static I ilt (I a, I b) noexcept               { return _mm_cmplt_epi32 (a, b); }
         QRV_AVX2 static I ieq (I a, I b) noexcept               { return _mm_cmpeq_epi32 (a, b); }
         QRV_AVX2 static I ior (I a, I b) noexcept               { return _mm_or_si128 (a, b); }
+        QRV_AVX2 static I iand (I a, I b) noexcept              { return _mm_and_si128 (a, b); }
+        QRV_AVX2 static I iadd (I a, I b) noexcept              { return _mm_add_epi32 (a, b); }
+        QRV_AVX2 static F itof (I a) noexcept                   { return _mm_cvtepi32_ps (a); }
         /** ~a & b. */
         QRV_AVX2 static I iandnot (I a, I b) noexcept           { return _mm_andnot_si128 (a, b); }
         QRV_AVX2 static I iload (const int* p) noexcept         { return _mm_load_si128 (reinterpret_cast<const __m128i*> (p)); }
@@ -70,17 +74,29 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static I asI (F a) noexcept                    { return _mm_castps_si128 (a); }
 
         QRV_AVX2 static D dzero() noexcept                      { return _mm256_setzero_pd(); }
+        /** a b + c, and c - a b, each rounded once. */
+        QRV_AVX2 static D fmadd (D a, D b, D c) noexcept        { return _mm256_fmadd_pd (a, b, c); }
+        QRV_AVX2 static D fnmadd (D a, D b, D c) noexcept       { return _mm256_fnmadd_pd (a, b, c); }
         QRV_AVX2 static D dload (const double* p) noexcept      { return _mm256_load_pd (p); }
         QRV_AVX2 static void dstore (double* p, D a) noexcept   { _mm256_store_pd (p, a); }
         QRV_AVX2 static D widen (F a) noexcept                  { return _mm256_cvtps_pd (a); }
+        QRV_AVX2 static F narrow (D a) noexcept                 { return _mm256_cvtpd_ps (a); }
         QRV_AVX2 static DMask dmask (F mask) noexcept           { return _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_castps_si128 (mask))); }
         QRV_AVX2 static D dblend (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, b, mask); }
         /** Each lane rounded to float and widened again. */
         QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
         /** The lanes moved up one, the first taking x. */
-        QRV_AVX2 static D shiftedIn (D a, double x) noexcept
+        /** Sections: the lanes of the paths whose flag is set (two lanes a path). */
+        /** low <= x < high, lane by lane. */
+        QRV_AVX2 static DMask dbetween (D x, D low, D high) noexcept
         {
-            return _mm256_blend_pd (_mm256_permute4x64_pd (a, _MM_SHUFFLE (2, 1, 0, 0)), _mm256_set1_pd (x), 0x1);
+            return _mm256_and_pd (_mm256_cmp_pd (x, low, _CMP_GE_OQ), _mm256_cmp_pd (x, high, _CMP_LT_OQ));
+        }
+        /** Sections: the first path's lanes take the sample pair, the others the lanes of a that
+            are one path lower. */
+        QRV_AVX2 static D shiftedIn (D a, float left, float right) noexcept
+        {
+            return _mm256_permute2f128_pd (_mm256_setr_pd ((double) left, (double) right, 0.0, 0.0), a, 0x20);
         }
         #undef QRV_AVX2
     };
@@ -116,6 +132,9 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static I ilt (I a, I b) noexcept               { return _mm256_cmpgt_epi32 (b, a); }
         QRV_AVX512 static I ieq (I a, I b) noexcept               { return _mm256_cmpeq_epi32 (a, b); }
         QRV_AVX512 static I ior (I a, I b) noexcept               { return _mm256_or_si256 (a, b); }
+        QRV_AVX512 static I iand (I a, I b) noexcept              { return _mm256_and_si256 (a, b); }
+        QRV_AVX512 static I iadd (I a, I b) noexcept              { return _mm256_add_epi32 (a, b); }
+        QRV_AVX512 static F itof (I a) noexcept                   { return _mm256_cvtepi32_ps (a); }
         QRV_AVX512 static I iandnot (I a, I b) noexcept           { return _mm256_andnot_si256 (a, b); }
         QRV_AVX512 static I iload (const int* p) noexcept         { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
         QRV_AVX512 static void istore (int* p, I a) noexcept      { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), a); }
@@ -123,16 +142,24 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static I asI (F a) noexcept                    { return _mm256_castps_si256 (a); }
 
         QRV_AVX512 static D dzero() noexcept                      { return _mm512_setzero_pd(); }
+        QRV_AVX512 static D fmadd (D a, D b, D c) noexcept        { return _mm512_fmadd_pd (a, b, c); }
+        QRV_AVX512 static D fnmadd (D a, D b, D c) noexcept       { return _mm512_fnmadd_pd (a, b, c); }
         QRV_AVX512 static D dload (const double* p) noexcept      { return _mm512_load_pd (p); }
         QRV_AVX512 static void dstore (double* p, D a) noexcept   { _mm512_store_pd (p, a); }
         QRV_AVX512 static D widen (F a) noexcept                  { return _mm512_cvtps_pd (a); }
+        QRV_AVX512 static F narrow (D a) noexcept                 { return _mm512_cvtpd_ps (a); }
         QRV_AVX512 static DMask dmask (F mask) noexcept           { return (__mmask8) _mm256_movemask_ps (mask); }
         QRV_AVX512 static D dblend (D a, D b, DMask mask) noexcept { return _mm512_mask_blend_pd (mask, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
-        QRV_AVX512 static D shiftedIn (D a, double x) noexcept
+        QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
         {
-            const __m512i up = _mm512_setr_epi64 (0, 0, 1, 2, 3, 4, 5, 6);
-            return _mm512_mask_blend_pd (0x1, _mm512_permutexvar_pd (up, a), _mm512_set1_pd (x));
+            return (__mmask8) (_mm512_cmp_pd_mask (x, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask (x, high, _CMP_LT_OQ));
+        }
+        QRV_AVX512 static D shiftedIn (D a, float left, float right) noexcept
+        {
+            const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
+            const __m512d pair = _mm512_castpd128_pd512 (_mm_setr_pd ((double) left, (double) right));
+            return _mm512_permutex2var_pd (a, up, pair);
         }
         #undef QRV_AVX512
     };
@@ -154,6 +181,11 @@ namespace
 
     constexpr int modeBit (QRVFilterMode mode) { return 1 << (int) mode; }
 
+    /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
+        skew steps earlier, so that the wait for a section's result and its rounding to float is
+        spread over two steps rather than held up by one. */
+    constexpr int skew = 2;
+
     /** The kernel at one width. */
     template <typename L>
     struct Kernel
@@ -163,8 +195,13 @@ namespace
         using D = typename L::D;
         using DMask = typename L::DMask;
         using Sets = QRVIIRRecipeHelpers::Sets<D>;
+
+        /** Paths per vector of glides and sets, and per vector of sections. */
         static constexpr int lanes = L::count;
-        static constexpr int allLanes = (1 << lanes) - 1;
+        static constexpr int sectionPaths = lanes / 2;
+        static constexpr int maximumPaths = QRVTiravo_GlideRun::maximumPaths;
+        static constexpr int maximumGroups = maximumPaths / lanes;
+        static constexpr int maximumVectors = maximumPaths / sectionPaths;
 
         /** One glide of a group's paths: QRVSmoothedValue's chosen ramp, lane by lane. */
         struct Ramp
@@ -173,47 +210,124 @@ namespace
             I countdown;
         };
 
-        /** A group of paths (lanes) of the pipeline: their glides, sets, sections and next inputs. */
-        struct Group
+        /** The glides of a group of paths (path g lanes + lane), and what their sets are made
+            from. */
+        struct Glides
         {
             Ramp ramps[4];              // frequency (multiplicative), Q, gain, spread
-            I path;                     // the path of each lane (pads: beyond the last path)
-            F tickNeeded;               // lanes whose filter remakes its sets at its next sample
-            F ticked;                   // lanes that remade their sets in this run
+            I path;                     // the path of each lane
+            F tickingMask;              // lanes whose filter ticks in this run
             F highestFrequency;
             D twoPiOverRate, highestRecipeFrequency;
-            DMask peakLanes, highShelfLanes;
+            DMask peakLanes, highShelfLanes, tickingLanes;
             int modes;                  // bit m set when some lane has mode m
-            Sets left, right;
-            D s1Left, s2Left, s1Right, s2Right;
-            D inputLeft, inputRight;
+            int ticking;                // bit l set when lane l's filter ticks in this run
         };
 
-        static constexpr int maximumGroups = QRVTiravo_GlideRun::maximumPaths / lanes;
+        /** The sections of the paths j, j + P, .. (P vectors), both channels each, with the
+            step each coefficient takes per sample. A missing path passes its input on (b0 = 1,
+            the rest 0). */
+        struct Sections
+        {
+            D b0, b1, b2, a1, a2;
+            D db0, db1, db2, da1, da2;
+            D s1, s2;
+        };
+
+        /** A run: its paths, their glides, and the exact sets at the end of the segment prepared
+            last, by channel, coefficient and path. */
+        struct Run
+        {
+            int numPaths = 0, numGroups = 0, numVectors = 0, numSamples = 0, total = 0, interval = 1;
+            int intervalAcrossAStop = 1;
+
+            /** The steps right after a glide's last tick or a frequency's reaching the top clamp,
+                in order: a segment ends there, so that no ramp runs across the corner where a
+                set stops moving (findGlideEnds). */
+            int glideEnds[10 * maximumPaths];
+            int numGlideEnds = 0;
+            Filter* filters[maximumPaths] {};
+            bool ticking[maximumPaths] {};      // whether its filter ticks in this run
+            Glides glides[maximumGroups];
+            alignas (64) double sets[2][5][maximumPaths];
+            alignas (64) double inverseCounts[maximumPaths];
+            alignas (64) int counts[maximumPaths];
+        };
 
         static I izero() noexcept { return L::iset (0); }
         static F fzero() noexcept { return L::fset (0.0f); }
 
-        /** getNextValue in the lanes of mask; returns each lane's value (lanes outside the mask
-            return something unused). */
+        //==============================================================================
+        // Glides and exact sets, a group of paths per vector.
+
+        /** Where a ramp stands, as its ticks give it: its value while it runs, its target once
+            it has stopped. */
         __attribute__ ((always_inline))
-        static inline F nextValue (Ramp& ramp, F mask, bool multiplicative) noexcept
+        static inline F valueOf (const Ramp& ramp) noexcept
+        {
+            return L::fblend (ramp.target, ramp.value, L::asF (L::igt (ramp.countdown, izero())));
+        }
+
+        /** getNextValue in the lanes of mask. */
+        __attribute__ ((always_inline))
+        static inline void tick (Ramp& ramp, F mask, bool multiplicative) noexcept
         {
             const F running = L::asF (L::igt (ramp.countdown, izero()));
-
-            // A glide that runs in no lane returns its targets and changes nothing.
-            if (L::bits (running) == 0)
-                return ramp.target;
-
             const F advancing = L::fand (mask, running);
+
+            if (L::bits (advancing) == 0)
+                return;
+
             const I countdown = L::isub (ramp.countdown, L::iset (1));
             const F reached = L::asF (L::ieq (countdown, izero()));
             const F stepped = multiplicative ? L::fmul (ramp.value, ramp.step) : L::fadd (ramp.value, ramp.step);
             const F next = L::fblend (stepped, ramp.target, reached);
-
             ramp.value = L::fblend (ramp.value, next, advancing);
             ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (countdown), advancing));
-            return L::fblend (ramp.target, next, running);
+        }
+
+        /** Every glide's tick in the lanes of mask. */
+        __attribute__ ((always_inline))
+        static inline void tickAll (Glides& g, F mask) noexcept
+        {
+            tick (g.ramps[Filter::frequencyIndex], mask, true);
+            tick (g.ramps[Filter::qIndex], mask, false);
+            tick (g.ramps[Filter::gainIndex], mask, false);
+            tick (g.ramps[Filter::spreadIndex], mask, false);
+        }
+
+        /** Where a ramp stands after ahead more ticks, lane by lane: its target once it gets
+            there, else the value its steps lead to, worked out in double without going through
+            every tick (the exact sets at the ends of segments need not be bit for bit those of
+            the ticks). */
+        __attribute__ ((always_inline))
+        static inline F valueAhead (const Ramp& ramp, I ahead, int most, bool multiplicative) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            const F arrives = L::asF (L::igt (ahead, L::isub (ramp.countdown, L::iset (1))));
+
+            if (L::bits (L::asF (L::igt (ramp.countdown, izero()))) == 0)
+                return ramp.target;
+
+            D value = L::widen (ramp.value);
+
+            if (multiplicative)
+            {
+                // step^ahead by its binary digits.
+                D power = L::widen (ramp.step);
+                for (int bit = 1; bit <= most; bit <<= 1)
+                {
+                    const F set = L::asF (L::ieq (L::iand (ahead, L::iset (bit)), L::iset (bit)));
+                    value = L::dblend (value, mul (value, power), L::dmask (set));
+                    power = mul (power, power);
+                }
+            }
+            else
+            {
+                value = add (value, mul (L::widen (ramp.step), L::widen (L::itof (ahead))));
+            }
+
+            return L::fblend (L::narrow (value), ramp.target, arrives);
         }
 
         /** QRVMultiFilter's frequency clamp: NaN and below the lowest to the lowest, above the
@@ -226,18 +340,6 @@ namespace
             return L::fblend (lowest, belowHighest, L::fge (frequency, lowest));
         }
 
-        /** dst = src member by member: the compiler then stores the vectors straight from their
-            registers instead of copying the struct through the stack. */
-        __attribute__ ((always_inline))
-        static inline void assign (Sets& dst, const Sets& src) noexcept
-        {
-            dst.b0 = src.b0;
-            dst.b1 = src.b1;
-            dst.b2 = src.b2;
-            dst.a1 = src.a1;
-            dst.a2 = src.a2;
-        }
-
         __attribute__ ((always_inline))
         static inline Sets blend (const Sets& a, const Sets& b, DMask takeB) noexcept
         {
@@ -245,20 +347,13 @@ namespace
                      L::dblend (a.a1, b.a1, takeB), L::dblend (a.a2, b.a2, takeB) };
         }
 
-        /** The sets of a group's lanes for one channel's frequencies, each lane by its own mode.
-            Steady: the frequencies are known to lie within every clamp of the recipe. */
-        template <bool Steady = false>
+        /** The recipe's sets of a group's lanes for one channel's frequencies, each lane by its
+            own mode. */
         __attribute__ ((always_inline))
-        static inline Sets makeSets (const Group& g, F frequency, D Q, D gain) noexcept
+        static inline Sets makeSets (const Glides& g, F frequency, D Q, D gain) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
-            SinCos<D> sc;
-
-            if constexpr (Steady)
-                sc = sinCosOfAngle (mul (L::widen (frequency), g.twoPiOverRate));
-            else
-                sc = sinCos (clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency), g.twoPiOverRate);
-
+            const SinCos<D> sc = sinCos (clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency), g.twoPiOverRate);
             const D A = QRVIIRRecipeHelpers::sqrt (gain);
 
             if (g.modes == modeBit (QRVFilterMode::peak))
@@ -275,15 +370,10 @@ namespace
             return sets;
         }
 
-        /** One tick of the lanes in tick: glides advanced, both channels' sets made again. */
-        __attribute__ ((always_inline))
-        static inline void tick (Group& g, F tickMask) noexcept
+        /** The exact sets of both channels where the glides stand, as QRVMultiFilter's tick
+            makes them: spread split, frequency clamp, Q and gain sanitised. */
+        static void exactSets (const Glides& g, F frequency, F q, F gain, F spread, Sets& left, Sets& right) noexcept
         {
-            const F frequency = nextValue (g.ramps[Filter::frequencyIndex], tickMask, true);
-            const F q = nextValue (g.ramps[Filter::qIndex], tickMask, false);
-            const F gain = nextValue (g.ramps[Filter::gainIndex], tickMask, false);
-            const F spread = nextValue (g.ramps[Filter::spreadIndex], tickMask, false);
-
             // Positive spread: left f - 0.5 f s, right f + 2 f s; negative: left f - 2 f s, right
             // f + 0.5 f s; otherwise (NaN too) both f.
             const F positive = L::fgt (spread, fzero());
@@ -306,206 +396,591 @@ namespace
             const D Q = QRVIIRRecipeHelpers::sanitised (L::widen (q), defaultQ, lowestQ, highestQ);
             const D linearGain = QRVIIRRecipeHelpers::sanitised (L::widen (gain), 1.0, lowestGain, highestGain);
 
-            // Lanes that tick take their new sets; equal frequencies make equal sets, so the right
-            // ones are then the left ones.
-            const bool everyLane = L::bits (tickMask) == allLanes;
-            const DMask wide = L::dmask (tickMask);
-            const Sets left = makeSets (g, leftFrequency, Q, linearGain);
-            assign (g.left, everyLane ? left : blend (g.left, left, wide));
+            left = makeSets (g, leftFrequency, Q, linearGain);
+            right = L::bits (L::feq (leftFrequency, rightFrequency)) == (1 << lanes) - 1 ? left : makeSets (g, rightFrequency, Q, linearGain);
+        }
 
-            if (L::bits (L::feq (leftFrequency, rightFrequency)) == allLanes)
+        /** A group's exact sets into run.sets, in the lanes whose filter ticks. */
+        static void storeSets (Run& run, int j, const Sets (&channels)[2]) noexcept
+        {
+            const Glides& g = run.glides[j];
+
+            for (int channel = 0; channel < 2; ++channel)
             {
-                assign (g.right, everyLane ? left : blend (g.right, left, wide));
+                double* into[5];
+                for (int c = 0; c < 5; ++c)
+                    into[c] = run.sets[channel][c] + j * lanes;
+
+                const Sets before { L::dload (into[0]), L::dload (into[1]), L::dload (into[2]), L::dload (into[3]), L::dload (into[4]) };
+                const Sets after = blend (before, channels[channel], g.tickingLanes);
+                L::dstore (into[0], after.b0);
+                L::dstore (into[1], after.b1);
+                L::dstore (into[2], after.b2);
+                L::dstore (into[3], after.a1);
+                L::dstore (into[4], after.a2);
             }
-            else
+        }
+
+        /** The exact sets where every group's glides stand, into run.sets. */
+        static void makeSetsWhereTheGlidesStand (Run& run) noexcept
+        {
+            for (int j = 0; j < run.numGroups; ++j)
             {
-                const Sets right = makeSets (g, rightFrequency, Q, linearGain);
-                assign (g.right, everyLane ? right : blend (g.right, right, wide));
+                const Glides& g = run.glides[j];
+                Sets channels[2];
+                exactSets (g, valueOf (g.ramps[Filter::frequencyIndex]), valueOf (g.ramps[Filter::qIndex]), valueOf (g.ramps[Filter::gainIndex]),
+                           valueOf (g.ramps[Filter::spreadIndex]), channels[0], channels[1]);
+                storeSets (run, j, channels);
             }
-
-            g.ticked = L::for_ (g.ticked, tickMask);
-
-            // A filter goes on ticking while any of its glides runs.
-            I gliding = izero();
-            for (const auto& ramp : g.ramps)
-                gliding = L::ior (gliding, L::igt (ramp.countdown, izero()));
-            g.tickNeeded = L::fblend (g.tickNeeded, L::asF (gliding), tickMask);
         }
 
-        /** One section per lane, as QRVIIRFilter runs it; lanes outside the mask keep their
-            memories. Returns the outputs rounded to float and widened again. */
-        __attribute__ ((always_inline))
-        static inline D section (const Sets& c, D& s1, D& s2, D x, DMask mask) noexcept
+        /** Where the segment that starts at step t ends: a control interval on, at the next
+            glide's end, or at the last step. */
+        static int nextBoundary (const Run& run, int t) noexcept
         {
-            using namespace QRVIIRRecipeHelpers;
-            const D y = add (mul (c.b0, x), s1);
-            const D n1 = sub (add (mul (c.b1, x), s2), mul (c.a1, y));
-            const D n2 = sub (mul (c.b2, x), mul (c.a2, y));
-            s1 = L::dblend (s1, n1, mask);
-            s2 = L::dblend (s2, n2, mask);
-            return L::rounded (y);
+            int end = std::min (t + run.interval, run.total);
+            for (int i = 0; i < run.numGlideEnds; ++i)
+                if (run.glideEnds[i] > t)
+                    return std::min (end, run.glideEnds[i]);
+            return end;
         }
 
-        /** A ramp's next value in a steady run (see steadiness): one that runs in every lane
-            through the run advances without reaching its target; one that runs in none gives its
-            targets. The same values as nextValue. */
-        __attribute__ ((always_inline))
-        static inline F steadyNextValue (Ramp& ramp, bool running, bool multiplicative) noexcept
+        /** run.glideEnds: where a glide stops, and where a gliding frequency reaches the filter's
+            top clamp (from there on the sets stand still: a corner as well). A glide that counts
+            down c more ticks takes its last at path k's sample c - 1, at step c - 1 + skew k. */
+        static void findGlideEnds (Run& run) noexcept
         {
-            if (! running)
-                return ramp.target;
+            run.numGlideEnds = 0;
 
-            ramp.value = multiplicative ? L::fmul (ramp.value, ramp.step) : L::fadd (ramp.value, ramp.step);
-            ramp.countdown = L::isub (ramp.countdown, L::iset (1));
-            return ramp.value;
-        }
-
-        /** tick for every lane of a steady run: no spread, no clamp or sanitising that would
-            change a value, every filter ticking on. The same sets and glides as tick. */
-        __attribute__ ((always_inline))
-        static inline void steadyTick (Group& g, int runningRamps) noexcept
-        {
-            const F frequency = steadyNextValue (g.ramps[Filter::frequencyIndex], (runningRamps & 1) != 0, true);
-            const F q = steadyNextValue (g.ramps[Filter::qIndex], (runningRamps & 2) != 0, false);
-            const F gain = steadyNextValue (g.ramps[Filter::gainIndex], (runningRamps & 4) != 0, false);
-
-            const Sets sets = makeSets<true> (g, frequency, L::widen (q), L::widen (gain));
-            assign (g.left, sets);
-            assign (g.right, sets);
-            g.ticked = L::asF (L::iset (-1));
-        }
-
-        /** section for every lane. */
-        __attribute__ ((always_inline))
-        static inline D steadySection (const Sets& c, D& s1, D& s2, D x) noexcept
-        {
-            using namespace QRVIIRRecipeHelpers;
-            const D y = add (mul (c.b0, x), s1);
-            s1 = sub (add (mul (c.b1, x), s2), mul (c.a1, y));
-            s2 = sub (mul (c.b2, x), mul (c.a2, y));
-            return L::rounded (y);
-        }
-
-        /** Whether the steps of a run in which every path works can take steadyTick, which
-            ramps then run (bit k for ramp k), and how many steps from now (at most endStep) they
-            can run to (endStep is lowered to it). They can when, in every real lane: the filter
-            ticks at its next sample; each of frequency, Q and gain either glides in every lane
-            (until endStep, which lowers endStep to where the first glide could end) or in none;
-            spread glides in none and stands at 0; and every value the frequency, Q and gain take
-            (between their value and target, widened by what float rounding can add) lies within
-            the clamps of the filter and of the recipe. Returns -1 when they cannot. */
-        static int steadiness (const Group* groups, int numGroups, int numPaths, int& endStep) noexcept
-        {
-            int running = 0, still = 0;
-
-            struct Bounds { double low, high; };
-            Bounds ranges[3] { { 1.0e300, -1.0e300 }, { 1.0e300, -1.0e300 }, { 1.0e300, -1.0e300 } };
-            double highestFrequency = 1.0e300;
-
-            for (int j = 0; j < numGroups; ++j)
+            auto add = [&run] (int end)
             {
-                const Group& g = groups[j];
-                alignas (64) float value[3][lanes], target[3][lanes], spread[lanes], highest[lanes], tickNeeded[lanes];
-                alignas (64) int countdown[4][lanes], path[lanes];
+                if (std::find (run.glideEnds, run.glideEnds + run.numGlideEnds, end) == run.glideEnds + run.numGlideEnds)
+                    run.glideEnds[run.numGlideEnds++] = end;
+            };
 
-                for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < run.numPaths; ++k)
+            {
+                if (! run.ticking[k])
+                    continue;
+
+                Filter& filter = *run.filters[k];
+                for (size_t r = 0; r < 4; ++r)
                 {
-                    L::fstore (value[k], g.ramps[k].value);
-                    L::fstore (target[k], g.ramps[k].target);
+                    const int countdown = filter.getSmoothedValue (r).getCountdown();
+                    if (countdown > 0 && countdown < run.numSamples)
+                        add (countdown + skew * k);
                 }
 
-                for (int k = 0; k < 4; ++k)
-                    L::istore (countdown[k], g.ramps[k].countdown);
+                // The tick at which each channel's frequency (f times the spread's factor, at
+                // either end of the spread's glide) crosses the clamp: ln (top / (a f)) / ln step.
+                const QRVSmoothedValue& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
+                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
+                const double widest = 1.0 + 2.0 * std::max (std::abs ((double) spread.getCurrentValue()), std::abs ((double) spread.getTargetValue()));
+                const double top = (double) filter.getHighestFrequency();
 
-                L::fstore (spread, g.ramps[Filter::spreadIndex].target);
-                L::fstore (highest, g.highestFrequency);
-                L::fstore (tickNeeded, g.tickNeeded);
-                L::istore (path, g.path);
+                // Most glides stay below the clamp on every channel.
+                if (frequency.getCountdown() <= 0 || std::max (frequency.getCurrentValue(), frequency.getTargetValue()) * widest <= top)
+                    continue;
 
-                for (int lane = 0; lane < lanes; ++lane)
-                {
-                    if (path[lane] >= numPaths)
-                        continue;
+                const double step = std::log ((double) frequency.getStep());
+                if (! (step != 0.0))
+                    continue;
 
-                    std::uint32_t tickBits;
-                    std::memcpy (&tickBits, tickNeeded + lane, sizeof (tickBits));
-
-                    if (tickBits == 0 || countdown[Filter::spreadIndex][lane] != 0 || spread[lane] != 0.0f)
-                        return -1;
-
-                    highestFrequency = std::min (highestFrequency, (double) highest[lane]);
-
-                    for (int k = 0; k < 3; ++k)
+                for (const double s : { (double) spread.getCurrentValue(), (double) spread.getTargetValue() })
+                    for (const double factor : { 1.0, s > 0.0 ? 1.0 + 2.0 * s : 1.0 - 2.0 * s, s > 0.0 ? 1.0 - 0.5 * s : 1.0 + 0.5 * s })
                     {
-                        // A lane ticks at most once a step: a glide that counts down c more
-                        // steps runs through the first c - 1 steps from here.
-                        const bool glides = countdown[k][lane] > 0;
-                        (glides ? running : still) |= 1 << k;
-
-                        if (glides)
-                            endStep = std::min (endStep, countdown[k][lane] - 1);
-
-                        // A ramp at rest gives its target; a gliding one values between where it
-                        // stands and its target, give or take the rounding of its step and of
-                        // every step taken: well under 2^-21 of the larger end per step of the
-                        // glide.
-                        const double a = glides ? (double) value[k][lane] : (double) target[k][lane];
-                        const double b = (double) target[k][lane];
-
-                        if (! std::isfinite (a) || ! std::isfinite (b))
-                            return -1;
-
-                        const double margin = glides ? (double) (countdown[k][lane] + 2) * 4.76837158203125e-7 * std::max (std::abs (a), std::abs (b)) : 0.0;
-                        ranges[k].low = std::min (ranges[k].low, std::min (a, b) - margin);
-                        ranges[k].high = std::max (ranges[k].high, std::max (a, b) + margin);
+                        const double ticks = std::log (top / (factor * (double) frequency.getCurrentValue())) / step;
+                        if (ticks > 0.0 && ticks < (double) std::min (frequency.getCountdown(), run.numSamples))
+                            add ((int) std::ceil (ticks) + skew * k);
                     }
-                }
             }
 
-            const double lowest[3] { Filter::lowestFrequency, lowestQ, lowestGain };
-            const double highestValue[3] { highestFrequency, highestQ, highestGain };
+            std::sort (run.glideEnds, run.glideEnds + run.numGlideEnds);
 
-            for (int k = 0; k < 3; ++k)
-                if (! (ranges[k].low >= lowest[k] && ranges[k].high <= highestValue[k]))
-                    return -1;
+            // Paths whose glides stop together stop a step or two apart along the pipeline: of
+            // ends no further apart than a segment across a stop may run, the first and the last
+            // are kept, and the stops between fall inside the segment from one to the other.
+            int kept = 0;
+            for (int i = 0; i < run.numGlideEnds;)
+            {
+                int last = i;
+                while (last + 1 < run.numGlideEnds && run.glideEnds[last + 1] - run.glideEnds[i] <= run.intervalAcrossAStop)
+                    ++last;
 
-            // Each ramp must run in every lane or in none, and some ramp must run (the filters tick
-            // on).
-            if ((running & still) != 0 || running == 0)
-                return -1;
+                run.glideEnds[kept++] = run.glideEnds[i];
+                if (last > i)
+                    run.glideEnds[kept++] = run.glideEnds[last];
+                i = last + 1;
+            }
 
-            return running;
+            run.numGlideEnds = kept;
+        }
+
+        /** 1 / count, and 0 for 0 (counts run to the longest interval). */
+        static double inverseOf (int count) noexcept
+        {
+            struct Table
+            {
+                double values[QRVTiravo_GlideRun::longestInterval + 1];
+                constexpr Table() : values()
+                {
+                    for (int n = 1; n <= QRVTiravo_GlideRun::longestInterval; ++n)
+                        values[n] = 1.0 / (double) n;
+                }
+            };
+            static constexpr Table table;
+            return count <= QRVTiravo_GlideRun::longestInterval ? table.values[count] : 1.0 / (double) count;
+        }
+
+        /** The ticks path k takes over steps first to last (exclusive): one at every sample it
+            works on but its first, which the run took beforehand (prepareFirstSample). */
+        static int ticksOf (const Run& run, int k, int first, int last) noexcept
+        {
+            if (! run.ticking[k])
+                return 0;
+
+            const int from = std::max (first - skew * k, 1);
+            const int to = std::min (last - skew * k, run.numSamples);
+            return std::max (to - from, 0);
+        }
+
+        /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
+            steps before glideStep left them: run.sets become the exact sets at its end, and
+            each path's coefficients reach them in as many steps as it ticks in it. */
+        static void prepareSegment (Run& run, int glideStep, int t0, int t1) noexcept
+        {
+            for (int k = 0; k < run.numGroups * lanes; ++k)
+            {
+                const int count = ticksOf (run, k, t0, t1);
+                run.counts[k] = ticksOf (run, k, glideStep, t1);
+                run.inverseCounts[k] = inverseOf (count);
+            }
+
+            for (int j = 0; j < run.numGroups; ++j)
+            {
+                const Glides& g = run.glides[j];
+                const int* counts = run.counts + j * lanes;
+                int most = 0;
+                for (int lane = 0; lane < lanes; ++lane)
+                    most = std::max (most, counts[lane]);
+
+                // Glides that do not move leave their sets as they are.
+                if (most == 0)
+                    continue;
+
+                const I ahead = L::iload (counts);
+                Sets channels[2];
+                exactSets (g, valueAhead (g.ramps[Filter::frequencyIndex], ahead, most, true), valueAhead (g.ramps[Filter::qIndex], ahead, most, false),
+                           valueAhead (g.ramps[Filter::gainIndex], ahead, most, false), valueAhead (g.ramps[Filter::spreadIndex], ahead, most, false),
+                           channels[0], channels[1]);
+                storeSets (run, j, channels);
+            }
+        }
+
+        /** Every ticking path's tick at its first sample, with its exact sets from the start. */
+        static void prepareFirstSample (Run& run, Sections* sections) noexcept
+        {
+            for (int j = 0; j < run.numGroups; ++j)
+                tickAll (run.glides[j], run.glides[j].tickingMask);
+
+            makeSetsWhereTheGlidesStand (run);
+
+            for (int j = 0; j < run.numVectors; ++j)
+            {
+                const Sets sets = gatherSets (run, j);
+                auto& v = sections[j];
+                v.b0 = sets.b0;
+                v.b1 = sets.b1;
+                v.b2 = sets.b2;
+                v.a1 = sets.a1;
+                v.a2 = sets.a2;
+            }
         }
 
         //==============================================================================
-        static Sets loadSets (const QRVIIRCoefficients* const (&sets)[lanes]) noexcept
+        // Sections, two lanes (left, right) a path.
+
+        /** run.sets of the paths of section vector j. */
+        static Sets gatherSets (const Run& run, int j) noexcept
         {
             alignas (64) double values[5][lanes];
 
-            // Pads pass their input on: b0 = 1, the rest 0.
-            for (int lane = 0; lane < lanes; ++lane)
+            for (int slot = 0; slot < sectionPaths; ++slot)
             {
-                const auto* set = sets[lane];
-                values[0][lane] = set != nullptr ? set->getB0() : 1.0;
-                values[1][lane] = set != nullptr ? set->getB1() : 0.0;
-                values[2][lane] = set != nullptr ? set->getB2() : 0.0;
-                values[3][lane] = set != nullptr ? set->getA1() : 0.0;
-                values[4][lane] = set != nullptr ? set->getA2() : 0.0;
+                const int k = j + slot * run.numVectors;
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int c = 0; c < 5; ++c)
+                        values[c][2 * slot + channel] = run.sets[channel][c][k];
             }
 
             return { L::dload (values[0]), L::dload (values[1]), L::dload (values[2]), L::dload (values[3]), L::dload (values[4]) };
         }
 
-        /** Fills a group from the filters of its lanes (null for pads). */
-        static void load (Group& g, Filter* const (&filters)[lanes], const int (&paths)[lanes]) noexcept
+        /** The segment prepared last becomes the one the sections run: its sets their targets,
+            reached in as many steps as each path works in it. */
+        __attribute__ ((always_inline))
+        static inline void beginSegment (const Run& run, Sections& v, Sets& target, int j) noexcept
         {
-            alignas (64) float value[4][lanes], target[4][lanes], step[4][lanes], highest[lanes], zeros[lanes] {};
-            alignas (64) int countdown[4][lanes], tickNeeded[lanes], pathLanes[lanes];
-            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes], s1Left[lanes], s2Left[lanes], s1Right[lanes], s2Right[lanes];
-            alignas (64) float peak[lanes], highShelf[lanes];
-            const QRVIIRCoefficients* leftSets[lanes] {};
-            const QRVIIRCoefficients* rightSets[lanes] {};
+            using namespace QRVIIRRecipeHelpers;
+            target = gatherSets (run, j);
+
+            alignas (64) double inverse[lanes];
+            for (int slot = 0; slot < sectionPaths; ++slot)
+                inverse[2 * slot] = inverse[2 * slot + 1] = run.inverseCounts[j + slot * run.numVectors];
+
+            const D perStep = L::dload (inverse);
+            v.db0 = mul (sub (target.b0, v.b0), perStep);
+            v.db1 = mul (sub (target.b1, v.b1), perStep);
+            v.db2 = mul (sub (target.b2, v.b2), perStep);
+            v.da1 = mul (sub (target.a1, v.a1), perStep);
+            v.da2 = mul (sub (target.a2, v.a2), perStep);
+        }
+
+        /** At a segment's end the sets stand exactly at its targets. */
+        __attribute__ ((always_inline))
+        static inline void endSegment (Sections& v, const Sets& target) noexcept
+        {
+            v.b0 = target.b0;
+            v.b1 = target.b1;
+            v.b2 = target.b2;
+            v.a1 = target.a1;
+            v.a2 = target.a2;
+        }
+
+        /** One step of one vector of sections: the sets take their step, then the section runs.
+            With Masked set, lanes of paths that do not work at this step keep their memories,
+            and their sets stand where they are at a path's first sample and where it does not
+            work. Returns the outputs rounded to float and widened again. */
+        template <bool Masked>
+        __attribute__ ((always_inline))
+        static inline D step (Sections& v, D x, DMask working, DMask stepping) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+
+            if constexpr (Masked)
+            {
+                v.b0 = L::dblend (v.b0, add (v.b0, v.db0), stepping);
+                v.b1 = L::dblend (v.b1, add (v.b1, v.db1), stepping);
+                v.b2 = L::dblend (v.b2, add (v.b2, v.db2), stepping);
+                v.a1 = L::dblend (v.a1, add (v.a1, v.da1), stepping);
+                v.a2 = L::dblend (v.a2, add (v.a2, v.da2), stepping);
+            }
+            else
+            {
+                v.b0 = add (v.b0, v.db0);
+                v.b1 = add (v.b1, v.db1);
+                v.b2 = add (v.b2, v.db2);
+                v.a1 = add (v.a1, v.da1);
+                v.a2 = add (v.a2, v.da2);
+            }
+
+            // The sections' arithmetic with fused multiply-adds: their samples stray from the exact
+            // glide's anyway, and each step waits on the first one.
+            const D y = L::fmadd (v.b0, x, v.s1);
+            const D s1 = L::fnmadd (v.a1, y, L::fmadd (v.b1, x, v.s2));
+            const D s2 = L::fnmadd (v.a2, y, mul (v.b2, x));
+
+            if constexpr (Masked)
+            {
+                v.s1 = L::dblend (v.s1, s1, working);
+                v.s2 = L::dblend (v.s2, s2, working);
+            }
+            else
+            {
+                v.s1 = s1;
+                v.s2 = s2;
+            }
+
+            return L::rounded (y);
+        }
+
+        /** Steps first to last (exclusive) of the pipeline of P vectors over numSamples samples;
+            older holds each vector's outputs of the step before. With FixedVectors the count is
+            known to the compiler. */
+        template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
+        static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, float* left, float* right,
+                           int numSamples, int first, int last, int plainRamps = 0) noexcept
+        {
+            static_assert (skew == 2);
+
+            if constexpr (FixedVectors > 0)
+                numVectors = FixedVectors;
+
+            const int lastPath = sectionPaths * numVectors - 1;
+            const I samples = L::iset (numSamples);
+            D outputs[maximumVectors];
+
+            // Masked: how many steps each lane's path lags behind path 0, and the end of the samples.
+            D lags[Masked ? maximumVectors : 1];
+            const D end = QRVIIRRecipeHelpers::c<D> ((double) numSamples);
+
+            if constexpr (Masked)
+            {
+                for (int j = 0; j < numVectors; ++j)
+                {
+                    alignas (64) double lag[lanes];
+                    for (int slot = 0; slot < sectionPaths; ++slot)
+                        lag[2 * slot] = lag[2 * slot + 1] = (double) (skew * (j + slot * numVectors));
+                    lags[j] = L::dload (lag);
+                }
+            }
+
+            for (int t = first; t < last; ++t)
+            {
+                // The glides tick with the samples, off the sections' way: path k at sample
+                // t - skew k, from its second sample on.
+                const I at = L::iset (t);
+                for (int j = 0; j < numGroups; ++j)
+                {
+                    Glides& g = glides[j];
+
+                    if constexpr (PlainTicks)
+                    {
+                        // See plainTicks: the steps alone, the rest set right afterwards.
+                        if ((plainRamps & 1) != 0)
+                            g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, g.ramps[Filter::frequencyIndex].step);
+                        for (int k = 1; k < 4; ++k)
+                            if ((plainRamps & (1 << k)) != 0)
+                                g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
+                        continue;
+                    }
+
+                    const I sample = L::isub (at, L::iadd (g.path, g.path));
+                    const F ticks = L::fand (g.tickingMask, L::asF (L::iand (L::igt (sample, izero()), L::ilt (sample, samples))));
+                    tickAll (g, ticks);
+                }
+
+                for (int j = 0; j < numVectors; ++j)
+                {
+                    DMask working {}, stepping {};
+
+                    if constexpr (Masked)
+                    {
+                        // Each lane's sample at this step.
+                        const D sample = QRVIIRRecipeHelpers::sub (QRVIIRRecipeHelpers::c<D> ((double) t), lags[j]);
+                        working = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (0.0), end);
+                        stepping = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (1.0), end);
+                    }
+
+                    outputs[j] = step<Masked> (vectors[j], inputs[j], working, stepping);
+                }
+
+                // Next step: path 0 takes sample t + 1 (while there is one) and the paths P, 2 P,
+                // .. what the paths before them gave a step ago; every other vector what the
+                // vector before it gave a step ago.
+                const int n = std::min (t + 1, numSamples - 1);
+                inputs[0] = L::shiftedIn (older[numVectors - 1], left[n], right[n]);
+
+                for (int j = 1; j < numVectors; ++j)
+                    inputs[j] = older[j - 1];
+
+                for (int j = 0; j < numVectors; ++j)
+                    older[j] = outputs[j];
+
+                if (t >= skew * lastPath)
+                {
+                    alignas (64) double out[lanes];
+                    L::dstore (out, outputs[numVectors - 1]);
+                    left[t - skew * lastPath] = (float) out[lanes - 2];
+                    right[t - skew * lastPath] = (float) out[lanes - 1];
+                }
+            }
+        }
+
+        /** Whether in every group every glide that runs in a ticking lane runs on through count
+            more ticks without reaching its target: its ticks are then its steps alone, and the
+            steps of the lanes where it does not run are undone afterwards (finishPlainTicks).
+            runningRamps: bit k for a glide k that runs in some group. */
+        static bool plainTicks (const Glides* glides, int numGroups, int count, int& runningRamps) noexcept
+        {
+            runningRamps = 0;
+
+            for (int j = 0; j < numGroups; ++j)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const Ramp& ramp = glides[j].ramps[k];
+                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
+                    const F through = L::asF (L::igt (ramp.countdown, L::iset (count)));
+                    if (L::bits (L::fand (running, through)) != L::bits (running))
+                        return false;
+
+                    runningRamps |= L::bits (running) != 0 ? 1 << k : 0;
+                }
+
+            return true;
+        }
+
+        static void finishPlainTicks (Glides* glides, const Glides* before, int numGroups, int count) noexcept
+        {
+            for (int j = 0; j < numGroups; ++j)
+                for (int k = 0; k < 4; ++k)
+                {
+                    Ramp& ramp = glides[j].ramps[k];
+                    const Ramp& old = before[j].ramps[k];
+                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (old.countdown, izero())));
+                    ramp.value = L::fblend (old.value, ramp.value, running);
+                    ramp.countdown = L::asI (L::fblend (L::asF (old.countdown), L::asF (L::isub (old.countdown, L::iset (count))), running));
+                }
+        }
+
+        /** Every step, segment by segment. The next segment's glides and exact sets are made
+            at the start of each one, ahead of its steps, which do not wait on them. With
+            FixedVectors the sections are local variables, which the compiler keeps in registers
+            from step to step. */
+        template <int FixedVectors = 0>
+        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, float* left, float* right) noexcept
+        {
+            const int numVectors = FixedVectors > 0 ? FixedVectors : run.numVectors;
+            constexpr int count = FixedVectors > 0 ? FixedVectors : maximumVectors;
+            Sections localSections[FixedVectors > 0 ? FixedVectors : 1];
+            D localInputs[FixedVectors > 0 ? FixedVectors : 1], localOlder[FixedVectors > 0 ? FixedVectors : 1];
+            Sections* vectors = sectionArray;
+            D* inputs = inputArray;
+            D* older = olderArray;
+
+            if constexpr (FixedVectors > 0)
+            {
+                for (int j = 0; j < FixedVectors; ++j)
+                {
+                    localSections[j] = sectionArray[j];
+                    localInputs[j] = inputArray[j];
+                    localOlder[j] = olderArray[j];
+                }
+                vectors = localSections;
+                inputs = localInputs;
+                older = localOlder;
+            }
+
+            const int numSamples = run.numSamples;
+            const int total = run.total;
+            const int lastPath = sectionPaths * numVectors - 1;
+
+            // Filling and draining, or a path at its first sample: masked; in between every
+            // path works and steps.
+            const int fullFrom = std::min (skew * lastPath + 1, total);
+            const int fullTo = std::max (fullFrom, numSamples);
+
+            Sets targets[count];
+            Glides glides[maximumGroups];
+            const int numGroups = run.numGroups;
+            for (int j = 0; j < numGroups; ++j)
+                glides[j] = run.glides[j];
+
+            prepareSegment (run, 0, 0, nextBoundary (run, 0));
+
+            for (int t0 = 0; t0 < total;)
+            {
+                const int t1 = nextBoundary (run, t0);
+
+                for (int j = 0; j < numVectors; ++j)
+                    beginSegment (run, vectors[j], targets[j], j);
+
+                // The next segment's sets from where the glides stand now (run.glides: the
+                // steps tick their local copies), ahead of the steps, which do not wait on them.
+                if (t1 < total)
+                {
+                    for (int j = 0; j < numGroups; ++j)
+                        run.glides[j] = glides[j];
+                    prepareSegment (run, t0, t1, nextBoundary (run, t1));
+                }
+
+                if (t0 < fullFrom)
+                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, t0, std::min (t1, fullFrom));
+
+                const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
+                int runningRamps = 0;
+                if (from < to && plainTicks (glides, numGroups, to - from, runningRamps))
+                {
+                    Glides before[maximumGroups];
+                    for (int j = 0; j < numGroups; ++j)
+                        before[j] = glides[j];
+
+                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to,
+                                                      runningRamps);
+                    finishPlainTicks (glides, before, numGroups, to - from);
+                }
+                else if (from < to)
+                {
+                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to);
+                }
+
+                if (std::max (t0, fullTo) < t1)
+                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, std::max (t0, fullTo), t1);
+
+                for (int j = 0; j < numVectors; ++j)
+                    endSegment (vectors[j], targets[j]);
+
+                t0 = t1;
+            }
+
+            for (int j = 0; j < numGroups; ++j)
+                run.glides[j] = glides[j];
+
+            if constexpr (FixedVectors > 0)
+                for (int j = 0; j < FixedVectors; ++j)
+                    sectionArray[j] = localSections[j];
+        }
+
+        //==============================================================================
+        /** The control interval of a run, and the one across a stop (into acrossAStop): the
+            shortest that any of its gliding filters needs. */
+        static int intervalOf (const Run& run, int& acrossAStop) noexcept
+        {
+            int interval = QRVTiravo_GlideRun::longestInterval;
+            acrossAStop = QRVTiravo_GlideRun::longestInterval;
+
+            for (int k = 0; k < run.numPaths; ++k)
+            {
+                Filter& filter = *run.filters[k];
+
+                auto rateOf = [&] (size_t index, bool relative)
+                {
+                    const QRVSmoothedValue& ramp = filter.getSmoothedValue (index);
+                    if (ramp.getCountdown() <= 0)
+                        return 0.0;
+
+                    const double step = std::abs ((double) ramp.getStep());
+                    if (! relative)
+                        return step;
+
+                    const double smaller = std::min (std::abs ((double) ramp.getCurrentValue()), std::abs ((double) ramp.getTargetValue()));
+                    return smaller > 0.0 ? step / smaller : std::numeric_limits<double>::infinity();
+                };
+
+                // |ln step| is at most |step - 1| / min (step, 1).
+                const QRVSmoothedValue& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
+                const double factor = (double) frequency.getStep();
+                const double frequencyRate = (frequency.getCountdown() > 0 ? std::abs (factor - 1.0) / std::min (factor, 1.0) : 0.0)
+                                           + 2.0 * rateOf (Filter::spreadIndex, false);
+                const QRVSmoothedValue& q = filter.getSmoothedValue (Filter::qIndex);
+                const double largestQ = std::max (std::abs ((double) q.getCurrentValue()), std::abs ((double) q.getTargetValue()));
+
+                // The highest frequency of the glide, on either channel.
+                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
+                const double widest = 1.0 + 2.0 * std::max (std::abs ((double) spread.getCurrentValue()), std::abs ((double) spread.getTargetValue()));
+                const double highest = std::min ((double) filter.getHighestFrequency(),
+                                                 widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
+
+                const double angle = 2.0 * pi * highest / (double) filter.getSampleRate();
+                interval = std::min (interval, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
+                                                                                     largestQ, angle));
+                acrossAStop = std::min (acrossAStop, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true),
+                                                                                           rateOf (Filter::gainIndex, true), largestQ, angle, true));
+            }
+
+            return interval;
+        }
+
+        /** Fills a group of glides from the filters of its lanes (null for pads). */
+        static void loadGlides (Glides& g, Filter* const* filters, int firstPath) noexcept
+        {
+            alignas (64) int path[lanes];
+            alignas (64) float value[4][lanes], target[4][lanes], step[4][lanes], highest[lanes];
+            alignas (64) int countdown[4][lanes];
+            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes];
+            alignas (64) float peak[lanes], highShelf[lanes], ticking[lanes];
             g.modes = 0;
+            g.ticking = 0;
 
             for (int lane = 0; lane < lanes; ++lane)
             {
@@ -517,10 +992,14 @@ namespace
                 const int mode = filter != nullptr ? filter->getMode() : (int) QRVFilterMode::peak;
                 peak[lane] = mode == (int) QRVFilterMode::peak ? -1.0f : 0.0f;
                 highShelf[lane] = mode == (int) QRVFilterMode::highShelf ? -1.0f : 0.0f;
-                pathLanes[lane] = paths[lane];
 
                 if (filter != nullptr)
                     g.modes |= 1 << mode;
+
+                path[lane] = firstPath + lane;
+                const bool ticks = filter != nullptr && (filter->isUpdateNeeded() || filter->getLastUpdateKind() != Filter::stereoUpdate);
+                ticking[lane] = ticks ? -1.0f : 0.0f;
+                g.ticking |= ticks ? 1 << lane : 0;
 
                 for (size_t k = 0; k < 4; ++k)
                 {
@@ -530,14 +1009,6 @@ namespace
                     step[k][lane] = ramp != nullptr ? ramp->getStep() : 0.0f;
                     countdown[k][lane] = ramp != nullptr ? ramp->getCountdown() : 0;
                 }
-
-                tickNeeded[lane] = filter != nullptr && (filter->isUpdateNeeded() || filter->getLastUpdateKind() != Filter::stereoUpdate) ? -1 : 0;
-                leftSets[lane] = filter != nullptr ? &filter->getLeftCoefficients() : nullptr;
-                rightSets[lane] = filter != nullptr ? &filter->getRightCoefficients() : nullptr;
-                s1Left[lane] = filter != nullptr ? filter->getLeftSection().getState1() : 0.0;
-                s2Left[lane] = filter != nullptr ? filter->getLeftSection().getState2() : 0.0;
-                s1Right[lane] = filter != nullptr ? filter->getRightSection().getState1() : 0.0;
-                s2Right[lane] = filter != nullptr ? filter->getRightSection().getState2() : 0.0;
             }
 
             for (int k = 0; k < 4; ++k)
@@ -548,205 +1019,139 @@ namespace
                 g.ramps[k].countdown = L::iload (countdown[k]);
             }
 
-            g.path = L::iload (pathLanes);
-            g.tickNeeded = L::asF (L::iload (tickNeeded));
-            g.ticked = L::fload (zeros);
             g.highestFrequency = L::fload (highest);
             g.twoPiOverRate = L::dload (twoPiOverRate);
             g.highestRecipeFrequency = L::dload (highestRecipe);
             g.peakLanes = L::dmask (L::fload (peak));
             g.highShelfLanes = L::dmask (L::fload (highShelf));
-            g.left = loadSets (leftSets);
-            g.right = loadSets (rightSets);
-            g.s1Left = L::dload (s1Left);
-            g.s2Left = L::dload (s2Left);
-            g.s1Right = L::dload (s1Right);
-            g.s2Right = L::dload (s2Right);
-            g.inputLeft = g.inputRight = L::dzero();
+            g.tickingLanes = L::dmask (L::fload (ticking));
+            g.tickingMask = L::fload (ticking);
+            g.path = L::iload (path);
         }
 
-        /** Whether every memory of the group's real lanes is finite. */
-        static bool isFinite (const Group& g, Filter* const (&filters)[lanes]) noexcept
+        /** The filters' sets (pads: b0 = 1, the rest 0) into run.sets, and the sections'
+            memories. */
+        static void loadSections (Run& run, Sections* sections) noexcept
+        {
+            for (int k = 0; k < maximumPaths; ++k)
+            {
+                Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
+
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const QRVIIRCoefficients* set = filter == nullptr ? nullptr
+                                                  : (channel == 0 ? &filter->getLeftCoefficients() : &filter->getRightCoefficients());
+                    run.sets[channel][0][k] = set != nullptr ? set->getB0() : 1.0;
+                    run.sets[channel][1][k] = set != nullptr ? set->getB1() : 0.0;
+                    run.sets[channel][2][k] = set != nullptr ? set->getB2() : 0.0;
+                    run.sets[channel][3][k] = set != nullptr ? set->getA1() : 0.0;
+                    run.sets[channel][4][k] = set != nullptr ? set->getA2() : 0.0;
+                }
+            }
+
+            for (int j = 0; j < run.numVectors; ++j)
+            {
+                alignas (64) double s1[lanes], s2[lanes];
+
+                for (int slot = 0; slot < sectionPaths; ++slot)
+                {
+                    const int k = j + slot * run.numVectors;
+                    Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
+                    s1[2 * slot] = filter != nullptr ? filter->getLeftSection().getState1() : 0.0;
+                    s2[2 * slot] = filter != nullptr ? filter->getLeftSection().getState2() : 0.0;
+                    s1[2 * slot + 1] = filter != nullptr ? filter->getRightSection().getState1() : 0.0;
+                    s2[2 * slot + 1] = filter != nullptr ? filter->getRightSection().getState2() : 0.0;
+                }
+
+                const Sets sets = gatherSets (run, j);
+                auto& v = sections[j];
+                v.b0 = sets.b0;
+                v.b1 = sets.b1;
+                v.b2 = sets.b2;
+                v.a1 = sets.a1;
+                v.a2 = sets.a2;
+                v.db0 = v.db1 = v.db2 = v.da1 = v.da2 = L::dzero();
+                v.s1 = L::dload (s1);
+                v.s2 = L::dload (s2);
+            }
+        }
+
+        /** Whether every memory of the real paths is finite. */
+        static bool memoriesAreFinite (const Run& run, const Sections* sections) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
-            // Anything times 0 is 0, except infinities and NaN, which give NaN.
-            const D zero = L::dzero();
-            const D sum = add (add (mul (g.s1Left, zero), mul (g.s2Left, zero)), add (mul (g.s1Right, zero), mul (g.s2Right, zero)));
-            alignas (64) double values[lanes];
-            L::dstore (values, sum);
+            for (int j = 0; j < run.numVectors; ++j)
+            {
+                // Anything times 0 is 0, except infinities and NaN, which give NaN.
+                const D zero = L::dzero();
+                alignas (64) double values[lanes];
+                L::dstore (values, add (mul (sections[j].s1, zero), mul (sections[j].s2, zero)));
 
-            for (int lane = 0; lane < lanes; ++lane)
-                if (filters[lane] != nullptr && values[lane] != 0.0)
-                    return false;
+                for (int slot = 0; slot < sectionPaths; ++slot)
+                    if (j + slot * run.numVectors < run.numPaths && (values[2 * slot] != 0.0 || values[2 * slot + 1] != 0.0))
+                        return false;
+            }
 
             return true;
         }
 
-        /** Hands the group's glides, sets and memories back to the filters of its lanes. */
-        static void store (const Group& g, Filter* const (&filters)[lanes]) noexcept
+        /** Hands the glides, the exact sets where they stand and the memories back to the filters. */
+        static void store (const Run& run, const Sections* sections) noexcept
         {
-            alignas (64) float value[4][lanes];
-            alignas (64) int countdown[4][lanes], ticked[lanes];
-            alignas (64) double sets[2][5][lanes], states[4][lanes];
-
-            for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < run.numGroups; ++j)
             {
-                L::fstore (value[k], g.ramps[k].value);
-                L::istore (countdown[k], g.ramps[k].countdown);
-            }
+                const Glides& g = run.glides[j];
+                alignas (64) float value[4][lanes];
+                alignas (64) int countdown[4][lanes];
 
-            L::istore (ticked, L::asI (g.ticked));
-
-            const Sets* channels[2] { &g.left, &g.right };
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                L::dstore (sets[channel][0], channels[channel]->b0);
-                L::dstore (sets[channel][1], channels[channel]->b1);
-                L::dstore (sets[channel][2], channels[channel]->b2);
-                L::dstore (sets[channel][3], channels[channel]->a1);
-                L::dstore (sets[channel][4], channels[channel]->a2);
-            }
-
-            L::dstore (states[0], g.s1Left);
-            L::dstore (states[1], g.s2Left);
-            L::dstore (states[2], g.s1Right);
-            L::dstore (states[3], g.s2Right);
-
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                Filter* filter = filters[lane];
-                if (filter == nullptr)
-                    continue;
-
-                for (size_t k = 0; k < 4; ++k)
-                    filter->getSmoothedValue (k).setGlidePosition (value[k][lane], countdown[k][lane]);
-
-                if (ticked[lane] != 0)
+                for (int k = 0; k < 4; ++k)
                 {
-                    const auto left = QRVIIRCoefficients::secondOrder (sets[0][0][lane], sets[0][1][lane], sets[0][2][lane], sets[0][3][lane], sets[0][4][lane]);
-                    const auto right = QRVIIRCoefficients::secondOrder (sets[1][0][lane], sets[1][1][lane], sets[1][2][lane], sets[1][3][lane], sets[1][4][lane]);
-                    filter->setLastUpdateKind (Filter::stereoUpdate);
-                    filter->installCoefficients (left, right);
-                    filter->markTicked();
+                    L::fstore (value[k], g.ramps[k].value);
+                    L::istore (countdown[k], g.ramps[k].countdown);
                 }
 
-                filter->getLeftSection().setState (states[0][lane], states[1][lane]);
-                filter->getRightSection().setState (states[2][lane], states[3][lane]);
-            }
-        }
-
-        /** Steps first to last (exclusive) of the pipeline of numPaths paths in numGroups groups
-            over numSamples samples. With FixedGroups the count is known to the compiler; with
-            Steady, every path works at every step and runningRamps are the ramps that run (see
-            steadiness). */
-        template <bool Steady, int FixedGroups = 0>
-        static void run (Group* groups, int numGroups, int numPaths, float* left, float* right, int numSamples,
-                         int first, int last, int runningRamps) noexcept
-        {
-            if constexpr (FixedGroups > 0)
-                numGroups = FixedGroups;
-
-            const int lastPath = numPaths - 1;
-            const int outputGroup = lastPath % numGroups;
-            const int outputLane = lastPath / numGroups;
-            const I numPathsLanes = L::iset (numPaths);
-            D outputsLeft[maximumGroups], outputsRight[maximumGroups];
-
-            for (int t = first; t < last; ++t)
-            {
-                // Path k works at step t on sample t - k.
-                const I after = L::iset (t);
-                const I before = L::iset (t - numSamples + 1);
-
-                for (int j = 0; j < numGroups; ++j)
+                for (int lane = 0; lane < lanes; ++lane)
                 {
-                    Group& g = groups[j];
+                    const int path = j * lanes + lane;
+                    if (path >= run.numPaths)
+                        break;
 
-                    if constexpr (Steady)
+                    Filter* filter = run.filters[path];
+                    for (size_t k = 0; k < 4; ++k)
+                        filter->getSmoothedValue (k).setGlidePosition (value[k][lane], countdown[k][lane]);
+
+                    if ((g.ticking & (1 << lane)) != 0)
                     {
-                        steadyTick (g, runningRamps);
-                        outputsLeft[j] = steadySection (g.left, g.s1Left, g.s2Left, g.inputLeft);
-                        outputsRight[j] = steadySection (g.right, g.s1Right, g.s2Right, g.inputRight);
-                        continue;
+                        auto setOf = [&] (int channel)
+                        {
+                            return QRVIIRCoefficients::secondOrder (run.sets[channel][0][path], run.sets[channel][1][path], run.sets[channel][2][path],
+                                                                    run.sets[channel][3][path], run.sets[channel][4][path]);
+                        };
+
+                        filter->setLastUpdateKind (Filter::stereoUpdate);
+                        filter->installCoefficients (setOf (0), setOf (1));
+                        filter->markTicked();
                     }
-
-                    const I idle = L::ior (L::igt (g.path, after), L::ilt (g.path, before));
-                    const F working = L::asF (L::iandnot (idle, L::ilt (g.path, numPathsLanes)));
-                    const F tickMask = L::fand (working, g.tickNeeded);
-
-                    if (L::bits (tickMask) != 0)
-                        tick (g, tickMask);
-
-                    const DMask mask = L::dmask (working);
-                    outputsLeft[j] = section (g.left, g.s1Left, g.s2Left, g.inputLeft, mask);
-                    outputsRight[j] = section (g.right, g.s1Right, g.s2Right, g.inputRight, mask);
-                }
-
-                if (t >= lastPath)
-                {
-                    alignas (64) double outLeft[lanes], outRight[lanes];
-                    L::dstore (outLeft, outputsLeft[outputGroup]);
-                    L::dstore (outRight, outputsRight[outputGroup]);
-                    left[t - lastPath] = (float) outLeft[outputLane];
-                    right[t - lastPath] = (float) outRight[outputLane];
-                }
-
-                // Next step: group 0 takes sample t + 1 in its first lane and the last group's
-                // outputs moved up a lane in the others; every other group the outputs of the
-                // group before it.
-                const int n = std::min (t + 1, numSamples - 1);
-                groups[0].inputLeft = L::shiftedIn (outputsLeft[numGroups - 1], (double) left[n]);
-                groups[0].inputRight = L::shiftedIn (outputsRight[numGroups - 1], (double) right[n]);
-
-                for (int j = 1; j < numGroups; ++j)
-                {
-                    groups[j].inputLeft = outputsLeft[j - 1];
-                    groups[j].inputRight = outputsRight[j - 1];
                 }
             }
-        }
 
-        /** Every step: the filling and the draining of the pipeline as they come, the steps in
-            between (every path working) steady where they can be. */
-        template <int FixedGroups = 0>
-        static void runAll (Group* groups, int numGroups, int numPaths, float* left, float* right, int numSamples) noexcept
-        {
-            const int lastPath = numPaths - 1;
-            const int total = numSamples + lastPath;
-            const int fullFrom = std::min (lastPath, numSamples);
-            const int fullTo = std::max (fullFrom, numSamples);
-
-            // The steady steps end where the first glide could end (counted from the first step,
-            // for the filling steps tick too).
-            int steadyTo = fullTo;
-            const int steady = fullTo > fullFrom ? steadiness (groups, numGroups, numPaths, steadyTo) : -1;
-
-            if (steady < 0 || steadyTo <= fullFrom)
+            for (int j = 0; j < run.numVectors; ++j)
             {
-                run<false, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, 0, total, -1);
-                return;
+                alignas (64) double s1[lanes], s2[lanes];
+                L::dstore (s1, sections[j].s1);
+                L::dstore (s2, sections[j].s2);
+
+                for (int slot = 0; slot < sectionPaths; ++slot)
+                {
+                    const int k = j + slot * run.numVectors;
+                    if (k >= run.numPaths)
+                        break;
+
+                    run.filters[k]->getLeftSection().setState (s1[2 * slot], s2[2 * slot]);
+                    run.filters[k]->getRightSection().setState (s1[2 * slot + 1], s2[2 * slot + 1]);
+                }
             }
-
-            run<false, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, 0, fullFrom, -1);
-            run<true, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, fullFrom, steadyTo, steady);
-            run<false, FixedGroups> (groups, numGroups, numPaths, left, right, numSamples, steadyTo, total, -1);
-        }
-
-        /** One or two groups are copied into local variables for the run, so that the compiler
-            keeps them in registers from step to step rather than in the group array. */
-        template <int FixedGroups>
-        static void runLocal (Group* groups, int numPaths, float* left, float* right, int numSamples) noexcept
-        {
-            Group local[FixedGroups];
-
-            for (int j = 0; j < FixedGroups; ++j)
-                local[j] = groups[j];
-
-            runAll<FixedGroups> (local, FixedGroups, numPaths, left, right, numSamples);
-
-            for (int j = 0; j < FixedGroups; ++j)
-                groups[j] = local[j];
         }
 
         static bool outputIsFinite (const float* samples, int numSamples) noexcept
@@ -763,50 +1168,60 @@ namespace
             return notFinite == 0;
         }
 
-        /** QRVTiravo_GlideRun::runSeries at this width; at most maximumGroups x lanes paths. */
+        /** QRVTiravo_GlideRun::runSeries at this width. */
         static bool runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
         {
             if (numSamples <= 0)
                 return true;
 
-            const int numPaths = (int) stages.size();
-            const int numGroups = (numPaths + lanes - 1) / lanes;
-            Group groups[maximumGroups];
-            Filter* filters[maximumGroups][lanes];
+            Run run;
+            run.numPaths = (int) stages.size();
+            run.numGroups = (run.numPaths + lanes - 1) / lanes;
+            run.numVectors = (run.numPaths + sectionPaths - 1) / sectionPaths;
+            run.numSamples = numSamples;
+            run.total = numSamples + skew * (sectionPaths * run.numVectors - 1);
 
-            for (int j = 0; j < numGroups; ++j)
+            for (int k = 0; k < run.numPaths; ++k)
+                run.filters[k] = stages[(size_t) k].filter;
+
+            for (int j = 0; j < run.numGroups; ++j)
             {
-                int paths[lanes];
+                loadGlides (run.glides[j], run.filters + j * lanes, j * lanes);
                 for (int lane = 0; lane < lanes; ++lane)
-                {
-                    paths[lane] = j + lane * numGroups;
-                    filters[j][lane] = paths[lane] < numPaths ? stages[(size_t) paths[lane]].filter : nullptr;
-                }
-
-                load (groups[j], filters[j], paths);
+                    run.ticking[j * lanes + lane] = (run.glides[j].ticking & (1 << lane)) != 0;
             }
 
+            run.interval = intervalOf (run, run.intervalAcrossAStop);
+            findGlideEnds (run);
+
+            Sections sections[maximumVectors];
+            D inputs[maximumVectors], older[maximumVectors];
+            loadSections (run, sections);
+            prepareFirstSample (run, sections);
+
+            for (int j = 0; j < run.numVectors; ++j)
+                inputs[j] = older[j] = L::dzero();
+
             // The first input: path 0 takes sample 0 at step 0.
-            groups[0].inputLeft = L::shiftedIn (L::dzero(), (double) left[0]);
-            groups[0].inputRight = L::shiftedIn (L::dzero(), (double) right[0]);
+            inputs[0] = L::shiftedIn (L::dzero(), left[0], right[0]);
 
-            if (numGroups == 1)
-                runLocal<1> (groups, numPaths, left, right, numSamples);
-            else if (numGroups == 2)
-                runLocal<2> (groups, numPaths, left, right, numSamples);
-            else
-                runAll (groups, numGroups, numPaths, left, right, numSamples);
+            switch (run.numVectors)
+            {
+                case 1:  runSegments<1> (run, sections, inputs, older, left, right); break;
+                case 2:  runSegments<2> (run, sections, inputs, older, left, right); break;
+                case 3:  runSegments<3> (run, sections, inputs, older, left, right); break;
+                case 4:  runSegments<4> (run, sections, inputs, older, left, right); break;
+                default: runSegments (run, sections, inputs, older, left, right); break;
+            }
 
-            if (! outputIsFinite (left, numSamples) || ! outputIsFinite (right, numSamples))
+            if (! outputIsFinite (left, numSamples) || ! outputIsFinite (right, numSamples) || ! memoriesAreFinite (run, sections))
                 return false;
 
-            for (int j = 0; j < numGroups; ++j)
-                if (! isFinite (groups[j], filters[j]))
-                    return false;
+            // The filters keep the exact sets of where their glides stand, as after the ticks of
+            // the one-by-one run.
+            makeSetsWhereTheGlidesStand (run);
 
-            for (int j = 0; j < numGroups; ++j)
-                store (groups[j], filters[j]);
-
+            store (run, sections);
             return true;
         }
     };

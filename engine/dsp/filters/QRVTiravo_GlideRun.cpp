@@ -2,13 +2,44 @@
 
 #include "engine/dsp/QRVSimdSupport.h"
 
-// The four-lane kernel, compiled for AVX2; the eight-lane one has a file of its own.
+#include <algorithm>
+#include <cmath>
+
+// The four-lane kernel, compiled for AVX2 and FMA (the sections' fused multiply-adds), without
+// fusing anything else, so that the exact sets the filters keep are the scalar recipe's bit for
+// bit; the eight-lane one has a file of its own.
 #pragma GCC push_options
-#pragma GCC target ("avx2")
+#pragma GCC target ("avx2,fma")
+#pragma GCC optimize ("fp-contract=off")
 #include "engine/dsp/filters/QRVTiravo_GlideKernelHelpers.h"
 #pragma GCC pop_options
 
 //==============================================================================
+int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
+                                         bool acrossAStop) noexcept
+{
+    // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
+    // corner) a ramp strays from the exact sets by about the square of how far the filter moves
+    // within it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far
+    // across its own width. Measured: at most 0.034 dB (a shelf gliding an octave and from +6 to
+    // -6 dB in one glide); Morph's usual moves take the longest interval. Towards half the rate
+    // the sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
+    // recipe's tangent of w / 2 grows that much faster than w).
+    // Across a stop the ramp strays in proportion to how far the filter moves within it, not
+    // its square: measured at most 0.05 dB with a tenth of the limit.
+    const double limit = acrossAStop ? 0.02 : 0.2;
+    const double angle = std::min (std::max (highestAngle, 1.0e-3), 3.14);
+    const double speed = frequencyRate * 2.0 * std::max (q, 1.0) * angle / std::sin (angle) + qRate + gainRate;
+
+    if (! (speed >= 0.0) || ! std::isfinite (speed))
+        return 1;
+
+    if (speed * longestInterval <= limit)
+        return longestInterval;
+
+    return std::max (1, (int) (limit / speed));
+}
+
 bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
 {
     if (stages.size() < (size_t) minimumPaths || stages.size() > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
@@ -32,15 +63,15 @@ bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
 
 bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
 {
-    // Up to four paths fill one AVX2 vector; in an AVX-512 one they would leave half of it idle
-    // and cost more.
+    // Up to four paths fill two AVX2 vectors of sections; in an AVX-512 one they would leave
+    // half of it idle and cost more.
     if (stages.size() > 4 && QRVSimdSupport::useAvx512())
         return _runSeriesAvx512 (stages, left, right, numSamples);
 
     return _runSeriesAvx2 (stages, left, right, numSamples);
 }
 
-__attribute__ ((target ("avx2")))
+__attribute__ ((target ("avx2,fma")))
 bool QRVTiravo_GlideRun::_runSeriesAvx2 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
 {
     using namespace QRVTiravo_GlideKernelHelpers;

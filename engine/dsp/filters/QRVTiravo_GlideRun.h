@@ -4,23 +4,28 @@
 
 #include <vector>
 
-/** The filter bank's run of gliding stereo peaks and shelves in series, four paths per AVX vector,
-    or eight per AVX-512 vector where the processor has it (QRVTiravo_GlideKernelHelpers).
+/** The filter bank's run of gliding stereo peaks and shelves in series, in vectors
+    (QRVTiravo_GlideKernelHelpers): the sections run as at rest, two paths (both channels each)
+    per AVX vector or four per AVX-512 vector, pipelined across the paths, while their
+    coefficients ramp.
 
-    While Morph (or any macro) moves, every filter advances its four glides and remakes both
-    coefficient sets every sample. Here the glides of four paths advance together (float lanes),
-    their sets are made together (QRVIIRRecipeHelpers, double lanes) and their sections run
-    together, one vector per channel. The paths are pipelined as in the bank's other series runs:
-    at step t path k works on sample t - k; a vector holds the paths j, j + P, j + 2P and j + 3P
-    (of 4 P, the last ones padded with sections that pass their input on), so that every vector
-    takes its next input whole from the one before it.
+    While Morph (or any macro) moves, every filter glides its frequency, Q, gain and spread. The
+    glides advance sample by sample exactly as QRVSmoothedValue does, but the exact sets of the
+    recipe are made only at the ends of segments: every control interval (see controlInterval),
+    and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
+    spans the corner where a set stops moving. Within a segment every coefficient moves by the
+    same step each sample; the next segment's sets are made ahead, while the sections run. A linear ramp between
+    two stable sets stays stable: (a1, a2) keeps within the stability triangle |a2| < 1,
+    |a1| < 1 + a2, which is convex, so every point on the line between two points inside it is
+    inside it too. The first sample of a run takes the exact set of its own tick (so that a mode
+    or routing change lands at once, as in the one-by-one run), and the sets left in the filters
+    after a run are the exact sets of their glides, so the glides, sets and rest that follow are
+    those of the one-by-one run; only the samples between two exact sets differ, by what the
+    interval allows (controlInterval).
 
-    Every lane does the arithmetic of QRVSmoothedValue::getNextValue, QRVMultiFilter's tick (spread
-    split and frequency clamp), QRVIIRCoefficients::setCoefficients and QRVIIRFilter, operation for
-    operation (no fused multiply-add), so the samples, glides and sets are bit for bit those of the
-    one-by-one run. The filters are read at the start and written back only at the end; a run that
-    met anything not finite writes nothing back, and the bank runs the samples again with the
-    per-sample checks.
+    The filters are read at the start and written back only at the end; a run that met anything
+    not finite writes nothing back, and the bank runs the samples again with the per-sample
+    checks.
 
     Audio thread; allocates nothing. */
 class QRVTiravo_GlideRun
@@ -28,11 +33,25 @@ class QRVTiravo_GlideRun
 public:
     using Stage = QRVTiravo_PathSet::Stage;
 
-    /** The fewest and the most paths the run takes; others take the bank's scalar gliding run.
-        A single path fills a quarter of a vector, and still runs faster than in the scalar run,
-        most of all through whole blocks of glide. */
+    /** The fewest and the most paths the run takes; others take the bank's scalar gliding run. */
     static constexpr int minimumPaths = 1;
     static constexpr int maximumPaths = 32;
+
+    /** The longest control interval, in samples. */
+    static constexpr int longestInterval = 64;
+
+    /** The interval, in samples (1 to longestInterval), between the exact sets of a filter whose
+        glides move this much each sample: frequencyRate |ln| of the frequency's factor per
+        sample plus twice the spread's step (spread moves a channel's frequency by up to twice
+        its change), qRate and gainRate the step of Q and of the linear gain relative to the
+        smaller of where each starts and ends, q the larger Q of the glide, highestAngle
+        2 pi f / rate of the highest frequency it reaches. Chosen so that the magnitude response
+        of every set on a ramp stays within 0.05 dB of the exact set of the same sample, with
+        segments that also end where a glide stops; acrossAStop: for a segment that a glide's stop
+        may fall inside, where the exact sets turn a corner that the ramp cuts (a tenth as long).
+        QRVTiravoGlideRampTest measures both. */
+    static int controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
+                                bool acrossAStop = false) noexcept;
 
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
         routing stereo, every filter a prepared peak, low shelf or high shelf whose sections
@@ -45,8 +64,8 @@ public:
     static bool runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
 
 private:
-    // The same run four paths per vector (AVX2) and eight (AVX-512, where QRVSimdSupport
-    // chooses it).
+    // The same run two paths per vector (AVX2) and four (AVX-512, where QRVSimdSupport chooses
+    // it and more than four paths run).
     static bool _runSeriesAvx2 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
     static bool _runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
 };

@@ -2,13 +2,15 @@
 
 // The eight-lane kernel: everything it inlines is compiled for AVX-512, and without fused
 // multiply-adds (which AVX-512 would allow the compiler to form), so that every lane does the
-// arithmetic of the one-by-one run.
+// arithmetic of the four-lane kernel, and the exact sets the filters keep are the scalar
+// recipe's bit for bit.
 #pragma GCC push_options
 #pragma GCC target ("avx2,avx512f,avx512dq,avx512vl")
 #pragma GCC optimize ("fp-contract=off")
 // GCC 12 takes the undefined vectors that some AVX-512 intrinsics start from for uninitialised ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include "engine/dsp/filters/QRVTiravo_GlideKernelHelpers.h"
 
 bool QRVTiravo_GlideRun::_runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept

@@ -238,6 +238,26 @@ namespace
         return samples;
     }
 
+    /** The gliding run ramps its sets between exact ones (QRVTiravo_GlideRun), each within 0.05 dB
+        of the exact set of its sample (QRVTiravoGlideRamp tests it). Through numPaths filters in
+        series the response then strays by at most numPaths x 0.05 dB, so the output strays from
+        the exact glide's by at most that ratio less one of its level (as RMS over the block;
+        a phase that strays would show here too). Returns the stray ratio measured. */
+    double expectWithinTheRampsDeviation (const std::vector<float>& ramped, const std::vector<float>& exact, size_t numPaths)
+    {
+        double difference = 0.0, level = 0.0;
+        for (size_t n = 0; n < exact.size(); ++n)
+        {
+            difference += ((double) ramped[n] - exact[n]) * ((double) ramped[n] - exact[n]);
+            level += (double) exact[n] * exact[n];
+        }
+
+        const double ratio = level > 0.0 ? std::sqrt (difference / level) : std::sqrt (difference);
+        const double allowed = std::pow (10.0, 0.05 * (double) numPaths / 20.0) - 1.0;
+        EXPECT_LE (ratio, allowed);
+        return ratio;
+    }
+
     constexpr float rate = 88200.0f;
 }
 
@@ -784,11 +804,12 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
     allowKernels (Kernels::avx512);
 }
 
-// Stereo peaks and shelves gliding in series run four paths per vector where the processor has
-// AVX2, eight where it has AVX-512: for every path count (padded vectors, one vector feeding itself, the most the vectors
-// take and one more), spread positive, negative and none, blocks across chunk edges, a path that
-// changes type and a glide that ends inside a block, the samples are bit for bit those of
-// processSamplePair, and so are the glides and coefficient sets left in the filters.
+// Stereo peaks and shelves gliding in series run in vectors where the processor has AVX2 or
+// AVX-512, their sets ramped between exact ones: for every path count (padded vectors, one vector
+// feeding itself, the most the vectors take and one more), spread positive, negative and none,
+// blocks across chunk edges, a path that changes type and a glide that ends inside a block, the
+// samples stay within what the ramps allow of processSamplePair's, and the glides and coefficient
+// sets left in the filters are bit for bit its own.
 TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 {
     for (const auto kernels : allKernels)
@@ -815,6 +836,7 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 
             const float spreads[] = { 0.0f, 0.45f, -0.7f, 0.0f };
             unsigned seed = 60;
+            double worst = 0.0;
 
             for (int block = 0; block < 4; ++block)
             {
@@ -824,8 +846,9 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                 place (byBlock, macros, false, -1, false);
                 place (byPair, macros, false, -1, false);
 
-                // The glide takes 511 samples: the third block's glide ends inside its second run.
-                for (const int length : { 300, 257, 1 })
+                // The glide takes 511 samples: the third block's glide ends inside its second run; the
+                // last run crosses the edge of two of the vectors' chunks (1024 samples).
+                for (const int length : { 300, 257, 1, 1100 })
                 {
                     auto blockLeft = noise ((size_t) length, seed++), blockRight = noise ((size_t) length, seed++);
                     auto pairLeft = blockLeft, pairRight = blockRight;
@@ -833,8 +856,9 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                     for (size_t n = 0; n < (size_t) length; ++n)
                         byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                    ASSERT_EQ (blockLeft, pairLeft) << numPaths << " paths, " << nameOf (kernels) << ", block " << block << " of " << length;
-                    ASSERT_EQ (blockRight, pairRight) << numPaths << " paths, " << nameOf (kernels) << ", block " << block << " of " << length;
+                    SCOPED_TRACE (std::to_string (numPaths) + " paths, " + nameOf (kernels) + ", block " + std::to_string (block) + " of " + std::to_string (length));
+                    worst = std::max ({ worst, expectWithinTheRampsDeviation (blockLeft, pairLeft, numPaths),
+                                        expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
                 }
 
                 if (block == 1)
@@ -845,6 +869,9 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                     install (byPair, paths);
                 }
             }
+
+            // Measured: at most 0.12 % (32 paths), well within the bound above.
+            EXPECT_LT (worst, 0.003) << numPaths << " paths, " << nameOf (kernels);
 
             for (size_t i = 0; i < numPaths; ++i)
             {
@@ -864,7 +891,8 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 
 // Peaks and shelves of extreme Q and gain gliding to the top of the range, where their recipes
 // keep their poles and zeros within a radius bound near half the rate (QRVIIRRecipeHelpers): the
-// vector runs make the same bounded sets as the one-by-one filters, bit for bit, samples and sets.
+// vector runs make the same bounded sets as the one-by-one filters, bit for bit, and their samples
+// stay within what the ramps allow of the one-by-one samples.
 TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
 {
     for (const auto kernels : allKernels)
@@ -909,8 +937,9 @@ TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                ASSERT_EQ (blockLeft, pairLeft) << nameOf (kernels) << ", block " << block << " of " << length;
-                ASSERT_EQ (blockRight, pairRight) << nameOf (kernels) << ", block " << block << " of " << length;
+                SCOPED_TRACE (std::string (nameOf (kernels)) + ", block " + std::to_string (block) + " of " + std::to_string (length));
+                expectWithinTheRampsDeviation (blockLeft, pairLeft, paths.size());
+                expectWithinTheRampsDeviation (blockRight, pairRight, paths.size());
             }
         }
 
@@ -930,11 +959,11 @@ TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
-// While Morph moves every block, every filter's frequency, Q and gain glide through whole blocks;
-// such blocks run without the clamps that cannot change a value. For path lists that do so, and
-// for ones that do not (a glide towards the top of the range, where the clamp bites; a path whose
-// gain stands still while the others glide; a glide that ends inside a block; spread), the samples
-// and the glides and sets left in the filters stay bit for bit those of processSamplePair.
+// While Morph moves every block, every filter's frequency, Q and gain glide through whole blocks.
+// For path lists that do so, and for ones with a glide towards the top of the range (where the
+// clamp bites), a path whose gain stands still while the others glide, a glide that ends inside a
+// block, and spread, the samples stay within what the ramps allow of processSamplePair's, and the
+// glides and sets left in the filters are bit for bit its own.
 TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 {
     // Shift 0.3 moves the highest paths past 22 kHz: at 44.1 kHz the filter's clamp (21939.75 Hz)
@@ -980,6 +1009,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     bank->processSamplePair (l, r);
                 }
 
+                double worst = 0.0;
                 for (int block = 0; block < 6; ++block)
                 {
                     Macros macros;
@@ -995,9 +1025,13 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     for (size_t n = 0; n < (size_t) c.blockSize; ++n)
                         byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                    ASSERT_EQ (blockLeft, pairLeft) << c.name << ", " << numPaths << " paths, " << nameOf (kernels) << ", block " << block;
-                    ASSERT_EQ (blockRight, pairRight) << c.name << ", " << numPaths << " paths, " << nameOf (kernels) << ", block " << block;
+                    SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (numPaths) + " paths, " + nameOf (kernels) + ", block " + std::to_string (block));
+                    worst = std::max ({ worst, expectWithinTheRampsDeviation (blockLeft, pairLeft, numPaths),
+                                        expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
                 }
+
+                // Measured: at most 0.095 % (16 paths with spread), well within the bound above.
+                EXPECT_LT (worst, 0.002) << c.name << ", " << numPaths << " paths, " << nameOf (kernels);
 
                 for (size_t i = 0; i < numPaths; ++i)
                 {

@@ -1,0 +1,250 @@
+#include "engine/dsp/filters/QRVTiravo_GlideRun.h"
+
+#include "engine/dsp/dynamics/QRVSmoothedValue.h"
+#include "engine/dsp/filters/QRVIIRCoefficients.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+namespace QRVTiravoGlideRampTest
+{
+namespace
+{
+
+// The gliding run ramps each coefficient linearly between exact sets made every control
+// interval. Here the ramp's own arithmetic (step = (target - set) x (1 / count), added once a
+// sample) is followed in double, as the kernel runs it, and every set it passes through is
+// checked: against the stability triangle, and against the exact set of the same sample.
+
+using Set = std::array<double, 5>;  // b0, b1, b2, a1, a2
+
+Set exactSet (QRVFilterMode mode, double rate, double frequency, double q, double gain)
+{
+    QRVIIRCoefficients c;
+    c.setCoefficients (mode, rate, frequency, q, gain);
+    return { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
+}
+
+/** The sets a ramp of count samples takes from from to to, as the kernel steps them. */
+std::vector<Set> rampOf (const Set& from, const Set& to, int count)
+{
+    std::vector<Set> sets;
+    Set set = from, step {};
+    const double perStep = 1.0 / (double) count;
+
+    for (size_t c = 0; c < 5; ++c)
+        step[c] = (to[c] - set[c]) * perStep;
+
+    for (int n = 0; n < count - 1; ++n)
+    {
+        for (size_t c = 0; c < 5; ++c)
+            set[c] = set[c] + step[c];
+        sets.push_back (set);
+    }
+
+    sets.push_back (to);    // the ramp ends exactly on the exact set
+    return sets;
+}
+
+/** Strictly inside the triangle |a2| < 1, |a1| < 1 + a2: both poles inside the unit circle. */
+bool isStable (const Set& s)
+{
+    return std::abs (s[4]) < 1.0 && std::abs (s[3]) < 1.0 + s[4];
+}
+
+double magnitudeDecibels (const Set& s, double w)
+{
+    const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
+    const auto numerator = s[0] + s[1] * z1 + s[2] * z2;
+    const auto denominator = 1.0 + s[3] * z1 + s[4] * z2;
+    return 20.0 * std::log10 (std::abs (numerator) / std::abs (denominator));
+}
+
+constexpr QRVFilterMode modes[] { QRVFilterMode::peak, QRVFilterMode::lowShelf, QRVFilterMode::highShelf };
+
+// Every set on a ramp between two stable sets is stable: (a1, a2) moves on the straight line
+// between two points of the stability triangle, which is convex. Checked along ramps between sets
+// drawn from the whole range the recipes take: frequency from the filter's 2.5 Hz to its top
+// clamp (0.995 x half the rate), Q and gain at the limits the recipes clamp to and between, every
+// mode the run takes (peak, low and high shelf), at three rates; pairs of every kind (one
+// parameter apart, random) and ramps from one sample to the longest interval.
+TEST (QRVTiravoGlideRamp, EverySetOnARampBetweenStableSetsIsStable)
+{
+    const double rates[] { 44100.0, 96000.0, 192000.0 };
+    const double qs[] { 1.0e-6, 1.0e-3, 0.1, 0.70710678, 1.0, 4.0, 40.0, 1.0e3, 1.0e6 };
+    const double gains[] { 1.0e-5, 1.0e-3, 0.125, 0.5, 1.0, 2.0, 8.0, 1.0e3, 1.0e5 };
+    constexpr int numFrequencies = 14;
+
+    std::mt19937 random (11);
+    int ramps = 0, unstable = 0;
+
+    for (const double rate : rates)
+    {
+        const double top = 0.995 * rate / 2.0;
+        std::vector<double> frequencies;
+        for (int i = 0; i < numFrequencies; ++i)
+            frequencies.push_back (2.5 * std::pow (top / 2.5, (double) i / (numFrequencies - 1)));
+
+        for (const auto mode : modes)
+        {
+            std::vector<Set> sets;
+            for (const double f : frequencies)
+                for (const double q : qs)
+                    for (const double g : gains)
+                        sets.push_back (exactSet (mode, rate, f, q, g));
+
+            for (const auto& s : sets)
+                ASSERT_TRUE (isStable (s)) << "an exact set is not stable";
+
+            // Neighbours in the table (one parameter apart) and random pairs.
+            std::uniform_int_distribution<size_t> any (0, sets.size() - 1);
+            for (size_t i = 0; i < sets.size(); ++i)
+            {
+                const size_t partners[] { (i + 1) % sets.size(), (i + std::size (gains)) % sets.size(),
+                                          (i + std::size (gains) * std::size (qs)) % sets.size(), any (random), any (random), any (random) };
+
+                for (const size_t j : partners)
+                    for (const int count : { 1, 2, 7, 16, QRVTiravo_GlideRun::longestInterval })
+                    {
+                        ++ramps;
+                        for (const auto& s : rampOf (sets[i], sets[j], count))
+                            unstable += isStable (s) ? 0 : 1;
+                    }
+            }
+        }
+    }
+
+    EXPECT_GT (ramps, 50000);
+    EXPECT_EQ (unstable, 0);
+}
+
+/** A filter's glide from one placement to another, sample by sample, as QRVMultiFilter ticks it,
+    with the exact set at each sample and the set the ramp gives there (exact sets at the first
+    sample, every interval after it (the interval that controlInterval gives for the glide) and
+    where the glide stops), as the gliding run makes them. */
+struct Glide
+{
+    QRVFilterMode mode;
+    double rate;
+    float frequency[2], q[2], gain[2];
+};
+
+double worstDeviationDecibels (const Glide& glide, bool acrossAStop, int& intervalUsed)
+{
+    const int steps = (int) std::floor (glide.rate * 0.0058049885556101799);
+    QRVSmoothedValue frequency, q, gain;
+    frequency.setMultiplicative (true);
+
+    for (auto* ramp : { &frequency, &q, &gain })
+        ramp->reset (steps);
+
+    frequency.setCurrentAndTargetValue (glide.frequency[0]);
+    q.setCurrentAndTargetValue (glide.q[0]);
+    gain.setCurrentAndTargetValue (glide.gain[0]);
+    frequency.setTargetValue (glide.frequency[1]);
+    q.setTargetValue (glide.q[1]);
+    gain.setTargetValue (glide.gain[1]);
+
+    auto relativeRate = [] (const QRVSmoothedValue& ramp)
+    {
+        return std::abs ((double) ramp.getStep()) / std::min (std::abs ((double) ramp.getCurrentValue()), std::abs ((double) ramp.getTargetValue()));
+    };
+
+    const double top = 0.995 * glide.rate / 2.0;
+    const double highest = std::min (top, (double) std::max (glide.frequency[0], glide.frequency[1]));
+    const int interval = QRVTiravo_GlideRun::controlInterval (std::abs (std::log ((double) frequency.getStep())), relativeRate (q), relativeRate (gain),
+                                                              std::max (glide.q[0], glide.q[1]), 2.0 * 3.14159265358979323846 * highest / glide.rate,
+                                                              acrossAStop);
+    intervalUsed = interval;
+
+    std::vector<Set> exact;
+    for (int n = 0; n < steps + interval; ++n)
+    {
+        const double f = std::clamp ((double) frequency.getNextValue(), 2.5, top);
+        exact.push_back (exactSet (glide.mode, glide.rate, f, q.getNextValue(), gain.getNextValue()));
+    }
+
+    // Segments end every interval and (but across a stop) where the glide stops (its last tick,
+    // at sample steps - 1), so that no ramp runs across that corner.
+    std::vector<Set> ramped { exact[0] };
+    for (size_t n = 1; n < exact.size();)
+    {
+        size_t count = std::min ((size_t) interval, exact.size() - n);
+        if (n < (size_t) steps && ! acrossAStop)
+            count = std::min (count, (size_t) steps - n);
+        for (const auto& s : rampOf (ramped.back(), exact[n + count - 1], (int) count))
+            ramped.push_back (s);
+        n += count;
+    }
+
+    double worst = 0.0;
+    for (size_t n = 0; n < exact.size(); ++n)
+        for (int k = 0; k < 120; ++k)
+        {
+            const double f = 10.0 * std::pow (0.49 * glide.rate / 10.0, k / 119.0);
+            const double w = 2.0 * 3.14159265358979323846 * f / glide.rate;
+            worst = std::max (worst, std::abs (magnitudeDecibels (ramped[n], w) - magnitudeDecibels (exact[n], w)));
+        }
+
+    return worst;
+}
+
+// The control interval keeps every set on a ramp within 0.05 dB of the exact set of the same
+// sample, at every frequency: for glides of every speed, from Morph's usual small moves to a jump
+// across the whole range (10 Hz to 22 kHz in one glide), narrow and wide Q, cuts and boosts,
+// every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
+// without oversampling). Slow glides take the longest interval. The same with segments that a
+// glide's stop falls inside, at the interval across a stop. Measured: at most 0.034 dB (a low
+// shelf gliding an octave and from +6 to -6 dB), and 0.030 dB across a stop.
+TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
+{
+    const double rates[] { 44100.0, 48000.0, 96000.0 };
+    struct Move { float frequency[2], q[2], decibels[2]; bool slow; };
+    const Move moves[] {
+        { { 1000.0f, 1040.0f }, { 1.0f, 1.0f }, { 6.0f, 5.5f }, true },       // a Morph sweep's step
+        { { 200.0f, 400.0f }, { 1.0f, 1.0f }, { 6.0f, -6.0f }, false },
+        { { 10.0f, 22000.0f }, { 1.0f, 1.0f }, { 18.0f, -18.0f }, false },
+        { { 22000.0f, 10.0f }, { 0.7f, 3.0f }, { -36.0f, 36.0f }, false },
+        { { 3000.0f, 2500.0f }, { 12.0f, 12.0f }, { 18.0f, 18.0f }, false },
+        { { 500.0f, 520.0f }, { 40.0f, 40.0f }, { -18.0f, -18.0f }, false },
+        { { 100.0f, 8000.0f }, { 0.2f, 8.0f }, { 0.0f, 24.0f }, false },
+        { { 5000.0f, 5000.0f }, { 1.0f, 1.0f }, { -48.0f, 48.0f }, false },
+        { { 5000.0f, 5000.0f }, { 0.1f, 30.0f }, { 12.0f, 12.0f }, false },
+        { { 15000.0f, 22050.0f }, { 1.0f, 1.0f }, { 4.0f, -4.0f }, false },     // into the top clamp
+        { { 20000.0f, 22000.0f }, { 1.2f, 1.2f }, { 6.0f, 6.0f }, false },
+    };
+
+    for (const double rate : rates)
+    {
+        for (const auto mode : modes)
+        {
+            for (const auto& move : moves)
+            {
+                const Glide glide { mode, rate, { move.frequency[0], move.frequency[1] }, { move.q[0], move.q[1] },
+                                    { std::pow (10.0f, move.decibels[0] / 20.0f), std::pow (10.0f, move.decibels[1] / 20.0f) } };
+                int interval = 0, intervalAcrossAStop = 0;
+                const double deviation = worstDeviationDecibels (glide, false, interval);
+                EXPECT_LE (deviation, 0.05) << "mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0] << " to " << move.frequency[1]
+                                            << " Hz, interval " << interval;
+
+                const double deviationAcrossAStop = worstDeviationDecibels (glide, true, intervalAcrossAStop);
+                EXPECT_LE (deviationAcrossAStop, 0.05) << "across a stop: mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0]
+                                                       << " to " << move.frequency[1] << " Hz, interval " << intervalAcrossAStop;
+
+                if (move.slow)
+                {
+                    EXPECT_EQ (interval, QRVTiravo_GlideRun::longestInterval);
+                }
+            }
+        }
+    }
+}
+
+}
+}
