@@ -42,9 +42,6 @@ public:
 
 private:
     void _configure (int option) noexcept;
-    /** The clipper (after the drive, with Drive) and the output trim over a block, in place. */
-    template <bool Drive>
-    static void _clipBlock (float* left, float* right, int numSamples) noexcept;
 
     int mLimitingOption = 2;
     QRVDynamicsLegacy mDynamics;

@@ -1,0 +1,492 @@
+#pragma once
+
+#include "engine/dsp/dynamics/QRVDecibelMath.h"
+#include "engine/dsp/dynamics/QRVDynamicsKernels.h"
+#include "engine/dsp/QRVDSPHelpers.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <limits>
+
+/** The vector kernels of QRVDynamicsKernels, written once for two instruction sets: a lanes type
+    (Sse2Lanes: eight lanes as two SSE2 vectors; Avx2Lanes: one AVX2 vector, with fused
+    multiply-adds where the kernel asks for them) gives the operations, Kernels<Lanes> the
+    algorithms. Both widths have the same eight lanes, so that the segmented layout
+    (QRVDynamicsKernels) is one.
+
+    The templates have internal linkage and are compiled for the instruction set of the
+    "#pragma GCC target" region the including file puts them in.
+
+    Audio thread; allocates nothing. */
+
+// The vector types carry may_alias, which a template argument drops; nothing here reads memory
+// through a pointer to them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
+namespace QRVDynamicsKernelHelpers
+{
+namespace
+{
+    #define QRV_LANES __attribute__ ((always_inline))
+
+    /** Eight lanes as two SSE2 vectors. */
+    struct Sse2Lanes
+    {
+        struct V
+        {
+            __m128 lo, hi;
+        };
+
+        QRV_LANES static V load (const float* p) noexcept       { return { _mm_loadu_ps (p), _mm_loadu_ps (p + 4) }; }
+        QRV_LANES static void store (float* p, V a) noexcept    { _mm_storeu_ps (p, a.lo); _mm_storeu_ps (p + 4, a.hi); }
+        QRV_LANES static V set1 (float v) noexcept              { const __m128 s = _mm_set1_ps (v); return { s, s }; }
+        QRV_LANES static V add (V a, V b) noexcept              { return { _mm_add_ps (a.lo, b.lo), _mm_add_ps (a.hi, b.hi) }; }
+        QRV_LANES static V sub (V a, V b) noexcept              { return { _mm_sub_ps (a.lo, b.lo), _mm_sub_ps (a.hi, b.hi) }; }
+        QRV_LANES static V mul (V a, V b) noexcept              { return { _mm_mul_ps (a.lo, b.lo), _mm_mul_ps (a.hi, b.hi) }; }
+        QRV_LANES static V div (V a, V b) noexcept              { return { _mm_div_ps (a.lo, b.lo), _mm_div_ps (a.hi, b.hi) }; }
+        QRV_LANES static V min (V a, V b) noexcept              { return { _mm_min_ps (a.lo, b.lo), _mm_min_ps (a.hi, b.hi) }; }
+        QRV_LANES static V max (V a, V b) noexcept              { return { _mm_max_ps (a.lo, b.lo), _mm_max_ps (a.hi, b.hi) }; }
+        QRV_LANES static V greater (V a, V b) noexcept          { return { _mm_cmpgt_ps (a.lo, b.lo), _mm_cmpgt_ps (a.hi, b.hi) }; }
+        QRV_LANES static V less (V a, V b) noexcept             { return { _mm_cmplt_ps (a.lo, b.lo), _mm_cmplt_ps (a.hi, b.hi) }; }
+        QRV_LANES static V unordered (V a) noexcept             { return { _mm_cmpunord_ps (a.lo, a.lo), _mm_cmpunord_ps (a.hi, a.hi) }; }
+        QRV_LANES static V either (V a, V b) noexcept           { return { _mm_or_ps (a.lo, b.lo), _mm_or_ps (a.hi, b.hi) }; }
+        QRV_LANES static V differ (V a, V b) noexcept           { return { _mm_xor_ps (a.lo, b.lo), _mm_xor_ps (a.hi, b.hi) }; }
+        /** a where the mask is clear, 0 where it is set. */
+        QRV_LANES static V clearWhere (V mask, V a) noexcept    { return { _mm_andnot_ps (mask.lo, a.lo), _mm_andnot_ps (mask.hi, a.hi) }; }
+        /** a * b + c, rounded after the multiply and after the add. */
+        QRV_LANES static V multiplyAdd (V a, V b, V c) noexcept { return add (mul (a, b), c); }
+        QRV_LANES static float multiplyAdd (float a, float b, float c) noexcept { return a * b + c; }
+        /** mask ? b : a, lane by lane. */
+        QRV_LANES static V blend (V a, V b, V mask) noexcept
+        {
+            return { _mm_or_ps (_mm_and_ps (mask.lo, b.lo), _mm_andnot_ps (mask.lo, a.lo)),
+                     _mm_or_ps (_mm_and_ps (mask.hi, b.hi), _mm_andnot_ps (mask.hi, a.hi)) };
+        }
+        QRV_LANES static bool any (V mask) noexcept             { return _mm_movemask_ps (_mm_or_ps (mask.lo, mask.hi)) != 0; }
+        QRV_LANES static float lowest (V a) noexcept
+        {
+            __m128 m = _mm_min_ps (a.lo, a.hi);
+            m = _mm_min_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 0, 3, 2)));
+            return _mm_cvtss_f32 (_mm_min_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 3, 0, 1))));
+        }
+        QRV_LANES static float highest (V a) noexcept
+        {
+            __m128 m = _mm_max_ps (a.lo, a.hi);
+            m = _mm_max_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 0, 3, 2)));
+            return _mm_cvtss_f32 (_mm_max_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 3, 0, 1))));
+        }
+        /** |a| where a is finite, else 0. */
+        QRV_LANES static V finiteAbs (V a) noexcept
+        {
+            const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+            const __m128 lo = _mm_and_ps (a.lo, magnitudeBits), hi = _mm_and_ps (a.hi, magnitudeBits);
+            return { _mm_and_ps (lo, _mm_cmple_ps (lo, largest)), _mm_and_ps (hi, _mm_cmple_ps (hi, largest)) };
+        }
+        QRV_LANES static V log2 (V a) noexcept                  { return { QRVDecibelMath::log2 (a.lo), QRVDecibelMath::log2 (a.hi) }; }
+        QRV_LANES static V exp2 (V a) noexcept                  { return { QRVDecibelMath::exp2 (a.lo), QRVDecibelMath::exp2 (a.hi) }; }
+
+        /** dst[8 j + i] = src[stride i + j] for i, j below 8. */
+        QRV_LANES static void transpose (const float* src, int stride, float* dst) noexcept
+        {
+            for (int rowBlock = 0; rowBlock < 8; rowBlock += 4)
+            {
+                for (int columnBlock = 0; columnBlock < 8; columnBlock += 4)
+                {
+                    const float* from = src + rowBlock * stride + columnBlock;
+                    __m128 r0 = _mm_loadu_ps (from), r1 = _mm_loadu_ps (from + stride);
+                    __m128 r2 = _mm_loadu_ps (from + 2 * stride), r3 = _mm_loadu_ps (from + 3 * stride);
+                    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                    float* to = dst + columnBlock * 8 + rowBlock;
+                    _mm_storeu_ps (to, r0);
+                    _mm_storeu_ps (to + 8, r1);
+                    _mm_storeu_ps (to + 16, r2);
+                    _mm_storeu_ps (to + 24, r3);
+                }
+            }
+        }
+    };
+
+    #undef QRV_LANES
+    #define QRV_LANES __attribute__ ((target ("avx2,fma"), always_inline))
+
+    /** Eight lanes in one AVX2 vector; multiplyAdd is fused. */
+    struct Avx2Lanes
+    {
+        using V = __m256;
+
+        QRV_LANES static V load (const float* p) noexcept       { return _mm256_loadu_ps (p); }
+        QRV_LANES static void store (float* p, V a) noexcept    { _mm256_storeu_ps (p, a); }
+        QRV_LANES static V set1 (float v) noexcept              { return _mm256_set1_ps (v); }
+        QRV_LANES static V add (V a, V b) noexcept              { return _mm256_add_ps (a, b); }
+        QRV_LANES static V sub (V a, V b) noexcept              { return _mm256_sub_ps (a, b); }
+        QRV_LANES static V mul (V a, V b) noexcept              { return _mm256_mul_ps (a, b); }
+        QRV_LANES static V div (V a, V b) noexcept              { return _mm256_div_ps (a, b); }
+        QRV_LANES static V min (V a, V b) noexcept              { return _mm256_min_ps (a, b); }
+        QRV_LANES static V max (V a, V b) noexcept              { return _mm256_max_ps (a, b); }
+        QRV_LANES static V greater (V a, V b) noexcept          { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+        QRV_LANES static V less (V a, V b) noexcept             { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+        QRV_LANES static V unordered (V a) noexcept             { return _mm256_cmp_ps (a, a, _CMP_UNORD_Q); }
+        QRV_LANES static V either (V a, V b) noexcept           { return _mm256_or_ps (a, b); }
+        QRV_LANES static V differ (V a, V b) noexcept           { return _mm256_xor_ps (a, b); }
+        QRV_LANES static V clearWhere (V mask, V a) noexcept    { return _mm256_andnot_ps (mask, a); }
+        QRV_LANES static V multiplyAdd (V a, V b, V c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+        QRV_LANES static float multiplyAdd (float a, float b, float c) noexcept
+        {
+            return _mm_cvtss_f32 (_mm_fmadd_ss (_mm_set_ss (a), _mm_set_ss (b), _mm_set_ss (c)));
+        }
+        QRV_LANES static V blend (V a, V b, V mask) noexcept    { return _mm256_blendv_ps (a, b, mask); }
+        QRV_LANES static bool any (V mask) noexcept             { return _mm256_movemask_ps (mask) != 0; }
+        QRV_LANES static float lowest (V a) noexcept
+        {
+            __m128 m = _mm_min_ps (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1));
+            m = _mm_min_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 0, 3, 2)));
+            return _mm_cvtss_f32 (_mm_min_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 3, 0, 1))));
+        }
+        QRV_LANES static float highest (V a) noexcept
+        {
+            __m128 m = _mm_max_ps (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1));
+            m = _mm_max_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 0, 3, 2)));
+            return _mm_cvtss_f32 (_mm_max_ps (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (2, 3, 0, 1))));
+        }
+        QRV_LANES static V finiteAbs (V a) noexcept
+        {
+            const V magnitude = _mm256_and_ps (a, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+            return _mm256_and_ps (magnitude, _mm256_cmp_ps (magnitude, _mm256_set1_ps (std::numeric_limits<float>::max()), _CMP_LE_OQ));
+        }
+        QRV_LANES static V log2 (V a) noexcept                  { return QRVDecibelMath::log2 (a); }
+        QRV_LANES static V exp2 (V a) noexcept                  { return QRVDecibelMath::exp2 (a); }
+
+        QRV_LANES static void transpose (const float* src, int stride, float* dst) noexcept
+        {
+            V r[8];
+            for (int i = 0; i < 8; ++i)
+                r[i] = _mm256_loadu_ps (src + i * stride);
+
+            V t[8], u[8];
+            for (int i = 0; i < 8; i += 2)
+            {
+                t[i] = _mm256_unpacklo_ps (r[i], r[i + 1]);
+                t[i + 1] = _mm256_unpackhi_ps (r[i], r[i + 1]);
+            }
+            for (int i = 0; i < 8; i += 4)
+            {
+                u[i] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (1, 0, 1, 0));
+                u[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (3, 2, 3, 2));
+                u[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (1, 0, 1, 0));
+                u[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (3, 2, 3, 2));
+            }
+            for (int i = 0; i < 4; ++i)
+            {
+                _mm256_storeu_ps (dst + 8 * i, _mm256_permute2f128_ps (u[i], u[i + 4], 0x20));
+                _mm256_storeu_ps (dst + 8 * (i + 4), _mm256_permute2f128_ps (u[i], u[i + 4], 0x31));
+            }
+        }
+    };
+
+    #undef QRV_LANES
+
+    /** Envelopes below this step one by one: twice the top of flushTowardsZero's ramp, so that
+        no envelope the follower would pull towards zero is stepped without it. */
+    constexpr float segmentFloor = 3.2e-5f;
+
+    using FollowerState = QRVDynamicsKernels::Follower;
+
+    /** The one-pole step of QRVPeakFollower::processSampleAbs for a finite absolute input. */
+    inline float onePoleStep (float envelope, float x, float rise, float fall) noexcept
+    {
+        const float q = x > envelope ? rise : fall;
+        return QRVDSPHelpers::flushTowardsZero ((envelope - x) * q + x);
+    }
+
+    /** The clipper of QRVSoftClipLimiter::softClip, after its drive when asked. */
+    inline float clipOne (float u, bool drive) noexcept
+    {
+        if (drive)
+        {
+            const float u2 = u * u;
+            u = u * (1.0f + 0.31755f * u2 + 0.2033f * u2 * u2);
+        }
+
+        const float u2 = u * u;
+        float y = std::clamp (u * (27.0f + u2) / (27.0f + 9.0f * u2), -1.0f, 1.0f);
+        y = u > 3.0f ? 1.0f : y;
+        y = u < -3.0f ? -1.0f : y;
+        return u != u ? 0.0f : y;
+    }
+
+    template <typename Lanes>
+    struct Kernels
+    {
+        using V = typename Lanes::V;
+        static constexpr int lanes = 8;
+
+        /** dst[8 j + i] = |scale src[length i + j]| where finite, else 0 (the segmented layout). */
+        static void gatherAbs (const float* src, int length, float scale, float* dst) noexcept
+        {
+            if (length == lanes)
+            {
+                Lanes::transpose (src, lanes, dst);
+            }
+            else
+            {
+                for (int i = 0; i < lanes; ++i)
+                    for (int j = 0; j < length; ++j)
+                        dst[lanes * j + i] = src[length * i + j];
+            }
+
+            const V s = Lanes::set1 (scale);
+            for (int j = 0; j < length; ++j)
+                Lanes::store (dst + lanes * j, Lanes::finiteAbs (Lanes::mul (Lanes::load (dst + lanes * j), s)));
+        }
+
+        /** dst[length i + j] = src[8 j + i]: the segmented layout back in time order. */
+        static void scatter (const float* src, int length, float* dst) noexcept
+        {
+            if (length == lanes)
+            {
+                Lanes::transpose (src, lanes, dst);
+                return;
+            }
+
+            for (int i = 0; i < lanes; ++i)
+                for (int j = 0; j < length; ++j)
+                    dst[length * i + j] = src[lanes * j + i];
+        }
+
+        /** One try at a segmented run (see QRVDynamicsKernels::followPair). Each step's coefficient
+            is chosen by its input against a reference envelope: the start in every step (no
+            reference given) or the envelopes of an earlier try (reference, its segments' starts
+            in referenceStarts). The steps of each segment are composed into one affine map, the
+            maps chained from the start give the segments' starts, and each segment is then
+            stepped from its start, choosing each coefficient by its own envelope. True when
+            every choice of the second run was that of the first, so that the starts are those
+            of the true steps. */
+        static bool tryRun (const float* x, int length, const FollowerState& state, const float* reference,
+                            const float* referenceStarts, float* envelopes, float* starts, float& lowest, float& highest) noexcept
+        {
+            const V rise = Lanes::set1 (state.rise), fall = Lanes::set1 (state.fall);
+            const V riseRest = Lanes::set1 (1.0f - state.rise), fallRest = Lanes::set1 (1.0f - state.fall);
+
+            // The composed maps env -> a env + b of every segment.
+            V a = Lanes::set1 (1.0f), b = Lanes::set1 (0.0f);
+            V guess = reference != nullptr ? Lanes::load (referenceStarts) : Lanes::set1 (state.envelope);
+
+            for (int j = 0; j < length; ++j)
+            {
+                const V xj = Lanes::load (x + lanes * j);
+                const V above = Lanes::greater (xj, guess);
+                const V q = Lanes::blend (fall, rise, above);
+                b = Lanes::multiplyAdd (q, b, Lanes::mul (Lanes::blend (fallRest, riseRest, above), xj));
+                a = Lanes::mul (q, a);
+                if (reference != nullptr)
+                    guess = Lanes::load (reference + lanes * j);
+            }
+
+            alignas (32) float as[lanes], bs[lanes];
+            Lanes::store (as, a);
+            Lanes::store (bs, b);
+            float start = state.envelope;
+            for (int i = 0; i < lanes; ++i)
+            {
+                starts[i] = start;
+                start = Lanes::multiplyAdd (as[i], start, bs[i]);
+            }
+
+            // Each segment stepped from its start.
+            V envelope = Lanes::load (starts);
+            V low = envelope, high = envelope, changed = Lanes::set1 (0.0f);
+            guess = reference != nullptr ? Lanes::load (referenceStarts) : Lanes::set1 (state.envelope);
+
+            for (int j = 0; j < length; ++j)
+            {
+                const V xj = Lanes::load (x + lanes * j);
+                const V above = Lanes::greater (xj, envelope);
+                changed = Lanes::either (changed, Lanes::differ (above, Lanes::greater (xj, guess)));
+                const V falling = Lanes::multiplyAdd (envelope, fall, Lanes::mul (fallRest, xj));
+                const V rising = Lanes::multiplyAdd (envelope, rise, Lanes::mul (riseRest, xj));
+                envelope = Lanes::blend (falling, rising, above);
+                low = Lanes::min (low, envelope);
+                high = Lanes::max (high, envelope);
+                Lanes::store (envelopes + lanes * j, envelope);
+                if (reference != nullptr)
+                    guess = Lanes::load (reference + lanes * j);
+            }
+
+            lowest = Lanes::lowest (low);
+            highest = Lanes::highest (high);
+            return ! Lanes::any (changed);
+        }
+
+        /** The steps one by one in time order, as QRVPeakFollower::processSampleAbs takes them. */
+        static float stepOneByOne (const float* x, int length, FollowerState& state, float* envelopes) noexcept
+        {
+            float envelope = state.envelope, highest = envelope;
+
+            for (int i = 0; i < lanes; ++i)
+            {
+                for (int j = 0; j < length; ++j)
+                {
+                    envelope = onePoleStep (envelope, x[lanes * j + i], state.rise, state.fall);
+                    envelopes[lanes * j + i] = envelope;
+                    highest = std::max (highest, envelope);
+                }
+            }
+
+            state.envelope = envelope;
+            return highest;
+        }
+
+        /** One follower over a segmented chunk (see QRVDynamicsKernels::followPair); returns
+            the highest envelope. */
+        static float follow (const float* x, int length, FollowerState& state, float* envelopes) noexcept
+        {
+            const int count = lanes * length;
+
+            if (state.envelope <= segmentFloor)
+            {
+                // Silence stays silence: a zero envelope over zero inputs steps to zero.
+                V loudest = Lanes::set1 (0.0f);
+                for (int j = 0; j < length; ++j)
+                    loudest = Lanes::max (loudest, Lanes::load (x + lanes * j));
+
+                if (state.envelope == 0.0f && Lanes::highest (loudest) == 0.0f)
+                {
+                    std::fill (envelopes, envelopes + count, 0.0f);
+                    return 0.0f;
+                }
+
+                return stepOneByOne (x, length, state, envelopes);
+            }
+
+            // Tries alternate between envelopes and scratch; each later try chooses its
+            // coefficients by the envelopes of the one before.
+            alignas (32) float scratch[lanes * lanes];
+            alignas (32) float starts[2][lanes];
+            float* buffers[2] { envelopes, scratch };
+            float lowest = 0.0f, highest = 0.0f;
+
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                const int current = attempt % 2, previous = 1 - current;
+                const bool settled = tryRun (x, length, state, attempt == 0 ? nullptr : buffers[previous],
+                                             starts[previous], buffers[current], starts[current], lowest, highest);
+
+                if (lowest <= segmentFloor)
+                    break;
+
+                if (settled)
+                {
+                    if (current != 0)
+                        std::copy (scratch, scratch + count, envelopes);
+
+                    state.envelope = envelopes[count - 1];
+                    return highest;
+                }
+            }
+
+            return stepOneByOne (x, length, state, envelopes);
+        }
+
+        /** QRVDynamicsKernels::followPair. */
+        static float followPair (FollowerState& first, FollowerState& second, const float* firstSamples, const float* secondSamples,
+                                 float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept
+        {
+            alignas (32) float firstInputs[QRVDynamicsKernels::maximumChunk], secondInputs[QRVDynamicsKernels::maximumChunk];
+            gatherAbs (firstSamples, segmentLength, scale, firstInputs);
+            gatherAbs (secondSamples, segmentLength, scale, secondInputs);
+            const float firstHighest = follow (firstInputs, segmentLength, first, firstEnvelopes);
+            return std::max (firstHighest, follow (secondInputs, segmentLength, second, secondEnvelopes));
+        }
+
+        /** Gains of the compressor and limiter curves (QRVDynamicsLegacy::calcCurve, types 0 and
+            1) for count envelopes (a multiple of 8), in place. */
+        static void compressorGains (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept
+        {
+            const V threshold = Lanes::set1 (curve[0]), ratio = Lanes::set1 (curve[1]);
+            const V width = Lanes::set1 (curve[2]), low = Lanes::set1 (curve[3]), high = Lanes::set1 (curve[4]);
+            const V kneeScale = Lanes::set1 (curve[2] > 0.0f ? curve[5] / (4.0f * curve[2]) : 0.0f);
+            const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f), allSet = Lanes::greater (one, zero);
+            const V hasKnee = curve[2] > 0.0f ? allSet : zero;
+            const V floor = Lanes::set1 (silenceDecibels);
+
+            for (int i = 0; i < count; i += lanes)
+            {
+                // 20 log10 of the envelope, at least the floor; 0 and below give the floor.
+                const V envelope = Lanes::load (values + i);
+                const V silent = Lanes::clearWhere (Lanes::greater (envelope, zero), allSet);
+                const V safe = Lanes::blend (envelope, one, silent);
+                const V x = Lanes::blend (Lanes::max (Lanes::mul (Lanes::log2 (safe), Lanes::set1 (6.02059991f)), floor), floor, silent);
+
+                const V offset = Lanes::add (Lanes::sub (x, threshold), width);
+                const V inKnee = Lanes::clearWhere (Lanes::either (Lanes::less (x, low), Lanes::greater (x, high)), hasKnee);
+                const V knee = Lanes::add (x, Lanes::mul (kneeScale, Lanes::mul (offset, offset)));
+                const V above = limits ? threshold : Lanes::add (threshold, Lanes::div (Lanes::sub (x, threshold), ratio));
+                const V outside = Lanes::blend (x, above, Lanes::greater (x, high));
+                const V out = Lanes::blend (outside, knee, inKnee);
+                Lanes::store (values + i, Lanes::exp2 (Lanes::mul (Lanes::sub (out, x), Lanes::set1 (0.166096405f))));
+            }
+        }
+
+        /** QRVSoftClipLimiter's clipper over both channels, in place: each sample times scale and
+            its gain (when gains are given), through the drive (when asked) and the clipper, times
+            outputScale. The arithmetic of clipOne, lane by lane, without fused multiply-adds. */
+        template <bool Drive>
+        static void clip (float* left, float* right, int numSamples, float scale, const float* leftGains,
+                          const float* rightGains, float outputScale) noexcept
+        {
+            const V s = Lanes::set1 (scale), out = Lanes::set1 (outputScale);
+            const V one = Lanes::set1 (1.0f), minusOne = Lanes::set1 (-1.0f);
+            const V three = Lanes::set1 (3.0f), minusThree = Lanes::set1 (-3.0f);
+            const V c27 = Lanes::set1 (27.0f), c9 = Lanes::set1 (9.0f);
+            const V d1 = Lanes::set1 (0.31755f), d2 = Lanes::set1 (0.2033f);
+
+            auto clipLanes = [&] (V u) noexcept
+            {
+                if constexpr (Drive)
+                {
+                    const V u2 = Lanes::mul (u, u);
+                    u = Lanes::mul (u, Lanes::add (Lanes::add (one, Lanes::mul (d1, u2)), Lanes::mul (Lanes::mul (d2, u2), u2)));
+                }
+
+                const V u2 = Lanes::mul (u, u);
+                V y = Lanes::div (Lanes::mul (u, Lanes::add (c27, u2)), Lanes::add (c27, Lanes::mul (c9, u2)));
+                y = Lanes::min (Lanes::max (y, minusOne), one);
+                y = Lanes::blend (y, one, Lanes::greater (u, three));
+                y = Lanes::blend (y, minusOne, Lanes::less (u, minusThree));
+                return Lanes::mul (Lanes::clearWhere (Lanes::unordered (u), y), out);
+            };
+
+            int i = 0;
+            for (; i + lanes <= numSamples; i += lanes)
+            {
+                V l = Lanes::mul (Lanes::load (left + i), s);
+                V r = Lanes::mul (Lanes::load (right + i), s);
+                if (leftGains != nullptr)
+                {
+                    l = Lanes::mul (l, Lanes::load (leftGains + i));
+                    r = Lanes::mul (r, Lanes::load (rightGains + i));
+                }
+                Lanes::store (left + i, clipLanes (l));
+                Lanes::store (right + i, clipLanes (r));
+            }
+
+            for (; i < numSamples; ++i)
+            {
+                float l = left[i] * scale, r = right[i] * scale;
+                if (leftGains != nullptr)
+                {
+                    l *= leftGains[i];
+                    r *= rightGains[i];
+                }
+                left[i] = clipOne (l, Drive) * outputScale;
+                right[i] = clipOne (r, Drive) * outputScale;
+            }
+        }
+    };
+}
+}
+
+#pragma GCC diagnostic pop
