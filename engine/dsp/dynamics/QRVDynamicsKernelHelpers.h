@@ -256,71 +256,135 @@ namespace
                     dst[length * i + j] = src[lanes * j + i];
         }
 
-        /** One try at a segmented run (see QRVDynamicsKernels::followPair). Each step's coefficient
-            is chosen by its input against a reference envelope: the start in every step (no
-            reference given) or the envelopes of an earlier try (reference, its segments' starts
-            in referenceStarts). The steps of each segment are composed into one affine map, the
-            maps chained from the start give the segments' starts, and each segment is then
-            stepped from its start, choosing each coefficient by its own envelope. True when
-            every choice of the second run was that of the first, so that the starts are those
-            of the true steps. */
-        static bool tryRun (const float* x, int length, const FollowerState& state, const float* reference,
-                            const float* referenceStarts, float* envelopes, float* starts, float& lowest, float& highest) noexcept
+        /** One follower's try at a segmented chunk: its inputs and state, where the try writes
+            its envelopes and segment starts, and the envelopes and starts of an earlier try that
+            guide this one's choices of coefficient (none: the start guides every step). */
+        struct Run
         {
-            const V rise = Lanes::set1 (state.rise), fall = Lanes::set1 (state.fall);
-            const V riseRest = Lanes::set1 (1.0f - state.rise), fallRest = Lanes::set1 (1.0f - state.fall);
+            const float* x;
+            FollowerState* state;
+            float* envelopes;
+            float* starts;
+            const float* reference;
+            const float* referenceStarts;
+            float highest;
+            bool settled, tooLow;
+        };
 
-            // The composed maps env -> a env + b of every segment.
-            V a = Lanes::set1 (1.0f), b = Lanes::set1 (0.0f);
-            V guess = reference != nullptr ? Lanes::load (referenceStarts) : Lanes::set1 (state.envelope);
+        /** Tries of N followers side by side (see QRVDynamicsKernels): each step's coefficient is
+            chosen by its input against the guide; the steps of each segment are composed into
+            one affine map (its first and second half apart, so that the two chains of dependent
+            steps overlap), the maps chained from the start give the segments' starts, and each
+            segment is then stepped from its start choosing each coefficient by its own envelope.
+            A run is settled when every choice of the stepping was the guide's, so that the
+            starts are those of the true steps. Since every step keeps at least the smaller
+            coefficient times the envelope before it, no envelope of a segment falls below its
+            start times that coefficient to the power length; a run whose bound comes near the
+            flushing range is too low. */
+        template <int N>
+        static void tryRuns (Run* const (&runs)[N], int length) noexcept
+        {
+            const int half = length / 2;
+            V rise[N], fall[N], riseRest[N], fallRest[N], a[N][2], b[N][2];
 
-            for (int j = 0; j < length; ++j)
+            for (int c = 0; c < N; ++c)
             {
-                const V xj = Lanes::load (x + lanes * j);
-                const V above = Lanes::greater (xj, guess);
-                const V q = Lanes::blend (fall, rise, above);
-                b = Lanes::multiplyAdd (q, b, Lanes::mul (Lanes::blend (fallRest, riseRest, above), xj));
-                a = Lanes::mul (q, a);
-                if (reference != nullptr)
-                    guess = Lanes::load (reference + lanes * j);
+                rise[c] = Lanes::set1 (runs[c]->state->rise);
+                fall[c] = Lanes::set1 (runs[c]->state->fall);
+                riseRest[c] = Lanes::set1 (1.0f - runs[c]->state->rise);
+                fallRest[c] = Lanes::set1 (1.0f - runs[c]->state->fall);
+                a[c][0] = a[c][1] = Lanes::set1 (1.0f);
+                b[c][0] = b[c][1] = Lanes::set1 (0.0f);
             }
 
-            alignas (32) float as[lanes], bs[lanes];
-            Lanes::store (as, a);
-            Lanes::store (bs, b);
-            float start = state.envelope;
+            // The guide's envelope before step k.
+            auto guide = [&] (int c, int k) noexcept
+            {
+                const Run& run = *runs[c];
+                if (run.reference == nullptr)
+                    return Lanes::set1 (run.state->envelope);
+                return k == 0 ? Lanes::load (run.referenceStarts) : Lanes::load (run.reference + lanes * (k - 1));
+            };
+
+            auto compose = [&] (int c, int k, int part) noexcept
+            {
+                const V xk = Lanes::load (runs[c]->x + lanes * k);
+                const V above = Lanes::greater (xk, guide (c, k));
+                const V q = Lanes::blend (fall[c], rise[c], above);
+                b[c][part] = Lanes::multiplyAdd (q, b[c][part], Lanes::mul (Lanes::blend (fallRest[c], riseRest[c], above), xk));
+                a[c][part] = Lanes::mul (q, a[c][part]);
+            };
+
+            for (int j = 0; j < half; ++j)
+                for (int c = 0; c < N; ++c)
+                {
+                    compose (c, j, 0);
+                    compose (c, half + j, 1);
+                }
+
+            if (length - half > half)
+                for (int c = 0; c < N; ++c)
+                    compose (c, length - 1, 1);
+
+            // Each segment's map, and the maps chained from the start.
+            alignas (32) float as[N][lanes], bs[N][lanes];
+            float start[N];
+
+            for (int c = 0; c < N; ++c)
+            {
+                Lanes::store (bs[c], Lanes::multiplyAdd (a[c][1], b[c][0], b[c][1]));
+                Lanes::store (as[c], Lanes::mul (a[c][1], a[c][0]));
+                start[c] = runs[c]->state->envelope;
+            }
+
             for (int i = 0; i < lanes; ++i)
+                for (int c = 0; c < N; ++c)
+                {
+                    runs[c]->starts[i] = start[c];
+                    start[c] = Lanes::multiplyAdd (as[c][i], start[c], bs[c][i]);
+                }
+
+            // Each segment stepped from its start. With the rise coefficient the larger, the step
+            // with the rise is the smaller of the two exactly when the input lies above the
+            // envelope, so that the step is the smaller of both (the larger otherwise).
+            V envelope[N], high[N], changed[N];
+            bool riseLarger[N];
+
+            for (int c = 0; c < N; ++c)
             {
-                starts[i] = start;
-                start = Lanes::multiplyAdd (as[i], start, bs[i]);
+                envelope[c] = high[c] = Lanes::load (runs[c]->starts);
+                changed[c] = Lanes::set1 (0.0f);
+                riseLarger[c] = runs[c]->state->rise >= runs[c]->state->fall;
             }
 
-            // Each segment stepped from its start.
-            V envelope = Lanes::load (starts);
-            V low = envelope, high = envelope, changed = Lanes::set1 (0.0f);
-            guess = reference != nullptr ? Lanes::load (referenceStarts) : Lanes::set1 (state.envelope);
+            for (int k = 0; k < length; ++k)
+                for (int c = 0; c < N; ++c)
+                {
+                    const V xk = Lanes::load (runs[c]->x + lanes * k);
+                    const V above = Lanes::greater (xk, envelope[c]);
+                    changed[c] = Lanes::either (changed[c], Lanes::differ (above, Lanes::greater (xk, guide (c, k))));
+                    const V falling = Lanes::multiplyAdd (envelope[c], fall[c], Lanes::mul (fallRest[c], xk));
+                    const V rising = Lanes::multiplyAdd (envelope[c], rise[c], Lanes::mul (riseRest[c], xk));
+                    envelope[c] = riseLarger[c] ? Lanes::min (falling, rising) : Lanes::max (falling, rising);
+                    high[c] = Lanes::max (high[c], envelope[c]);
+                    Lanes::store (runs[c]->envelopes + lanes * k, envelope[c]);
+                }
 
-            for (int j = 0; j < length; ++j)
+            for (int c = 0; c < N; ++c)
             {
-                const V xj = Lanes::load (x + lanes * j);
-                const V above = Lanes::greater (xj, envelope);
-                changed = Lanes::either (changed, Lanes::differ (above, Lanes::greater (xj, guess)));
-                const V falling = Lanes::multiplyAdd (envelope, fall, Lanes::mul (fallRest, xj));
-                const V rising = Lanes::multiplyAdd (envelope, rise, Lanes::mul (riseRest, xj));
-                envelope = Lanes::blend (falling, rising, above);
-                low = Lanes::min (low, envelope);
-                high = Lanes::max (high, envelope);
-                Lanes::store (envelopes + lanes * j, envelope);
-                if (reference != nullptr)
-                    guess = Lanes::load (reference + lanes * j);
-            }
+                Run& run = *runs[c];
+                float floorBound = std::min (run.state->rise, run.state->fall);
+                for (int k = 1; k < length; ++k)
+                    floorBound *= std::min (run.state->rise, run.state->fall);
 
-            lowest = Lanes::lowest (low);
-            highest = Lanes::highest (high);
-            return ! Lanes::any (changed);
+                run.highest = Lanes::highest (high[c]);
+                run.settled = ! Lanes::any (changed[c]);
+                run.tooLow = ! (Lanes::lowest (Lanes::load (run.starts)) * floorBound > segmentFloor);
+            }
         }
 
-        /** The steps one by one in time order, as QRVPeakFollower::processSampleAbs takes them. */
+        /** The steps one by one in time order, as QRVPeakFollower::processSampleAbs takes them;
+            returns the highest envelope. */
         static float stepOneByOne (const float* x, int length, FollowerState& state, float* envelopes) noexcept
         {
             float envelope = state.envelope, highest = envelope;
@@ -339,55 +403,51 @@ namespace
             return highest;
         }
 
-        /** One follower over a segmented chunk (see QRVDynamicsKernels::followPair); returns
-            the highest envelope. */
-        static float follow (const float* x, int length, FollowerState& state, float* envelopes) noexcept
+        /** A follower that starts near silence: a zero envelope over zero inputs stays zero;
+            anything else steps one by one. Returns the highest envelope. */
+        static float followNearSilence (const float* x, int length, FollowerState& state, float* envelopes) noexcept
         {
-            const int count = lanes * length;
+            V loudest = Lanes::set1 (0.0f);
+            for (int j = 0; j < length; ++j)
+                loudest = Lanes::max (loudest, Lanes::load (x + lanes * j));
 
-            if (state.envelope <= segmentFloor)
+            if (state.envelope == 0.0f && Lanes::highest (loudest) == 0.0f)
             {
-                // Silence stays silence: a zero envelope over zero inputs steps to zero.
-                V loudest = Lanes::set1 (0.0f);
-                for (int j = 0; j < length; ++j)
-                    loudest = Lanes::max (loudest, Lanes::load (x + lanes * j));
-
-                if (state.envelope == 0.0f && Lanes::highest (loudest) == 0.0f)
-                {
-                    std::fill (envelopes, envelopes + count, 0.0f);
-                    return 0.0f;
-                }
-
-                return stepOneByOne (x, length, state, envelopes);
-            }
-
-            // Tries alternate between envelopes and scratch; each later try chooses its
-            // coefficients by the envelopes of the one before.
-            alignas (32) float scratch[lanes * lanes];
-            alignas (32) float starts[2][lanes];
-            float* buffers[2] { envelopes, scratch };
-            float lowest = 0.0f, highest = 0.0f;
-
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                const int current = attempt % 2, previous = 1 - current;
-                const bool settled = tryRun (x, length, state, attempt == 0 ? nullptr : buffers[previous],
-                                             starts[previous], buffers[current], starts[current], lowest, highest);
-
-                if (lowest <= segmentFloor)
-                    break;
-
-                if (settled)
-                {
-                    if (current != 0)
-                        std::copy (scratch, scratch + count, envelopes);
-
-                    state.envelope = envelopes[count - 1];
-                    return highest;
-                }
+                std::fill (envelopes, envelopes + lanes * length, 0.0f);
+                return 0.0f;
             }
 
             return stepOneByOne (x, length, state, envelopes);
+        }
+
+        /** A run that did not settle tried again, twice at most, each try guided by the one
+            before; then, or when too low, one by one. Returns the highest envelope. */
+        static float finish (Run& run, int length) noexcept
+        {
+            const int count = lanes * length;
+            alignas (32) float scratch[QRVDynamicsKernels::maximumChunk];
+            alignas (32) float scratchStarts[lanes];
+            float* const output = run.envelopes;
+            float* const outputStarts = run.starts;
+
+            for (int attempt = 1; attempt < 3 && ! run.settled && ! run.tooLow; ++attempt)
+            {
+                run.reference = run.envelopes;
+                run.referenceStarts = run.starts;
+                run.envelopes = run.envelopes == output ? scratch : output;
+                run.starts = run.starts == outputStarts ? scratchStarts : outputStarts;
+                Run* const runs[1] { &run };
+                tryRuns<1> (runs, length);
+            }
+
+            if (! run.settled || run.tooLow)
+                return stepOneByOne (run.x, length, *run.state, output);
+
+            if (run.envelopes != output)
+                std::copy (scratch, scratch + count, output);
+
+            run.state->envelope = output[count - 1];
+            return run.highest;
         }
 
         /** QRVDynamicsKernels::followPair. */
@@ -395,10 +455,30 @@ namespace
                                  float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept
         {
             alignas (32) float firstInputs[QRVDynamicsKernels::maximumChunk], secondInputs[QRVDynamicsKernels::maximumChunk];
+            alignas (32) float firstStarts[lanes], secondStarts[lanes];
             gatherAbs (firstSamples, segmentLength, scale, firstInputs);
             gatherAbs (secondSamples, segmentLength, scale, secondInputs);
-            const float firstHighest = follow (firstInputs, segmentLength, first, firstEnvelopes);
-            return std::max (firstHighest, follow (secondInputs, segmentLength, second, secondEnvelopes));
+
+            Run firstRun { firstInputs, &first, firstEnvelopes, firstStarts, nullptr, nullptr, 0.0f, false, false };
+            Run secondRun { secondInputs, &second, secondEnvelopes, secondStarts, nullptr, nullptr, 0.0f, false, false };
+            const bool firstQuiet = first.envelope <= segmentFloor, secondQuiet = second.envelope <= segmentFloor;
+
+            if (! firstQuiet && ! secondQuiet)
+            {
+                Run* const runs[2] { &firstRun, &secondRun };
+                tryRuns<2> (runs, segmentLength);
+            }
+            else if (! firstQuiet || ! secondQuiet)
+            {
+                Run* const runs[1] { firstQuiet ? &secondRun : &firstRun };
+                tryRuns<1> (runs, segmentLength);
+            }
+
+            const float firstHighest = firstQuiet ? followNearSilence (firstInputs, segmentLength, first, firstEnvelopes)
+                                                  : finish (firstRun, segmentLength);
+            const float secondHighest = secondQuiet ? followNearSilence (secondInputs, segmentLength, second, secondEnvelopes)
+                                                    : finish (secondRun, segmentLength);
+            return std::max (firstHighest, secondHighest);
         }
 
         /** Gains of the compressor and limiter curves (QRVDynamicsLegacy::calcCurve, types 0 and
