@@ -88,9 +88,57 @@ namespace
         QRV_LANES static V log2 (V a) noexcept                  { return { QRVDecibelMath::log2 (a.lo), QRVDecibelMath::log2 (a.hi) }; }
         QRV_LANES static V exp2 (V a) noexcept                  { return { QRVDecibelMath::exp2 (a.lo), QRVDecibelMath::exp2 (a.hi) }; }
 
+        /** Lane i takes lane i - Shift of a (Shift 1, 2 or 4); the lanes below Shift take fill's. */
+        template <int Shift>
+        QRV_LANES static V shiftedUp (V a, V fill) noexcept
+        {
+            if constexpr (Shift == 4)
+            {
+                return { fill.lo, a.lo };
+            }
+            else
+            {
+                const __m128i lo = _mm_castps_si128 (a.lo), hi = _mm_castps_si128 (a.hi);
+                const __m128i carried = _mm_or_si128 (_mm_slli_si128 (hi, 4 * Shift), _mm_srli_si128 (lo, 4 * (4 - Shift)));
+                const __m128 low = _mm_castsi128_ps (Shift == 1 ? _mm_setr_epi32 (-1, 0, 0, 0) : _mm_setr_epi32 (-1, -1, 0, 0));
+                const __m128 shifted = _mm_castsi128_ps (_mm_slli_si128 (lo, 4 * Shift));
+                return { _mm_or_ps (_mm_and_ps (low, fill.lo), _mm_andnot_ps (low, shifted)), _mm_castsi128_ps (carried) };
+            }
+        }
+        /** The larger of the bit patterns of non-negative floats (a NaN's above an infinity's). */
+        QRV_LANES static V largerBits (V a, V b) noexcept
+        {
+            const __m128 lo = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_castps_si128 (a.lo), _mm_castps_si128 (b.lo)));
+            const __m128 hi = _mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_castps_si128 (a.hi), _mm_castps_si128 (b.hi)));
+            return blend (b, a, { lo, hi });
+        }
+        /** The largest bit pattern of the lanes of non-negative floats, as a float. */
+        QRV_LANES static float largestBits (V a) noexcept
+        {
+            alignas (16) float values[8];
+            store (values, a);
+            float largest = values[0];
+            for (int i = 1; i < 8; ++i)
+                largest = __builtin_bit_cast (int, values[i]) > __builtin_bit_cast (int, largest) ? values[i] : largest;
+            return largest;
+        }
+        QRV_LANES static V magnitude (V a) noexcept
+        {
+            const __m128 bits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            return { _mm_and_ps (a.lo, bits), _mm_and_ps (a.hi, bits) };
+        }
+
         /** dst[8 j + i] = src[stride i + j] for i, j below 8. */
         QRV_LANES static void transpose (const float* src, int stride, float* dst) noexcept
         {
+            transpose (src, stride, dst, [] (V v) noexcept { return v; });
+        }
+
+        /** transpose, each row of the result passed through op before it is stored. */
+        template <typename Op>
+        QRV_LANES static void transpose (const float* src, int stride, float* dst, Op&& op) noexcept
+        {
+            alignas (16) float rows[64];
             for (int rowBlock = 0; rowBlock < 8; rowBlock += 4)
             {
                 for (int columnBlock = 0; columnBlock < 8; columnBlock += 4)
@@ -99,13 +147,16 @@ namespace
                     __m128 r0 = _mm_loadu_ps (from), r1 = _mm_loadu_ps (from + stride);
                     __m128 r2 = _mm_loadu_ps (from + 2 * stride), r3 = _mm_loadu_ps (from + 3 * stride);
                     _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                    float* to = dst + columnBlock * 8 + rowBlock;
-                    _mm_storeu_ps (to, r0);
-                    _mm_storeu_ps (to + 8, r1);
-                    _mm_storeu_ps (to + 16, r2);
-                    _mm_storeu_ps (to + 24, r3);
+                    float* to = rows + columnBlock * 8 + rowBlock;
+                    _mm_store_ps (to, r0);
+                    _mm_store_ps (to + 8, r1);
+                    _mm_store_ps (to + 16, r2);
+                    _mm_store_ps (to + 24, r3);
                 }
             }
+
+            for (int j = 0; j < 8; ++j)
+                store (dst + 8 * j, op (load (rows + 8 * j)));
         }
     };
 
@@ -159,30 +210,63 @@ namespace
         QRV_LANES static V log2 (V a) noexcept                  { return QRVDecibelMath::log2 (a); }
         QRV_LANES static V exp2 (V a) noexcept                  { return QRVDecibelMath::exp2 (a); }
 
+        template <int Shift>
+        QRV_LANES static V shiftedUp (V a, V fill) noexcept
+        {
+            const __m256i from = _mm256_setr_epi32 ((0 - Shift) & 7, (1 - Shift) & 7, (2 - Shift) & 7, (3 - Shift) & 7,
+                                                    (4 - Shift) & 7, (5 - Shift) & 7, (6 - Shift) & 7, (7 - Shift) & 7);
+            return _mm256_blend_ps (_mm256_permutevar8x32_ps (a, from), fill, (1 << Shift) - 1);
+        }
+        QRV_LANES static V largerBits (V a, V b) noexcept
+        {
+            return _mm256_castsi256_ps (_mm256_max_epi32 (_mm256_castps_si256 (a), _mm256_castps_si256 (b)));
+        }
+        QRV_LANES static float largestBits (V a) noexcept
+        {
+            __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (_mm256_castps_si256 (a)), _mm256_extracti128_si256 (_mm256_castps_si256 (a), 1));
+            m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
+            m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
+            return _mm_cvtss_f32 (_mm_castsi128_ps (m));
+        }
+        QRV_LANES static V magnitude (V a) noexcept
+        {
+            return _mm256_and_ps (a, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+        }
+
+        struct Unchanged
+        {
+            QRV_LANES V operator() (V v) const noexcept { return v; }
+        };
+
         QRV_LANES static void transpose (const float* src, int stride, float* dst) noexcept
         {
-            V r[8];
-            for (int i = 0; i < 8; ++i)
-                r[i] = _mm256_loadu_ps (src + i * stride);
+            transpose (src, stride, dst, Unchanged {});
+        }
 
-            V t[8], u[8];
-            for (int i = 0; i < 8; i += 2)
-            {
-                t[i] = _mm256_unpacklo_ps (r[i], r[i + 1]);
-                t[i + 1] = _mm256_unpackhi_ps (r[i], r[i + 1]);
-            }
-            for (int i = 0; i < 8; i += 4)
-            {
-                u[i] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (1, 0, 1, 0));
-                u[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (3, 2, 3, 2));
-                u[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (1, 0, 1, 0));
-                u[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (3, 2, 3, 2));
-            }
-            for (int i = 0; i < 4; ++i)
-            {
-                _mm256_storeu_ps (dst + 8 * i, _mm256_permute2f128_ps (u[i], u[i + 4], 0x20));
-                _mm256_storeu_ps (dst + 8 * (i + 4), _mm256_permute2f128_ps (u[i], u[i + 4], 0x31));
-            }
+        template <typename Op>
+        QRV_LANES static void transpose (const float* src, int stride, float* dst, Op&& op) noexcept
+        {
+            // Pairs of rows interleaved, then pairs of pairs, then the halves swapped across.
+            const V r0 = _mm256_loadu_ps (src), r1 = _mm256_loadu_ps (src + stride);
+            const V r2 = _mm256_loadu_ps (src + 2 * stride), r3 = _mm256_loadu_ps (src + 3 * stride);
+            const V r4 = _mm256_loadu_ps (src + 4 * stride), r5 = _mm256_loadu_ps (src + 5 * stride);
+            const V r6 = _mm256_loadu_ps (src + 6 * stride), r7 = _mm256_loadu_ps (src + 7 * stride);
+            const V t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+            const V t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+            const V t4 = _mm256_unpacklo_ps (r4, r5), t5 = _mm256_unpackhi_ps (r4, r5);
+            const V t6 = _mm256_unpacklo_ps (r6, r7), t7 = _mm256_unpackhi_ps (r6, r7);
+            const V u0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+            const V u2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+            const V u4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+            const V u6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), u7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+            _mm256_storeu_ps (dst, op (_mm256_permute2f128_ps (u0, u4, 0x20)));
+            _mm256_storeu_ps (dst + 8, op (_mm256_permute2f128_ps (u1, u5, 0x20)));
+            _mm256_storeu_ps (dst + 16, op (_mm256_permute2f128_ps (u2, u6, 0x20)));
+            _mm256_storeu_ps (dst + 24, op (_mm256_permute2f128_ps (u3, u7, 0x20)));
+            _mm256_storeu_ps (dst + 32, op (_mm256_permute2f128_ps (u0, u4, 0x31)));
+            _mm256_storeu_ps (dst + 40, op (_mm256_permute2f128_ps (u1, u5, 0x31)));
+            _mm256_storeu_ps (dst + 48, op (_mm256_permute2f128_ps (u2, u6, 0x31)));
+            _mm256_storeu_ps (dst + 56, op (_mm256_permute2f128_ps (u3, u7, 0x31)));
         }
     };
 
@@ -481,6 +565,138 @@ namespace
             return std::max (firstHighest, secondHighest);
         }
 
+        /** QRVDynamicsKernels::followPairBelow. Both followers' passes run side by side: each
+            segment's steps composed (coefficients chosen by the input against the start, the first
+            and second half apart), the segments' maps chained by a scan across the lanes, and
+            each segment stepped from its start (the smaller of the rise and fall steps, or the
+            larger where the fall coefficient is the larger). */
+        static bool followPairBelow (FollowerState& first, FollowerState& second, const float* firstSamples,
+                                     const float* secondSamples, float scale, float bound) noexcept
+        {
+            constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
+            alignas (32) float x[2][QRVDynamicsKernels::maximumChunk];
+            V peak = Lanes::set1 (0.0f);
+            auto magnitudes = [&peak] (V v) noexcept
+            {
+                v = Lanes::magnitude (v);
+                peak = Lanes::largerBits (v, peak);
+                return v;
+            };
+            Lanes::transpose (firstSamples, length, x[0], magnitudes);
+            Lanes::transpose (secondSamples, length, x[1], magnitudes);
+
+            // An envelope never rises above the larger of its start and its loudest input; the
+            // loudest is not a number or infinite when any sample is.
+            const float loudest = Lanes::largestBits (peak);
+            if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
+                || ! (first.envelope < bound) || ! (second.envelope < bound))
+                return false;
+
+            // Nor does it fall below its start times the smaller coefficient per step.
+            FollowerState* states[2] { &first, &second };
+            V rise[2], fall[2], riseRest[2], fallRest[2], start[2];
+            bool riseLarger[2];
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const FollowerState& state = *states[c];
+                float lowestFactor = std::min (state.rise, state.fall);
+                for (int k = 0; k < 6; ++k)
+                    lowestFactor *= lowestFactor;
+
+                if (! (state.envelope * lowestFactor > segmentFloor))
+                    return false;
+
+                rise[c] = Lanes::set1 (state.rise);
+                fall[c] = Lanes::set1 (state.fall);
+                riseRest[c] = Lanes::set1 (1.0f - state.rise);
+                fallRest[c] = Lanes::set1 (1.0f - state.fall);
+                riseLarger[c] = state.rise >= state.fall;
+                // The follower of the samples as they come; its envelope is scale times this one.
+                start[c] = Lanes::set1 (state.envelope / scale);
+            }
+
+            // A first try guided by the start; where a coefficient was chosen wrongly, a second
+            // guided by each segment's start.
+            V guide[2] { start[0], start[1] }, envelope[2];
+            bool settled[2] { false, false };
+
+            for (int attempt = 0; attempt < 2; ++attempt)
+            {
+                _runBelow (x, guide, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope);
+                if (settled[0] && settled[1])
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        alignas (32) float last[lanes];
+                        Lanes::store (last, envelope[c]);
+                        states[c]->envelope = last[lanes - 1] * scale;
+                    }
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        /** One try of followPairBelow for both followers: guide gives
+            each lane's envelope that chooses the coefficients of the composition; on return it
+            holds the segments' chained starts, settled says whether the steps of each segment
+            ended where the next starts, and envelope holds where they ended. */
+        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2], const V (&start)[2],
+                               const V (&rise)[2], const V (&fall)[2], const V (&riseRest)[2], const V (&fallRest)[2],
+                               const bool (&riseLarger)[2], bool (&settled)[2], V (&envelope)[2]) noexcept
+        {
+            constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
+            const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f);
+            V a[2][2] { { one, one }, { one, one } }, b[2][2] { { zero, zero }, { zero, zero } };
+
+            for (int j = 0; j < length / 2; ++j)
+                for (int c = 0; c < 2; ++c)
+                    for (int part = 0; part < 2; ++part)
+                    {
+                        const V xk = Lanes::load (x[c] + lanes * (part * length / 2 + j));
+                        const V q = Lanes::blend (fall[c], rise[c], Lanes::greater (xk, guide[c]));
+                        b[c][part] = Lanes::multiplyAdd (q, Lanes::sub (b[c][part], xk), xk);
+                        a[c][part] = Lanes::mul (q, a[c][part]);
+                    }
+
+            V ends[2];
+
+            for (int c = 0; c < 2; ++c)
+            {
+                V mapA = Lanes::mul (a[c][1], a[c][0]);
+                V mapB = Lanes::multiplyAdd (a[c][1], b[c][0], b[c][1]);
+                // Segment i's map after those of the segments before it.
+                auto chain = [&] (V earlierA, V earlierB) noexcept
+                {
+                    mapB = Lanes::multiplyAdd (mapA, earlierB, mapB);
+                    mapA = Lanes::mul (mapA, earlierA);
+                };
+                chain (Lanes::template shiftedUp<1> (mapA, one), Lanes::template shiftedUp<1> (mapB, zero));
+                chain (Lanes::template shiftedUp<2> (mapA, one), Lanes::template shiftedUp<2> (mapB, zero));
+                chain (Lanes::template shiftedUp<4> (mapA, one), Lanes::template shiftedUp<4> (mapB, zero));
+                ends[c] = Lanes::multiplyAdd (mapA, start[c], mapB);
+                guide[c] = envelope[c] = Lanes::template shiftedUp<1> (ends[c], start[c]);
+            }
+
+            for (int k = 0; k < length; ++k)
+                for (int c = 0; c < 2; ++c)
+                {
+                    const V xk = Lanes::load (x[c] + lanes * k);
+                    const V falling = Lanes::multiplyAdd (envelope[c], fall[c], Lanes::mul (fallRest[c], xk));
+                    const V rising = Lanes::multiplyAdd (envelope[c], rise[c], Lanes::mul (riseRest[c], xk));
+                    envelope[c] = riseLarger[c] ? Lanes::min (falling, rising) : Lanes::max (falling, rising);
+                }
+
+            // The steps of each segment must end where the composed map said the next segment
+            // starts: a coefficient chosen wrongly there moved it, unless by less than this.
+            const V tolerance = Lanes::set1 (1.0e-6f);
+            for (int c = 0; c < 2; ++c)
+                settled[c] = ! Lanes::any (Lanes::greater (Lanes::magnitude (Lanes::sub (envelope[c], ends[c])),
+                                                           Lanes::mul (ends[c], tolerance)));
+        }
+
         /** Gains of the compressor and limiter curves (QRVDynamicsLegacy::calcCurve, types 0 and
             1) for count envelopes (a multiple of 8), in place. */
         static void compressorGains (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept
@@ -531,12 +747,14 @@ namespace
                     u = Lanes::mul (u, Lanes::add (Lanes::add (one, Lanes::mul (d1, u2)), Lanes::mul (Lanes::mul (d2, u2), u2)));
                 }
 
+                // Beyond +-3 the curve is held at +-1, which is its value at +-3 exactly (108 / 108);
+                // a NaN passes the limits (they keep their first operand then) and leaves as 0.
+                const V notANumber = Lanes::unordered (u);
+                u = Lanes::min (three, Lanes::max (minusThree, u));
                 const V u2 = Lanes::mul (u, u);
                 V y = Lanes::div (Lanes::mul (u, Lanes::add (c27, u2)), Lanes::add (c27, Lanes::mul (c9, u2)));
                 y = Lanes::min (Lanes::max (y, minusOne), one);
-                y = Lanes::blend (y, one, Lanes::greater (u, three));
-                y = Lanes::blend (y, minusOne, Lanes::less (u, minusThree));
-                return Lanes::mul (Lanes::clearWhere (Lanes::unordered (u), y), out);
+                return Lanes::mul (Lanes::clearWhere (notANumber, y), out);
             };
 
             int i = 0;

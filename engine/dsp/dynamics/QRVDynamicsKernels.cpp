@@ -19,6 +19,15 @@ float QRVDynamicsKernels::followPair (Follower& first, Follower& second, const f
     return Baseline::followPair (first, second, firstSamples, secondSamples, scale, segmentLength, firstEnvelopes, secondEnvelopes);
 }
 
+bool QRVDynamicsKernels::followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
+                                          float scale, float bound) noexcept
+{
+    if (QRVSimdSupport::useAvx2AndFma())
+        return _followPairBelowAvx2 (first, second, firstSamples, secondSamples, scale, bound);
+
+    return Baseline::followPairBelow (first, second, firstSamples, secondSamples, scale, bound);
+}
+
 void QRVDynamicsKernels::toTimeOrder (const float* segmented, int segmentLength, float* timeOrder) noexcept
 {
     if (QRVSimdSupport::useAvx2AndFma())

@@ -19,6 +19,12 @@ float QRVDynamicsKernels::_followPairAvx2 (Follower& first, Follower& second, co
     return Wide::followPair (first, second, firstSamples, secondSamples, scale, segmentLength, firstEnvelopes, secondEnvelopes);
 }
 
+bool QRVDynamicsKernels::_followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples,
+                                               const float* secondSamples, float scale, float bound) noexcept
+{
+    return Wide::followPairBelow (first, second, firstSamples, secondSamples, scale, bound);
+}
+
 void QRVDynamicsKernels::_toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept
 {
     Wide::scatter (segmented, segmentLength, timeOrder);

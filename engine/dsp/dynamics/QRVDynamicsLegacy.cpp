@@ -82,6 +82,12 @@ bool QRVDynamicsLegacy::gainsForChunk (const float* left, const float* right, fl
     mLevelsFromEnvelopes = true;
     mLeftGain = mRightGain = 1.0f;
 
+    // Most chunks stay below the knee, where every gain is exactly 1 (as 10^(0 / 20) is): a
+    // whole chunk that cannot reach it only advances the followers.
+    if (numSamples == chunkSize && unity > 0.0f
+        && QRVPeakFollower::processPairBelow (mLeftFollower, mRightFollower, left, right, inputScale, unity))
+        return false;
+
     if (segmentLength > 0)
     {
         alignas (32) float leftEnvelopes[chunkSize], rightEnvelopes[chunkSize];
@@ -92,7 +98,6 @@ bool QRVDynamicsLegacy::gainsForChunk (const float* left, const float* right, fl
             for (int i = 0; i < segmented; ++i)
                 leftEnvelopes[i] = rightEnvelopes[i] = std::max (leftEnvelopes[i], rightEnvelopes[i]);
 
-        // Most chunks stay below the knee: their gains are all exactly 1, as 10^(0 / 20) is.
         if (loudest >= unity)
         {
             _gainsForEnvelopes (leftEnvelopes, segmented);

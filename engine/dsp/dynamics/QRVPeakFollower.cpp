@@ -125,3 +125,20 @@ float QRVPeakFollower::processPairSegmented (QRVPeakFollower& first, QRVPeakFoll
     second.mEnvelope = b.envelope;
     return highest;
 }
+
+bool QRVPeakFollower::processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                        const float* secondSamples, float scale, float bound) noexcept
+{
+    if ((first.mMode != 0 && first.mMode != 1) || (second.mMode != 0 && second.mMode != 1))
+        return false;
+
+    QRVDynamicsKernels::Follower a { first.mEnvelope, first.mRiseCoefficient, first.mFallCoefficient };
+    QRVDynamicsKernels::Follower b { second.mEnvelope, second.mRiseCoefficient, second.mFallCoefficient };
+
+    if (! QRVDynamicsKernels::followPairBelow (a, b, firstSamples, secondSamples, scale, bound))
+        return false;
+
+    first.mEnvelope = a.envelope;
+    second.mEnvelope = b.envelope;
+    return true;
+}

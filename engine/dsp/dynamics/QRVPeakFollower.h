@@ -45,6 +45,14 @@ public:
                                       const float* secondSamples, float scale, int segmentLength, float* firstEnvelopes,
                                       float* secondEnvelopes) noexcept;
 
+    /** Both followers over QRVDynamicsKernels::maximumChunk samples of their signals, each
+        sample times scale, when neither envelope can reach bound over them (modes 0 and 1 of
+        both, QRVDynamicsKernels::followPairBelow): then the envelopes are advanced and true is
+        returned; otherwise nothing changes and false is returned. Audio thread; allocates
+        nothing. */
+    static bool processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                  const float* secondSamples, float scale, float bound) noexcept;
+
     float getEnvelope() const noexcept         { return mEnvelope; }
     float getHold() const noexcept             { return mHold; }
     float getRiseCoefficient() const noexcept  { return mRiseCoefficient; }
