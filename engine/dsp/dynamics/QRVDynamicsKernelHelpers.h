@@ -570,73 +570,75 @@ namespace
             and second half apart), the segments' maps chained by a scan across the lanes, and
             each segment stepped from its start (the smaller of the rise and fall steps, or the
             larger where the fall coefficient is the larger). */
-        static bool followPairBelow (FollowerState& first, FollowerState& second, const float* firstSamples,
-                                     const float* secondSamples, float scale, float bound) noexcept
+        static int followPairBelow (FollowerState& first, FollowerState& second, const float* firstSamples,
+                                    const float* secondSamples, float scale, float bound, int numChunks) noexcept
         {
             constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
-            alignas (32) float x[2][QRVDynamicsKernels::maximumChunk];
-            V peak = Lanes::set1 (0.0f);
-            auto magnitudes = [&peak] (V v) noexcept
-            {
-                v = Lanes::magnitude (v);
-                peak = Lanes::largerBits (v, peak);
-                return v;
-            };
-            Lanes::transpose (firstSamples, length, x[0], magnitudes);
-            Lanes::transpose (secondSamples, length, x[1], magnitudes);
-
-            // An envelope never rises above the larger of its start and its loudest input; the
-            // loudest is not a number or infinite when any sample is.
-            const float loudest = Lanes::largestBits (peak);
-            if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
-                || ! (first.envelope < bound) || ! (second.envelope < bound))
-                return false;
-
-            // Nor does it fall below its start times the smaller coefficient per step.
+            constexpr int chunk = QRVDynamicsKernels::maximumChunk;
             FollowerState* states[2] { &first, &second };
-            V rise[2], fall[2], riseRest[2], fallRest[2], start[2];
+            V rise[2], fall[2], riseRest[2], fallRest[2];
             bool riseLarger[2];
+            float lowestFactor[2];
 
             for (int c = 0; c < 2; ++c)
             {
                 const FollowerState& state = *states[c];
-                float lowestFactor = std::min (state.rise, state.fall);
-                for (int k = 0; k < 6; ++k)
-                    lowestFactor *= lowestFactor;
-
-                if (! (state.envelope * lowestFactor > segmentFloor))
-                    return false;
-
                 rise[c] = Lanes::set1 (state.rise);
                 fall[c] = Lanes::set1 (state.fall);
                 riseRest[c] = Lanes::set1 (1.0f - state.rise);
                 fallRest[c] = Lanes::set1 (1.0f - state.fall);
                 riseLarger[c] = state.rise >= state.fall;
-                // The follower of the samples as they come; its envelope is scale times this one.
-                start[c] = Lanes::set1 (state.envelope / scale);
+                lowestFactor[c] = std::min (state.rise, state.fall);
+                for (int k = 0; k < 6; ++k)
+                    lowestFactor[c] *= lowestFactor[c];
             }
 
-            // A first try guided by the start; where a coefficient was chosen wrongly, a second
-            // guided by each segment's start.
-            V guide[2] { start[0], start[1] }, envelope[2];
-            bool settled[2] { false, false };
-
-            for (int attempt = 0; attempt < 2; ++attempt)
+            for (int n = 0; n < numChunks; ++n)
             {
-                _runBelow (x, guide, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope);
-                if (settled[0] && settled[1])
+                alignas (32) float x[2][chunk];
+                V peak = Lanes::set1 (0.0f);
+                auto magnitudes = [&peak] (V v) noexcept
                 {
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        alignas (32) float last[lanes];
-                        Lanes::store (last, envelope[c]);
-                        states[c]->envelope = last[lanes - 1] * scale;
-                    }
-                    return true;
+                    v = Lanes::magnitude (v);
+                    peak = Lanes::largerBits (v, peak);
+                    return v;
+                };
+                Lanes::transpose (firstSamples + chunk * n, length, x[0], magnitudes);
+                Lanes::transpose (secondSamples + chunk * n, length, x[1], magnitudes);
+
+                // An envelope never rises above the larger of its start and its loudest input
+                // (which is not a number or infinite when any sample is), nor falls below its
+                // start times the smaller coefficient per step.
+                const float loudest = Lanes::largestBits (peak);
+                if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
+                    || ! (first.envelope < bound) || ! (second.envelope < bound)
+                    || ! (first.envelope * lowestFactor[0] > segmentFloor) || ! (second.envelope * lowestFactor[1] > segmentFloor))
+                    return n;
+
+                // The followers of the samples as they come; their envelopes are scale times these.
+                const V start[2] { Lanes::set1 (first.envelope / scale), Lanes::set1 (second.envelope / scale) };
+
+                // A first try guided by the start; where a coefficient was chosen wrongly, a
+                // second guided by each segment's start.
+                V guide[2] { start[0], start[1] }, envelope[2];
+                bool settled[2] { false, false };
+                _runBelow (x, guide, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope);
+                if (! (settled[0] && settled[1]))
+                {
+                    _runBelow (x, guide, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope);
+                    if (! (settled[0] && settled[1]))
+                        return n;
+                }
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    alignas (32) float last[lanes];
+                    Lanes::store (last, envelope[c]);
+                    states[c]->envelope = last[lanes - 1] * scale;
                 }
             }
 
-            return false;
+            return numChunks;
         }
 
         /** One try of followPairBelow for both followers: guide gives

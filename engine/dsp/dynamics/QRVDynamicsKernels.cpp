@@ -19,13 +19,13 @@ float QRVDynamicsKernels::followPair (Follower& first, Follower& second, const f
     return Baseline::followPair (first, second, firstSamples, secondSamples, scale, segmentLength, firstEnvelopes, secondEnvelopes);
 }
 
-bool QRVDynamicsKernels::followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                          float scale, float bound) noexcept
+int QRVDynamicsKernels::followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
+                                          float scale, float bound, int numChunks) noexcept
 {
     if (QRVSimdSupport::useAvx2AndFma())
-        return _followPairBelowAvx2 (first, second, firstSamples, secondSamples, scale, bound);
+        return _followPairBelowAvx2 (first, second, firstSamples, secondSamples, scale, bound, numChunks);
 
-    return Baseline::followPairBelow (first, second, firstSamples, secondSamples, scale, bound);
+    return Baseline::followPairBelow (first, second, firstSamples, secondSamples, scale, bound, numChunks);
 }
 
 void QRVDynamicsKernels::toTimeOrder (const float* segmented, int segmentLength, float* timeOrder) noexcept

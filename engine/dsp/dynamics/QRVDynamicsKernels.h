@@ -39,17 +39,17 @@ public:
     static float followPair (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                              float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
 
-    /** Both followers over a whole chunk (maximumChunk samples of each signal, in time order,
-        each sample times scale) when neither envelope can reach bound over it: the envelopes
-        advanced and true returned. Otherwise (an envelope or the scaled magnitude of a sample
+    /** Both followers over numChunks whole chunks (maximumChunk samples of each signal each, in
+        time order, each sample times scale) for as long as neither envelope can reach bound
+        over a chunk: those chunks' steps taken and their number returned. A chunk stops the
+        run (unstepped) at an envelope or the scaled magnitude of a sample
         at or above bound, a sample that is not finite, an envelope that could come near the
-        flushing range, or a coefficient chosen wrongly by more than rounding) nothing changes
-        and false is returned. The steps run as in followPair, without writing each envelope
+        flushing range, or a coefficient chosen wrongly by more than rounding). The steps run as in followPair, without writing each envelope
         and without choosing coefficients on the stepping's chain, and the run is checked by
         where each segment's steps end against the chained start of the next: they agree
         within 1e-6 of the envelope, or the run does not count. */
-    static bool followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                 float scale, float bound) noexcept;
+    static int followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
+                                float scale, float bound, int numChunks) noexcept;
 
     /** Values in the segmented layout written back in time order. */
     static void toTimeOrder (const float* segmented, int segmentLength, float* timeOrder) noexcept;
@@ -70,8 +70,8 @@ public:
 private:
     static float _followPairAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                   float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
-    static bool _followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                      float scale, float bound) noexcept;
+    static int _followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
+                                     float scale, float bound, int numChunks) noexcept;
     static void _toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept;
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,

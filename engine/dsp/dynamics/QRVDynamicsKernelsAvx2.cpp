@@ -19,10 +19,10 @@ float QRVDynamicsKernels::_followPairAvx2 (Follower& first, Follower& second, co
     return Wide::followPair (first, second, firstSamples, secondSamples, scale, segmentLength, firstEnvelopes, secondEnvelopes);
 }
 
-bool QRVDynamicsKernels::_followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples,
-                                               const float* secondSamples, float scale, float bound) noexcept
+int QRVDynamicsKernels::_followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples,
+                                               const float* secondSamples, float scale, float bound, int numChunks) noexcept
 {
-    return Wide::followPairBelow (first, second, firstSamples, secondSamples, scale, bound);
+    return Wide::followPairBelow (first, second, firstSamples, secondSamples, scale, bound, numChunks);
 }
 
 void QRVDynamicsKernels::_toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept

@@ -49,11 +49,19 @@ void QRVDynamicsLegacy::processBlock (float* left, float* right, int numSamples)
 {
     alignas (32) float leftGains[chunkSize], rightGains[chunkSize];
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    for (int start = 0; start < numSamples;)
     {
-        const int count = std::min (chunkSize, numSamples - start);
         float* l = left + start;
         float* r = right + start;
+
+        if (const int below = measureBelowKnee (l, r, 1.0f, numSamples - start); below > 0)
+        {
+            start += below;
+            continue;
+        }
+
+        const int count = std::min (chunkSize, numSamples - start);
+        start += count;
 
         if (! gainsForChunk (l, r, 1.0f, count, leftGains, rightGains))
             continue;
@@ -64,6 +72,23 @@ void QRVDynamicsLegacy::processBlock (float* left, float* right, int numSamples)
             r[i] *= rightGains[i];
         }
     }
+}
+
+int QRVDynamicsLegacy::measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept
+{
+    // Most chunks stay below the knee, where every gain is exactly 1 (as 10^(0 / 20) is): those
+    // only advance the followers.
+    const float unity = _unityEnvelope();
+    if (unity <= 0.0f || numSamples < chunkSize)
+        return 0;
+
+    const int measured = QRVPeakFollower::processPairBelow (mLeftFollower, mRightFollower, left, right, inputScale, unity, numSamples);
+    if (measured > 0)
+    {
+        mLevelsFromEnvelopes = true;
+        mLeftGain = mRightGain = 1.0f;
+    }
+    return measured;
 }
 
 bool QRVDynamicsLegacy::gainsForChunk (const float* left, const float* right, float inputScale, int numSamples,
@@ -81,12 +106,6 @@ bool QRVDynamicsLegacy::gainsForChunk (const float* left, const float* right, fl
 
     mLevelsFromEnvelopes = true;
     mLeftGain = mRightGain = 1.0f;
-
-    // Most chunks stay below the knee, where every gain is exactly 1 (as 10^(0 / 20) is): a
-    // whole chunk that cannot reach it only advances the followers.
-    if (numSamples == chunkSize && unity > 0.0f
-        && QRVPeakFollower::processPairBelow (mLeftFollower, mRightFollower, left, right, inputScale, unity))
-        return false;
 
     if (segmentLength > 0)
     {

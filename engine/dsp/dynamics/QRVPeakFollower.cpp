@@ -126,19 +126,17 @@ float QRVPeakFollower::processPairSegmented (QRVPeakFollower& first, QRVPeakFoll
     return highest;
 }
 
-bool QRVPeakFollower::processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
-                                        const float* secondSamples, float scale, float bound) noexcept
+int QRVPeakFollower::processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                       const float* secondSamples, float scale, float bound, int numSamples) noexcept
 {
     if ((first.mMode != 0 && first.mMode != 1) || (second.mMode != 0 && second.mMode != 1))
-        return false;
+        return 0;
 
     QRVDynamicsKernels::Follower a { first.mEnvelope, first.mRiseCoefficient, first.mFallCoefficient };
     QRVDynamicsKernels::Follower b { second.mEnvelope, second.mRiseCoefficient, second.mFallCoefficient };
-
-    if (! QRVDynamicsKernels::followPairBelow (a, b, firstSamples, secondSamples, scale, bound))
-        return false;
-
+    const int chunks = QRVDynamicsKernels::followPairBelow (a, b, firstSamples, secondSamples, scale, bound,
+                                                            numSamples / QRVDynamicsKernels::maximumChunk);
     first.mEnvelope = a.envelope;
     second.mEnvelope = b.envelope;
-    return true;
+    return chunks * QRVDynamicsKernels::maximumChunk;
 }

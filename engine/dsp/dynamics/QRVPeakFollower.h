@@ -45,13 +45,13 @@ public:
                                       const float* secondSamples, float scale, int segmentLength, float* firstEnvelopes,
                                       float* secondEnvelopes) noexcept;
 
-    /** Both followers over QRVDynamicsKernels::maximumChunk samples of their signals, each
-        sample times scale, when neither envelope can reach bound over them (modes 0 and 1 of
-        both, QRVDynamicsKernels::followPairBelow): then the envelopes are advanced and true is
-        returned; otherwise nothing changes and false is returned. Audio thread; allocates
-        nothing. */
-    static bool processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
-                                  const float* secondSamples, float scale, float bound) noexcept;
+    /** Both followers over the whole chunks (QRVDynamicsKernels::maximumChunk samples) of
+        numSamples samples of their signals, each sample times scale, for as long as neither
+        envelope can reach bound over a chunk (modes 0 and 1 of both,
+        QRVDynamicsKernels::followPairBelow): returns the samples stepped, a multiple of the
+        chunk, 0 for any other mode. Audio thread; allocates nothing. */
+    static int processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                 const float* secondSamples, float scale, float bound, int numSamples) noexcept;
 
     float getEnvelope() const noexcept         { return mEnvelope; }
     float getHold() const noexcept             { return mHold; }

@@ -77,17 +77,27 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
 
     _configure (option);
 
-    // By chunks: the dynamics stage measures the trimmed samples and gives their gains (none
-    // where every gain is 1), and one pass trims, applies the gains and clips.
+    // Runs of chunks below the knee take no gains; other chunks take theirs from the dynamics
+    // stage (none where every gain is 1). One pass trims, applies the gains and clips.
     alignas (32) float leftGains[QRVDynamicsLegacy::chunkSize], rightGains[QRVDynamicsLegacy::chunkSize];
+    const bool drive = option == 2;
 
-    for (int start = 0; start < numSamples; start += QRVDynamicsLegacy::chunkSize)
+    for (int start = 0; start < numSamples;)
     {
-        const int count = std::min (QRVDynamicsLegacy::chunkSize, numSamples - start);
         float* l = left + start;
         float* r = right + start;
+
+        if (const int below = mDynamics.measureBelowKnee (l, r, inputTrim, numSamples - start); below > 0)
+        {
+            QRVDynamicsKernels::clip (l, r, below, inputTrim, nullptr, nullptr, outputTrim, drive);
+            start += below;
+            continue;
+        }
+
+        const int count = std::min (QRVDynamicsLegacy::chunkSize, numSamples - start);
         const bool gains = mDynamics.gainsForChunk (l, r, inputTrim, count, leftGains, rightGains);
         QRVDynamicsKernels::clip (l, r, count, inputTrim, gains ? leftGains : nullptr, gains ? rightGains : nullptr,
-                                  outputTrim, option == 2);
+                                  outputTrim, drive);
+        start += count;
     }
 }
