@@ -619,13 +619,15 @@ namespace
                 const V start[2] { Lanes::set1 (first.envelope / scale), Lanes::set1 (second.envelope / scale) };
 
                 // A first try guided by the start; where a coefficient was chosen wrongly, a
-                // second guided by each segment's start.
+                // second guided by the envelopes the first one stepped.
                 V guide[2] { start[0], start[1] }, envelope[2];
                 bool settled[2] { false, false };
-                _runBelow (x, guide, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope);
+                alignas (32) float stepped[2][chunk];
+                _runBelow (x, guide, nullptr, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope, stepped);
                 if (! (settled[0] && settled[1]))
                 {
-                    _runBelow (x, guide, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope);
+                    alignas (32) float steppedAgain[2][chunk];
+                    _runBelow (x, guide, stepped, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope, steppedAgain);
                     if (! (settled[0] && settled[1]))
                         return n;
                 }
@@ -641,13 +643,17 @@ namespace
             return numChunks;
         }
 
-        /** One try of followPairBelow for both followers: guide gives
-            each lane's envelope that chooses the coefficients of the composition; on return it
-            holds the segments' chained starts, settled says whether the steps of each segment
-            ended where the next starts, and envelope holds where they ended. */
-        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2], const V (&start)[2],
+        /** One try of followPairBelow for both followers: the envelope before each step that
+            chooses its coefficient in the composition is guide's lane (guideSteps null) or the
+            one guideSteps holds (the segments' starts in guide before the first step). On return
+            guide holds the segments' chained starts, stepped the envelopes stepped from them,
+            envelope where each segment's steps ended, and settled whether they ended where the
+            next segment starts. */
+        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2],
+                               const float (*guideSteps)[QRVDynamicsKernels::maximumChunk], const V (&start)[2],
                                const V (&rise)[2], const V (&fall)[2], const V (&riseRest)[2], const V (&fallRest)[2],
-                               const bool (&riseLarger)[2], bool (&settled)[2], V (&envelope)[2]) noexcept
+                               const bool (&riseLarger)[2], bool (&settled)[2], V (&envelope)[2],
+                               float (&stepped)[2][QRVDynamicsKernels::maximumChunk]) noexcept
         {
             constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
             const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f);
@@ -657,8 +663,10 @@ namespace
                 for (int c = 0; c < 2; ++c)
                     for (int part = 0; part < 2; ++part)
                     {
-                        const V xk = Lanes::load (x[c] + lanes * (part * length / 2 + j));
-                        const V q = Lanes::blend (fall[c], rise[c], Lanes::greater (xk, guide[c]));
+                        const int k = part * length / 2 + j;
+                        const V xk = Lanes::load (x[c] + lanes * k);
+                        const V before = guideSteps == nullptr || k == 0 ? guide[c] : Lanes::load (guideSteps[c] + lanes * (k - 1));
+                        const V q = Lanes::blend (fall[c], rise[c], Lanes::greater (xk, before));
                         b[c][part] = Lanes::multiplyAdd (q, Lanes::sub (b[c][part], xk), xk);
                         a[c][part] = Lanes::mul (q, a[c][part]);
                     }
@@ -689,6 +697,7 @@ namespace
                     const V falling = Lanes::multiplyAdd (envelope[c], fall[c], Lanes::mul (fallRest[c], xk));
                     const V rising = Lanes::multiplyAdd (envelope[c], rise[c], Lanes::mul (riseRest[c], xk));
                     envelope[c] = riseLarger[c] ? Lanes::min (falling, rising) : Lanes::max (falling, rising);
+                    Lanes::store (stepped[c] + lanes * k, envelope[c]);
                 }
 
             // The steps of each segment must end where the composed map said the next segment
