@@ -576,19 +576,20 @@ namespace
             constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
             constexpr int chunk = QRVDynamicsKernels::maximumChunk;
             FollowerState* states[2] { &first, &second };
-            V rise[2], fall[2], riseRest[2], fallRest[2];
-            bool riseLarger[2];
+            V rise[2], fall[2];
             float lowestFactor[2];
 
             for (int c = 0; c < 2; ++c)
             {
                 const FollowerState& state = *states[c];
+                // The stepping takes the smaller of the rise and fall steps (below), which is the
+                // right one while the rise coefficient is the larger, as the limiter's are.
+                if (! (state.rise >= state.fall))
+                    return 0;
+
                 rise[c] = Lanes::set1 (state.rise);
                 fall[c] = Lanes::set1 (state.fall);
-                riseRest[c] = Lanes::set1 (1.0f - state.rise);
-                fallRest[c] = Lanes::set1 (1.0f - state.fall);
-                riseLarger[c] = state.rise >= state.fall;
-                lowestFactor[c] = std::min (state.rise, state.fall);
+                lowestFactor[c] = state.fall;
                 for (int k = 0; k < 6; ++k)
                     lowestFactor[c] *= lowestFactor[c];
             }
@@ -623,15 +624,17 @@ namespace
                 V guide[2] { start[0], start[1] }, envelope[2];
                 bool settled[2] { false, false };
                 alignas (32) float stepped[2][chunk];
-                _runBelow (x, guide, nullptr, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope, stepped);
+                _runBelow (x, guide, nullptr, start, rise, fall, settled, envelope, stepped);
                 if (! (settled[0] && settled[1]))
                 {
                     alignas (32) float steppedAgain[2][chunk];
-                    _runBelow (x, guide, stepped, start, rise, fall, riseRest, fallRest, riseLarger, settled, envelope, steppedAgain);
+                    _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
                     if (! (settled[0] && settled[1]))
                         return n;
                 }
 
+                // The chained end of the last segment (which its steps reached within the
+                // tolerance), so that the next chunk need not wait for the steps.
                 for (int c = 0; c < 2; ++c)
                 {
                     alignas (32) float last[lanes];
@@ -647,12 +650,11 @@ namespace
             chooses its coefficient in the composition is guide's lane (guideSteps null) or the
             one guideSteps holds (the segments' starts in guide before the first step). On return
             guide holds the segments' chained starts, stepped the envelopes stepped from them,
-            envelope where each segment's steps ended, and settled whether they ended where the
-            next segment starts. */
+            envelope the segments' chained ends, and settled whether each segment's steps ended
+            where the chain says. */
         static void _runBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2],
                                const float (*guideSteps)[QRVDynamicsKernels::maximumChunk], const V (&start)[2],
-                               const V (&rise)[2], const V (&fall)[2], const V (&riseRest)[2], const V (&fallRest)[2],
-                               const bool (&riseLarger)[2], bool (&settled)[2], V (&envelope)[2],
+                               const V (&rise)[2], const V (&fall)[2], bool (&settled)[2], V (&envelope)[2],
                                float (&stepped)[2][QRVDynamicsKernels::maximumChunk]) noexcept
         {
             constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
@@ -693,10 +695,11 @@ namespace
             for (int k = 0; k < length; ++k)
                 for (int c = 0; c < 2; ++c)
                 {
+                    // x + q (envelope - x) for both coefficients; the rise's is the smaller exactly
+                    // when the input lies above the envelope.
                     const V xk = Lanes::load (x[c] + lanes * k);
-                    const V falling = Lanes::multiplyAdd (envelope[c], fall[c], Lanes::mul (fallRest[c], xk));
-                    const V rising = Lanes::multiplyAdd (envelope[c], rise[c], Lanes::mul (riseRest[c], xk));
-                    envelope[c] = riseLarger[c] ? Lanes::min (falling, rising) : Lanes::max (falling, rising);
+                    const V towards = Lanes::sub (envelope[c], xk);
+                    envelope[c] = Lanes::min (Lanes::multiplyAdd (fall[c], towards, xk), Lanes::multiplyAdd (rise[c], towards, xk));
                     Lanes::store (stepped[c] + lanes * k, envelope[c]);
                 }
 
@@ -704,8 +707,11 @@ namespace
             // starts: a coefficient chosen wrongly there moved it, unless by less than this.
             const V tolerance = Lanes::set1 (1.0e-6f);
             for (int c = 0; c < 2; ++c)
+            {
                 settled[c] = ! Lanes::any (Lanes::greater (Lanes::magnitude (Lanes::sub (envelope[c], ends[c])),
                                                            Lanes::mul (ends[c], tolerance)));
+                envelope[c] = ends[c];
+            }
         }
 
         /** Gains of the compressor and limiter curves (QRVDynamicsLegacy::calcCurve, types 0 and
