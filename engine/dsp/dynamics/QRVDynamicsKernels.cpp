@@ -50,7 +50,17 @@ void QRVDynamicsKernels::clip (float* left, float* right, int numSamples, float 
     if (QRVSimdSupport::useAvx2AndFma())
         _clipAvx2 (left, right, numSamples, scale, leftGains, rightGains, outputScale, drive);
     else if (drive)
-        Baseline::clip<true> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
+        Baseline::clip<true, false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
     else
-        Baseline::clip<false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
+        Baseline::clip<false, false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
+}
+
+void QRVDynamicsKernels::clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept
+{
+    if (QRVSimdSupport::useAvx2AndFma())
+        _clipFiniteAvx2 (left, right, numSamples, scale, outputScale, drive);
+    else if (drive)
+        Baseline::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+    else
+        Baseline::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
 }

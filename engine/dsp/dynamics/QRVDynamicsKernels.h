@@ -67,6 +67,9 @@ public:
     static void clip (float* left, float* right, int numSamples, float scale, const float* leftGains,
                       const float* rightGains, float outputScale, bool drive) noexcept;
 
+    /** clip for samples known to be finite (and finite times scale), without gains. */
+    static void clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept;
+
 private:
     static float _followPairAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                   float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
@@ -76,4 +79,5 @@ private:
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,
                            const float* rightGains, float outputScale, bool drive) noexcept;
+    static void _clipFiniteAvx2 (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept;
 };

@@ -39,9 +39,17 @@ void QRVDynamicsKernels::_clipAvx2 (float* left, float* right, int numSamples, f
                                     const float* rightGains, float outputScale, bool drive) noexcept
 {
     if (drive)
-        Wide::clip<true> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
+        Wide::clip<true, false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
     else
-        Wide::clip<false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
+        Wide::clip<false, false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
+}
+
+void QRVDynamicsKernels::_clipFiniteAvx2 (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept
+{
+    if (drive)
+        Wide::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+    else
+        Wide::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
 }
 
 #pragma GCC pop_options

@@ -40,7 +40,7 @@ public:
         taken times inputScale, for as long as no envelope can reach the curve's knee over a
         chunk, where every gain is exactly 1 (compressor and limiter curves; QRVPeakFollower::
         processPairBelow): returns the samples measured, a multiple of chunkSize, whose gains
-        are all 1. Leaves the levels and gains of the last sample. Audio thread; allocates
+        are all 1 and which are all finite, even times inputScale. Leaves the levels and gains of the last sample. Audio thread; allocates
         nothing. */
     int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept;
 

@@ -89,7 +89,8 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
 
         if (const int below = mDynamics.measureBelowKnee (l, r, inputTrim, numSamples - start); below > 0)
         {
-            QRVDynamicsKernels::clip (l, r, below, inputTrim, nullptr, nullptr, outputTrim, drive);
+            // Measured below the knee: every sample finite, even trimmed.
+            QRVDynamicsKernels::clipFinite (l, r, below, inputTrim, outputTrim, drive);
             start += below;
             continue;
         }
