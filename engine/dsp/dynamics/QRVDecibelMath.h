@@ -9,8 +9,9 @@
 
     log2 from the exponent and an odd series in t = (m - 1) / (m + 1) of the mantissa m taken into
     [1/sqrt 2, sqrt 2): |t| <= 0.1716, so the first term left out, t^11 / 11 times 2 / ln 2, is
-    below 1e-9, and the error is the rounding of the float steps: within 3e-7 of the true log2
-    over every positive normal float (the tests hold both widths to that against double). 2^y
+    below 1e-9, and the error is the rounding of the float steps: within 3e-7 of the true log2,
+    besides the rounding of the result itself (6e-8 of it), over every positive normal float
+    (the tests hold both widths to that against double). 2^y
     from the nearest whole power and the degree-7 Taylor series of e^f, |f| <= 0.347, whose
     remainder is below 1e-8 relative: within 4e-7 relative of the true 2^y over -126 .. 127. In
     dB that is within 2e-6 dB of the library's log10 and pow, far below anything audible or any
