@@ -659,6 +659,8 @@ namespace
         {
             constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
             const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f);
+            const V riseRest[2] { Lanes::sub (one, rise[0]), Lanes::sub (one, rise[1]) };
+            const V fallRest[2] { Lanes::sub (one, fall[0]), Lanes::sub (one, fall[1]) };
             V a[2][2] { { one, one }, { one, one } }, b[2][2] { { zero, zero }, { zero, zero } };
 
             for (int j = 0; j < length / 2; ++j)
@@ -695,11 +697,13 @@ namespace
             for (int k = 0; k < length; ++k)
                 for (int c = 0; c < 2; ++c)
                 {
-                    // x + q (envelope - x) for both coefficients; the rise's is the smaller exactly
-                    // when the input lies above the envelope.
+                    // q envelope + (1 - q) x for both coefficients (the products of x off the
+                    // chain of steps); the rise's is the smaller exactly when the input lies above
+                    // the envelope.
                     const V xk = Lanes::load (x[c] + lanes * k);
-                    const V towards = Lanes::sub (envelope[c], xk);
-                    envelope[c] = Lanes::min (Lanes::multiplyAdd (fall[c], towards, xk), Lanes::multiplyAdd (rise[c], towards, xk));
+                    const V falling = Lanes::multiplyAdd (fall[c], envelope[c], Lanes::mul (fallRest[c], xk));
+                    const V rising = Lanes::multiplyAdd (rise[c], envelope[c], Lanes::mul (riseRest[c], xk));
+                    envelope[c] = Lanes::min (falling, rising);
                     Lanes::store (stepped[c] + lanes * k, envelope[c]);
                 }
 
