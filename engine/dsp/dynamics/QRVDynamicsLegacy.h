@@ -32,16 +32,17 @@ public:
     /** Measures both channels and applies their gains in place. */
     void processSample (float& left, float& right) noexcept;
 
-    /** processSample for every sample of a block, in place, by gainsForChunk over chunks of
-        chunkSize. Leaves the levels and gains of the last sample. Audio thread; allocates nothing. */
+    /** processSample for every sample of a block, in place: runs of chunks below the knee by
+        measureBelowKnee (gains of 1), the other chunks by gainsForChunk. Leaves the levels and
+        gains of the last sample. Audio thread; allocates nothing. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     /** Measures the whole chunks of chunkSize samples of a block of both channels, each sample
         taken times inputScale, for as long as no envelope can reach the curve's knee over a
         chunk, where every gain is exactly 1 (compressor and limiter curves; QRVPeakFollower::
         processPairBelow): returns the samples measured, a multiple of chunkSize, whose gains
-        are all 1 and which are all finite, even times inputScale. Leaves the levels and gains of the last sample. Audio thread; allocates
-        nothing. */
+        are all 1 and which are all finite, even times inputScale. Leaves the levels and gains
+        of the last sample. Audio thread; allocates nothing. */
     int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept;
 
     /** Samples that gainsForChunk takes at most. */

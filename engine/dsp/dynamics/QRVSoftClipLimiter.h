@@ -29,7 +29,11 @@ public:
     void setLimitingOption (int option) noexcept  { mLimitingOption = option; }
     int getLimitingOption() const noexcept        { return mLimitingOption; }
 
-    /** Limits n samples of both channels in place by the current option. */
+    /** Limits n samples of both channels in place by the current option: runs of chunks whose
+        envelopes cannot reach the knee only advance the followers (QRVDynamicsLegacy::
+        measureBelowKnee), other chunks take their gains (gainsForChunk), and one vector pass
+        trims, applies any gains, clips and trims again (QRVDynamicsKernels::clip). Audio thread;
+        allocates nothing. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     /** The clipper: u (27 + u²) / (27 + 9u²) within ±3 (never beyond ±1), ±1 outside, 0 for NaN. */
