@@ -122,6 +122,13 @@ namespace
                 largest = __builtin_bit_cast (int, values[i]) > __builtin_bit_cast (int, largest) ? values[i] : largest;
             return largest;
         }
+        /** Lane 7 in every lane. */
+        QRV_LANES static V lastInEveryLane (V a) noexcept
+        {
+            const __m128 last = _mm_shuffle_ps (a.hi, a.hi, _MM_SHUFFLE (3, 3, 3, 3));
+            return { last, last };
+        }
+        QRV_LANES static float first (V a) noexcept             { return _mm_cvtss_f32 (a.lo); }
         QRV_LANES static V magnitude (V a) noexcept
         {
             const __m128 bits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -228,6 +235,8 @@ namespace
             m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
             return _mm_cvtss_f32 (_mm_castsi128_ps (m));
         }
+        QRV_LANES static V lastInEveryLane (V a) noexcept      { return _mm256_permutevar8x32_ps (a, _mm256_set1_epi32 (7)); }
+        QRV_LANES static float first (V a) noexcept             { return _mm256_cvtss_f32 (a); }
         QRV_LANES static V magnitude (V a) noexcept
         {
             return _mm256_and_ps (a, _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
@@ -594,7 +603,13 @@ namespace
                     lowestFactor[c] *= lowestFactor[c];
             }
 
-            for (int n = 0; n < numChunks; ++n)
+            // The followers of the samples as they come, whose envelopes are scale times these,
+            // kept in every lane from one chunk to the next.
+            V start[2] { Lanes::set1 (first.envelope / scale), Lanes::set1 (second.envelope / scale) };
+            const V scaleLanes = Lanes::set1 (scale);
+            int n = 0;
+
+            for (; n < numChunks; ++n)
             {
                 alignas (32) float x[2][chunk];
                 V peak = Lanes::set1 (0.0f);
@@ -611,13 +626,12 @@ namespace
                 // (which is not a number or infinite when any sample is), nor falls below its
                 // start times the smaller coefficient per step.
                 const float loudest = Lanes::largestBits (peak);
+                const float firstEnvelope = Lanes::first (Lanes::mul (start[0], scaleLanes));
+                const float secondEnvelope = Lanes::first (Lanes::mul (start[1], scaleLanes));
                 if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
-                    || ! (first.envelope < bound) || ! (second.envelope < bound)
-                    || ! (first.envelope * lowestFactor[0] > segmentFloor) || ! (second.envelope * lowestFactor[1] > segmentFloor))
-                    return n;
-
-                // The followers of the samples as they come; their envelopes are scale times these.
-                const V start[2] { Lanes::set1 (first.envelope / scale), Lanes::set1 (second.envelope / scale) };
+                    || ! (firstEnvelope < bound) || ! (secondEnvelope < bound)
+                    || ! (firstEnvelope * lowestFactor[0] > segmentFloor) || ! (secondEnvelope * lowestFactor[1] > segmentFloor))
+                    break;
 
                 // A first try guided by the start; where a coefficient was chosen wrongly, a
                 // second guided by the envelopes the first one stepped.
@@ -630,20 +644,22 @@ namespace
                     alignas (32) float steppedAgain[2][chunk];
                     _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
                     if (! (settled[0] && settled[1]))
-                        return n;
+                        break;
                 }
 
-                // The chained end of the last segment (which its steps reached within the
-                // tolerance), so that the next chunk need not wait for the steps.
+                // The next chunk starts from the chained end of the last segment (which its
+                // steps reached within the tolerance), so that it need not wait for the steps.
                 for (int c = 0; c < 2; ++c)
-                {
-                    alignas (32) float last[lanes];
-                    Lanes::store (last, envelope[c]);
-                    states[c]->envelope = last[lanes - 1] * scale;
-                }
+                    start[c] = Lanes::lastInEveryLane (envelope[c]);
             }
 
-            return numChunks;
+            if (n > 0)
+            {
+                first.envelope = Lanes::first (start[0]) * scale;
+                second.envelope = Lanes::first (start[1]) * scale;
+            }
+
+            return n;
         }
 
         /** One try of followPairBelow for both followers: the envelope before each step that
