@@ -766,7 +766,7 @@ namespace
         /** QRVSoftClipLimiter's clipper over both channels, in place: each sample times scale and
             its gain (when gains are given), through the drive (when asked) and the clipper, times
             outputScale. The arithmetic of clipOne, lane by lane, without fused multiply-adds. */
-        template <bool Drive, bool Finite>
+        template <bool Drive, bool Finite, bool Inside = false>
         static void clip (float* left, float* right, int numSamples, float scale, const float* leftGains,
                           const float* rightGains, float outputScale) noexcept
         {
@@ -787,11 +787,15 @@ namespace
                 // Beyond +-3 the curve is held at +-1, which is its value at +-3 exactly (108 / 108);
                 // a NaN passes the limits (they keep their first operand then) and leaves as 0.
                 // (Finite: the caller knows every sample to be finite, and skips that.)
+                // (Inside: every u lies within +-1.6, where the curve stays within +-0.95, so
+                // that neither limit can act.)
                 const V notANumber = Finite ? Lanes::set1 (0.0f) : Lanes::unordered (u);
-                u = Lanes::min (three, Lanes::max (minusThree, u));
+                if constexpr (! Inside)
+                    u = Lanes::min (three, Lanes::max (minusThree, u));
                 const V u2 = Lanes::mul (u, u);
                 V y = Lanes::div (Lanes::mul (u, Lanes::add (c27, u2)), Lanes::add (c27, Lanes::mul (c9, u2)));
-                y = Lanes::min (Lanes::max (y, minusOne), one);
+                if constexpr (! Inside)
+                    y = Lanes::min (Lanes::max (y, minusOne), one);
                 return Lanes::mul (Finite ? y : Lanes::clearWhere (notANumber, y), out);
             };
 

@@ -55,12 +55,15 @@ void QRVDynamicsKernels::clip (float* left, float* right, int numSamples, float 
         Baseline::clip<false, false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
 }
 
-void QRVDynamicsKernels::clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept
+void QRVDynamicsKernels::clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive,
+                                     bool within) noexcept
 {
     if (QRVSimdSupport::useAvx2AndFma())
-        _clipFiniteAvx2 (left, right, numSamples, scale, outputScale, drive);
-    else if (drive)
-        Baseline::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+        _clipFiniteAvx2 (left, right, numSamples, scale, outputScale, drive, within);
+    else if (within)
+        drive ? Baseline::clip<true, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
+              : Baseline::clip<false, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
     else
-        Baseline::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+        drive ? Baseline::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
+              : Baseline::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
 }

@@ -67,8 +67,12 @@ public:
     static void clip (float* left, float* right, int numSamples, float scale, const float* leftGains,
                       const float* rightGains, float outputScale, bool drive) noexcept;
 
-    /** clip for samples known to be finite (and finite times scale), without gains. */
-    static void clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept;
+    /** clip for samples known to be finite (and finite times scale), without gains. Where
+        every sample times scale also lies within +-1 (within), the clipper's curve can reach
+        neither of its limits (drive takes 1 to 1.52, the curve takes 1.6 to 0.95), and they
+        are left out. */
+    static void clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive,
+                            bool within) noexcept;
 
 private:
     static float _followPairAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
@@ -79,5 +83,6 @@ private:
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,
                            const float* rightGains, float outputScale, bool drive) noexcept;
-    static void _clipFiniteAvx2 (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept;
+    static void _clipFiniteAvx2 (float* left, float* right, int numSamples, float scale, float outputScale, bool drive,
+                                 bool within) noexcept;
 };

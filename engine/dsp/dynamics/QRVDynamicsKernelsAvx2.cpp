@@ -44,12 +44,15 @@ void QRVDynamicsKernels::_clipAvx2 (float* left, float* right, int numSamples, f
         Wide::clip<false, false> (left, right, numSamples, scale, leftGains, rightGains, outputScale);
 }
 
-void QRVDynamicsKernels::_clipFiniteAvx2 (float* left, float* right, int numSamples, float scale, float outputScale, bool drive) noexcept
+void QRVDynamicsKernels::_clipFiniteAvx2 (float* left, float* right, int numSamples, float scale, float outputScale, bool drive,
+                                          bool within) noexcept
 {
-    if (drive)
-        Wide::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+    if (within)
+        drive ? Wide::clip<true, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
+              : Wide::clip<false, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
     else
-        Wide::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+        drive ? Wide::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
+              : Wide::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
 }
 
 #pragma GCC pop_options

@@ -45,6 +45,10 @@ public:
         of the last sample. Audio thread; allocates nothing. */
     int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept;
 
+    /** The envelope below which every gain is exactly 1 (compressor and limiter curves; 0 for
+        the others): measureBelowKnee's samples times inputScale all lie below it. */
+    float getKneeEnvelope() noexcept  { return _unityEnvelope(); }
+
     /** Samples that gainsForChunk takes at most. */
     static constexpr int chunkSize = 64;
 

@@ -89,8 +89,9 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
 
         if (const int below = mDynamics.measureBelowKnee (l, r, inputTrim, numSamples - start); below > 0)
         {
-            // Measured below the knee: every sample finite, even trimmed.
-            QRVDynamicsKernels::clipFinite (l, r, below, inputTrim, outputTrim, drive);
+            // Measured below the knee: every sample finite, even trimmed, and below the knee's
+            // envelope, which is below 1 for both options.
+            QRVDynamicsKernels::clipFinite (l, r, below, inputTrim, outputTrim, drive, mDynamics.getKneeEnvelope() <= 1.0f);
             start += below;
             continue;
         }

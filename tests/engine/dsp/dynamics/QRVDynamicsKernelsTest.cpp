@@ -146,7 +146,8 @@ TEST (QRVDecibelMath, Log2AndExp2HoldTheirStatedBounds)
 }
 
 // The clipper in vectors gives softClip's samples (after drive's for option 2) bit for bit at
-// either width, with and without gains, for every kind of sample the checked version takes.
+// either width, with and without gains, for every kind of sample the checked version takes, and
+// for samples within +-1 (trimmed) without its limits.
 TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
 {
     std::mt19937 random (9);
@@ -169,17 +170,21 @@ TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
 
         for (const bool drive : { false, true })
         {
-            for (const int kind : { 0, 1, 2 })   // finite, checked, checked with gains
+            for (const int kind : { 0, 1, 2, 3 })   // finite, checked, checked with gains, within +-1
             {
                 std::vector<float> left = input, right = input;
                 std::reverse (right.begin(), right.end());
-                if (kind != 0)
+                if (kind == 3)
+                    for (auto* channel : { &left, &right })
+                        for (auto& x : *channel)
+                            x = std::clamp (x * 0.25f, -1.0f / QRVSoftClipLimiter::inputTrim, 1.0f / QRVSoftClipLimiter::inputTrim);
+                if (kind == 1 || kind == 2)
                     std::copy (special.begin(), special.end(), left.begin() + 40);
                 const auto inLeft = left, inRight = right;
 
-                if (kind == 0)
+                if (kind == 0 || kind == 3)
                     QRVDynamicsKernels::clipFinite (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
-                                                    QRVSoftClipLimiter::outputTrim, drive);
+                                                    QRVSoftClipLimiter::outputTrim, drive, kind == 3);
                 else
                     QRVDynamicsKernels::clip (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
                                               kind == 2 ? gains.data() : nullptr, kind == 2 ? gains.data() : nullptr,
