@@ -738,7 +738,8 @@ namespace
             1) for count envelopes (a multiple of 8), in place. */
         static void compressorGains (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept
         {
-            const V threshold = Lanes::set1 (curve[0]), ratio = Lanes::set1 (curve[1]);
+            // The slope above the knee as a factor (within an ulp of the division by the ratio).
+            const V threshold = Lanes::set1 (curve[0]), slope = Lanes::set1 (1.0f / curve[1]);
             const V width = Lanes::set1 (curve[2]), low = Lanes::set1 (curve[3]), high = Lanes::set1 (curve[4]);
             const V kneeScale = Lanes::set1 (curve[2] > 0.0f ? curve[5] / (4.0f * curve[2]) : 0.0f);
             const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f), allSet = Lanes::greater (one, zero);
@@ -756,7 +757,7 @@ namespace
                 const V offset = Lanes::add (Lanes::sub (x, threshold), width);
                 const V inKnee = Lanes::clearWhere (Lanes::either (Lanes::less (x, low), Lanes::greater (x, high)), hasKnee);
                 const V knee = Lanes::add (x, Lanes::mul (kneeScale, Lanes::mul (offset, offset)));
-                const V above = limits ? threshold : Lanes::add (threshold, Lanes::div (Lanes::sub (x, threshold), ratio));
+                const V above = limits ? threshold : Lanes::multiplyAdd (Lanes::sub (x, threshold), slope, threshold);
                 const V outside = Lanes::blend (x, above, Lanes::greater (x, high));
                 const V out = Lanes::blend (outside, knee, inKnee);
                 Lanes::store (values + i, Lanes::exp2 (Lanes::mul (Lanes::sub (out, x), Lanes::set1 (0.166096405f))));
