@@ -1,6 +1,6 @@
 #include "engine/dsp/dynamics/QRVDynamicsLegacy.h"
 
-#include "engine/dsp/dynamics/QRVDecibelMath.h"
+#include "engine/dsp/dynamics/QRVDynamicsKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,7 @@ void QRVDynamicsLegacy::processSample (float& left, float& right) noexcept
 {
     mLeftLevel = _levelDecibels (mLeftFollower.processSampleAbs (left));
     mRightLevel = _levelDecibels (mRightFollower.processSampleAbs (right));
+    mLevelsFromEnvelopes = false;
 
     if (mLinked)
     {
@@ -34,101 +35,162 @@ void QRVDynamicsLegacy::processSample (float& left, float& right) noexcept
     right *= mRightGain;
 }
 
+float QRVDynamicsLegacy::getLeftLevel() const noexcept
+{
+    return mLevelsFromEnvelopes ? _levelDecibels (mLeftFollower.getEnvelope()) : mLeftLevel;
+}
+
+float QRVDynamicsLegacy::getRightLevel() const noexcept
+{
+    return mLevelsFromEnvelopes ? _levelDecibels (mRightFollower.getEnvelope()) : mRightLevel;
+}
+
 void QRVDynamicsLegacy::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    alignas (16) float leftGains[chunkSize], rightGains[chunkSize];
-    const float unity = _unityEnvelope();
+    alignas (32) float leftGains[chunkSize], rightGains[chunkSize];
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    for (int start = 0; start < numSamples;)
     {
-        const int count = std::min (chunkSize, numSamples - start);
         float* l = left + start;
         float* r = right + start;
 
-        QRVPeakFollower::processPairAbs (mLeftFollower, mRightFollower, l, r, leftGains, rightGains, count);
-
-        // The last sample's levels, as processSample leaves them.
-        mLeftLevel = _levelDecibels (leftGains[count - 1]);
-        mRightLevel = _levelDecibels (rightGains[count - 1]);
-
-        if (mLinked)
-            for (int i = 0; i < count; ++i)
-                leftGains[i] = rightGains[i] = std::max (leftGains[i], rightGains[i]);
-
-        // Most blocks stay below the knee: their gains are all exactly 1, as 10^(0 / 20) is.
-        float loudest = 0.0f;
-        for (int i = 0; i < count; ++i)
-            loudest = std::max (loudest, std::max (leftGains[i], rightGains[i]));
-
-        if (loudest < unity)
+        if (const int below = measureBelowKnee (l, r, 1.0f, numSamples - start); below > 0)
         {
-            mLeftGain = mRightGain = 1.0f;
+            start += below;
             continue;
         }
 
-        for (int i = count; i < ((count + 3) & ~3); ++i)
-            leftGains[i] = rightGains[i] = 0.0f;
+        const int count = std::min (chunkSize, numSamples - start);
+        start += count;
 
-        _gainsForEnvelopes (leftGains, count);
-        if (mLinked)
-            std::copy (leftGains, leftGains + count, rightGains);
-        else
-            _gainsForEnvelopes (rightGains, count);
+        if (! gainsForChunk (l, r, 1.0f, count, leftGains, rightGains))
+            continue;
 
         for (int i = 0; i < count; ++i)
         {
             l[i] *= leftGains[i];
             r[i] *= rightGains[i];
         }
-
-        mLeftGain = leftGains[count - 1];
-        mRightGain = rightGains[count - 1];
     }
 }
 
-float QRVDynamicsLegacy::_unityEnvelope() const noexcept
+int QRVDynamicsLegacy::measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept
 {
+    // Most chunks stay below the knee, where every gain is exactly 1 (as 10^(0 / 20) is): those
+    // only advance the followers.
+    const float unity = _unityEnvelope();
+    if (unity <= 0.0f || numSamples < chunkSize)
+        return 0;
+
+    const int measured = QRVPeakFollower::processPairBelow (mLeftFollower, mRightFollower, left, right, inputScale, unity, numSamples);
+    if (measured > 0)
+    {
+        mLevelsFromEnvelopes = true;
+        mLeftGain = mRightGain = 1.0f;
+    }
+    return measured;
+}
+
+bool QRVDynamicsLegacy::gainsForChunk (const float* left, const float* right, float inputScale, int numSamples,
+                                       float* leftGains, float* rightGains) noexcept
+{
+    static_assert (chunkSize == QRVDynamicsKernels::maximumChunk);
+    constexpr int segments = QRVDynamicsKernels::segments;
+    const int segmentLength = std::min (numSamples, chunkSize) / segments;
+    const int segmented = segments * segmentLength;
+    const float unity = _unityEnvelope();
+    bool anyGain = false;
+
+    if (numSamples <= 0)
+        return false;
+
+    mLevelsFromEnvelopes = true;
+    mLeftGain = mRightGain = 1.0f;
+
+    if (segmentLength > 0)
+    {
+        alignas (32) float leftEnvelopes[chunkSize], rightEnvelopes[chunkSize];
+        const float loudest = QRVPeakFollower::processPairSegmented (mLeftFollower, mRightFollower, left, right, inputScale,
+                                                                     segmentLength, leftEnvelopes, rightEnvelopes);
+
+        if (mLinked)
+            for (int i = 0; i < segmented; ++i)
+                leftEnvelopes[i] = rightEnvelopes[i] = std::max (leftEnvelopes[i], rightEnvelopes[i]);
+
+        if (loudest >= unity)
+        {
+            _gainsForEnvelopes (leftEnvelopes, segmented);
+            if (mLinked)
+                std::copy (leftEnvelopes, leftEnvelopes + segmented, rightEnvelopes);
+            else
+                _gainsForEnvelopes (rightEnvelopes, segmented);
+
+            QRVDynamicsKernels::toTimeOrder (leftEnvelopes, segmentLength, leftGains);
+            QRVDynamicsKernels::toTimeOrder (rightEnvelopes, segmentLength, rightGains);
+            mLeftGain = leftGains[segmented - 1];
+            mRightGain = rightGains[segmented - 1];
+            anyGain = true;
+        }
+    }
+
+    // The rest of the chunk one sample at a time.
+    for (int i = segmented; i < numSamples; ++i)
+    {
+        const float leftLevel = _levelDecibels (mLeftFollower.processSampleAbs (left[i] * inputScale));
+        const float rightLevel = _levelDecibels (mRightFollower.processSampleAbs (right[i] * inputScale));
+        mLeftGain = _gainFor (mLinked ? std::max (leftLevel, rightLevel) : leftLevel);
+        mRightGain = mLinked ? mLeftGain : _gainFor (rightLevel);
+
+        if (! anyGain && (mLeftGain != 1.0f || mRightGain != 1.0f))
+        {
+            std::fill (leftGains, leftGains + i, 1.0f);
+            std::fill (rightGains, rightGains + i, 1.0f);
+            anyGain = true;
+        }
+
+        leftGains[i] = mLeftGain;
+        rightGains[i] = mRightGain;
+    }
+
+    return anyGain;
+}
+
+float QRVDynamicsLegacy::_unityEnvelope() noexcept
+{
+    const float curve[5] { (float) mCurveType, mThreshold, mKneeWidth, mKneeLow, mKneeHigh };
+
+    if (std::equal (curve, curve + 5, mUnityCurve))
+        return mUnityEnvelope;
+
+    std::copy (curve, curve + 5, mUnityCurve);
+
     // Compress above and limit above leave every level below the knee (or, without a knee, at
     // or below the threshold) as it is. The bound is taken a little low, so that rounding in
     // the level can never put a level just inside the knee on the unity side.
     if (mCurveType != compressAbove && mCurveType != limitAbove)
-        return 0.0f;
+    {
+        mUnityEnvelope = 0.0f;
+    }
+    else
+    {
+        const float bound = mKneeWidth > 0.0f ? std::min (mKneeLow, mKneeHigh) : std::min (mThreshold, mKneeHigh);
+        mUnityEnvelope = std::pow (10.0f, bound / 20.0f) * 0.999f;
+    }
 
-    const float bound = mKneeWidth > 0.0f ? std::min (mKneeLow, mKneeHigh) : std::min (mThreshold, mKneeHigh);
-    return std::pow (10.0f, bound / 20.0f) * 0.999f;
+    return mUnityEnvelope;
 }
 
-void QRVDynamicsLegacy::_gainsForEnvelopes (float* envelopes, int numSamples) const noexcept
+void QRVDynamicsLegacy::_gainsForEnvelopes (float* envelopes, int count) const noexcept
 {
     if (mCurveType != compressAbove && mCurveType != limitAbove)
     {
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < count; ++i)
             envelopes[i] = _gainFor (_levelDecibels (envelopes[i]));
         return;
     }
 
-    // calcCurve's two types, lane by lane.
-    const __m128 threshold = _mm_set1_ps (mThreshold);
-    const __m128 width = _mm_set1_ps (mKneeWidth);
-    const __m128 low = _mm_set1_ps (mKneeLow);
-    const __m128 high = _mm_set1_ps (mKneeHigh);
-    const __m128 kneeScale = _mm_set1_ps (mKneeWidth > 0.0f ? mKneeFactor / (4.0f * mKneeWidth) : 0.0f);
-    const __m128 hasKnee = mKneeWidth > 0.0f ? _mm_castsi128_ps (_mm_set1_epi32 (-1)) : _mm_setzero_ps();
-    const __m128 ratio = _mm_set1_ps (mRatio);
-    const bool limits = mCurveType == limitAbove;
-
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        const __m128 x = QRVDecibelMath::decibelsOf (_mm_load_ps (envelopes + i), silenceDecibels);
-        const __m128 offset = _mm_add_ps (_mm_sub_ps (x, threshold), width);
-        const __m128 inKnee = _mm_and_ps (hasKnee, _mm_and_ps (_mm_cmple_ps (low, x), _mm_cmple_ps (x, high)));
-        const __m128 knee = _mm_add_ps (x, _mm_mul_ps (kneeScale, _mm_mul_ps (offset, offset)));
-        const __m128 above = limits ? threshold : _mm_add_ps (threshold, _mm_div_ps (_mm_sub_ps (x, threshold), ratio));
-        const __m128 isAbove = _mm_cmpgt_ps (x, high);
-        const __m128 outside = _mm_or_ps (_mm_and_ps (isAbove, above), _mm_andnot_ps (isAbove, x));
-        const __m128 curve = _mm_or_ps (_mm_and_ps (inKnee, knee), _mm_andnot_ps (inKnee, outside));
-        _mm_store_ps (envelopes + i, QRVDecibelMath::gainOf (_mm_sub_ps (curve, x)));
-    }
+    const float curve[6] { mThreshold, mRatio, mKneeWidth, mKneeLow, mKneeHigh, mKneeFactor };
+    QRVDynamicsKernels::compressorGains (envelopes, count, curve, mCurveType == limitAbove, silenceDecibels);
 }
 
 float QRVDynamicsLegacy::calcCurve (float x) const noexcept

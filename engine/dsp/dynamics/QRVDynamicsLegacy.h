@@ -32,12 +32,36 @@ public:
     /** Measures both channels and applies their gains in place. */
     void processSample (float& left, float& right) noexcept;
 
-    /** processSample for every sample of a block, in place: the followers run sample by sample,
-        then the levels and gains of the block are worked out four at a time
-        (QRVDecibelMath, within 2e-6 dB of processSample's), and skipped where every level lies
-        below the curve's knee, where the gain is exactly 1. Leaves the levels and gains of the
-        last sample. Audio thread; allocates nothing. */
+    /** processSample for every sample of a block, in place: runs of chunks below the knee by
+        measureBelowKnee (gains of 1), the other chunks by gainsForChunk. Leaves the levels and
+        gains of the last sample. Audio thread; allocates nothing. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
+
+    /** Measures the whole chunks of chunkSize samples of a block of both channels, each sample
+        taken times inputScale, for as long as no envelope can reach the curve's knee over a
+        chunk, where every gain is exactly 1 (compressor and limiter curves; QRVPeakFollower::
+        processPairBelow): returns the samples measured, a multiple of chunkSize, whose gains
+        are all 1 and which are all finite, even times inputScale. Leaves the levels and gains
+        of the last sample. Audio thread; allocates nothing. */
+    int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept;
+
+    /** The envelope below which every gain is exactly 1 (compressor and limiter curves; 0 for
+        the others): measureBelowKnee's samples times inputScale all lie below it. */
+    float getKneeEnvelope() noexcept  { return _unityEnvelope(); }
+
+    /** Samples that gainsForChunk takes at most. */
+    static constexpr int chunkSize = 64;
+
+    /** Measures a chunk of at most chunkSize samples of both channels, each sample taken times
+        inputScale, and works out its gains as processSample does, without applying them: the
+        followers step eight segments of the chunk side by side (QRVDynamicsKernels, the rest
+        of the chunk beyond a multiple of 8 one by one), and the levels and gains are worked out
+        eight at a time (QRVDecibelMath, within 2e-6 dB of processSample's) for the compressor
+        and limiter curves. Where every envelope of the chunk lies below the curve's knee every
+        gain is exactly 1: then nothing is written and false is returned. Otherwise the gains
+        are written in time order and true is returned. Audio thread; allocates nothing. */
+    bool gainsForChunk (const float* left, const float* right, float inputScale, int numSamples, float* leftGains,
+                        float* rightGains) noexcept;
 
     /** The output level in dB for an input level in dB. */
     float calcCurve (float levelDecibels) const noexcept;
@@ -61,8 +85,9 @@ public:
     float getRange() const noexcept       { return mRange; }
     float getKneeFactor() const noexcept  { return mKneeFactor; }
 
-    float getLeftLevel() const noexcept   { return mLeftLevel; }
-    float getRightLevel() const noexcept  { return mRightLevel; }
+    /** The levels of the last sample measured (those of the followers' envelopes after a chunk). */
+    float getLeftLevel() const noexcept;
+    float getRightLevel() const noexcept;
     float getLeftGain() const noexcept    { return mLeftGain; }
     float getRightGain() const noexcept   { return mRightGain; }
 
@@ -70,14 +95,11 @@ public:
     QRVPeakFollower& getRightFollower() noexcept  { return mRightFollower; }
 
 private:
-    /** Samples measured at a time by processBlock. */
-    static constexpr int chunkSize = 64;
-
-    /** Turns numSamples envelopes (a multiple of 4 of them readable) into gains, in place. */
-    void _gainsForEnvelopes (float* envelopes, int numSamples) const noexcept;
+    /** Turns count envelopes (a multiple of 8) into gains, in place. */
+    void _gainsForEnvelopes (float* envelopes, int count) const noexcept;
     /** The envelope below which every level maps to itself (gain 1), or 0 when the curve
-        type has no such range. */
-    float _unityEnvelope() const noexcept;
+        type has no such range; worked out again only when the curve changes. */
+    float _unityEnvelope() noexcept;
 
     static float _levelDecibels (float envelope) noexcept;
     float _gainFor (float levelDecibels) const noexcept;
@@ -97,4 +119,11 @@ private:
     float mRightLevel = 0.0f;
     float mLeftGain = 1.0f;
     float mRightGain = 1.0f;
+    /** The levels are those of the followers' envelopes (after a chunk) rather than the stored
+        ones, so that a chunk need not work them out. */
+    bool mLevelsFromEnvelopes = false;
+    /** _unityEnvelope's result and the curve it was worked out for (type, threshold, knee
+        width, low, high). */
+    float mUnityEnvelope = 0.0f;
+    float mUnityCurve[5] { -1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 };

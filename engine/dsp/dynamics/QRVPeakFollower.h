@@ -34,17 +34,24 @@ public:
         envelopes. Audio thread; allocates nothing. */
     void processBlockAbs (const float* samples, float* envelopes, int numSamples) noexcept;
 
-    /** processBlockAbs of two followers over two signals in one loop, so that the two
-        envelopes' chains of dependent steps overlap. The one-pole modes step four samples at a
-        time as a scan of the steps' affine maps, which leaves the serial chain one step per four
-        samples; it rounds differently from processSampleAbs, by a few parts in 10^7 of the
-        envelope per step, and those differences fade with the fall coefficient as the
-        envelope's own do (about 1e-6 of the envelope, 1e-5 dB, in practice). Where an envelope
-        comes near the flushing range, or a step's choice of coefficient does not settle, those
-        four samples step one by one as processSampleAbs does. Audio thread; allocates nothing. */
-    static void processPairAbs (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
-                                const float* secondSamples, float* firstEnvelopes, float* secondEnvelopes,
-                                int numSamples) noexcept;
+    /** Both followers over 8 segmentLength samples of their signals (segmentLength 1 to 8), each
+        sample times scale: the envelope after each written in QRVDynamicsKernels' segmented
+        layout; returns the highest envelope of either (the envelopes before the chunk included).
+        Modes 0 and 1 of both run QRVDynamicsKernels::followPair, which rounds
+        differently from processSampleAbs by a few parts in 10^7 of the envelope, differences
+        that fade as the envelope's own do; any other mode steps processSampleAbs one by one.
+        Audio thread; allocates nothing. */
+    static float processPairSegmented (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                      const float* secondSamples, float scale, int segmentLength, float* firstEnvelopes,
+                                      float* secondEnvelopes) noexcept;
+
+    /** Both followers over the whole chunks (QRVDynamicsKernels::maximumChunk samples) of
+        numSamples samples of their signals, each sample times scale, for as long as neither
+        envelope can reach bound over a chunk (modes 0 and 1 of both,
+        QRVDynamicsKernels::followPairBelow): returns the samples stepped, a multiple of the
+        chunk, 0 for any other mode. Audio thread; allocates nothing. */
+    static int processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
+                                 const float* secondSamples, float scale, float bound, int numSamples) noexcept;
 
     float getEnvelope() const noexcept         { return mEnvelope; }
     float getHold() const noexcept             { return mHold; }
@@ -55,11 +62,6 @@ public:
 private:
     /** One step of modes 0 and 1, as processSampleAbs takes it. */
     static float _onePoleStep (float envelope, float sample, float rise, float fall) noexcept;
-
-    /** processPairAbs's one-pole steps with both channels' scans in one AVX2 vector. */
-    static void _pairAvx2 (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
-                           const float* secondSamples, float* firstEnvelopes, float* secondEnvelopes,
-                           int numSamples) noexcept;
 
     void _setCoefficient (float seconds, float& storedSamples, float& coefficient) const noexcept;
 

@@ -1,6 +1,6 @@
 #include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
 
-#include "engine/dsp/QRVSimdSupport.h"
+#include "engine/dsp/dynamics/QRVDynamicsKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,61 +77,29 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
 
     _configure (option);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Runs of chunks below the knee take no gains; other chunks take theirs from the dynamics
+    // stage (none where every gain is 1). One pass trims, applies the gains and clips.
+    alignas (32) float leftGains[QRVDynamicsLegacy::chunkSize], rightGains[QRVDynamicsLegacy::chunkSize];
+    const bool drive = option == 2;
+
+    for (int start = 0; start < numSamples;)
     {
-        left[i] *= inputTrim;
-        right[i] *= inputTrim;
-    }
+        float* l = left + start;
+        float* r = right + start;
 
-    mDynamics.processBlock (left, right, numSamples);
-
-    if (option == 2)
-        _clipBlock<true> (left, right, numSamples);
-    else
-        _clipBlock<false> (left, right, numSamples);
-}
-
-namespace
-{
-    /** The clipper (after the drive, with Drive) and the output trim over a block, in place:
-        softClip (and drive) written without branches, so that the loop runs in vectors; the
-        samples are softClip's bit for bit (no fused multiply-add at either width). */
-    template <bool Drive>
-    inline void _clipLoop (float* left, float* right, int numSamples) noexcept
-    {
-        auto clip = [] (float u) noexcept
+        if (const int below = mDynamics.measureBelowKnee (l, r, inputTrim, numSamples - start); below > 0)
         {
-            if constexpr (Drive)
-                u = QRVSoftClipLimiter::drive (u);
-
-            const float u2 = u * u;
-            float y = std::clamp (u * (27.0f + u2) / (27.0f + 9.0f * u2), -1.0f, 1.0f);
-            y = u > 3.0f ? 1.0f : y;
-            y = u < -3.0f ? -1.0f : y;
-            y = u != u ? 0.0f : y;
-            return y * QRVSoftClipLimiter::outputTrim;
-        };
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = clip (left[i]);
-            right[i] = clip (right[i]);
+            // Measured below the knee: every sample finite, even trimmed, and below the knee's
+            // envelope, which is below 1 for both options.
+            QRVDynamicsKernels::clipFinite (l, r, below, inputTrim, outputTrim, drive, mDynamics.getKneeEnvelope() <= 1.0f);
+            start += below;
+            continue;
         }
-    }
 
-    /** The same, eight lanes at a time where the processor has AVX2. */
-    template <bool Drive>
-    __attribute__ ((target ("avx2"))) void _clipLoopAvx2 (float* left, float* right, int numSamples) noexcept
-    {
-        _clipLoop<Drive> (left, right, numSamples);
+        const int count = std::min (QRVDynamicsLegacy::chunkSize, numSamples - start);
+        const bool gains = mDynamics.gainsForChunk (l, r, inputTrim, count, leftGains, rightGains);
+        QRVDynamicsKernels::clip (l, r, count, inputTrim, gains ? leftGains : nullptr, gains ? rightGains : nullptr,
+                                  outputTrim, drive);
+        start += count;
     }
-}
-
-template <bool Drive>
-void QRVSoftClipLimiter::_clipBlock (float* left, float* right, int numSamples) noexcept
-{
-    if (QRVSimdSupport::useAvx2AndFma())
-        _clipLoopAvx2<Drive> (left, right, numSamples);
-    else
-        _clipLoop<Drive> (left, right, numSamples);
 }

@@ -29,7 +29,11 @@ public:
     void setLimitingOption (int option) noexcept  { mLimitingOption = option; }
     int getLimitingOption() const noexcept        { return mLimitingOption; }
 
-    /** Limits n samples of both channels in place by the current option. */
+    /** Limits n samples of both channels in place by the current option: runs of chunks whose
+        envelopes cannot reach the knee only advance the followers (QRVDynamicsLegacy::
+        measureBelowKnee), other chunks take their gains (gainsForChunk), and one vector pass
+        trims, applies any gains, clips and trims again (QRVDynamicsKernels::clip). Audio thread;
+        allocates nothing. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     /** The clipper: u (27 + u²) / (27 + 9u²) within ±3 (never beyond ±1), ±1 outside, 0 for NaN. */
@@ -42,9 +46,6 @@ public:
 
 private:
     void _configure (int option) noexcept;
-    /** The clipper (after the drive, with Drive) and the output trim over a block, in place. */
-    template <bool Drive>
-    static void _clipBlock (float* left, float* right, int numSamples) noexcept;
 
     int mLimitingOption = 2;
     QRVDynamicsLegacy mDynamics;

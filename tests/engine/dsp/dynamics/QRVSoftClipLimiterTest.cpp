@@ -247,10 +247,12 @@ TEST (QRVSoftClipLimiter, NonFiniteSamplesNeitherEscapeNorPoisonTheFollowers)
 // A block through processBlock gives the samples of processSample within 2.5e-4 of each, for every
 // curve type, linked or not, on a signal that crosses every region of the curve; blocks below the
 // knee are untouched apart from the followers.
-// The tolerance, argued from the response: the block's levels and gains are worked out four at a
-// time (to about 2e-6 dB), and its followers step four samples at a time as a scan of the steps'
-// affine maps, which rounds differently from the one-by-one step. Each step of either rounds by
-// at most about 2e-7 of the envelope, and such differences fade by the coefficient per step, so
+// The tolerance, argued from the response: the block's levels and gains are worked out eight at
+// a time (to about 2e-6 dB), and its followers step eight segments of a chunk side by side from
+// starts chained through the segments' composed affine maps, which rounds differently from the
+// one-by-one step (below the knee a segment may also start within 1e-6 of where the steps before
+// it end). Each step of either rounds by at most about 2e-7 of the envelope, and such
+// differences fade by the coefficient per step, so
 // the two envelopes can drift apart by at most 2e-7 / (1 - exp(-2 / 2400)) = 2.4e-4 of the
 // envelope (0.002 dB) with this 50 ms fall; rounding that does not lean one way keeps it near
 // the square root of that sum (7e-6). The gain moves with the level by the curve's slope less

@@ -1,0 +1,359 @@
+#include "engine/dsp/dynamics/QRVDecibelMath.h"
+#include "engine/dsp/dynamics/QRVDynamicsKernels.h"
+#include "engine/dsp/dynamics/QRVDynamicsLegacy.h"
+#include "engine/dsp/dynamics/QRVPeakFollower.h"
+#include "engine/dsp/dynamics/QRVSoftClipLimiter.h"
+#include "engine/dsp/QRVSimdSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace QRVDynamicsKernelsTest
+{
+namespace
+{
+
+namespace
+{
+    /** The widths the processor runs: the SSE2 baseline, and AVX2 with FMA where it has them. */
+    std::vector<bool> widths()
+    {
+        return QRVSimdSupport::processorHasAvx2AndFma() ? std::vector<bool> { false, true } : std::vector<bool> { false };
+    }
+
+    /** Restores the default kernel choice however a test ends. */
+    struct KernelChoice
+    {
+        explicit KernelChoice (bool avx2)  { QRVSimdSupport::setAvx2AndFmaAllowed (avx2); }
+        ~KernelChoice()                    { QRVSimdSupport::setAvx2AndFmaAllowed (true); }
+    };
+
+    __attribute__ ((target ("avx2,fma"))) void log2Avx2 (const float* in, float* out)
+    {
+        _mm256_storeu_ps (out, QRVDecibelMath::log2 (_mm256_loadu_ps (in)));
+    }
+
+    __attribute__ ((target ("avx2,fma"))) void exp2Avx2 (const float* in, float* out)
+    {
+        _mm256_storeu_ps (out, QRVDecibelMath::exp2 (_mm256_loadu_ps (in)));
+    }
+
+    /** log2 or exp2 of eight values at the width asked for. */
+    void evaluate (bool avx2, bool logarithm, const float* in, float* out)
+    {
+        if (avx2)
+        {
+            (logarithm ? log2Avx2 : exp2Avx2) (in, out);
+            return;
+        }
+
+        for (int half = 0; half < 8; half += 4)
+        {
+            const __m128 x = _mm_loadu_ps (in + half);
+            _mm_storeu_ps (out + half, logarithm ? QRVDecibelMath::log2 (x) : QRVDecibelMath::exp2 (x));
+        }
+    }
+
+    /** Noise whose level sweeps from far below the knees to far above full scale and back. */
+    std::vector<float> sweepingNoise (size_t length, unsigned seed, float peak)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+        std::vector<float> signal (length);
+        for (size_t n = 0; n < length; ++n)
+        {
+            const double phase = 3.0 * (double) n / (double) length;
+            const float level = 0.02f + peak * (float) std::pow (std::sin (phase), 6.0);
+            signal[n] = level * uniform (random);
+        }
+        return signal;
+    }
+
+    /** The limiter one sample at a time through the scalar steps: trim, QRVDynamicsLegacy::
+        processSample, drive, softClip, trim. */
+    void limitSampleBySample (int option, float sampleRate, std::vector<float>& left, std::vector<float>& right)
+    {
+        QRVSoftClipLimiter configured;
+        configured.prepareToPlay (sampleRate, 64.0f);
+        configured.setLimitingOption (option);
+        std::vector<float> none (1, 0.0f);
+        configured.processBlock (none.data(), none.data(), 0);   // writes the option's settings
+        QRVDynamicsLegacy dynamics = configured.getDynamics();
+
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            float l = left[n] * QRVSoftClipLimiter::inputTrim, r = right[n] * QRVSoftClipLimiter::inputTrim;
+            dynamics.processSample (l, r);
+            if (option == 2)
+            {
+                l = QRVSoftClipLimiter::drive (l);
+                r = QRVSoftClipLimiter::drive (r);
+            }
+            left[n] = QRVSoftClipLimiter::softClip (l) * QRVSoftClipLimiter::outputTrim;
+            right[n] = QRVSoftClipLimiter::softClip (r) * QRVSoftClipLimiter::outputTrim;
+        }
+    }
+}
+
+// log2 within 3e-7 of the true value, besides the rounding of the result itself (half a unit in
+// its last place, 6e-8 of it), over the positive normal floats (every exponent, mantissas across
+// [1, 2)), and 2^y within 4e-7 relative over -126 .. 127, at both widths: the bounds the header
+// states.
+TEST (QRVDecibelMath, Log2AndExp2HoldTheirStatedBounds)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> mantissa (1.0f, 2.0f), power (-126.0f, 127.0f);
+
+    for (const bool avx2 : widths())
+    {
+        double worstLog = 0.0, worstExp = 0.0;
+
+        for (int round = 0; round < 20000; ++round)
+        {
+            alignas (32) float in[8], out[8];
+            for (int i = 0; i < 8; ++i)
+                in[i] = std::ldexp (mantissa (random), (round * 8 + i) % 254 - 126);
+            evaluate (avx2, true, in, out);
+            for (int i = 0; i < 8; ++i)
+            {
+                const double expected = std::log2 ((double) in[i]);
+                worstLog = std::max (worstLog, std::abs ((double) out[i] - expected) - 6.0e-8 * std::abs (expected));
+            }
+
+            for (int i = 0; i < 8; ++i)
+                in[i] = power (random);
+            evaluate (avx2, false, in, out);
+            for (int i = 0; i < 8; ++i)
+            {
+                const double expected = std::exp2 ((double) in[i]);
+                worstExp = std::max (worstExp, std::abs ((double) out[i] - expected) / expected);
+            }
+        }
+
+        EXPECT_LE (worstLog, 3.0e-7) << "avx2 " << avx2;
+        EXPECT_LE (worstExp, 4.0e-7) << "avx2 " << avx2;
+        // Exact where the gain curve needs it: a level change of 0 dB is a gain of exactly 1.
+        alignas (32) float zeros[8] {}, ones[8];
+        evaluate (avx2, false, zeros, ones);
+        EXPECT_EQ (ones[0], 1.0f);
+    }
+}
+
+// The clipper in vectors gives softClip's samples (after drive's for option 2) bit for bit at
+// either width, with and without gains, for every kind of sample the checked version takes, and
+// for samples within +-1 (trimmed) without its limits.
+TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
+{
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> wide (-4.0f, 4.0f);
+    std::vector<float> input (203);
+    for (auto& x : input)
+        x = wide (random);
+    input[3] = 3.0f / QRVSoftClipLimiter::inputTrim;
+    input[4] = -3.0f / QRVSoftClipLimiter::inputTrim;
+    input[5] = 2.9999998f;
+    const std::vector<float> special { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity(), 0.0f, -0.0f };
+    std::vector<float> gains (input.size());
+    for (auto& g : gains)
+        g = 0.25f + 0.75f * std::abs (wide (random)) / 4.0f;
+
+    for (const bool avx2 : widths())
+    {
+        KernelChoice choice (avx2);
+
+        for (const bool drive : { false, true })
+        {
+            for (const int kind : { 0, 1, 2, 3 })   // finite, checked, checked with gains, within +-1
+            {
+                std::vector<float> left = input, right = input;
+                std::reverse (right.begin(), right.end());
+                if (kind == 3)
+                    for (auto* channel : { &left, &right })
+                        for (auto& x : *channel)
+                            x = std::clamp (x * 0.25f, -1.0f / QRVSoftClipLimiter::inputTrim, 1.0f / QRVSoftClipLimiter::inputTrim);
+                if (kind == 1 || kind == 2)
+                    std::copy (special.begin(), special.end(), left.begin() + 40);
+                const auto inLeft = left, inRight = right;
+
+                if (kind == 0 || kind == 3)
+                    QRVDynamicsKernels::clipFinite (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
+                                                    QRVSoftClipLimiter::outputTrim, drive, kind == 3);
+                else
+                    QRVDynamicsKernels::clip (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
+                                              kind == 2 ? gains.data() : nullptr, kind == 2 ? gains.data() : nullptr,
+                                              QRVSoftClipLimiter::outputTrim, drive);
+
+                for (size_t n = 0; n < left.size(); ++n)
+                {
+                    for (const auto& [x, y] : { std::pair (inLeft[n], left[n]), std::pair (inRight[n], right[n]) })
+                    {
+                        float u = x * QRVSoftClipLimiter::inputTrim;
+                        if (kind == 2)
+                            u *= gains[n];
+                        if (drive)
+                            u = QRVSoftClipLimiter::drive (u);
+                        const float expected = QRVSoftClipLimiter::softClip (u) * QRVSoftClipLimiter::outputTrim;
+                        ASSERT_EQ (std::memcmp (&y, &expected, sizeof (float)), 0)
+                            << "avx2 " << avx2 << ", drive " << drive << ", kind " << kind << ", sample " << n << ": " << y << " vs " << expected;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Both options of the limiter at either width and for blocks of every shape (single samples,
+// part chunks, whole chunks and runs of them) follow the limiter taken one sample at a time
+// through the scalar steps, on a signal from far below the knees to far above full scale, and
+// never leave the ceiling.
+// Tolerance: the vector followers round differently from the steps one by one, by a few parts
+// in 10^7 of the envelope per step (and the runs below the knee let each segment start within
+// 1e-6 of where the steps before it end); such differences fade with the coefficients, so the
+// envelopes stay within about 1e-4 of each other however long the signal. The gain moves with
+// the level at most one for one (option 1 limits), and the clipper's slope is at most 1, so a
+// sample moves by at most about 1e-4 of its size; 3e-4 leaves room and still catches a wrong
+// step, coefficient, curve or chunk edge, all of which move samples by far more.
+TEST (QRVDynamicsKernels, LimiterBlocksOfEveryShapeFollowTheScalarSteps)
+{
+    constexpr float sampleRate = 48000.0f;
+    const auto quietLeft = sweepingNoise (24000, 21, 0.3f), quietRight = sweepingNoise (24000, 22, 0.2f);
+    const auto loudLeft = sweepingNoise (24000, 23, 6.0f), loudRight = sweepingNoise (24000, 24, 3.0f);
+
+    for (const bool avx2 : widths())
+    {
+        KernelChoice choice (avx2);
+
+        for (const int option : { 1, 2 })
+        {
+            for (const bool loud : { false, true })
+            {
+                std::vector<float> expectedLeft = loud ? loudLeft : quietLeft, expectedRight = loud ? loudRight : quietRight;
+                const auto inLeft = expectedLeft, inRight = expectedRight;
+                limitSampleBySample (option, sampleRate, expectedLeft, expectedRight);
+
+                for (const int blockSize : { 1, 7, 64, 65, 200, 512 })
+                {
+                    QRVSoftClipLimiter limiter;
+                    limiter.prepareToPlay (sampleRate, (float) blockSize);
+                    limiter.setLimitingOption (option);
+                    std::vector<float> left = inLeft, right = inRight;
+
+                    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+                    {
+                        const int n = (int) std::min<size_t> ((size_t) blockSize, left.size() - start);
+                        limiter.processBlock (left.data() + start, right.data() + start, n);
+                    }
+
+                    for (size_t i = 0; i < left.size(); ++i)
+                    {
+                        ASSERT_NEAR (left[i], expectedLeft[i], 3.0e-4 * std::abs (expectedLeft[i]) + 1.0e-9)
+                            << "avx2 " << avx2 << ", option " << option << ", loud " << loud << ", block " << blockSize << ", " << i;
+                        ASSERT_NEAR (right[i], expectedRight[i], 3.0e-4 * std::abs (expectedRight[i]) + 1.0e-9)
+                            << "avx2 " << avx2 << ", option " << option << ", loud " << loud << ", block " << blockSize << ", " << i;
+                        ASSERT_LE (std::abs (left[i]), QRVSoftClipLimiter::outputTrim);
+                        ASSERT_LE (std::abs (right[i]), QRVSoftClipLimiter::outputTrim);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Below the knee, whole chunks advance the followers as their steps one by one do and say how
+// many chunks they took: none when the first chunk could reach the bound or holds a sample that
+// is not finite, the chunks before one that could. A fall far faster than the rise makes every
+// coefficient chosen wrongly cost much (4 % of the step), so that a run that let one through
+// would stray from the steps at once; the runs must stay within 1e-5 of them chunk by chunk.
+TEST (QRVDynamicsKernels, RunsBelowTheBoundFollowTheStepsAndStopWhereTheyCould)
+{
+    constexpr int chunk = QRVDynamicsKernels::maximumChunk;
+    constexpr float scale = 1.05f, bound = 0.5f;
+    std::mt19937 random (31);
+    std::uniform_real_distribution<float> uniform (-0.3f, 0.3f);
+    std::vector<float> left (64 * chunk), right (64 * chunk);
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        left[n] = uniform (random);
+        right[n] = 0.5f * uniform (random);
+    }
+
+    auto makeFollowers = [] (QRVPeakFollower& a, QRVPeakFollower& b, float fallSeconds)
+    {
+        for (auto* follower : { &a, &b })
+        {
+            follower->prepare (48000.0f);
+            follower->setMode (0);
+            follower->setRiseTime (0.05f);
+            follower->setFallTime (fallSeconds);
+        }
+        // Envelopes well above the flushing range, as after a while of signal.
+        for (int i = 0; i < 4800; ++i)
+        {
+            a.processSampleAbs (0.1f);
+            b.processSampleAbs (0.05f);
+        }
+    };
+
+    for (const bool avx2 : widths())
+    {
+        KernelChoice choice (avx2);
+
+        for (const float fallSeconds : { 0.025f, 0.002f })
+        {
+            QRVPeakFollower a, b, stepA, stepB;
+            makeFollowers (a, b, fallSeconds);
+            makeFollowers (stepA, stepB, fallSeconds);
+            int taken = 0;
+
+            for (size_t start = 0; start < left.size(); start += chunk)
+            {
+                const float* l = left.data() + start;
+                const float* r = right.data() + start;
+                const int measured = QRVPeakFollower::processPairBelow (a, b, l, r, scale, bound, chunk);
+                taken += measured / chunk;
+
+                for (int n = 0; n < chunk; ++n)
+                {
+                    stepA.processSampleAbs (l[n] * scale);
+                    stepB.processSampleAbs (r[n] * scale);
+                    if (measured == 0)
+                    {
+                        a.processSampleAbs (l[n] * scale);
+                        b.processSampleAbs (r[n] * scale);
+                    }
+                }
+
+                ASSERT_NEAR (a.getEnvelope(), stepA.getEnvelope(), 1.0e-5 * stepA.getEnvelope()) << "avx2 " << avx2 << ", fall " << fallSeconds << ", " << start;
+                ASSERT_NEAR (b.getEnvelope(), stepB.getEnvelope(), 1.0e-5 * stepB.getEnvelope()) << "avx2 " << avx2 << ", fall " << fallSeconds << ", " << start;
+            }
+
+            // Most chunks run in vectors (a slow fall nearly all of them).
+            EXPECT_GE (taken, fallSeconds > 0.01f ? 60 : 32) << "avx2 " << avx2 << ", fall " << fallSeconds;
+        }
+
+        // A sample at the bound in chunk 5, a NaN in chunk 0.
+        auto loud = left;
+        loud[5 * chunk + 17] = bound / scale;
+        QRVPeakFollower c, d;
+        makeFollowers (c, d, 0.025f);
+        EXPECT_EQ (QRVPeakFollower::processPairBelow (c, d, loud.data(), right.data(), scale, bound, (int) loud.size()), 5 * chunk);
+
+        auto broken = right;
+        broken[3] = std::numeric_limits<float>::quiet_NaN();
+        QRVPeakFollower e, f;
+        makeFollowers (e, f, 0.025f);
+        const float before = f.getEnvelope();
+        EXPECT_EQ (QRVPeakFollower::processPairBelow (e, f, left.data(), broken.data(), scale, bound, (int) left.size()), 0);
+        EXPECT_EQ (f.getEnvelope(), before);
+    }
+}
+
+} // namespace
+} // namespace QRVDynamicsKernelsTest
