@@ -1,4 +1,5 @@
 #include "services/analytics/QRVFinalEventSender.h"
+#include "services/requests/QRVCurlLibrary.h"
 #include "services/requests/QRVRequestBase.h"
 #include "support/QRVLoopbackHttpServer.h"
 
@@ -52,6 +53,10 @@ TEST (QRVFinalEventSenderChild, DISABLED_SendsOneEventAndEnds)
 {
     const auto* address = std::getenv (addressVariable);
     ASSERT_NE (address, nullptr);
+
+    // As after any earlier request of the process: the event's connection is made at once, not
+    // after the library's load.
+    ASSERT_NE (QRVCurlLibrary::get(), nullptr);
 
     auto request = std::make_shared<QRVRequestBase> ("Final Event", nullptr);
     request->url = address;
