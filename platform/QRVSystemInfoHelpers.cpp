@@ -51,6 +51,12 @@ std::string QRVSystemInfoHelpers::getCpuVendor()
     return findCpuInfoValue (_readCpuInfo(), "vendor_id");
 }
 
+int QRVSystemInfoHelpers::getNumLogicalCpus()
+{
+    const long online = sysconf (_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int> (online) : 1;
+}
+
 std::uint64_t QRVSystemInfoHelpers::getPhysicalMemoryBytes()
 {
     const long pages = sysconf (_SC_PHYS_PAGES);
