@@ -53,8 +53,13 @@ std::string QRVSystemInfoHelpers::getCpuVendor()
 
 int QRVSystemInfoHelpers::getNumLogicalCpus()
 {
-    const long online = sysconf (_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int> (online) : 1;
+    // Asked once: glibc reads /sys for it at every call.
+    static const int count = []
+    {
+        const long online = sysconf (_SC_NPROCESSORS_ONLN);
+        return online > 0 ? static_cast<int> (online) : 1;
+    }();
+    return count;
 }
 
 std::uint64_t QRVSystemInfoHelpers::getPhysicalMemoryBytes()
