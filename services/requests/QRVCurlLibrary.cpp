@@ -3,9 +3,7 @@
 #include "core/threads/QRVThreadPoolRetirement.h"
 #include "services/analytics/QRVFinalEventSender.h"
 
-#include <condition_variable>
 #include <dlfcn.h>
-#include <mutex>
 
 namespace
 {
@@ -29,49 +27,12 @@ namespace
         QRVFinalEventSender::startThread();
     }
 
-    /** Holds the end of the process back while the library loads. glibc runs the exit handlers
-        (the destructors of statics) while another thread is inside dlopen; made when the load
-        starts, after everything the loading thread goes on to use, it is destroyed before all of
-        that, and waits for the load to end first. */
-    class LoadUnderWay
-    {
-    public:
-        ~LoadUnderWay()
-        {
-            std::unique_lock<std::mutex> lock (mLock);
-            mEnded.wait (lock, [this] { return mDone; });
-        }
-
-        void end()
-        {
-            // Told under the lock: the destructor, once woken, may end at once.
-            const std::lock_guard<std::mutex> lock (mLock);
-            mDone = true;
-            mEnded.notify_all();
-        }
-
-    private:
-        std::mutex mLock;
-        std::condition_variable mEnded;
-        bool mDone = false;
-    };
-
-    const QRVCurlLibrary::Functions* openAndInitialise();
-
     /** Opens the library (never closed), resolves the functions and initialises it globally;
         null when any of it fails. */
     const QRVCurlLibrary::Functions* load()
     {
         startThreadsThatTeardownNeeds();
 
-        static LoadUnderWay underWay;
-        const auto* functions = openAndInitialise();
-        underWay.end();
-        return functions;
-    }
-
-    const QRVCurlLibrary::Functions* openAndInitialise()
-    {
         void* library = nullptr;
         for (const auto* name : libraryNames)
             if ((library = ::dlopen (name, RTLD_NOW | RTLD_LOCAL)) != nullptr)
