@@ -86,11 +86,7 @@ tiravo_add_layer(engine
     LINKS tiravo_core)
 
 tiravo_add_layer(services
-    LINKS tiravo_core nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
-# libcurl's header only: the library is loaded on the first request (QRVCurlLibrary), so that
-# loading the plug-in does not load it and the forty libraries it needs.
-target_include_directories(tiravo_services SYSTEM PRIVATE
-    $<TARGET_PROPERTY:PkgConfig::TIRAVO_CURL,INTERFACE_INCLUDE_DIRECTORIES>)
+    LINKS tiravo_core nlohmann_json::nlohmann_json PkgConfig::TIRAVO_CURL)
 
 # The build batches (processor/batches) are a library of their own (below).
 tiravo_add_layer(processor

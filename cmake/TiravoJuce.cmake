@@ -10,7 +10,6 @@ add_library(tiravo_juce_config INTERFACE)
 target_compile_definitions(tiravo_juce_config INTERFACE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
-    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0

@@ -29,9 +29,6 @@ target_include_directories(Tiravo PRIVATE "${TIRAVO_PLUGIN_INCLUDE_ROOT}")
 set_source_files_properties(plugin/QRVPluginEntry.cpp plugin/QRVLv2RuntimeKeeper.cpp PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:tiravo_warnings,INTERFACE_COMPILE_OPTIONS>")
 target_link_libraries(Tiravo PUBLIC tiravo_ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,tiravo_dsplib,tiravo_batches>")
-# A host pays for every library the bundle needs when it loads it: the LV2 bundle records only the
-# libraries it calls (libcurl, which the module lists pull in, is loaded on the first request).
-target_link_options(Tiravo_LV2 PRIVATE "LINKER:--as-needed")
 
 set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
 set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/LV2/Tiravo.lv2")

@@ -32,22 +32,11 @@ void QRVThreadPoolRetirement::retire (Retired retired)
     {
         const std::lock_guard<std::mutex> lock (self.mLock);
         self.mQueue.push_back (std::move (retired));
-        self._startThreadIfNeeded();
+
+        if (! self.mThread.joinable())
+            self.mThread = std::thread ([&self] { self._run(); });
     }
     self.mWake.notify_all();
-}
-
-void QRVThreadPoolRetirement::startThread()
-{
-    auto& self = _instance();
-    const std::lock_guard<std::mutex> lock (self.mLock);
-    self._startThreadIfNeeded();
-}
-
-void QRVThreadPoolRetirement::_startThreadIfNeeded()
-{
-    if (! mThread.joinable())
-        mThread = std::thread ([this] { _run(); });
 }
 
 void QRVThreadPoolRetirement::waitUntilIdle()

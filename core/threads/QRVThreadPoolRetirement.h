@@ -29,10 +29,6 @@ public:
     /** Queues the jobs; each is let go of once no pool holds it. Allocates. */
     static void retire (Retired retired);
 
-    /** Starts the thread now rather than at the first hand-over, for a caller that is about to
-        hold up thread creation in the process (a library load). Any thread. */
-    static void startThread();
-
     /** Waits until everything retired so far has been deleted; for tests. */
     static void waitUntilIdle();
 
@@ -42,8 +38,6 @@ private:
     QRVThreadPoolRetirement();
     static QRVThreadPoolRetirement& _instance();
     void _run();
-    /** Under mLock. */
-    void _startThreadIfNeeded();
 
     std::mutex mLock;
     std::condition_variable mWake, mIdle;

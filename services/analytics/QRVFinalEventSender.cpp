@@ -35,23 +35,10 @@ void QRVFinalEventSender::send (std::shared_ptr<QRVRequestBase> request)
             return;
 
         sender.mQueue.push_back (std::move (request));
-        sender._startThreadIfNeeded();
+        if (! sender.mThread.joinable())
+            sender.mThread = std::thread ([&sender] { sender._run(); });
     }
     sender.mWake.notify_one();
-}
-
-void QRVFinalEventSender::startThread()
-{
-    auto& sender = _instance();
-    const std::lock_guard<std::mutex> lock (sender.mLock);
-    if (! sender.mStopping)
-        sender._startThreadIfNeeded();
-}
-
-void QRVFinalEventSender::_startThreadIfNeeded()
-{
-    if (! mThread.joinable())
-        mThread = std::thread ([this] { _run(); });
 }
 
 void QRVFinalEventSender::waitUntilIdle()

@@ -25,10 +25,6 @@ public:
     /** Queues the request; it runs with processBlocking on the sender's thread. Allocates. */
     static void send (std::shared_ptr<QRVRequestBase> request);
 
-    /** Starts the thread now rather than at the first event, for a caller that is about to hold
-        up thread creation in the process (a library load). Any thread. */
-    static void startThread();
-
     /** Waits until everything sent so far has run; for tests. */
     static void waitUntilIdle();
 
@@ -38,8 +34,6 @@ private:
     QRVFinalEventSender() = default;
     static QRVFinalEventSender& _instance();
     void _run();
-    /** Under mLock. */
-    void _startThreadIfNeeded();
 
     std::mutex mLock;
     std::condition_variable mWake, mIdle;

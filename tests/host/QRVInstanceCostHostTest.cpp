@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <elf.h>
 #include <set>
 
 namespace QRVInstanceCostHostTest
@@ -62,46 +60,6 @@ namespace
         steps.push_back (threadIds());
         return steps;
     }
-
-    /** The libraries a shared object asks the loader for (its DT_NEEDED entries), read from its
-        section headers; empty when the file is not a 64-bit ELF object. */
-    juce::StringArray neededLibraries (const juce::File& sharedObject)
-    {
-        juce::MemoryBlock file;
-        juce::StringArray needed;
-        if (! sharedObject.loadFileAsData (file) || file.getSize() < sizeof (Elf64_Ehdr))
-            return needed;
-
-        const auto* bytes = static_cast<const char*> (file.getData());
-        const auto* header = reinterpret_cast<const Elf64_Ehdr*> (bytes);
-        if (std::memcmp (header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64
-            || header->e_shoff + (size_t) header->e_shnum * sizeof (Elf64_Shdr) > file.getSize())
-            return needed;
-
-        const auto* sections = reinterpret_cast<const Elf64_Shdr*> (bytes + header->e_shoff);
-        for (int i = 0; i < header->e_shnum; ++i)
-        {
-            if (sections[i].sh_type != SHT_DYNAMIC || sections[i].sh_link >= header->e_shnum)
-                continue;
-
-            const auto& strings = sections[sections[i].sh_link];
-            const auto* entries = reinterpret_cast<const Elf64_Dyn*> (bytes + sections[i].sh_offset);
-            for (size_t e = 0; e < sections[i].sh_size / sizeof (Elf64_Dyn) && entries[e].d_tag != DT_NULL; ++e)
-                if (entries[e].d_tag == DT_NEEDED && entries[e].d_un.d_val < strings.sh_size)
-                    needed.add (juce::String (bytes + strings.sh_offset + entries[e].d_un.d_val));
-        }
-        return needed;
-    }
-}
-
-TEST (InstanceCost, TheLv2BundleLoadsLibcurlOnlyWhenARequestNeedsIt)
-{
-    // libcurl and the forty libraries behind it made a host's first instance tens of
-    // milliseconds slower; the requests load it themselves.
-    const auto needed = neededLibraries (juce::File (TIRAVO_LV2_BUNDLE).getChildFile ("libTiravo.so"));
-    ASSERT_TRUE (needed.contains ("libc.so.6")) << needed.joinIntoString (" ");
-    for (const auto& library : needed)
-        EXPECT_FALSE (library.startsWith ("libcurl")) << library;
 }
 
 TEST (InstanceCost, LaterLv2InstancesStartNoThreadAndLeaveNone)

@@ -1,5 +1,4 @@
 #include "services/analytics/QRVFinalEventSender.h"
-#include "services/requests/QRVCurlLibrary.h"
 #include "services/requests/QRVRequestBase.h"
 #include "support/QRVLoopbackHttpServer.h"
 
@@ -53,10 +52,6 @@ TEST (QRVFinalEventSenderChild, DISABLED_SendsOneEventAndEnds)
 {
     const auto* address = std::getenv (addressVariable);
     ASSERT_NE (address, nullptr);
-
-    // As after any earlier request of the process: the event's connection is made at once, not
-    // after the library's load.
-    ASSERT_NE (QRVCurlLibrary::get(), nullptr);
 
     auto request = std::make_shared<QRVRequestBase> ("Final Event", nullptr);
     request->url = address;
