@@ -26,8 +26,10 @@
 // settings and log are created); "fresh:0" with the one the first child left (a host's usual
 // case). Then, in the same child, the built LV2 bundle through JUCE's LV2 hosting as a host
 // loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared,
-// run for one block of 256 samples, released and deleted) and "lv2_second_instance". The
-// benchmark binary is linked with only the libraries it calls, so the bundle loads its own.
+// run for one block of 256 samples, released and deleted) and "lv2_second_instance". The libraries
+// that this binary links as well (libcurl and the forty behind it, libGL, libX11) are in the
+// process before the bundle loads: a host without them pays their loading on top (about 50 ms
+// for libcurl on a loaded eight-core machine).
 
 namespace QRVFirstInstanceBench
 {
