@@ -51,6 +51,17 @@ std::string QRVSystemInfoHelpers::getCpuVendor()
     return findCpuInfoValue (_readCpuInfo(), "vendor_id");
 }
 
+int QRVSystemInfoHelpers::getNumLogicalCpus()
+{
+    // Asked once: glibc reads /sys for it at every call.
+    static const int count = []
+    {
+        const long online = sysconf (_SC_NPROCESSORS_ONLN);
+        return online > 0 ? static_cast<int> (online) : 1;
+    }();
+    return count;
+}
+
 std::uint64_t QRVSystemInfoHelpers::getPhysicalMemoryBytes()
 {
     const long pages = sysconf (_SC_PHYS_PAGES);

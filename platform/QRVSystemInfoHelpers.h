@@ -13,6 +13,10 @@ namespace QRVSystemInfoHelpers
     /** The 12-character CPU vendor text ("vendor_id" of /proc/cpuinfo); empty when unknown. */
     std::string getCpuVendor();
 
+    /** The logical CPUs online when first asked (sysconf), at least 1. JUCE's count reads
+        /proc/cpuinfo four times, which a virtual machine makes slow. */
+    int getNumLogicalCpus();
+
     /** Physical memory in bytes; 0 when the system does not say. */
     std::uint64_t getPhysicalMemoryBytes();
 

@@ -25,8 +25,11 @@
 // prepare, destroy; runtime start aside), "second_total". "fresh:1" starts every child with an empty data home (folders,
 // settings and log are created); "fresh:0" with the one the first child left (a host's usual
 // case). Then, in the same child, the built LV2 bundle through JUCE's LV2 hosting as a host
-// loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared
-// and deleted) and "lv2_second_instance".
+// loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared,
+// run for one block of 256 samples, released and deleted) and "lv2_second_instance". The libraries
+// that this binary links as well (libcurl and the forty behind it, libGL, libX11) are in the
+// process before the bundle loads: a host without them pays their loading on top (about 50 ms
+// for libcurl on a loaded eight-core machine).
 
 namespace QRVFirstInstanceBench
 {
@@ -48,30 +51,35 @@ namespace
 
         for (auto _ : state)
         {
-            if (fresh)
-                dataHome.deleteRecursively();
-            dataHome.createDirectory();
-
-            setenv ("TIRAVO_BENCH_FIRST_INSTANCE", "1", 1);
-            setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-            juce::ChildProcess child;
-            const bool started = child.start (exe, juce::ChildProcess::wantStdOut);
-            unsetenv ("TIRAVO_BENCH_FIRST_INSTANCE");
-
-            if (! started)
+            // The processor in one child, the LV2 bundle in another: the bundle finds nothing of
+            // the first (loaded libraries, a started runtime) in its process, as in a host.
+            for (const char* part : { "processor", "lv2" })
             {
-                state.SkipWithError ("the child process did not start");
-                return;
-            }
+                if (fresh)
+                    dataHome.deleteRecursively();
+                dataHome.createDirectory();
 
-            const auto output = child.readAllProcessOutput();
-            child.waitForProcessToFinish (10000);
+                setenv ("TIRAVO_BENCH_FIRST_INSTANCE", part, 1);
+                setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+                juce::ChildProcess child;
+                const bool started = child.start (exe, juce::ChildProcess::wantStdOut);
+                unsetenv ("TIRAVO_BENCH_FIRST_INSTANCE");
 
-            for (const auto& line : juce::StringArray::fromLines (output))
-            {
-                const auto name = line.upToFirstOccurrenceOf ("=", false, false).trim();
-                if (name.isNotEmpty() && line.contains ("="))
-                    phases[name.toStdString()].push_back (line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
+                if (! started)
+                {
+                    state.SkipWithError ("the child process did not start");
+                    return;
+                }
+
+                const auto output = child.readAllProcessOutput();
+                child.waitForProcessToFinish (10000);
+
+                for (const auto& line : juce::StringArray::fromLines (output))
+                {
+                    const auto name = line.upToFirstOccurrenceOf ("=", false, false).trim();
+                    if (name.isNotEmpty() && line.contains ("="))
+                        phases[name.toStdString()].push_back (line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
+                }
             }
         }
 
@@ -86,8 +94,13 @@ namespace
 } // namespace
 
 /** The child's side: runs when TIRAVO_BENCH_FIRST_INSTANCE is set, in place of the benchmarks. */
+int runLv2Child();
+
 int runChild()
 {
+    if (juce::String (std::getenv ("TIRAVO_BENCH_FIRST_INSTANCE")) == "lv2")
+        return runLv2Child();
+
     auto start = Clock::now();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const double runtime = _since (start);
@@ -121,7 +134,16 @@ int runChild()
                  1000.0 * p.healthCheck);
     std::printf ("base_graph_node_startup=%f\n", construction - containerMs);
     std::printf ("prepare=%f\ndestroy=%f\nfirst_total=%f\nsecond_total=%f\n", prepare, destroy, construction + prepare + destroy, secondTotal);
+    std::fflush (stdout);
+    return 0;
+}
 
+/** The LV2 child: the bundle loaded and its instances hosted, with nothing of the plug-in's code
+    run in the process before. */
+int runLv2Child()
+{
+    juce::ScopedJuceInitialiser_GUI hostRuntime;
+    Clock::time_point start;
     juce::LV2PluginFormat lv2;
     lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
     juce::OwnedArray<juce::PluginDescription> found;
@@ -138,6 +160,11 @@ int runChild()
         if (hosted == nullptr)
             break;
         hosted->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        hosted->processBlock (buffer, midi);
+        hosted->releaseResources();
         hosted.reset();
         std::printf ("%s=%f\n", name, _since (start));
     }

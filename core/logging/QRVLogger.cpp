@@ -33,6 +33,35 @@ namespace
         return text;
     }
 
+    /** /proc/cpuinfo read once, answering as juce::SystemStats does on Linux (the last line with
+        the key, compared ignoring case), which reads the whole file again for every value. */
+    class CpuInfo
+    {
+    public:
+        CpuInfo() { juce::File ("/proc/cpuinfo").readLines (mLines); }
+
+        juce::String getVendor() const
+        {
+            const auto vendor = _value ("vendor_id");
+            return vendor.isNotEmpty() ? vendor : getModel();
+        }
+
+        juce::String getModel() const             { return _value ("model name"); }
+        juce::String getDeviceDescription() const { return _value ("Hardware"); }
+
+    private:
+        juce::String _value (const char* key) const
+        {
+            for (int i = mLines.size(); --i >= 0;)
+                if (mLines[i].upToFirstOccurrenceOf (":", false, false).trim().equalsIgnoreCase (key))
+                    return mLines[i].fromFirstOccurrenceOf (":", false, false).trim();
+
+            return {};
+        }
+
+        juce::StringArray mLines;
+    };
+
     /** The machine, the host and the library, which stay the same for the whole process: asked of
         the system (/proc/cpuinfo among others) by the first logger only. */
     const juce::String& _describeSystem()
@@ -40,11 +69,12 @@ namespace
         static const juce::String description = []
         {
             using Stats = juce::SystemStats;
+            const CpuInfo cpu;
             juce::String text;
             text << Stats::getOperatingSystemName().trim() << "\n"
-                 << (Stats::getCpuVendor() + " " + Stats::getCpuModel()).trim() << "\n"
+                 << (cpu.getVendor() + " " + cpu.getModel()).trim() << "\n"
                  << "Memory: " << Stats::getMemorySizeInMegabytes() / 1024 << " GB\n"
-                 << Stats::getDeviceDescription().trim() << "\n"
+                 << cpu.getDeviceDescription().trim() << "\n"
                  << Stats::getJUCEVersion() << "\n"
                  << "\n"
                  << "Host App: " << juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName() << "\n"

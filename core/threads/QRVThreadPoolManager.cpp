@@ -4,6 +4,7 @@
 #include "core/logging/QRVCoreLogSeam.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/threads/QRVThreadPoolRetirement.h"
+#include "platform/QRVSystemInfoHelpers.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ void QRVThreadPoolManager::processJob (std::shared_ptr<QRVThreadPoolJobBase> job
     if (startMessage.isNotEmpty())
         _postMessage (startMessage);
 
-    auto& pool = QRVSharedThreadPools::getOrCreate (type, getNumThreadsForPoolType (type, juce::SystemStats::getNumCpus()));
+    auto& pool = QRVSharedThreadPools::getOrCreate (type, getNumThreadsForPoolType (type, QRVSystemInfoHelpers::getNumLogicalCpus()));
 
     // The pool only borrows the job; mPendingJobs owns it.
     pool.addJob (job.get(), false);
