@@ -200,6 +200,10 @@ void QRVTiravoNode::prepareToPlay (double sampleRate, int blockSize)
     if (mDryPiece.getNumChannels() != 2 || mDryPiece.getNumSamples() != blockSize)
         mDryPiece.setSize (2, blockSize);
     mDryPiece.clear();
+
+    const int bankFrames = juce::jmin (blockSize, pieceFrames) * (oversampled ? mOversampler.getFactor() : 1);
+    if (mBankOutput.getNumChannels() != 2 || mBankOutput.getNumSamples() != bankFrames)
+        mBankOutput.setSize (2, bankFrames);
     mPreparedBlockSize = blockSize;
 
     mResetHelper->prepareToPlay (sampleRate, blockSize);
@@ -268,8 +272,11 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     auto* right = buffer.getWritePointer (1);
 
     // Pieces of at most pieceFrames, so that the piece's passes (gains, oversampler, bank,
-    // limiter, mix) keep their buffers in the first-level cache however large the block.
-    const int pieceSize = juce::jmin (mPreparedBlockSize, pieceFrames);
+    // limiter, mix) keep their buffers in the first-level cache however large the block; of
+    // equal length (to a multiple of 64), so that no short piece pays the bank's start-up alone.
+    const int numPieces = (buffer.getNumSamples() + pieceFrames - 1) / pieceFrames;
+    const int evenSize = numPieces > 0 ? (buffer.getNumSamples() + numPieces - 1) / numPieces : 1;
+    const int pieceSize = juce::jmin (mPreparedBlockSize, pieceFrames, (evenSize + 63) / 64 * 64);
 
     for (int start = 0; start < buffer.getNumSamples(); start += pieceSize)
     {
@@ -360,8 +367,19 @@ void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) n
     }
 
     const auto oversampled = mOversampler.processUp (left, right, numSamples);
-    mFilterBank.processBlock (oversampled.left, oversampled.right, oversampled.numSamples);
-    mOversampler.processDown (left, right, numSamples);
+
+    // Without paths the bank passes the signal on untouched: nothing to run or copy.
+    if (mFilterBank.getNumPaths() == 0)
+    {
+        mOversampler.processDown (left, right, numSamples);
+        return;
+    }
+
+    // Out of place: the bank's run at rest then needs no copy of its input to fall back on.
+    float* bankLeft = mBankOutput.getWritePointer (0);
+    float* bankRight = mBankOutput.getWritePointer (1);
+    mFilterBank.processBlock (oversampled.left, oversampled.right, bankLeft, bankRight, oversampled.numSamples);
+    mOversampler.processDown (bankLeft, bankRight, left, right, numSamples);
 }
 
 void QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSamples) noexcept
