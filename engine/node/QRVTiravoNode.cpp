@@ -47,6 +47,15 @@ namespace QRVTiravoNodeHelpers
         return peak;
     }
 
+    /** A gain in dB, with the rounding left by the parameter's mapping around 0 dB taken away:
+        a knob at 0 dB then leaves the signal as it is, with no pass over it (QRVGain skips a
+        factor of exactly 1). A ten-thousandth of a decibel is far below anything a knob sets or
+        anyone hears. */
+    float unitySnapped (float decibels) noexcept
+    {
+        return std::abs (decibels) < 1.0e-4f ? 0.0f : decibels;
+    }
+
     /** The largest magnitude of a block, for the meters. */
     float peakOf (const float* samples, int numSamples) noexcept
     {
@@ -261,9 +270,9 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (consumePlaybackStopped())
         playbackEnded();
 
-    mInputGain.setTargetDecibels (mMappedValues[QRVParameters::INPUT_GAIN_INDEX]);
+    mInputGain.setTargetDecibels (QRVTiravoNodeHelpers::unitySnapped (mMappedValues[QRVParameters::INPUT_GAIN_INDEX]));
     mDryWet.setTargetWetAmount (mMappedValues[QRVParameters::WET_DRY_INDEX]);
-    mOutputGain.setTargetDecibels (mMappedValues[QRVParameters::OUTPUT_GAIN_INDEX]);
+    mOutputGain.setTargetDecibels (QRVTiravoNodeHelpers::unitySnapped (mMappedValues[QRVParameters::OUTPUT_GAIN_INDEX]));
     _setFilterTargets (false);
 
     float inputPeaks[2] { 0.0f, 0.0f };
