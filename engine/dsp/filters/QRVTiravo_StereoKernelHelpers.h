@@ -49,13 +49,6 @@ namespace QRVTiravo_StereoKernelHelpers
         /** The first path's lanes take the sample pair, the others the lanes of a that are one
             path lower. */
         QRV_SSE2 static D shiftedIn (D, float left, float right) noexcept { return _mm_setr_pd ((double) left, (double) right); }
-        /** The last path's pair, as floats (exact: the lanes hold rounded values). */
-        QRV_SSE2 static void lastPair (D a, float& left, float& right) noexcept
-        {
-            const __m128 pair = _mm_cvtpd_ps (a);
-            left = _mm_cvtss_f32 (pair);
-            right = _mm_cvtss_f32 (_mm_shuffle_ps (pair, pair, 1));
-        }
         #undef QRV_SSE2
     };
 
@@ -82,12 +75,6 @@ namespace QRVTiravo_StereoKernelHelpers
         QRV_AVX2 static D shiftedIn (D a, float left, float right) noexcept
         {
             return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_setr_pd ((double) left, (double) right)), a, 0x20);
-        }
-        QRV_AVX2 static void lastPair (D a, float& left, float& right) noexcept
-        {
-            const __m128 pair = _mm_cvtpd_ps (_mm256_extractf128_pd (a, 1));
-            left = _mm_cvtss_f32 (pair);
-            right = _mm_cvtss_f32 (_mm_shuffle_ps (pair, pair, 1));
         }
         #undef QRV_AVX2
     };
@@ -117,12 +104,6 @@ namespace QRVTiravo_StereoKernelHelpers
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
             const __m512d pair = _mm512_castpd128_pd512 (_mm_setr_pd ((double) left, (double) right));
             return _mm512_permutex2var_pd (a, up, pair);
-        }
-        QRV_AVX512 static void lastPair (D a, float& left, float& right) noexcept
-        {
-            const __m128 pair = _mm_cvtpd_ps (_mm512_extractf64x2_pd (a, 3));
-            left = _mm_cvtss_f32 (pair);
-            right = _mm_cvtss_f32 (_mm_shuffle_ps (pair, pair, 1));
         }
         #undef QRV_AVX512
     };
@@ -176,6 +157,9 @@ namespace
             return L::rounded (y);
         }
 
+        /** Steps whose outputs are held before the last path's pairs are written out. */
+        static constexpr int windowSteps = 32;
+
         /** The pipeline's working set, taken from the packed rows and kept in registers (for a
             count known to the compiler) or on the stack for the whole block. */
         template <int Count>
@@ -183,15 +167,43 @@ namespace
         {
             Sections v[Count];
             D inputs[Count], older[Count], start[Count];
-            // Adds 0 for every finite output of the last vector and NaN for any other.
-            D notFinite;
         };
+
+        /** The last vector's outputs of the latest steps, whole: the last path's pairs are taken
+            out of them a window at a time, off the steps' own work. Apart from Work, whose
+            values the compiler keeps in registers. */
+        struct Window
+        {
+            alignas (64) double outputs[windowSteps][lanes];
+            int count = 0;
+            int start = 0;            ///< the sample of outputs[0]
+            double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
+        };
+
+        /** Writes the last path's pairs held in the window to the output. */
+        static void flush (Window& window, float* outLeft, float* outRight) noexcept
+        {
+            double check = 0.0;
+
+            for (int k = 0; k < window.count; ++k)
+            {
+                const double left = window.outputs[k][lanes - 2], right = window.outputs[k][lanes - 1];
+                check += (left - left) + (right - right);
+                // Exact: the lanes hold values rounded to float.
+                outLeft[window.start + k] = (float) left;
+                outRight[window.start + k] = (float) right;
+            }
+
+            window.notFinite += check;
+            window.start += window.count;
+            window.count = 0;
+        }
 
         /** Steps from first to last (exclusive). With Masked set, lanes idle at a step (filling
             and draining the pipeline) keep their memories. */
         template <bool Masked, int Count>
         __attribute__ ((always_inline))
-        static inline void run (Work<Count>& w, int numVectors, const float* inLeft, const float* inRight, float* outLeft,
+        static inline void run (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight, float* outLeft,
                                 float* outRight, int numSamples, int first, int last) noexcept
         {
             if constexpr (Count <= 8)
@@ -234,9 +246,10 @@ namespace
 
                 if (! Masked || t >= skew * lastPath)
                 {
-                    const D out = outputs[numVectors - 1];
-                    w.notFinite = L::add (w.notFinite, L::sub (out, out));
-                    L::lastPair (out, outLeft[t - skew * lastPath], outRight[t - skew * lastPath]);
+                    L::store (window.outputs[window.count], outputs[numVectors - 1]);
+
+                    if (++window.count == windowSteps)
+                        flush (window, outLeft, outRight);
                 }
             }
         }
@@ -249,6 +262,7 @@ namespace
                 numVectors = Count;
 
             Work<Count> w;
+            Window window;
             const int lastPath = paths * numVectors - 1;
 
             for (int j = 0; j < numVectors; ++j)
@@ -265,8 +279,6 @@ namespace
                 w.inputs[j] = w.older[j] = L::broadcast (0.0);
             }
 
-            w.notFinite = L::broadcast (0.0);
-
             // The first input: path 0 takes sample 0 at step 0.
             w.inputs[0] = L::shiftedIn (L::broadcast (0.0), inLeft[0], inRight[0]);
 
@@ -275,13 +287,14 @@ namespace
             const int fullFrom = std::min (skew * lastPath, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
-            run<true> (w, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom);
-            run<false> (w, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo);
-            run<true> (w, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total);
+            run<true> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom);
+            run<false> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo);
+            run<true> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total);
+            flush (window, outLeft, outRight);
 
             // Anything not finite in a memory stays there (it reaches the next output or memory
             // of its lane), so the memories at the end and the outputs tell whether all was.
-            D check = w.notFinite;
+            D check = L::broadcast (window.notFinite);
             for (int j = 0; j < numVectors; ++j)
                 check = L::add (check, L::add (L::sub (w.v[j].s1, w.v[j].s1), L::sub (w.v[j].s2, w.v[j].s2)));
 
