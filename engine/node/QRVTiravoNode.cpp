@@ -281,11 +281,8 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     auto* right = buffer.getWritePointer (1);
 
     // Pieces of at most pieceFrames, so that the piece's passes (gains, oversampler, bank,
-    // limiter, mix) keep their buffers in the first-level cache however large the block; of
-    // equal length (to a multiple of 64), so that no short piece pays the bank's start-up alone.
-    const int numPieces = (buffer.getNumSamples() + pieceFrames - 1) / pieceFrames;
-    const int evenSize = numPieces > 0 ? (buffer.getNumSamples() + numPieces - 1) / numPieces : 1;
-    const int pieceSize = juce::jmin (mPreparedBlockSize, pieceFrames, (evenSize + 63) / 64 * 64);
+    // limiter, mix) keep their buffers in the first-level cache however large the block.
+    const int pieceSize = juce::jmin (mPreparedBlockSize, pieceFrames);
 
     for (int start = 0; start < buffer.getNumSamples(); start += pieceSize)
     {

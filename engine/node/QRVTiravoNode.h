@@ -225,9 +225,8 @@ private:
         from the oversampler's channels into it and the oversampler decimates from it. */
     juce::AudioBuffer<float> mBankOutput;
     /** The most host frames a block runs through the chain at once (a multiple of the
-        limiter's 64-sample measuring chunk): enough for a whole graph block at the usual
-        settings, small enough that a piece's buffers stay in the first-level cache. */
-    static constexpr int pieceFrames = 512;
+        limiter's 64-sample measuring chunk). */
+    static constexpr int pieceFrames = 256;
     int mParameterRampLength = 0;
 
     static std::array<float, numMappedParameters> _defaultMappedValues() noexcept
