@@ -741,9 +741,8 @@ bool QRVTiravo::_preparePipeline() noexcept
 
     // Stereo paths at rest in series only; the pipeline is loaded at the width this machine
     // takes now (tests and benchmarks may switch it between blocks).
-    if (mSoloDifferenceIndex != -1 || (mParallel && stages.size() >= 2) || ! _allStagesAtRest (stages)
-        || stages.size() < (size_t) QRVTiravo_StereoRun::minimumPaths || stages.size() > (size_t) QRVTiravo_StereoRun::maximumPaths
-        || ! std::all_of (stages.begin(), stages.end(), [] (const Stage& stage) { return stage.routing == Path::stereoRouting; }))
+    if (mSoloDifferenceIndex != -1 || (mParallel && stages.size() >= 2) || ! QRVTiravo_StereoRun::canRun (stages)
+        || ! _allStagesAtRest (stages))
     {
         _releasePipeline();
         return false;

@@ -29,13 +29,13 @@ namespace
     }
 }
 
-bool QRVTiravo_StereoRun::canRun (const RestingStage* stages, size_t numStages) noexcept
+bool QRVTiravo_StereoRun::canRun (const std::vector<QRVTiravo_PathSet::Stage>& stages) noexcept
 {
-    if (numStages < (size_t) minimumPaths || numStages > (size_t) maximumPaths)
+    if (stages.size() < (size_t) minimumPaths || stages.size() > (size_t) maximumPaths)
         return false;
 
-    for (size_t k = 0; k < numStages; ++k)
-        if (stages[k].routing != QRVTiravo_DSPPath::stereoRouting)
+    for (const auto& stage : stages)
+        if (stage.routing != QRVTiravo_DSPPath::stereoRouting)
             return false;
 
     return true;

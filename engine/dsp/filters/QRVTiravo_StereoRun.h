@@ -47,7 +47,7 @@ public:
 
     /** Whether the vector run can take these stages: every routing stereo, and minimumPaths to
         maximumPaths of them. */
-    static bool canRun (const RestingStage* stages, size_t numStages) noexcept;
+    static bool canRun (const std::vector<QRVTiravo_PathSet::Stage>& stages) noexcept;
 
     /** The width a run of numStages paths takes on this machine, as QRVSimdSupport allows. */
     static Width chooseWidth (size_t numStages) noexcept;
