@@ -555,8 +555,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     _followTempoScale();
     _followTimeline (position, n);
 
-    auto& work = mChannelHandler->getWorkBuffer();
-    juce::AudioBuffer<float> workView (work.getArrayOfWritePointers(), 2, n);
+    juce::AudioBuffer<float> workView (mChannelHandler->getWorkChannels(), 2, n);
     mTestAudio->_generateSimpleSample (workView);
     _guardInput (workView, n);
 

@@ -11,7 +11,7 @@ void QRVProcessorChannelHandler::prepare (int maximumBlockSize)
 }
 
 void QRVProcessorChannelHandler::mapInput (const juce::AudioProcessor& processor,
-                                           const juce::AudioBuffer<float>& hostBuffer,
+                                           juce::AudioBuffer<float>& hostBuffer,
                                            int numSamples) noexcept
 {
     int left = -1, right = -1;
@@ -42,6 +42,14 @@ void QRVProcessorChannelHandler::mapInput (const juce::AudioProcessor& processor
 
     const int n = juce::jlimit (0, mWorkBuffer.getNumSamples(), numSamples);
     const bool silent = hostBuffer.hasBeenCleared();
+
+    if (left == 0 && right == 1 && ! silent)
+    {
+        mWorkChannels = { hostBuffer.getWritePointer (0), hostBuffer.getWritePointer (1) };
+        return;
+    }
+
+    mWorkChannels = { mWorkBuffer.getWritePointer (0), mWorkBuffer.getWritePointer (1) };
 
     for (const auto& [workChannel, hostChannel] : { std::pair { 0, left }, std::pair { 1, right } })
     {

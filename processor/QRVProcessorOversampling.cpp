@@ -86,6 +86,16 @@ juce::AudioBuffer<float> QRVProcessorOversampling::processUp (float* const* work
     if (numSamples <= 0 || mOversampler == nullptr)
         return juce::AudioBuffer<float> (const_cast<float**> (workChannels), numChannels, 0);
 
+    // Without stages the graph works in the work buffer itself: the oversampler would only copy
+    // the block into its own storage and back (processDown copies it out once).
+    if (mNumStages == 0)
+    {
+        for (int channel = 0; channel < numChannels && channel < (int) mChannelPointers.size(); ++channel)
+            mChannelPointers[(size_t) channel] = workChannels[channel];
+
+        return juce::AudioBuffer<float> (mChannelPointers.data(), juce::jmin (numChannels, (int) mChannelPointers.size()), numSamples);
+    }
+
     const juce::dsp::AudioBlock<const float> input (workChannels, (size_t) numChannels, (size_t) numSamples);
     auto upsampled = mOversampler->processSamplesUp (input);
 
@@ -99,6 +109,15 @@ void QRVProcessorOversampling::processDown (float* const* hostChannels, int numC
 {
     if (numSamples <= 0 || mOversampler == nullptr)
         return;
+
+    if (mNumStages == 0)
+    {
+        for (int channel = 0; channel < numChannels && channel < (int) mChannelPointers.size(); ++channel)
+            if (hostChannels[channel] != mChannelPointers[(size_t) channel])
+                juce::FloatVectorOperations::copy (hostChannels[channel], mChannelPointers[(size_t) channel], numSamples);
+
+        return;
+    }
 
     // The oversampler down-samples from its own last stage, which is the graph buffer's storage.
     juce::dsp::AudioBlock<float> output (const_cast<float**> (hostChannels), (size_t) numChannels, (size_t) numSamples);

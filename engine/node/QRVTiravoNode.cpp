@@ -47,6 +47,15 @@ namespace QRVTiravoNodeHelpers
         return peak;
     }
 
+    /** A gain in dB, with the rounding left by the parameter's mapping around 0 dB taken away:
+        a knob at 0 dB then leaves the signal as it is, with no pass over it (QRVGain skips a
+        factor of exactly 1). A ten-thousandth of a decibel is far below anything a knob sets or
+        anyone hears. */
+    float unitySnapped (float decibels) noexcept
+    {
+        return std::abs (decibels) < 1.0e-4f ? 0.0f : decibels;
+    }
+
     /** The largest magnitude of a block, for the meters. */
     float peakOf (const float* samples, int numSamples) noexcept
     {
@@ -200,6 +209,10 @@ void QRVTiravoNode::prepareToPlay (double sampleRate, int blockSize)
     if (mDryPiece.getNumChannels() != 2 || mDryPiece.getNumSamples() != blockSize)
         mDryPiece.setSize (2, blockSize);
     mDryPiece.clear();
+
+    const int bankFrames = juce::jmin (blockSize, pieceFrames) * (oversampled ? mOversampler.getFactor() : 1);
+    if (mBankOutput.getNumChannels() != 2 || mBankOutput.getNumSamples() != bankFrames)
+        mBankOutput.setSize (2, bankFrames);
     mPreparedBlockSize = blockSize;
 
     mResetHelper->prepareToPlay (sampleRate, blockSize);
@@ -257,9 +270,9 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (consumePlaybackStopped())
         playbackEnded();
 
-    mInputGain.setTargetDecibels (mMappedValues[QRVParameters::INPUT_GAIN_INDEX]);
+    mInputGain.setTargetDecibels (QRVTiravoNodeHelpers::unitySnapped (mMappedValues[QRVParameters::INPUT_GAIN_INDEX]));
     mDryWet.setTargetWetAmount (mMappedValues[QRVParameters::WET_DRY_INDEX]);
-    mOutputGain.setTargetDecibels (mMappedValues[QRVParameters::OUTPUT_GAIN_INDEX]);
+    mOutputGain.setTargetDecibels (QRVTiravoNodeHelpers::unitySnapped (mMappedValues[QRVParameters::OUTPUT_GAIN_INDEX]));
     _setFilterTargets (false);
 
     float inputPeaks[2] { 0.0f, 0.0f };
@@ -360,8 +373,19 @@ void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) n
     }
 
     const auto oversampled = mOversampler.processUp (left, right, numSamples);
-    mFilterBank.processBlock (oversampled.left, oversampled.right, oversampled.numSamples);
-    mOversampler.processDown (left, right, numSamples);
+
+    // Without paths the bank passes the signal on untouched: nothing to run or copy.
+    if (mFilterBank.getNumPaths() == 0)
+    {
+        mOversampler.processDown (left, right, numSamples);
+        return;
+    }
+
+    // Out of place: the bank's run at rest then needs no copy of its input to fall back on.
+    float* bankLeft = mBankOutput.getWritePointer (0);
+    float* bankRight = mBankOutput.getWritePointer (1);
+    mFilterBank.processBlock (oversampled.left, oversampled.right, bankLeft, bankRight, oversampled.numSamples);
+    mOversampler.processDown (bankLeft, bankRight, left, right, numSamples);
 }
 
 void QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSamples) noexcept

@@ -221,6 +221,9 @@ private:
     int mDryDelay = 0;
     int mDryWritePosition = 0;
     int mPreparedBlockSize = 0;
+    /** The filter bank's output at the oversampled rate, for the current piece: the bank runs
+        from the oversampler's channels into it and the oversampler decimates from it. */
+    juce::AudioBuffer<float> mBankOutput;
     /** The most host frames a block runs through the chain at once (a multiple of the
         limiter's 64-sample measuring chunk). */
     static constexpr int pieceFrames = 256;

@@ -123,17 +123,31 @@ void QRVOversampler::processDown (float* left, float* right, int numSamples) noe
     if (mStageCount == 0 || numSamples <= 0)
         return;
 
+    float* topLeft = mStageBuffers[(size_t) (mStageCount - 1)].data();
+    processDown (topLeft, topLeft + mStageBufferChannelSize[mStageCount - 1], left, right, numSamples);
+}
+
+void QRVOversampler::processDown (float* topLeft, float* topRight, float* left, float* right, int numSamples) noexcept
+{
+    if (mStageCount == 0 || numSamples <= 0)
+        return;
+
     numSamples = std::min (numSamples, mStageBufferChannelSize[0] / 2);
     const int last = mStageCount - 1;
-    float* topLeft = mStageBuffers[(size_t) last].data();
-    _delayHighestRate (topLeft, topLeft + mStageBufferChannelSize[last], numSamples << mStageCount);
+    _delayHighestRate (topLeft, topRight, numSamples << mStageCount);
 
     for (int k = last; k >= 0; --k)
     {
-        const float* inLeft = mStageBuffers[(size_t) k].data();
-        const float* inRight = inLeft + mStageBufferChannelSize[k];
+        const float* inLeft = topLeft;
+        const float* inRight = topRight;
         float* outLeft = left;
         float* outRight = right;
+
+        if (k < last)
+        {
+            inLeft = mStageBuffers[(size_t) k].data();
+            inRight = inLeft + mStageBufferChannelSize[k];
+        }
 
         if (k > 0)
         {

@@ -69,6 +69,10 @@ public:
         back into numSamples host frames. With no stage, nothing happens. */
     void processDown (float* left, float* right, int numSamples) noexcept;
 
+    /** Audio thread: the same from other highest-rate channels of the piece's length (which an
+        owner filled from processUp's, out of place); they may be changed. */
+    void processDown (float* topLeft, float* topRight, float* left, float* right, int numSamples) noexcept;
+
     /** Audio thread: clears every history, as if silence had always come in. */
     void reset() noexcept;
 

@@ -513,6 +513,9 @@ void QRVTiravo::prepareToPlay (float sampleRate, float blockSize)
     QRVDSPBase<0>::prepareToPlay (sampleRate, blockSize);
     mLastPlacement.set = nullptr;
 
+    // The filters restart from silence: the packed memories are dropped, not handed back.
+    mPipeline.width = QRVTiravo_StereoRun::Width::none;
+
     for (const auto& filter : mPathSet->getFilters())
         filter->prepareToPlay (mSampleRate, mBlockSize);
 }
@@ -527,6 +530,8 @@ std::shared_ptr<const QRVTiravo_PathSet> QRVTiravo::exchangePaths (std::shared_p
     if (prepared == nullptr)
         prepared = mEmptyPathSet;
 
+    // The new list may take over filters of this one: their memories go back to them first.
+    _releasePipeline();
     _prepareFilters (*prepared);
 
     if (mSoloDifferenceIndex >= (int) prepared->size())
@@ -669,6 +674,7 @@ void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pin
 //==============================================================================
 void QRVTiravo::processSingleFilter (int index, float& left, float& right) noexcept
 {
+    _releasePipeline();
     const auto& stages = mPathSet->getStages();
 
     if (index < 0 || index >= (int) stages.size())
@@ -682,6 +688,7 @@ void QRVTiravo::processSingleFilter (int index, float& left, float& right) noexc
 
 void QRVTiravo::processSamplePair (float& left, float& right) noexcept
 {
+    _releasePipeline();
     const auto& stages = mPathSet->getStages();
 
     if (mSoloDifferenceIndex != -1)
@@ -696,6 +703,119 @@ void QRVTiravo::processSamplePair (float& left, float& right) noexcept
 
 void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
+    if (_preparePipeline())
+        _runPipelineInPlace (left, right, numSamples);
+    else
+        _processInPlace (left, right, numSamples);
+}
+
+void QRVTiravo::processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (inLeft == outLeft && inRight == outRight)
+    {
+        processBlock (outLeft, outRight, numSamples);
+        return;
+    }
+
+    if (_preparePipeline())
+    {
+        _runPipeline (inLeft, inRight, outLeft, outRight, numSamples);
+        return;
+    }
+
+    std::copy (inLeft, inLeft + numSamples, outLeft);
+    std::copy (inRight, inRight + numSamples, outRight);
+    _processInPlace (outLeft, outRight, numSamples);
+}
+
+bool QRVTiravo::_preparePipeline() noexcept
+{
+    const auto& set = *mPathSet;
+    const auto& stages = set.getStages();
+
+    // Stereo paths at rest in series only; the pipeline is loaded at the width this machine
+    // takes now (tests and benchmarks may switch it between blocks).
+    if (mSoloDifferenceIndex != -1 || (mParallel && stages.size() >= 2) || ! QRVTiravo_StereoRun::canRun (stages)
+        || ! _allStagesAtRest (stages))
+    {
+        _releasePipeline();
+        return false;
+    }
+
+    const auto width = QRVTiravo_StereoRun::chooseWidth (stages.size());
+
+    if (mPipeline.isLoaded() && mPipeline.width == width && mPipeline.numStages == (int) stages.size())
+        return true;
+
+    _releasePipeline();
+    auto* resting = set.getRestingStages();
+    _loadResting (stages, resting);
+    QRVTiravo_StereoRun::load (mPipeline, resting, stages.size(), width);
+    return true;
+}
+
+void QRVTiravo::_releasePipeline() noexcept
+{
+    if (! mPipeline.isLoaded())
+        return;
+
+    const auto& stages = mPathSet->getStages();
+    auto* resting = mPathSet->getRestingStages();
+    QRVTiravo_StereoRun::storeStates (mPipeline, resting);
+
+    for (size_t k = 0; k < stages.size(); ++k)
+    {
+        stages[k].filter->getLeftSection().setState (resting[k].s1[0], resting[k].s2[0]);
+        stages[k].filter->getRightSection().setState (resting[k].s1[1], resting[k].s2[1]);
+    }
+
+    mPipeline.width = QRVTiravo_StereoRun::Width::none;
+}
+
+void QRVTiravo::_runPipeline (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    if (QRVTiravo_StereoRun::runSeries (mPipeline, inLeft, inRight, outLeft, outRight, numSamples))
+        return;
+
+    // Something was not finite: the packed memories are those from before the block, and the
+    // input is untouched, so the block runs again with the checks.
+    _releasePipeline();
+    const auto& stages = mPathSet->getStages();
+    std::copy (inLeft, inLeft + numSamples, outLeft);
+    std::copy (inRight, inRight + numSamples, outRight);
+    _processStages<CheckedRun> (stages.data(), stages.size(), false, outLeft, outRight, numSamples);
+}
+
+void QRVTiravo::_runPipelineInPlace (float* left, float* right, int numSamples) noexcept
+{
+    // In chunks, each input kept to be run again with the checks should anything in it not be
+    // finite; a later chunk loads the pipeline again.
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+        std::copy (left + start, left + start + count, mInputLeft.begin());
+        std::copy (right + start, right + start + count, mInputRight.begin());
+
+        if (! _preparePipeline())
+        {
+            _processInPlace (left + start, right + start, count);
+            continue;
+        }
+
+        _runPipeline (mInputLeft.data(), mInputRight.data(), left + start, right + start, count);
+    }
+}
+
+void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noexcept
+{
+    _releasePipeline();
+
     const auto& set = *mPathSet;
     const auto& stages = set.getStages();
 
@@ -741,8 +861,6 @@ void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcep
 
         if (parallel)
             _processStages<RestingRun> (resting, stages.size(), true, chunkLeft, chunkRight, count);
-        else if (QRVTiravo_StereoRun::canRun (resting, stages.size()))
-            QRVTiravo_StereoRun::runSeries (resting, stages.size(), chunkLeft, chunkRight, count);
         else
             _processSeriesPipelined (resting, stages.size(), chunkLeft, chunkRight, count);
 

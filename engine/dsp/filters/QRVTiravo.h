@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/filters/QRVTiravo_PathSet.h"
+#include "engine/dsp/filters/QRVTiravo_StereoRun.h"
 #include "engine/dsp/QRVDSPBase.h"
 
 #include <array>
@@ -27,8 +28,9 @@
       filter type passes the signal untouched, non-finite macro values fall back to neutral ones;
     - filters at rest cost about what bare biquads cost: while no target glides, a block runs
       from packed copies of the sections (series pipelined across the paths) without per-sample
-      checks, and a chunk with anything not finite in it is run again with the checks, so the
-      samples are always those of processSamplePair.
+      checks, and a block with anything not finite in it is run again with the checks, so the
+      samples are always those of processSamplePair. Stereo paths in series stay packed in
+      vectors from block to block (QRVTiravo_StereoRun) until something else is to run them.
 
     Hand-over of a new path list by the node (editor edit, state load):
 
@@ -111,6 +113,10 @@ public:
     /** The same as processSamplePair for every sample of a block, in place. Never allocates. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    /** The same from one pair of channels into another (or the same). Stereo paths at rest in
+        series then run the whole block in one pass, with no copy of it. Never allocates. */
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+
     //==============================================================================
     bool isParallel() const noexcept              { return mParallel; }
     int getSoloDifferenceIndex() const noexcept   { return mSoloDifferenceIndex; }
@@ -146,6 +152,18 @@ private:
     void _placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale, float spread,
                        bool adaptiveQ, bool immediate) noexcept;
     void _prepareFilters (const QRVTiravo_PathSet& set) noexcept;
+
+    /** Whether the current block can run from the packed pipeline: the pipeline is loaded (from
+        the filters, when it was not) at the width this machine takes. */
+    bool _preparePipeline() noexcept;
+    /** Hands the packed memories back to the filters, when the pipeline holds them. */
+    void _releasePipeline() noexcept;
+    /** The stereo series at rest through the pipeline, in place in chunks kept to be run again. */
+    void _runPipelineInPlace (float* left, float* right, int numSamples) noexcept;
+    /** The same from the input into the output, the whole block at once. */
+    void _runPipeline (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    /** Every other case, in place: solo, parallel, gliding filters, mono routings. */
+    void _processInPlace (float* left, float* right, int numSamples) noexcept;
     /** Gliding stereo peaks and shelves in series, in vectors (QRVTiravo_GlideRun). */
     void _processGlidingVectors (float* left, float* right, int numSamples) noexcept;
 
@@ -160,6 +178,9 @@ private:
     /** The last placement; its set is null when none is known to stand (after preparing, a
         new list, or an immediate placement). */
     Placement mLastPlacement;
+
+    /** The stereo paths at rest in series, packed in vectors, while they run there. */
+    QRVTiravo_StereoRun::Pipeline mPipeline;
 
     /** A chunk's input, kept to run it again with the checks. */
     std::array<float, chunkSize> mInputLeft {}, mInputRight {};

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
 #include "engine/dsp/filters/QRVTiravo_StereoRun.h"
 
 #include <immintrin.h>
 
 #include <algorithm>
 
-/** The vector run of stereo filters at rest in series (QRVTiravo_StereoRun), written once for two
-    widths: two paths (both channels each) per AVX vector, four per AVX-512 vector. A width is a
-    lanes type (Avx2Sections, Avx512Sections); every lane does the plain arithmetic of
-    QRVIIRFilter at either width, so both give the samples of the scalar run bit for bit.
+/** The vector run of stereo filters at rest in series (QRVTiravo_StereoRun), written once for
+    three widths: one path (both channels) per SSE2 vector, two per AVX vector, four per AVX-512
+    vector. A width is a lanes type (Sse2Sections, Avx2Sections, Avx512Sections); every lane does
+    the plain arithmetic of QRVIIRFilter at any width, so all give the samples of the scalar run
+    bit for bit.
 
-    Like QRVIIRRecipeHelpers, the templates have internal linkage and are compiled for the
-    instruction set of the "#pragma GCC target" region the including file puts them in.
+    The templates have internal linkage and are compiled for the instruction set of the
+    "#pragma GCC target" region the including file puts them in (none for SSE2).
 
     Audio thread; allocates nothing. */
 
@@ -24,7 +24,35 @@
 
 namespace QRVTiravo_StereoKernelHelpers
 {
-    /** Two paths per vector: lanes path j left, right, path j + P left, right. */
+    /** One path per vector: lanes left, right. */
+    struct Sse2Sections
+    {
+        static constexpr int paths = 1;
+        using D = __m128d;
+        using Mask = __m128d;
+
+        #define QRV_SSE2 __attribute__ ((always_inline))
+        QRV_SSE2 static D load (const double* p) noexcept        { return _mm_load_pd (p); }
+        QRV_SSE2 static void store (double* p, D a) noexcept     { _mm_store_pd (p, a); }
+        QRV_SSE2 static D broadcast (double x) noexcept          { return _mm_set1_pd (x); }
+        QRV_SSE2 static D add (D a, D b) noexcept                { return _mm_add_pd (a, b); }
+        QRV_SSE2 static D sub (D a, D b) noexcept                { return _mm_sub_pd (a, b); }
+        QRV_SSE2 static D mul (D a, D b) noexcept                { return _mm_mul_pd (a, b); }
+        /** The lanes whose start lies after t, or at or before t - numSamples: idle at step t. */
+        QRV_SSE2 static Mask idle (D start, D t, D tLessCount) noexcept
+        {
+            return _mm_or_pd (_mm_cmpgt_pd (start, t), _mm_cmple_pd (start, tLessCount));
+        }
+        /** mask ? b : a, lane by lane. */
+        QRV_SSE2 static D blend (D a, D b, Mask m) noexcept      { return _mm_or_pd (_mm_and_pd (m, b), _mm_andnot_pd (m, a)); }
+        QRV_SSE2 static D rounded (D a) noexcept                 { return _mm_cvtps_pd (_mm_cvtpd_ps (a)); }
+        /** The first path's lanes take the sample pair, the others the lanes of a that are one
+            path lower. */
+        QRV_SSE2 static D shiftedIn (D, float left, float right) noexcept { return _mm_setr_pd ((double) left, (double) right); }
+        #undef QRV_SSE2
+    };
+
+    /** Two paths per vector: lanes path j left, right, path j + V left, right. */
     struct Avx2Sections
     {
         static constexpr int paths = 2;
@@ -34,26 +62,24 @@ namespace QRVTiravo_StereoKernelHelpers
         #define QRV_AVX2 __attribute__ ((target ("avx2"), always_inline))
         QRV_AVX2 static D load (const double* p) noexcept        { return _mm256_load_pd (p); }
         QRV_AVX2 static void store (double* p, D a) noexcept     { _mm256_store_pd (p, a); }
-        QRV_AVX2 static D zero() noexcept                        { return _mm256_setzero_pd(); }
-        /** The lanes of the paths whose flag is set. */
-        QRV_AVX2 static Mask mask (const bool (&flags)[paths]) noexcept
+        QRV_AVX2 static D broadcast (double x) noexcept          { return _mm256_set1_pd (x); }
+        QRV_AVX2 static D add (D a, D b) noexcept                { return _mm256_add_pd (a, b); }
+        QRV_AVX2 static D sub (D a, D b) noexcept                { return _mm256_sub_pd (a, b); }
+        QRV_AVX2 static D mul (D a, D b) noexcept                { return _mm256_mul_pd (a, b); }
+        QRV_AVX2 static Mask idle (D start, D t, D tLessCount) noexcept
         {
-            const double first = flags[0] ? -1.0 : 0.0, second = flags[1] ? -1.0 : 0.0;
-            return _mm256_setr_pd (first, first, second, second);
+            return _mm256_or_pd (_mm256_cmp_pd (start, t, _CMP_GT_OQ), _mm256_cmp_pd (start, tLessCount, _CMP_LE_OQ));
         }
-        /** mask ? b : a, lane by lane. */
         QRV_AVX2 static D blend (D a, D b, Mask m) noexcept      { return _mm256_blendv_pd (a, b, m); }
         QRV_AVX2 static D rounded (D a) noexcept                 { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
-        /** The first path's lanes take the sample pair, the others the lanes of a that are one
-            path lower. */
         QRV_AVX2 static D shiftedIn (D a, float left, float right) noexcept
         {
-            return _mm256_permute2f128_pd (_mm256_setr_pd ((double) left, (double) right, 0.0, 0.0), a, 0x20);
+            return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_setr_pd ((double) left, (double) right)), a, 0x20);
         }
         #undef QRV_AVX2
     };
 
-    /** Four paths per vector: lanes path j, j + P, j + 2 P, j + 3 P, left and right each. */
+    /** Four paths per vector: lanes path j, j + V, j + 2 V, j + 3 V, left and right each. */
     struct Avx512Sections
     {
         static constexpr int paths = 4;
@@ -63,13 +89,13 @@ namespace QRVTiravo_StereoKernelHelpers
         #define QRV_AVX512 __attribute__ ((target ("avx2,avx512f,avx512dq,avx512vl"), always_inline))
         QRV_AVX512 static D load (const double* p) noexcept        { return _mm512_load_pd (p); }
         QRV_AVX512 static void store (double* p, D a) noexcept     { _mm512_store_pd (p, a); }
-        QRV_AVX512 static D zero() noexcept                        { return _mm512_setzero_pd(); }
-        QRV_AVX512 static Mask mask (const bool (&flags)[paths]) noexcept
+        QRV_AVX512 static D broadcast (double x) noexcept          { return _mm512_set1_pd (x); }
+        QRV_AVX512 static D add (D a, D b) noexcept                { return _mm512_add_pd (a, b); }
+        QRV_AVX512 static D sub (D a, D b) noexcept                { return _mm512_sub_pd (a, b); }
+        QRV_AVX512 static D mul (D a, D b) noexcept                { return _mm512_mul_pd (a, b); }
+        QRV_AVX512 static Mask idle (D start, D t, D tLessCount) noexcept
         {
-            unsigned bits = 0;
-            for (int k = 0; k < paths; ++k)
-                bits |= flags[k] ? 3u << (2 * k) : 0u;
-            return (__mmask8) bits;
+            return (Mask) (_mm512_cmp_pd_mask (start, t, _CMP_GT_OQ) | _mm512_cmp_pd_mask (start, tLessCount, _CMP_LE_OQ));
         }
         QRV_AVX512 static D blend (D a, D b, Mask m) noexcept      { return _mm512_mask_blend_pd (m, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                 { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
@@ -84,20 +110,12 @@ namespace QRVTiravo_StereoKernelHelpers
 
 namespace
 {
-    using RestingStage = QRVTiravo_PathSet::RestingStage;
-
     /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
         skew steps earlier, so that the wait for a section's result and its rounding to float is
         spread over two steps rather than held up by one. */
     constexpr int skew = 2;
 
-    inline bool isWorking (int path, int t, int numSamples) noexcept
-    {
-        const int sample = t - skew * path;
-        return sample >= 0 && sample < numSamples;
-    }
-
-    /** The kernel at one width. */
+    /** The kernel at one width, over the packed rows of QRVTiravo_StereoRun::Pipeline. */
     template <typename L>
     struct Kernel
     {
@@ -107,88 +125,28 @@ namespace
         static constexpr int lanes = 2 * paths;
         static constexpr int maximumVectors = (QRVTiravo_StereoRun::maximumPaths + paths - 1) / paths;
 
-        /** The sections of the paths j, j + P, .. (P vectors). A missing path passes its input
-            on (b0 = 1, the rest 0). Paths P apart share a vector so that each vector's next
-            input comes whole from the vector before it: no vector waits on its own output but
-            through the first one. */
+        /** The sections of the paths j, j + V, .. of one vector. */
         struct Sections
         {
             D b0, b1, b2, a1, a2, s1, s2;
         };
 
-        static void load (const RestingStage* stages, size_t numStages, Sections* vectors, int numVectors) noexcept
-        {
-            for (int j = 0; j < numVectors; ++j)
-            {
-                alignas (64) double values[7][lanes];
-
-                for (int slot = 0; slot < paths; ++slot)
-                {
-                    const size_t k = (size_t) (j + slot * numVectors);
-                    const RestingStage* stage = k < numStages ? &stages[k] : nullptr;
-
-                    for (int channel = 0; channel < 2; ++channel)
-                    {
-                        const int lane = 2 * slot + channel;
-                        values[0][lane] = stage != nullptr ? stage->b0[channel] : 1.0;
-                        values[1][lane] = stage != nullptr ? stage->b1[channel] : 0.0;
-                        values[2][lane] = stage != nullptr ? stage->b2[channel] : 0.0;
-                        values[3][lane] = stage != nullptr ? stage->a1[channel] : 0.0;
-                        values[4][lane] = stage != nullptr ? stage->a2[channel] : 0.0;
-                        values[5][lane] = stage != nullptr ? stage->s1[channel] : 0.0;
-                        values[6][lane] = stage != nullptr ? stage->s2[channel] : 0.0;
-                    }
-                }
-
-                auto& v = vectors[j];
-                v.b0 = L::load (values[0]);
-                v.b1 = L::load (values[1]);
-                v.b2 = L::load (values[2]);
-                v.a1 = L::load (values[3]);
-                v.a2 = L::load (values[4]);
-                v.s1 = L::load (values[5]);
-                v.s2 = L::load (values[6]);
-            }
-        }
-
-        static void store (RestingStage* stages, size_t numStages, const Sections* vectors, int numVectors) noexcept
-        {
-            for (int j = 0; j < numVectors; ++j)
-            {
-                alignas (64) double s1[lanes], s2[lanes];
-                L::store (s1, vectors[j].s1);
-                L::store (s2, vectors[j].s2);
-
-                for (int slot = 0; slot < paths; ++slot)
-                {
-                    const size_t k = (size_t) (j + slot * numVectors);
-                    if (k >= numStages)
-                        break;
-
-                    for (int channel = 0; channel < 2; ++channel)
-                    {
-                        stages[k].s1[channel] = s1[2 * slot + channel];
-                        stages[k].s2[channel] = s2[2 * slot + channel];
-                    }
-                }
-            }
-        }
+        static constexpr int rowsPerVector = 7;
 
         /** One step of one vector of sections; with Masked set, lanes of the paths idle at this
             step keep their memories. Returns the outputs rounded to float and widened again. */
         template <bool Masked>
         __attribute__ ((always_inline))
-        static inline D step (Sections& v, D x, Mask keep) noexcept
+        static inline D step (Sections& v, D x, Mask idle) noexcept
         {
-            using namespace QRVIIRRecipeHelpers;
-            const D y = add (mul (v.b0, x), v.s1);
-            const D s1 = sub (add (mul (v.b1, x), v.s2), mul (v.a1, y));
-            const D s2 = sub (mul (v.b2, x), mul (v.a2, y));
+            const D y = L::add (L::mul (v.b0, x), v.s1);
+            const D s1 = L::sub (L::add (L::mul (v.b1, x), v.s2), L::mul (v.a1, y));
+            const D s2 = L::sub (L::mul (v.b2, x), L::mul (v.a2, y));
 
             if constexpr (Masked)
             {
-                v.s1 = L::blend (s1, v.s1, keep);
-                v.s2 = L::blend (s2, v.s2, keep);
+                v.s1 = L::blend (s1, v.s1, idle);
+                v.s2 = L::blend (s2, v.s2, idle);
             }
             else
             {
@@ -199,127 +157,187 @@ namespace
             return L::rounded (y);
         }
 
-        /** Steps from first to last (exclusive) of the pipeline of P vectors over numSamples
-            samples; older holds each vector's outputs of the step before. With FixedVectors the
-            count is known to the compiler. */
-        template <bool Masked, int FixedVectors = 0>
-        static void run (Sections* vectors, int numVectors, D* inputs, D* older, float* left, float* right, int numSamples,
-                         int first, int last) noexcept
+        /** Steps whose outputs are held before the last path's pairs are written out. */
+        static constexpr int windowSteps = 32;
+
+        /** The pipeline's working set, taken from the packed rows and kept in registers (for a
+            count known to the compiler) or on the stack for the whole block. */
+        template <int Count>
+        struct Work
         {
-            if constexpr (FixedVectors > 0)
-                numVectors = FixedVectors;
+            Sections v[Count];
+            D inputs[Count], older[Count], start[Count];
+        };
+
+        /** The last vector's outputs of the latest steps, whole: the last path's pairs are taken
+            out of them a window at a time, off the steps' own work. Apart from Work, whose
+            values the compiler keeps in registers. */
+        struct Window
+        {
+            alignas (64) double outputs[windowSteps][lanes];
+            int count = 0;
+            int start = 0;            ///< the sample of outputs[0]
+            double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
+        };
+
+        /** Writes the last path's pairs held in the window to the output. */
+        static void flush (Window& window, float* outLeft, float* outRight) noexcept
+        {
+            double check = 0.0;
+
+            for (int k = 0; k < window.count; ++k)
+            {
+                const double left = window.outputs[k][lanes - 2], right = window.outputs[k][lanes - 1];
+                check += (left - left) + (right - right);
+                // Exact: the lanes hold values rounded to float.
+                outLeft[window.start + k] = (float) left;
+                outRight[window.start + k] = (float) right;
+            }
+
+            window.notFinite += check;
+            window.start += window.count;
+            window.count = 0;
+        }
+
+        /** Steps from first to last (exclusive). With Masked set, lanes idle at a step (filling
+            and draining the pipeline) keep their memories. */
+        template <bool Masked, int Count>
+        __attribute__ ((always_inline))
+        static inline void run (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight, float* outLeft,
+                                float* outRight, int numSamples, int first, int last) noexcept
+        {
+            if constexpr (Count <= 8)
+                numVectors = Count;
 
             const int lastPath = paths * numVectors - 1;
-            D outputs[maximumVectors];
+            const D count = L::broadcast ((double) numSamples);
+            D outputs[Count] {};
 
             for (int t = first; t < last; ++t)
             {
-                for (int j = 0; j < numVectors; ++j)
+                Mask idle {};
+                D tv {}, tLessCount {};
+
+                if constexpr (Masked)
                 {
-                    Mask keep {};
-
-                    if constexpr (Masked)
-                    {
-                        bool idle[paths];
-                        for (int slot = 0; slot < paths; ++slot)
-                            idle[slot] = ! isWorking (j + slot * numVectors, t, numSamples);
-                        keep = L::mask (idle);
-                    }
-
-                    outputs[j] = step<Masked> (vectors[j], inputs[j], keep);
+                    tv = L::broadcast ((double) t);
+                    tLessCount = L::sub (tv, count);
                 }
 
-                // Next step: path 0 takes sample t + 1 (while there is one) and the paths P, 2 P,
+                for (int j = 0; j < numVectors; ++j)
+                {
+                    if constexpr (Masked)
+                        idle = L::idle (w.start[j], tv, tLessCount);
+
+                    outputs[j] = step<Masked> (w.v[j], w.inputs[j], idle);
+                }
+
+                // Next step: path 0 takes sample t + 1 (while there is one) and the paths V, 2 V,
                 // .. what the paths before them gave a step ago; every other vector what the
                 // vector before it gave a step ago.
                 const int n = std::min (t + 1, numSamples - 1);
-                inputs[0] = L::shiftedIn (older[numVectors - 1], left[n], right[n]);
+                w.inputs[0] = L::shiftedIn (w.older[numVectors - 1], inLeft[n], inRight[n]);
 
                 for (int j = 1; j < numVectors; ++j)
-                    inputs[j] = older[j - 1];
+                    w.inputs[j] = w.older[j - 1];
 
                 for (int j = 0; j < numVectors; ++j)
-                    older[j] = outputs[j];
+                    w.older[j] = outputs[j];
 
-                if (t >= skew * lastPath)
+                if (! Masked || t >= skew * lastPath)
                 {
-                    alignas (64) double out[lanes];
-                    L::store (out, outputs[numVectors - 1]);
-                    left[t - skew * lastPath] = (float) out[lanes - 2];
-                    right[t - skew * lastPath] = (float) out[lanes - 1];
+                    L::store (window.outputs[window.count], outputs[numVectors - 1]);
+
+                    if (++window.count == windowSteps)
+                        flush (window, outLeft, outRight);
                 }
             }
         }
 
-        /** A few vectors at a time, their count known to the compiler, keep their memories in
-            registers from step to step: the step's own feedback is then all that each waits on. */
-        template <int FixedVectors>
-        static void runFixed (Sections* vectors, D* inputs, D* older, float* left, float* right, int numSamples, int first, int last) noexcept
+        template <int Count>
+        static bool runBlock (double* rows, int numVectors, const float* inLeft, const float* inRight, float* outLeft,
+                              float* outRight, int numSamples) noexcept
         {
-            Sections local[FixedVectors];
-            D localInputs[FixedVectors], localOlder[FixedVectors];
+            if constexpr (Count <= 8)
+                numVectors = Count;
 
-            for (int j = 0; j < FixedVectors; ++j)
-            {
-                local[j] = vectors[j];
-                localInputs[j] = inputs[j];
-                localOlder[j] = older[j];
-            }
-
-            run<false, FixedVectors> (local, FixedVectors, localInputs, localOlder, left, right, numSamples, first, last);
-
-            for (int j = 0; j < FixedVectors; ++j)
-            {
-                vectors[j] = local[j];
-                inputs[j] = localInputs[j];
-                older[j] = localOlder[j];
-            }
-        }
-
-        static void runFull (Sections* vectors, int numVectors, D* inputs, D* older, float* left, float* right, int numSamples, int first, int last) noexcept
-        {
-            switch (numVectors)
-            {
-                case 1:  runFixed<1> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 2:  runFixed<2> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 3:  runFixed<3> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 4:  runFixed<4> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 5:  runFixed<5> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 6:  runFixed<6> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 7:  runFixed<7> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                case 8:  runFixed<8> (vectors, inputs, older, left, right, numSamples, first, last); break;
-                default: run<false> (vectors, numVectors, inputs, older, left, right, numSamples, first, last); break;
-            }
-        }
-
-        /** QRVTiravo_StereoRun::runSeries at this width. */
-        static void runSeries (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
-        {
-            if (numSamples <= 0)
-                return;
-
-            const int numVectors = (int) (numStages + paths - 1) / paths;
+            Work<Count> w;
+            Window window;
             const int lastPath = paths * numVectors - 1;
-            Sections vectors[maximumVectors];
-            D inputs[maximumVectors], older[maximumVectors];
-            load (stages, numStages, vectors, numVectors);
 
             for (int j = 0; j < numVectors; ++j)
-                inputs[j] = older[j] = L::zero();
+            {
+                const double* r = rows + (size_t) (j * rowsPerVector * lanes);
+                w.v[j] = { L::load (r), L::load (r + lanes), L::load (r + 2 * lanes), L::load (r + 3 * lanes),
+                           L::load (r + 4 * lanes), L::load (r + 5 * lanes), L::load (r + 6 * lanes) };
 
-            // The first input: stage 0 takes sample 0 at step 0.
-            inputs[0] = L::shiftedIn (L::zero(), left[0], right[0]);
+                alignas (64) double start[lanes];
+                for (int lane = 0; lane < lanes; ++lane)
+                    start[lane] = (double) (skew * (j + (lane / 2) * numVectors));
+
+                w.start[j] = L::load (start);
+                w.inputs[j] = w.older[j] = L::broadcast (0.0);
+            }
+
+            // The first input: path 0 takes sample 0 at step 0.
+            w.inputs[0] = L::shiftedIn (L::broadcast (0.0), inLeft[0], inRight[0]);
 
             // Filling and draining, some paths idle: masked; in between every path works.
             const int total = numSamples + skew * lastPath;
             const int fullFrom = std::min (skew * lastPath, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
-            run<true> (vectors, numVectors, inputs, older, left, right, numSamples, 0, fullFrom);
-            runFull (vectors, numVectors, inputs, older, left, right, numSamples, fullFrom, fullTo);
-            run<true> (vectors, numVectors, inputs, older, left, right, numSamples, fullTo, total);
+            run<true> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom);
+            run<false> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo);
+            run<true> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total);
+            flush (window, outLeft, outRight);
 
-            store (stages, numStages, vectors, numVectors);
+            // Anything not finite in a memory stays there (it reaches the next output or memory
+            // of its lane), so the memories at the end and the outputs tell whether all was.
+            D check = L::broadcast (window.notFinite);
+            for (int j = 0; j < numVectors; ++j)
+                check = L::add (check, L::add (L::sub (w.v[j].s1, w.v[j].s1), L::sub (w.v[j].s2, w.v[j].s2)));
+
+            alignas (64) double sums[lanes];
+            L::store (sums, check);
+            double sum = 0.0;
+            for (const double s : sums)
+                sum += s;
+
+            if (sum != 0.0)
+                return false;
+
+            for (int j = 0; j < numVectors; ++j)
+            {
+                double* r = rows + (size_t) (j * rowsPerVector * lanes);
+                L::store (r + 5 * lanes, w.v[j].s1);
+                L::store (r + 6 * lanes, w.v[j].s2);
+            }
+
+            return true;
+        }
+
+        /** QRVTiravo_StereoRun::runSeries at this width. */
+        static bool runSeries (double* rows, int numStages, const float* inLeft, const float* inRight, float* outLeft,
+                               float* outRight, int numSamples) noexcept
+        {
+            if (numSamples <= 0)
+                return true;
+
+            const int numVectors = (numStages + paths - 1) / paths;
+
+            switch (numVectors)
+            {
+                case 1:  return runBlock<1> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 2:  return runBlock<2> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 3:  return runBlock<3> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 4:  return runBlock<4> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 5:  return runBlock<5> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 6:  return runBlock<6> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 7:  return runBlock<7> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                case 8:  return runBlock<8> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+                default: return runBlock<maximumVectors> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
+            }
         }
     };
 }

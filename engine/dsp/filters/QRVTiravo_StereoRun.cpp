@@ -2,35 +2,113 @@
 
 #include "engine/dsp/QRVSimdSupport.h"
 
-// The two-path kernel, compiled for AVX2; the four-path one has a file of its own.
+// The two-path kernel, compiled for AVX2; the one-path (SSE2) and four-path (AVX-512) ones have
+// files of their own.
 #pragma GCC push_options
 #pragma GCC target ("avx2")
 #include "engine/dsp/filters/QRVTiravo_StereoKernelHelpers.h"
 #pragma GCC pop_options
 
-bool QRVTiravo_StereoRun::canRun (const QRVTiravo_PathSet::RestingStage* stages, size_t numStages) noexcept
+namespace
 {
-    if (numStages < (size_t) minimumPaths || numStages > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
+    constexpr int rowsPerVector = 7;
+
+    /** Where lane (path, channel) of row r lies in the packed rows of a width: paths k and
+        k + V share vector k mod V (V vectors). */
+    size_t _indexOf (int width, int numVectors, int path, int channel, int row) noexcept
+    {
+        const int lanes = 2 * width;
+        const int vector = path % numVectors;
+        const int slot = path / numVectors;
+        return (size_t) ((vector * rowsPerVector + row) * lanes + 2 * slot + channel);
+    }
+
+    int _numVectors (int width, int numStages) noexcept
+    {
+        return (numStages + width - 1) / width;
+    }
+}
+
+bool QRVTiravo_StereoRun::canRun (const std::vector<QRVTiravo_PathSet::Stage>& stages) noexcept
+{
+    if (stages.size() < (size_t) minimumPaths || stages.size() > (size_t) maximumPaths)
         return false;
 
-    for (size_t k = 0; k < numStages; ++k)
-        if (stages[k].routing != QRVTiravo_DSPPath::stereoRouting)
+    for (const auto& stage : stages)
+        if (stage.routing != QRVTiravo_DSPPath::stereoRouting)
             return false;
 
     return true;
 }
 
-void QRVTiravo_StereoRun::runSeries (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
+QRVTiravo_StereoRun::Width QRVTiravo_StereoRun::chooseWidth (size_t numStages) noexcept
 {
     if (numStages > 4 && QRVSimdSupport::useAvx512())
-        _runSeriesAvx512 (stages, numStages, left, right, numSamples);
-    else
-        _runSeriesAvx2 (stages, numStages, left, right, numSamples);
+        return Width::avx512;
+
+    return QRVSimdSupport::useAvx2AndFma() ? Width::avx2 : Width::sse2;
+}
+
+void QRVTiravo_StereoRun::load (Pipeline& pipeline, const RestingStage* stages, size_t numStages, Width width) noexcept
+{
+    const int w = (int) width;
+    const int count = (int) numStages;
+    const int numVectors = _numVectors (w, count);
+
+    // Paths beyond the last pass their input on: b0 = 1, the rest 0.
+    for (int path = 0; path < w * numVectors; ++path)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const RestingStage* stage = path < count ? &stages[path] : nullptr;
+            const double row[rowsPerVector] {
+                stage != nullptr ? stage->b0[channel] : 1.0, stage != nullptr ? stage->b1[channel] : 0.0,
+                stage != nullptr ? stage->b2[channel] : 0.0, stage != nullptr ? stage->a1[channel] : 0.0,
+                stage != nullptr ? stage->a2[channel] : 0.0, stage != nullptr ? stage->s1[channel] : 0.0,
+                stage != nullptr ? stage->s2[channel] : 0.0 };
+
+            for (int r = 0; r < rowsPerVector; ++r)
+                pipeline.values[_indexOf (w, numVectors, path, channel, r)] = row[r];
+        }
+    }
+
+    pipeline.width = width;
+    pipeline.numStages = count;
+}
+
+void QRVTiravo_StereoRun::storeStates (const Pipeline& pipeline, RestingStage* stages) noexcept
+{
+    const int w = (int) pipeline.width;
+    const int numVectors = _numVectors (w, pipeline.numStages);
+
+    for (int path = 0; path < pipeline.numStages; ++path)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            stages[path].s1[channel] = pipeline.values[_indexOf (w, numVectors, path, channel, 5)];
+            stages[path].s2[channel] = pipeline.values[_indexOf (w, numVectors, path, channel, 6)];
+        }
+    }
+}
+
+bool QRVTiravo_StereoRun::runSeries (Pipeline& pipeline, const float* inLeft, const float* inRight, float* outLeft,
+                                     float* outRight, int numSamples) noexcept
+{
+    switch (pipeline.width)
+    {
+        case Width::avx512: return _runAvx512 (pipeline.values, pipeline.numStages, inLeft, inRight, outLeft, outRight, numSamples);
+        case Width::avx2:   return _runAvx2 (pipeline.values, pipeline.numStages, inLeft, inRight, outLeft, outRight, numSamples);
+        case Width::sse2:   return _runSse2 (pipeline.values, pipeline.numStages, inLeft, inRight, outLeft, outRight, numSamples);
+        case Width::none:   break;
+    }
+
+    return false;
 }
 
 __attribute__ ((target ("avx2")))
-void QRVTiravo_StereoRun::_runSeriesAvx2 (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
+bool QRVTiravo_StereoRun::_runAvx2 (double* values, int numStages, const float* inLeft, const float* inRight, float* outLeft,
+                                    float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_StereoKernelHelpers;
-    Kernel<Avx2Sections>::runSeries (stages, numStages, left, right, numSamples);
+    return Kernel<Avx2Sections>::runSeries (values, numStages, inLeft, inRight, outLeft, outRight, numSamples);
 }

@@ -11,10 +11,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "engine/dsp/filters/QRVTiravo_StereoKernelHelpers.h"
 
-void QRVTiravo_StereoRun::_runSeriesAvx512 (RestingStage* stages, size_t numStages, float* left, float* right, int numSamples) noexcept
+bool QRVTiravo_StereoRun::_runAvx512 (double* values, int numStages, const float* inLeft, const float* inRight,
+                                      float* outLeft, float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_StereoKernelHelpers;
-    Kernel<Avx512Sections>::runSeries (stages, numStages, left, right, numSamples);
+    return Kernel<Avx512Sections>::runSeries (values, numStages, inLeft, inRight, outLeft, outRight, numSamples);
 }
 
 #pragma GCC diagnostic pop

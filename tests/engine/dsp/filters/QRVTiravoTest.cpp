@@ -751,6 +751,90 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// Stereo paths at rest in series stay packed in vectors from block to block. Out of place (as the
+// node runs the bank) whole blocks give bit for bit the samples of processSamplePair with every
+// kernel, while the packed memories go back to the filters and come again around whatever else
+// runs them: sample pairs between blocks, a glide, a new list that keeps some of the filters. A
+// block with samples that are not finite runs again with the checks from its input, which stays
+// untouched.
+TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
+{
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        std::vector<Path> paths;
+        for (size_t i = 0; i < 9; ++i)
+            paths.push_back (makePath ({ { 0.2f + 0.06f * (float) i, i % 2 == 0 ? 0.25f : 0.75f, 0.0f, 0.0f } },
+                                       4 + (int) i % 3, Path::stereoRouting, 0.8f + 0.1f * (float) i));
+
+        QRVTiravo byBlock, byPair;
+        Macros macros;
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, paths);
+            place (*bank, macros, false, -1, true);
+        }
+
+        auto compare = [&] (const std::vector<float>& inLeft, const std::vector<float>& inRight, const char* what)
+        {
+            const size_t length = inLeft.size();
+            std::vector<float> outLeft (length), outRight (length);
+            auto pairLeft = inLeft, pairRight = inRight;
+            const auto keptLeft = inLeft, keptRight = inRight;
+
+            byBlock.processBlock (inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), (int) length);
+            for (size_t n = 0; n < length; ++n)
+                byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+            EXPECT_EQ (std::memcmp (outLeft.data(), pairLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+            EXPECT_EQ (std::memcmp (outRight.data(), pairRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+            EXPECT_EQ (std::memcmp (inLeft.data(), keptLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+            EXPECT_EQ (std::memcmp (inRight.data(), keptRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+        };
+
+        compare (noise (512, 1), noise (512, 2), "first block");
+        compare (noise (5, 3), noise (5, 4), "a block shorter than the pipeline");
+
+        for (int n = 0; n < 7; ++n)
+        {
+            float left = 0.1f * (float) n, right = -0.2f, pairLeft = left, pairRight = right;
+            byBlock.processSamplePair (left, right);
+            byPair.processSamplePair (pairLeft, pairRight);
+            EXPECT_EQ (left, pairLeft);
+            EXPECT_EQ (right, pairRight);
+        }
+
+        compare (noise (300, 5), noise (300, 6), "after sample pairs");
+
+        macros.spread = 0.3f;
+        for (auto* bank : { &byBlock, &byPair })
+            place (*bank, macros, false, -1, false);
+
+        compare (noise (2000, 7), noise (2000, 8), "through a glide");
+        compare (noise (700, 9), noise (700, 10), "at rest after the glide");
+
+        std::vector<Path> kept (paths.begin(), paths.begin() + 5);
+        kept.push_back (makePath ({ { 0.55f, 0.4f, 0.0f, 0.0f } }, 5, Path::stereoRouting, 1.1f));
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            install (*bank, kept);
+            place (*bank, macros, false, -1, true);
+        }
+
+        compare (noise (400, 11), noise (400, 12), "after a new list");
+
+        auto badLeft = noise (600, 13), badRight = noise (600, 14);
+        badLeft[100] = std::numeric_limits<float>::quiet_NaN();
+        badRight[450] = std::numeric_limits<float>::infinity();
+        compare (badLeft, badRight, "with samples not finite");
+        compare (noise (256, 15), noise (256, 16), "after the bad block");
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // While Morph and Spread move, every filter remakes both coefficient sets every sample; the bank
 // makes the peaks' and shelves' sets of all gliding paths together (in vectors where the
 // processor has AVX2) and pipelines the paths in series. Sample by sample the output stays that
