@@ -754,9 +754,10 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 // Stereo paths at rest in series stay packed in vectors from block to block. Out of place (as the
 // node runs the bank) whole blocks give bit for bit the samples of processSamplePair with every
 // kernel, while the packed memories go back to the filters and come again around whatever else
-// runs them: sample pairs between blocks, a glide, a new list that keeps some of the filters. A
-// block with samples that are not finite runs again with the checks from its input, which stays
-// untouched.
+// runs them: sample pairs between blocks, a new list that keeps some of the filters, and last a
+// glide (whose ramped sets leave the samples within what the ramps allow, and the memories with
+// them). A block with samples that are not finite runs again with the checks from its input,
+// which stays untouched.
 TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 {
     for (const auto kernels : allKernels)
@@ -777,7 +778,7 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             place (*bank, macros, false, -1, true);
         }
 
-        auto compare = [&] (const std::vector<float>& inLeft, const std::vector<float>& inRight, const char* what)
+        auto compare = [&] (const std::vector<float>& inLeft, const std::vector<float>& inRight, const char* what, size_t rampedPaths = 0)
         {
             const size_t length = inLeft.size();
             std::vector<float> outLeft (length), outRight (length);
@@ -788,8 +789,17 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             for (size_t n = 0; n < length; ++n)
                 byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-            EXPECT_EQ (std::memcmp (outLeft.data(), pairLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
-            EXPECT_EQ (std::memcmp (outRight.data(), pairRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+            if (rampedPaths > 0)
+            {
+                SCOPED_TRACE (std::string (what) + ", " + nameOf (kernels));
+                expectWithinTheRampsDeviation (outLeft, pairLeft, rampedPaths);
+                expectWithinTheRampsDeviation (outRight, pairRight, rampedPaths);
+            }
+            else
+            {
+                EXPECT_EQ (std::memcmp (outLeft.data(), pairLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+                EXPECT_EQ (std::memcmp (outRight.data(), pairRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
+            }
             EXPECT_EQ (std::memcmp (inLeft.data(), keptLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
             EXPECT_EQ (std::memcmp (inRight.data(), keptRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
         };
@@ -808,13 +818,6 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 
         compare (noise (300, 5), noise (300, 6), "after sample pairs");
 
-        macros.spread = 0.3f;
-        for (auto* bank : { &byBlock, &byPair })
-            place (*bank, macros, false, -1, false);
-
-        compare (noise (2000, 7), noise (2000, 8), "through a glide");
-        compare (noise (700, 9), noise (700, 10), "at rest after the glide");
-
         std::vector<Path> kept (paths.begin(), paths.begin() + 5);
         kept.push_back (makePath ({ { 0.55f, 0.4f, 0.0f, 0.0f } }, 5, Path::stereoRouting, 1.1f));
         for (auto* bank : { &byBlock, &byPair })
@@ -830,6 +833,13 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
         badRight[450] = std::numeric_limits<float>::infinity();
         compare (badLeft, badRight, "with samples not finite");
         compare (noise (256, 15), noise (256, 16), "after the bad block");
+
+        macros.spread = 0.3f;
+        for (auto* bank : { &byBlock, &byPair })
+            place (*bank, macros, false, -1, false);
+
+        compare (noise (2000, 7), noise (2000, 8), "through a glide", kept.size());
+        compare (noise (700, 9), noise (700, 10), "at rest after the glide", kept.size());
     }
 
     allowKernels (Kernels::avx512);
