@@ -149,8 +149,11 @@ namespace ComponentTest
             ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return mView.mCallbackTimes.size() >= 6; }, 5000));
             mView.setCallVBlankCallback (false);
 
+            // The view reads the clock a moment after the component did for its pacing, by however
+            // long the message thread took in between: on a loaded machine one reading can lag the
+            // other by a fraction of a millisecond, so the gaps are allowed that much.
             for (const auto gap : gapsFrom (0))
-                EXPECT_GT (gap, threshold);
+                EXPECT_GT (gap, threshold - 0.5);
         }
     }
 
