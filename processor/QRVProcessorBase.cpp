@@ -160,7 +160,7 @@ private:
     void _serveRequests()
     {
         if (mLatencyReportRequested.exchange (false))
-            mOwner._reportLatencyOfBlock();
+            mOwner._reportLatencyToHost();
 
         if (mPrepareRequested.exchange (false))
             mOwner._prepareAgainForSettings();
@@ -320,8 +320,11 @@ void QRVProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
         return;
     }
 
-    const std::lock_guard<std::mutex> lock (mPrepareLock);
-    _prepare (sampleRate, maximumBlockSize);
+    {
+        const std::lock_guard<std::mutex> lock (mPrepareLock);
+        _prepare (sampleRate, maximumBlockSize);
+    }
+    _reportLatencyToHost();
 }
 
 void QRVProcessorBase::_prepare (double sampleRate, int maximumBlockSize)
@@ -357,9 +360,8 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
     graph.consumeSequenceRebuilt();
     graph.consumeNodeLatencyChanged();
 
+    // The caller tells the host once the preparation lock is released.
     _takeOnGraphLatency();
-    if (! _blockReportsLatency() && mBlockLatency.load() != getLatencySamples())
-        setLatencySamples (mBlockLatency.load());
 
     mProfiling->reset (sampleRate, maximumBlockSize);
     mTestAudio->prepareToPlay (sampleRate);
@@ -389,18 +391,26 @@ void QRVProcessorBase::_takeOnGraphLatency() noexcept
                                                           + mOversampling->getLatencyInSamples())));
 }
 
-void QRVProcessorBase::_reportLatencyOfBlock()
+void QRVProcessorBase::_reportLatencyToHost()
 {
     if (_blockReportsLatency())
         return;
 
-    // Under the preparation lock, so that a latency a preparation reported meanwhile (which the
-    // block then runs with as well) is never replaced by an older one.
-    const std::lock_guard<std::mutex> lock (mPrepareLock);
-    const int latency = mBlockLatency.load();
+    // A host may prepare the instance again from within the call that tells it (on this thread or
+    // on another it waits for), so no lock of the instance is held meanwhile. One caller at a time
+    // tells it, and always the latest latency: a caller that finds another telling leaves it to
+    // that one, which looks again once the host's call has returned. So a newer latency is never
+    // replaced by an older one, and nobody waits for the host's reaction.
+    while (! mReportingLatency.exchange (true))
+    {
+        const int latency = mBlockLatency.load();
+        if (latency != getLatencySamples())
+            setLatencySamples (latency);
 
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
+        mReportingLatency.store (false);
+        if (mBlockLatency.load() == latency)
+            return;
+    }
 }
 
 bool QRVProcessorBase::_blockReportsLatency() const noexcept
@@ -467,9 +477,14 @@ void QRVProcessorBase::_prepareForChangedSettings()
     if (! isMessageThread())
         return;
 
-    const std::lock_guard<std::mutex> lock (mPrepareLock);
-    if (_needsPreparation())
+    {
+        const std::lock_guard<std::mutex> lock (mPrepareLock);
+        if (! _needsPreparation())
+            return;
+
         _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
+    }
+    _reportLatencyToHost();
 }
 
 void QRVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
@@ -636,6 +651,8 @@ bool QRVProcessorBase::_applySettingsChanges()
         return false;
 
     _prepare (mPrepared.sampleRate, mPrepared.maximumBlockSize);
+    lock.unlock();
+    _reportLatencyToHost();
     return true;
 }
 

@@ -131,7 +131,8 @@ private:
     };
 
     void _buildGraph (const EffectNodeFactory& makeEffectNode);
-    /** Everything prepareToPlay does, with the block path held off. */
+    /** Everything prepareToPlay does but tell the host the latency, with the block path held off.
+        Under the preparation lock. */
     void _prepare (double sampleRate, int maximumBlockSize);
     void _prepareStages (double sampleRate, int maximumBlockSize);
     /** Computes the latency the block runs with from the graph's and the oversampling's. Block
@@ -184,7 +185,10 @@ private:
 
     /** The message thread's side of the block's requests. */
     void _prepareAgainForSettings();
-    void _reportLatencyOfBlock();
+    /** Tells the host the latency the block runs with, unless the block does (LV2). Never under
+        the preparation lock, which a host that prepares again from within the call would take
+        again. The thread that prepared, or the message thread for the block's request. */
+    void _reportLatencyToHost();
     /** Validates a chunk and restores it, or logs why it is ignored. Message thread, or a thread
         that holds it still. */
     void _applyStateChunk (const void* data, int sizeInBytes);
@@ -232,8 +236,11 @@ private:
 
     /** Raised while a preparation runs: blocks render silence and touch nothing else. */
     std::atomic<bool> mPreparing { false };
-    /** Serialises preparations (host, message thread, offline block). Never the realtime block. */
+    /** Serialises preparations (host, message thread, offline block). Never the realtime block.
+        Nothing reaches the host while it is held. */
     std::mutex mPrepareLock;
+    /** Held by the one caller of _reportLatencyToHost that is telling the host. */
+    std::atomic<bool> mReportingLatency { false };
 
     /** The last state this instance wrote or was given: what a host thread gets when the
         message thread does not take up its save in time. */

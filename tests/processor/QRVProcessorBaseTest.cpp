@@ -10,15 +10,18 @@
 #include "processor/QRVProcessorOversampling.h"
 
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVDeadlockGuard.h"
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace QRVProcessorBaseTest
 {
@@ -560,6 +563,125 @@ TEST_F (ProcessorFrame, AnOfflineRenderRightAfterARestoreThatChangesTheOversampl
 
     EXPECT_EQ (mProcessor.getOversampling().getFactor(), 4);
     EXPECT_LE (render.countQuieterThan (0.01f), 1) << "only the fade-in's delay may be silent";
+}
+
+//==============================================================================
+namespace
+{
+    /** The sample at which an impulse comes out, after the output has settled. */
+    int measuredLatency (juce::AudioProcessor& processor)
+    {
+        constexpr int settle = 16384;
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < settle + 8192; start += blockSize)
+        {
+            buffer.clear();
+            if (settle >= start && settle < start + blockSize)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, settle - start, 1.0f);
+            processor.processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        const auto peak = std::max_element (output.begin() + settle, output.end(),
+                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        return (int) std::distance (output.begin(), peak) - settle;
+    }
+
+    /** A host that takes a new latency on as some VST3 hosts do: from within the call that told
+        it, it prepares the processor again, on that thread or on another that it waits for. */
+    struct RepreparingHost : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor* processor, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged || mInside)
+                return;
+
+            latenciesHeard.push_back (processor->getLatencySamples());
+            const juce::ScopedValueSetter<bool> inside (mInside, true);
+            const auto prepareAgain = [this, processor]
+            {
+                processor->releaseResources();
+                processor->prepareToPlay (rate, blockSize);
+            };
+
+            if (onAnotherThread)
+                std::thread (prepareAgain).join();
+            else
+                prepareAgain();
+
+            ++preparations;
+        }
+
+        double rate = sampleRate;
+        bool onAnotherThread = false;
+        std::vector<int> latenciesHeard;
+        int preparations = 0;
+
+    private:
+        bool mInside = false;
+    };
+}
+
+// The host hears a new latency with no lock of the processor held, so it can prepare it again from
+// within that call, whether the preparation or a changed setting raised it, on the message thread
+// or on a host thread, and whether the host prepares on the calling thread or another.
+TEST (ProcessorLatencyReportTsan, AHostThatPreparesAgainWhenItHearsANewLatencyDoesSoWithinTheCallAndHoldsTheLatestLatency)
+{
+    struct Case
+    {
+        const char* name;
+        bool byPreparation, onHostThread, hostPreparesOnAnotherThread;
+    };
+    const Case cases[] {
+        { "a preparation for a new rate on the message thread", true, false, false },
+        { "a preparation for a new rate on a host thread", true, true, false },
+        { "a preparation for a new rate, prepared again on a thread the host waits for", true, false, true },
+        { "a changed oversampling on the message thread", false, false, false },
+        { "a changed oversampling, prepared again on a thread the host waits for", false, false, true },
+    };
+
+    QRVTemporaryDataHome dataHome;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TiravoAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        const int latencyBefore = processor.getLatencySamples();
+
+        RepreparingHost host;
+        host.onAnotherThread = c.hostPreparesOnAnotherThread;
+        processor.addListener (&host);
+        {
+            const QRVDeadlockGuard guard (c.name);
+            if (c.byPreparation)
+            {
+                host.rate = 96000.0;
+                const auto prepare = [&processor] { processor.prepareToPlay (96000.0, blockSize); };
+                if (c.onHostThread)
+                    std::thread (prepare).join();
+                else
+                    prepare();
+            }
+            else
+            {
+                processor.getProcessorSettings()->mSettingsTree.setProperty (QRVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY, 1, nullptr);
+                EXPECT_TRUE (qrvRunMessageLoopUntil ([&processor] { return processor.getOversampling().getFactor() == 2; }));
+            }
+        }
+        processor.removeListener (&host);
+
+        // The latency the host holds is the one the audio comes out with.
+        const int measured = measuredLatency (processor);
+        EXPECT_NE (measured, latencyBefore);
+        EXPECT_EQ (processor.getLatencySamples(), measured);
+        EXPECT_EQ (host.preparations, 1);
+        ASSERT_FALSE (host.latenciesHeard.empty());
+        EXPECT_EQ (host.latenciesHeard.back(), measured);
+    }
 }
 
 //==============================================================================

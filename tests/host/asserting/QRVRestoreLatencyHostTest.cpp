@@ -1,5 +1,6 @@
 #include "host/QRVHostedPlugin.h"
 
+#include "support/QRVDeadlockGuard.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/support/QRVTestWindow.h"
 
@@ -237,6 +238,58 @@ TEST (HostedRestoreBeforeARunLoop, AHostThatPreparesAgainWhenItHearsTheLatencyDo
     EXPECT_NE (latencyAfter, latencyBefore);
     EXPECT_EQ (latencyWithinTheCall, latencyAfter);
     EXPECT_EQ (reactivationsWithinTheCall, 1);
+}
+
+// Once a run loop is lent, the plug-in tells the host a restored state's new latency at once, from
+// within the restore on the host's thread; a host that prepares the plug-in again there finds no
+// lock of the plug-in held. (A host that re-prepared from within its own preparation would meet
+// its own lock first: JUCE's VST3 host holds one across setActive.)
+TEST (HostedEditorRestore, AHostThatPreparesAgainWhenItHearsTheLatencyDoesSoWithinTheRestoreWithTheEditorShown)
+{
+    QRVTestWindow::prepareWindowSystem();
+    constexpr int blockSize = 256;
+    auto plugin = qrvCreateHostedPlugin (qrvVst3Format(), sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    qrvRunMessageLoopUntil ([&plugin] { return plugin->getLatencySamples() > 0; }, 2000);
+    const int latencyBefore = plugin->getLatencySamples();
+    const auto chunk = oversampledChunk (*plugin);
+    ASSERT_FALSE (chunk.isEmpty());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::Component frame;
+    frame.setSize (editor->getWidth(), editor->getHeight());
+    frame.addAndMakeVisible (*editor);
+    auto window = std::make_unique<QRVTestWindow> (frame);
+    qrvRunMessageLoopFor (300);
+
+    HostSideRecorder recorder;
+    ReactivatingHost host (blockSize);
+    plugin->addListener (&recorder);
+    plugin->addListener (&host);
+    {
+        const QRVDeadlockGuard guard ("a restore that changes the latency with the editor shown");
+        qrvRestorePluginChunk (*plugin, chunk, true);
+    }
+    const int latencyWithinTheCall = plugin->getLatencySamples();
+    const int reactivationsWithinTheCall = host.reactivations;
+    qrvRunMessageLoopFor (300);
+    plugin->removeListener (&host);
+    plugin->removeListener (&recorder);
+    editor.reset();
+    window.reset();
+
+    const int latencyAfter = measuredLatency (*plugin, blockSize);
+    std::cout << "[ numbers  ] editor shown: latency before " << latencyBefore << ", heard within the restore "
+              << latencyWithinTheCall << " (prepared again " << reactivationsWithinTheCall << " time(s) there), measured "
+              << latencyAfter << std::endl;
+    EXPECT_NE (latencyAfter, latencyBefore);
+    EXPECT_EQ (latencyWithinTheCall, latencyAfter);
+    EXPECT_EQ (plugin->getLatencySamples(), latencyAfter);
+    EXPECT_EQ (reactivationsWithinTheCall, 1);
+    EXPECT_EQ (host.reactivations, 1);
+    EXPECT_EQ (recorder.offHostThread.load(), 0);
 }
 } // namespace
 } // namespace QRVRestoreLatencyHostTest
