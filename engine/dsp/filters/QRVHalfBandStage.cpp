@@ -99,6 +99,61 @@ namespace
     }
 }
 
+namespace
+{
+    /** Half of the channels' frames, interleaved, into both copies, eight at a time; returns
+        the frames stored, a multiple of eight up to run. */
+    __attribute__ ((target ("avx2,fma")))
+    int _pushFramesAvx2 (const float* left, const float* right, float* lower, float* upper, int run) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f);
+        int i = 0;
+
+        for (; i + 8 <= run; i += 8)
+        {
+            const __m256 l = _mm256_loadu_ps (left + i);
+            const __m256 r = _mm256_loadu_ps (right + i);
+            const __m256 low = _mm256_unpacklo_ps (l, r);    // frames 0, 1 | 4, 5
+            const __m256 high = _mm256_unpackhi_ps (l, r);   // frames 2, 3 | 6, 7
+            const __m256 firstFour = _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x20));
+            const __m256 lastFour = _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x31));
+            _mm256_storeu_ps (lower + 2 * i, firstFour);
+            _mm256_storeu_ps (lower + 2 * i + 8, lastFour);
+            _mm256_storeu_ps (upper + 2 * i, firstFour);
+            _mm256_storeu_ps (upper + 2 * i + 8, lastFour);
+        }
+
+        return i;
+    }
+
+    /** Half of samples 2i .. 2i + 7 of the channels: frames i .. i + 3 of the even and of the
+        odd history, into both copies of each; returns the frames stored, a multiple of four up
+        to run. */
+    __attribute__ ((target ("avx2,fma")))
+    int _pushSplitAvx2 (const float* left, const float* right, float* evenLower, float* evenUpper,
+                        float* oddLower, float* oddUpper, int run) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f);
+        int i = 0;
+
+        for (; i + 4 <= run; i += 4)
+        {
+            const __m256 l = _mm256_loadu_ps (left + 2 * i);
+            const __m256 r = _mm256_loadu_ps (right + 2 * i);
+            const __m256 low = _mm256_unpacklo_ps (l, r);    // L0 R0 L1 R1 | L4 R4 L5 R5
+            const __m256 high = _mm256_unpackhi_ps (l, r);   // L2 R2 L3 R3 | L6 R6 L7 R7
+            const __m256 evenFour = _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (1, 0, 1, 0)));
+            const __m256 oddFour = _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 2, 3, 2)));
+            _mm256_storeu_ps (evenLower + 2 * i, evenFour);
+            _mm256_storeu_ps (evenUpper + 2 * i, evenFour);
+            _mm256_storeu_ps (oddLower + 2 * i, oddFour);
+            _mm256_storeu_ps (oddUpper + 2 * i, oddFour);
+        }
+
+        return i;
+    }
+}
+
 //==============================================================================
 void QRVHalfBandStage::Ring::prepare (int frames)
 {
@@ -107,7 +162,7 @@ void QRVHalfBandStage::Ring::prepare (int frames)
     newest = 0;
 }
 
-int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames) noexcept
+int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept
 {
     const int first = next (newest);
     const __m128 half = _mm_set1_ps (0.5f);
@@ -120,7 +175,7 @@ int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, in
         const int run = std::min (numFrames - n, capacity - position);
         float* lower = samples.data() + 2 * position;
         float* upper = lower + 2 * capacity;
-        int i = 0;
+        int i = avx2 ? _pushFramesAvx2 (left + n, right + n, lower, upper, run) : 0;
 
         for (; i + 4 <= run; i += 4)
         {
@@ -148,7 +203,7 @@ int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, in
     return first;
 }
 
-int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames) noexcept
+int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept
 {
     // The two rings move in step (same capacity, same pushes), so one pass fills both: each
     // input sample is read once.
@@ -165,7 +220,7 @@ int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left,
         float* evenUpper = evenLower + 2 * capacity;
         float* oddLower = odd.samples.data() + 2 * position;
         float* oddUpper = oddLower + 2 * capacity;
-        int i = 0;
+        int i = avx2 ? _pushSplitAvx2 (left + 2 * n, right + 2 * n, evenLower, evenUpper, oddLower, oddUpper, run) : 0;
 
         for (; i + 2 <= run; i += 2)
         {
@@ -258,7 +313,7 @@ void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* o
 
 void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames);
+    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, mKernels != Kernels::sse2);
 
     if (mKernels == Kernels::avx512)
         _upAvx512 (position, outLeft, outRight, numFrames);
@@ -270,7 +325,7 @@ void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, f
 
 void QRVHalfBandStage::_downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    const int even = Ring::pushSplit (mEvenHistory, mOddHistory, inLeft, inRight, numFrames);
+    const int even = Ring::pushSplit (mEvenHistory, mOddHistory, inLeft, inRight, numFrames, mKernels != Kernels::sse2);
     const int odd = even;
 
     if (mKernels == Kernels::avx512)
