@@ -91,7 +91,76 @@ namespace
         state.counters["juce_latency"] = juce.getLatencyInSamples();
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
+    // The oversampler as the effect's node runs it, at 48 kHz stereo with the fastest kernels:
+    // a host block arrives in the graph's chunks (278 frames at most, as for a 1024 block), each
+    // in pieces of at most 256 frames; per piece up, then down either in place (no bank) or
+    // from a separate bank output buffer (the bank's place, here a copy). Counter: ns per
+    // stereo host sample.
+    void BM_QRVOversamplerInPieces (benchmark::State& state)
+    {
+        const int hostBlock = (int) state.range (0);
+        const bool outOfPlace = state.range (1) != 0;
+        constexpr int chunkFrames = 278, pieceFrames = 256;
+
+        QRVOversampler ours;
+        ours.setAutomaticTargetRate (88200);
+        ours.prepareToPlay (sampleRate, (float) hostBlock);
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        juce::AudioBuffer<float> source (2, hostBlock), buffer (2, hostBlock);
+        juce::AudioBuffer<float> bank (2, 2 * std::min (hostBlock, pieceFrames));
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < hostBlock; ++n)
+                source.setSample (c, n, noise (random));
+
+        juce::ScopedNoDenormals noDenormals;
+        double seconds = 0.0;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            const auto start = std::chrono::steady_clock::now();
+            float* left = buffer.getWritePointer (0);
+            float* right = buffer.getWritePointer (1);
+
+            for (int chunk = 0; chunk < hostBlock; chunk += chunkFrames)
+            {
+                const int chunkEnd = std::min (hostBlock, chunk + chunkFrames);
+
+                for (int piece = chunk; piece < chunkEnd; piece += pieceFrames)
+                {
+                    const int frames = std::min (pieceFrames, chunkEnd - piece);
+                    const auto up = ours.processUp (left + piece, right + piece, frames);
+
+                    if (outOfPlace)
+                    {
+                        std::copy (up.left, up.left + up.numSamples, bank.getWritePointer (0));
+                        std::copy (up.right, up.right + up.numSamples, bank.getWritePointer (1));
+                        ours.processDown (bank.getWritePointer (0), bank.getWritePointer (1), left + piece, right + piece, frames);
+                    }
+                    else
+                    {
+                        ours.processDown (left + piece, right + piece, frames);
+                    }
+                }
+            }
+
+            benchmark::ClobberMemory();
+            const double blockSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            seconds += blockSeconds;
+            state.SetIterationTime (blockSeconds);
+        }
+
+        state.counters["ns_per_stereo_sample"] = seconds * 1.0e9 / ((double) state.iterations() * hostBlock);
+        state.SetItemsProcessed (state.iterations() * hostBlock);
+    }
 }
+
+BENCHMARK (BM_QRVOversamplerInPieces)
+    ->ArgNames ({ "block", "bank" })
+    ->ArgsProduct ({ { 32, 256, 1024 }, { 0, 1 } })
+    ->UseManualTime();
 
 BENCHMARK (BM_QRVOversamplerVersusJuce)->ArgName ("kernels")->Arg (0)->Arg (1)->Arg (2)->UseManualTime();
 

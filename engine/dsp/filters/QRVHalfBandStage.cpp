@@ -99,6 +99,61 @@ namespace
     }
 }
 
+namespace
+{
+    /** Half of the channels' frames, interleaved, into both copies, eight at a time; returns
+        the frames stored, a multiple of eight up to run. */
+    __attribute__ ((target ("avx2,fma")))
+    int _pushFramesAvx2 (const float* left, const float* right, float* lower, float* upper, int run) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f);
+        int i = 0;
+
+        for (; i + 8 <= run; i += 8)
+        {
+            const __m256 l = _mm256_loadu_ps (left + i);
+            const __m256 r = _mm256_loadu_ps (right + i);
+            const __m256 low = _mm256_unpacklo_ps (l, r);    // frames 0, 1 | 4, 5
+            const __m256 high = _mm256_unpackhi_ps (l, r);   // frames 2, 3 | 6, 7
+            const __m256 firstFour = _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x20));
+            const __m256 lastFour = _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x31));
+            _mm256_storeu_ps (lower + 2 * i, firstFour);
+            _mm256_storeu_ps (lower + 2 * i + 8, lastFour);
+            _mm256_storeu_ps (upper + 2 * i, firstFour);
+            _mm256_storeu_ps (upper + 2 * i + 8, lastFour);
+        }
+
+        return i;
+    }
+
+    /** Half of samples 2i .. 2i + 7 of the channels: frames i .. i + 3 of the even and of the
+        odd history, into both copies of each; returns the frames stored, a multiple of four up
+        to run. */
+    __attribute__ ((target ("avx2,fma")))
+    int _pushSplitAvx2 (const float* left, const float* right, float* evenLower, float* evenUpper,
+                        float* oddLower, float* oddUpper, int run) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f);
+        int i = 0;
+
+        for (; i + 4 <= run; i += 4)
+        {
+            const __m256 l = _mm256_loadu_ps (left + 2 * i);
+            const __m256 r = _mm256_loadu_ps (right + 2 * i);
+            const __m256 low = _mm256_unpacklo_ps (l, r);    // L0 R0 L1 R1 | L4 R4 L5 R5
+            const __m256 high = _mm256_unpackhi_ps (l, r);   // L2 R2 L3 R3 | L6 R6 L7 R7
+            const __m256 evenFour = _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (1, 0, 1, 0)));
+            const __m256 oddFour = _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 2, 3, 2)));
+            _mm256_storeu_ps (evenLower + 2 * i, evenFour);
+            _mm256_storeu_ps (evenUpper + 2 * i, evenFour);
+            _mm256_storeu_ps (oddLower + 2 * i, oddFour);
+            _mm256_storeu_ps (oddUpper + 2 * i, oddFour);
+        }
+
+        return i;
+    }
+}
+
 //==============================================================================
 void QRVHalfBandStage::Ring::prepare (int frames)
 {
@@ -107,9 +162,9 @@ void QRVHalfBandStage::Ring::prepare (int frames)
     newest = 0;
 }
 
-int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, int stride) noexcept
+int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept
 {
-    const int first = newest + 1 == capacity ? 0 : newest + 1;
+    const int first = next (newest);
     const __m128 half = _mm_set1_ps (0.5f);
     int position = first;
     int n = 0;
@@ -120,49 +175,82 @@ int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, in
         const int run = std::min (numFrames - n, capacity - position);
         float* lower = samples.data() + 2 * position;
         float* upper = lower + 2 * capacity;
-        int i = 0;
+        int i = avx2 ? _pushFramesAvx2 (left + n, right + n, lower, upper, run) : 0;
 
-        if (stride == 1)
+        for (; i + 4 <= run; i += 4)
         {
-            for (; i + 4 <= run; i += 4)
-            {
-                const __m128 l = _mm_loadu_ps (left + n + i);
-                const __m128 r = _mm_loadu_ps (right + n + i);
-                const __m128 firstTwo = _mm_mul_ps (half, _mm_unpacklo_ps (l, r));
-                const __m128 lastTwo = _mm_mul_ps (half, _mm_unpackhi_ps (l, r));
-                _mm_storeu_ps (lower + 2 * i, firstTwo);
-                _mm_storeu_ps (lower + 2 * i + 4, lastTwo);
-                _mm_storeu_ps (upper + 2 * i, firstTwo);
-                _mm_storeu_ps (upper + 2 * i + 4, lastTwo);
-            }
-        }
-        else
-        {
-            // Reading four samples ahead: never past the last one this call may read.
-            for (; i + 2 <= run && n + i + 3 <= numFrames; i += 2)
-            {
-                // Samples 2i .. 2i + 3 of each channel: frames i and i + 1 take the even ones.
-                const __m128 l = _mm_loadu_ps (left + 2 * (n + i));
-                const __m128 r = _mm_loadu_ps (right + 2 * (n + i));
-                const __m128 both = _mm_mul_ps (half, _mm_movelh_ps (_mm_unpacklo_ps (l, r), _mm_unpackhi_ps (l, r)));
-                _mm_storeu_ps (lower + 2 * i, both);
-                _mm_storeu_ps (upper + 2 * i, both);
-            }
+            const __m128 l = _mm_loadu_ps (left + n + i);
+            const __m128 r = _mm_loadu_ps (right + n + i);
+            const __m128 firstTwo = _mm_mul_ps (half, _mm_unpacklo_ps (l, r));
+            const __m128 lastTwo = _mm_mul_ps (half, _mm_unpackhi_ps (l, r));
+            _mm_storeu_ps (lower + 2 * i, firstTwo);
+            _mm_storeu_ps (lower + 2 * i + 4, lastTwo);
+            _mm_storeu_ps (upper + 2 * i, firstTwo);
+            _mm_storeu_ps (upper + 2 * i + 4, lastTwo);
         }
 
         for (; i < run; ++i)
         {
-            lower[2 * i] = upper[2 * i] = 0.5f * left[(n + i) * stride];
-            lower[2 * i + 1] = upper[2 * i + 1] = 0.5f * right[(n + i) * stride];
+            lower[2 * i] = upper[2 * i] = 0.5f * left[n + i];
+            lower[2 * i + 1] = upper[2 * i + 1] = 0.5f * right[n + i];
         }
 
         n += run;
-        position += run;
-        if (position == capacity)
-            position = 0;
+        position = next (position, run);
     }
 
     newest = position == 0 ? capacity - 1 : position - 1;
+    return first;
+}
+
+int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept
+{
+    // The two rings move in step (same capacity, same pushes), so one pass fills both: each
+    // input sample is read once.
+    const int first = even.next (even.newest);
+    const int capacity = even.capacity;
+    const __m128 half = _mm_set1_ps (0.5f);
+    int position = first;
+    int n = 0;
+
+    while (n < numFrames)
+    {
+        const int run = std::min (numFrames - n, capacity - position);
+        float* evenLower = even.samples.data() + 2 * position;
+        float* evenUpper = evenLower + 2 * capacity;
+        float* oddLower = odd.samples.data() + 2 * position;
+        float* oddUpper = oddLower + 2 * capacity;
+        int i = avx2 ? _pushSplitAvx2 (left + 2 * n, right + 2 * n, evenLower, evenUpper, oddLower, oddUpper, run) : 0;
+
+        for (; i + 2 <= run; i += 2)
+        {
+            // Samples 2i .. 2i + 3 of each channel: frames i and i + 1 of either ring.
+            const __m128 l = _mm_loadu_ps (left + 2 * (n + i));
+            const __m128 r = _mm_loadu_ps (right + 2 * (n + i));
+            const __m128 low = _mm_unpacklo_ps (l, r);   // L0 R0 L1 R1
+            const __m128 high = _mm_unpackhi_ps (l, r);  // L2 R2 L3 R3
+            const __m128 evenTwo = _mm_mul_ps (half, _mm_movelh_ps (low, high));
+            const __m128 oddTwo = _mm_mul_ps (half, _mm_movehl_ps (high, low));
+            _mm_storeu_ps (evenLower + 2 * i, evenTwo);
+            _mm_storeu_ps (evenUpper + 2 * i, evenTwo);
+            _mm_storeu_ps (oddLower + 2 * i, oddTwo);
+            _mm_storeu_ps (oddUpper + 2 * i, oddTwo);
+        }
+
+        for (; i < run; ++i)
+        {
+            const int k = 2 * (n + i);
+            evenLower[2 * i] = evenUpper[2 * i] = 0.5f * left[k];
+            evenLower[2 * i + 1] = evenUpper[2 * i + 1] = 0.5f * right[k];
+            oddLower[2 * i] = oddUpper[2 * i] = 0.5f * left[k + 1];
+            oddLower[2 * i + 1] = oddUpper[2 * i + 1] = 0.5f * right[k + 1];
+        }
+
+        n += run;
+        position = even.next (position, run);
+    }
+
+    even.newest = odd.newest = position == 0 ? capacity - 1 : position - 1;
     return first;
 }
 
@@ -191,8 +279,10 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
     // written ahead of the filtering.
     const int block = std::clamp (maximumFrames, 1, subBlockFrames);
     mUpHistory.prepare (2 * mUpTaps + 7 + block);
+    // The odd history needs only mDownTaps + 8 + block, but takes the even one's size so that
+    // both are filled in one pass.
     mEvenHistory.prepare (2 * mDownTaps + 7 + block);
-    mOddHistory.prepare (mDownTaps + 8 + block);
+    mOddHistory.prepare (2 * mDownTaps + 7 + block);
     mKernels = kernels;
 }
 
@@ -223,7 +313,7 @@ void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* o
 
 void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, 1);
+    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, mKernels != Kernels::sse2);
 
     if (mKernels == Kernels::avx512)
         _upAvx512 (position, outLeft, outRight, numFrames);
@@ -235,8 +325,8 @@ void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, f
 
 void QRVHalfBandStage::_downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    const int even = mEvenHistory.pushBlock (inLeft, inRight, numFrames, 2);
-    const int odd = mOddHistory.pushBlock (inLeft + 1, inRight + 1, numFrames, 2);
+    const int even = Ring::pushSplit (mEvenHistory, mOddHistory, inLeft, inRight, numFrames, mKernels != Kernels::sse2);
+    const int odd = even;
 
     if (mKernels == Kernels::avx512)
         _downAvx512 (even, odd, outLeft, outRight, numFrames);

@@ -78,9 +78,15 @@ public:
         void prepare (int frames);
         void clear() noexcept;
 
-        /** Stores half of numFrames frames, every stride-th sample (1 or 2) of the channels;
-            returns the position of the first. */
-        int pushBlock (const float* left, const float* right, int numFrames, int stride) noexcept;
+        /** Stores half of numFrames frames of the channels; returns the position of the first.
+            With avx2, eight frames at a time where they fit. */
+        int pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept;
+
+        /** Stores half of 2 x numFrames samples of the channels, the even ones into one ring and
+            the odd ones into the other, which must have the same capacity and newest position;
+            returns the position of the first frame in both. With avx2, four frames at a time where
+            they fit. */
+        static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept;
 
         /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
             lower (d < capacity). */
