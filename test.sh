@@ -41,12 +41,14 @@ fi
 
 if [ "${TIRAVO_ASAN:-0}" = "1" ]; then
     ASAN_DIR=${TIRAVO_ASAN_BUILD_DIR:-build-asan}
-    cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRAVO_ASAN=ON ${TIRAVO_CMAKE_ARGS:-}
-    cmake --build "$ASAN_DIR" -j "$JOBS"
     # The crash handler's tests end child processes with real signals and check how they died:
     # AddressSanitizer leaves fatal signals to the process (its checks of memory do not need them).
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0" \
-    LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp" \
-        run_with_display ctest --test-dir "$ASAN_DIR" -j "$JOBS" --no-tests=error --output-on-failure
+    # The build needs the suppressions too: JUCE's LV2 helper loads the instrumented plug-in to
+    # write its description, and builds an instance there.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
+    cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRAVO_ASAN=ON ${TIRAVO_CMAKE_ARGS:-}
+    cmake --build "$ASAN_DIR" -j "$JOBS"
+    run_with_display ctest --test-dir "$ASAN_DIR" -j "$JOBS" --no-tests=error --output-on-failure
 fi

@@ -60,7 +60,7 @@ protected:
     {
         QRVLoopbackHttpServer::Reply reply;
         reply.statusCode = status;
-        reply.bodyBytes = bytes;
+        reply.bodyBytes = juce::MemoryBlock (bytes);   // copy assignment hands memcpy a null source when empty
         reply.dribbleBytes = chunkBytes;
         reply.dribbleIntervalMs = chunkDelayMs;
         mServer.setRoute (installerPath, reply);
