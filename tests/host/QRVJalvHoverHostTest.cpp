@@ -8,6 +8,11 @@
 
 #include <unistd.h>
 
+#if defined (__SANITIZE_ADDRESS__)
+ #include <dlfcn.h>
+extern "C" void __asan_init();
+#endif
+
 // The built LV2 in jalv.gtk3, which embeds the editor through suil's GTK3 wrapper (XEmbed), on
 // JACK's dummy driver: the pointer, moved through the X server, hovers a preset-bar button until
 // its tooltip shows, then leaves the window. The editor must come back to the picture it had
@@ -45,6 +50,39 @@ private:
     bool mStarted = false;
 };
 
+/** In a build with AddressSanitizer the plug-in needs the sanitizer's runtime loaded before any
+    other library, which jalv.gtk3, not built with it, does not do: the runtime this test runs with
+    is preloaded into jalv alone (without leak checks, which would be jalv's and GTK's). */
+class SanitizerRuntimeForChildren
+{
+public:
+    SanitizerRuntimeForChildren()
+    {
+       #if defined (__SANITIZE_ADDRESS__)
+        Dl_info info {};
+        if (dladdr (reinterpret_cast<void*> (&__asan_init), &info) != 0 && info.dli_fname != nullptr)
+        {
+            mOptions = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+            setenv ("LD_PRELOAD", info.dli_fname, 1);
+            setenv ("ASAN_OPTIONS", (mOptions + (mOptions.isEmpty() ? "" : ":") + "detect_leaks=0").toRawUTF8(), 1);
+            mSet = true;
+        }
+       #endif
+    }
+
+    ~SanitizerRuntimeForChildren()
+    {
+        if (! mSet)
+            return;
+        unsetenv ("LD_PRELOAD");
+        setenv ("ASAN_OPTIONS", mOptions.toRawUTF8(), 1);
+    }
+
+private:
+    juce::String mOptions;
+    bool mSet = false;
+};
+
 bool isProgramInstalled (const char* name)
 {
     for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
@@ -74,12 +112,16 @@ TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEdit
     ASSERT_TRUE (jack.isRunning());
     juce::Thread::sleep (1500);
 
-    Program jalv ({ "jalv.gtk3", TIRAVO_LV2_URI });
+    auto jalv = [&]
+    {
+        const SanitizerRuntimeForChildren sanitizerRuntime;
+        return std::make_unique<Program> (juce::StringArray { "jalv.gtk3", TIRAVO_LV2_URI });
+    }();
     unsigned long editor = 0;
     qrvRunMessageLoopUntil ([&]
     {
         editor = x->findWindowSized (x->findWindowNamed ("Tiravo"), editorSize);
-        return editor != 0 || ! jalv.isRunning();
+        return editor != 0 || ! jalv->isRunning();
     }, 30000);
     ASSERT_NE (editor, 0ul) << "jalv.gtk3 shows no 746 x 431 editor";
 
