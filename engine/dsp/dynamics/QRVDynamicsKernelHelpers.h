@@ -639,13 +639,8 @@ namespace
                 bool settled[2] { false, false };
                 alignas (32) float stepped[2][chunk];
                 _runBelow (x, guide, nullptr, start, rise, fall, settled, envelope, stepped);
-                if (! (settled[0] && settled[1]))
-                {
-                    alignas (32) float steppedAgain[2][chunk];
-                    _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
-                    if (! (settled[0] && settled[1]))
-                        break;
-                }
+                if (! (settled[0] && settled[1]) && ! _retryBelow (x, guide, stepped, start, rise, fall, envelope))
+                    break;
 
                 // The next chunk starts from the chained end of the last segment (which its
                 // steps reached within the tolerance), so that it need not wait for the steps.
@@ -660,6 +655,20 @@ namespace
             }
 
             return n;
+        }
+
+        /** followPairBelow's second try, guided by the first one's steps; returns whether both
+            settled. Kept out of line, so that the first try, which nearly always settles,
+            keeps nothing of its own for it. */
+        __attribute__ ((noinline)) static bool _retryBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2],
+                                                            const float (&stepped)[2][QRVDynamicsKernels::maximumChunk],
+                                                            const V (&start)[2], const V (&rise)[2], const V (&fall)[2],
+                                                            V (&envelope)[2]) noexcept
+        {
+            bool settled[2] { false, false };
+            alignas (32) float steppedAgain[2][QRVDynamicsKernels::maximumChunk];
+            _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
+            return settled[0] && settled[1];
         }
 
         /** One try of followPairBelow for both followers: the envelope before each step that
