@@ -582,8 +582,8 @@ namespace
         static int followPairBelow (FollowerState& first, FollowerState& second, const float* firstSamples,
                                     const float* secondSamples, float scale, float bound, int numChunks) noexcept
         {
-            constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
-            constexpr int chunk = QRVDynamicsKernels::maximumChunk;
+            constexpr int length = QRVDynamicsKernels::belowSegmentLength;
+            constexpr int chunk = QRVDynamicsKernels::belowChunk;
             FollowerState* states[2] { &first, &second };
             V rise[2], fall[2];
             float lowestFactor[2];
@@ -599,7 +599,7 @@ namespace
                 rise[c] = Lanes::set1 (state.rise);
                 fall[c] = Lanes::set1 (state.fall);
                 lowestFactor[c] = state.fall;
-                for (int k = 0; k < 6; ++k)
+                for (int k = 1; k < chunk; k *= 2)
                     lowestFactor[c] *= lowestFactor[c];
             }
 
@@ -619,8 +619,12 @@ namespace
                     peak = Lanes::largerBits (v, peak);
                     return v;
                 };
-                Lanes::transpose (firstSamples + chunk * n, length, x[0], magnitudes);
-                Lanes::transpose (secondSamples + chunk * n, length, x[1], magnitudes);
+                // Eight steps of the segments at a time.
+                for (int j = 0; j < length; j += lanes)
+                {
+                    Lanes::transpose (firstSamples + chunk * n + j, length, x[0] + lanes * j, magnitudes);
+                    Lanes::transpose (secondSamples + chunk * n + j, length, x[1] + lanes * j, magnitudes);
+                }
 
                 // An envelope never rises above the larger of its start and its loudest input
                 // (which is not a number or infinite when any sample is), nor falls below its
@@ -660,13 +664,13 @@ namespace
         /** followPairBelow's second try, guided by the first one's steps; returns whether both
             settled. Kept out of line, so that the first try, which nearly always settles,
             keeps nothing of its own for it. */
-        __attribute__ ((noinline)) static bool _retryBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2],
-                                                            const float (&stepped)[2][QRVDynamicsKernels::maximumChunk],
+        __attribute__ ((noinline)) static bool _retryBelow (const float (&x)[2][QRVDynamicsKernels::belowChunk], V (&guide)[2],
+                                                            const float (&stepped)[2][QRVDynamicsKernels::belowChunk],
                                                             const V (&start)[2], const V (&rise)[2], const V (&fall)[2],
                                                             V (&envelope)[2]) noexcept
         {
             bool settled[2] { false, false };
-            alignas (32) float steppedAgain[2][QRVDynamicsKernels::maximumChunk];
+            alignas (32) float steppedAgain[2][QRVDynamicsKernels::belowChunk];
             _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
             return settled[0] && settled[1];
         }
@@ -677,12 +681,12 @@ namespace
             guide holds the segments' chained starts, stepped the envelopes stepped from them,
             envelope the segments' chained ends, and settled whether each segment's steps ended
             where the chain says. */
-        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2],
-                               const float (*guideSteps)[QRVDynamicsKernels::maximumChunk], const V (&start)[2],
+        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::belowChunk], V (&guide)[2],
+                               const float (*guideSteps)[QRVDynamicsKernels::belowChunk], const V (&start)[2],
                                const V (&rise)[2], const V (&fall)[2], bool (&settled)[2], V (&envelope)[2],
-                               float (&stepped)[2][QRVDynamicsKernels::maximumChunk]) noexcept
+                               float (&stepped)[2][QRVDynamicsKernels::belowChunk]) noexcept
         {
-            constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
+            constexpr int length = QRVDynamicsKernels::belowSegmentLength;
             const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f);
             const V riseRest[2] { Lanes::sub (one, rise[0]), Lanes::sub (one, rise[1]) };
             const V fallRest[2] { Lanes::sub (one, fall[0]), Lanes::sub (one, fall[1]) };
@@ -733,8 +737,9 @@ namespace
                 }
 
             // The steps of each segment must end where the composed map said the next segment
-            // starts: a coefficient chosen wrongly there moved it, unless by less than this.
-            const V tolerance = Lanes::set1 (1.0e-6f);
+            // starts: a coefficient chosen wrongly there moved it, unless by less than this
+            // (twice what the eight steps of followPair's segments round by, for sixteen).
+            const V tolerance = Lanes::set1 (2.0e-6f);
             for (int c = 0; c < 2; ++c)
             {
                 settled[c] = ! Lanes::any (Lanes::greater (Lanes::magnitude (Lanes::sub (envelope[c], ends[c])),

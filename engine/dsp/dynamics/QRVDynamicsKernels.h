@@ -25,6 +25,10 @@ public:
     static constexpr int segments = 8;
     static constexpr int maximumSegmentLength = 8;
     static constexpr int maximumChunk = segments * maximumSegmentLength;
+    /** followPairBelow's chunks: longer segments, over which its fixed cost per chunk (the
+        chain across the segments and the checks) spreads. */
+    static constexpr int belowSegmentLength = 16;
+    static constexpr int belowChunk = segments * belowSegmentLength;
 
     /** A one-pole follower's envelope and its two coefficients (QRVPeakFollower modes 0 and 1). */
     struct Follower
@@ -39,15 +43,16 @@ public:
     static float followPair (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                              float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
 
-    /** Both followers over numChunks whole chunks (maximumChunk samples of each signal each, in
+    /** Both followers over numChunks whole chunks (belowChunk samples of each signal each, in
         time order, each sample times scale) for as long as neither envelope can reach bound
         over a chunk: those chunks' steps taken and their number returned. A chunk stops the
         run (unstepped) at an envelope or the scaled magnitude of a sample
         at or above bound, a sample that is not finite, an envelope that could come near the
-        flushing range, or a coefficient chosen wrongly by more than rounding). The steps run as in followPair, without writing each envelope
+        flushing range, or a coefficient chosen wrongly by more than rounding). The steps run as in
+        followPair on segments of belowSegmentLength, without writing each envelope
         and without choosing coefficients on the stepping's chain, and the run is checked by
         where each segment's steps end against the chained start of the next: they agree
-        within 1e-6 of the envelope, or the run does not count. */
+        within 2e-6 of the envelope, or the run does not count. */
     static int followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                 float scale, float bound, int numChunks) noexcept;
 

@@ -135,8 +135,8 @@ int QRVPeakFollower::processPairBelow (QRVPeakFollower& first, QRVPeakFollower& 
     QRVDynamicsKernels::Follower a { first.mEnvelope, first.mRiseCoefficient, first.mFallCoefficient };
     QRVDynamicsKernels::Follower b { second.mEnvelope, second.mRiseCoefficient, second.mFallCoefficient };
     const int chunks = QRVDynamicsKernels::followPairBelow (a, b, firstSamples, secondSamples, scale, bound,
-                                                            numSamples / QRVDynamicsKernels::maximumChunk);
+                                                            numSamples / QRVDynamicsKernels::belowChunk);
     first.mEnvelope = a.envelope;
     second.mEnvelope = b.envelope;
-    return chunks * QRVDynamicsKernels::maximumChunk;
+    return chunks * QRVDynamicsKernels::belowChunk;
 }

@@ -45,7 +45,7 @@ public:
                                       const float* secondSamples, float scale, int segmentLength, float* firstEnvelopes,
                                       float* secondEnvelopes) noexcept;
 
-    /** Both followers over the whole chunks (QRVDynamicsKernels::maximumChunk samples) of
+    /** Both followers over the whole chunks (QRVDynamicsKernels::belowChunk samples) of
         numSamples samples of their signals, each sample times scale, for as long as neither
         envelope can reach bound over a chunk (modes 0 and 1 of both,
         QRVDynamicsKernels::followPairBelow): returns the samples stepped, a multiple of the
