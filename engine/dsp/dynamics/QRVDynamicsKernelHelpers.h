@@ -580,7 +580,8 @@ namespace
             each segment stepped from its start (the smaller of the rise and fall steps, or the
             larger where the fall coefficient is the larger). */
         static int followPairBelow (FollowerState& first, FollowerState& second, const float* firstSamples,
-                                    const float* secondSamples, float scale, float bound, int numChunks) noexcept
+                                    const float* secondSamples, float scale, float bound, int numChunks,
+                                    const QRVDynamicsKernels::ClipAfter* clipAfter) noexcept
         {
             constexpr int length = QRVDynamicsKernels::belowSegmentLength;
             constexpr int chunk = QRVDynamicsKernels::belowChunk;
@@ -650,6 +651,17 @@ namespace
                 // steps reached within the tolerance), so that it need not wait for the steps.
                 for (int c = 0; c < 2; ++c)
                     start[c] = Lanes::lastInEveryLane (envelope[c]);
+
+                // The chunk's samples are read (into x): they may be clipped in place.
+                if (clipAfter != nullptr)
+                {
+                    float* const l = clipAfter->first + chunk * n;
+                    float* const r = clipAfter->second + chunk * n;
+                    if (clipAfter->drive)
+                        clip<true, true, true> (l, r, chunk, scale, nullptr, nullptr, clipAfter->outputScale);
+                    else
+                        clip<false, true, true> (l, r, chunk, scale, nullptr, nullptr, clipAfter->outputScale);
+                }
             }
 
             if (n > 0)

@@ -43,6 +43,17 @@ public:
     static float followPair (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                              float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
 
+    /** Where followPairBelow clips each chunk it takes, in place, once its steps are taken:
+        as clipFinite with within true, so only for samples that times scale lie within +-1.
+        The clipper's divisions then overlap the followers' steps. */
+    struct ClipAfter
+    {
+        float* first;
+        float* second;
+        float outputScale;
+        bool drive;
+    };
+
     /** Both followers over numChunks whole chunks (belowChunk samples of each signal each, in
         time order, each sample times scale) for as long as neither envelope can reach bound
         over a chunk: those chunks' steps taken and their number returned. A chunk stops the
@@ -54,7 +65,7 @@ public:
         where each segment's steps end against the chained start of the next: they agree
         within 2e-6 of the envelope, or the run does not count. */
     static int followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                float scale, float bound, int numChunks) noexcept;
+                                float scale, float bound, int numChunks, const ClipAfter* clipAfter = nullptr) noexcept;
 
     /** Values in the segmented layout written back in time order. */
     static void toTimeOrder (const float* segmented, int segmentLength, float* timeOrder) noexcept;
@@ -83,7 +94,7 @@ private:
     static float _followPairAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                   float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
     static int _followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                     float scale, float bound, int numChunks) noexcept;
+                                     float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept;
     static void _toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept;
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,

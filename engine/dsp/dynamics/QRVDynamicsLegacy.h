@@ -42,8 +42,10 @@ public:
         chunk, where every gain is exactly 1 (compressor and limiter curves; QRVPeakFollower::
         processPairBelow): returns the samples measured, a multiple of that chunk, whose gains
         are all 1 and which are all finite, even times inputScale. Leaves the levels and gains
-        of the last sample. Audio thread; allocates nothing. */
-    int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept;
+        of the last sample. With clipAfter, each chunk measured is also clipped in place
+        (QRVDynamicsKernels::followPairBelow). Audio thread; allocates nothing. */
+    int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples,
+                          const QRVDynamicsKernels::ClipAfter* clipAfter = nullptr) noexcept;
 
     /** The envelope below which every gain is exactly 1 (compressor and limiter curves; 0 for
         the others): measureBelowKnee's samples times inputScale all lie below it. */
