@@ -749,9 +749,8 @@ namespace
                 }
 
             // The steps of each segment must end where the composed map said the next segment
-            // starts: a coefficient chosen wrongly there moved it, unless by less than this
-            // (twice what the eight steps of followPair's segments round by, for sixteen).
-            const V tolerance = Lanes::set1 (2.0e-6f);
+            // starts: a coefficient chosen wrongly there moved it, unless by less than this.
+            const V tolerance = Lanes::set1 (1.0e-6f);
             for (int c = 0; c < 2; ++c)
             {
                 settled[c] = ! Lanes::any (Lanes::greater (Lanes::magnitude (Lanes::sub (envelope[c], ends[c])),

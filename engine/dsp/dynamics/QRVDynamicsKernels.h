@@ -25,9 +25,10 @@ public:
     static constexpr int segments = 8;
     static constexpr int maximumSegmentLength = 8;
     static constexpr int maximumChunk = segments * maximumSegmentLength;
-    /** followPairBelow's chunks: longer segments, over which its fixed cost per chunk (the
-        chain across the segments and the checks) spreads. */
-    static constexpr int belowSegmentLength = 16;
+    /** followPairBelow's chunks. Segments of 16 would spread its fixed cost per chunk (the
+        chain and the checks) further, but host blocks of 64 samples would then never run below
+        the knee. */
+    static constexpr int belowSegmentLength = 8;
     static constexpr int belowChunk = segments * belowSegmentLength;
 
     /** A one-pole follower's envelope and its two coefficients (QRVPeakFollower modes 0 and 1). */
@@ -63,7 +64,7 @@ public:
         followPair on segments of belowSegmentLength, without writing each envelope
         and without choosing coefficients on the stepping's chain, and the run is checked by
         where each segment's steps end against the chained start of the next: they agree
-        within 2e-6 of the envelope, or the run does not count. */
+        within 1e-6 of the envelope, or the run does not count. */
     static int followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                 float scale, float bound, int numChunks, const ClipAfter* clipAfter = nullptr) noexcept;
 

@@ -215,7 +215,7 @@ TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
 // never leave the ceiling.
 // Tolerance: the vector followers round differently from the steps one by one, by a few parts
 // in 10^7 of the envelope per step (and the runs below the knee let each segment start within
-// 2e-6 of where the steps before it end); such differences fade with the coefficients, so the
+// 1e-6 of where the steps before it end); such differences fade with the coefficients, so the
 // envelopes stay within about 1e-4 of each other however long the signal. The gain moves with
 // the level at most one for one (option 1 limits), and the clipper's slope is at most 1, so a
 // sample moves by at most about 1e-4 of its size; 3e-4 leaves room and still catches a wrong
