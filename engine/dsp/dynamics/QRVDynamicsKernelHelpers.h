@@ -580,10 +580,11 @@ namespace
             each segment stepped from its start (the smaller of the rise and fall steps, or the
             larger where the fall coefficient is the larger). */
         static int followPairBelow (FollowerState& first, FollowerState& second, const float* firstSamples,
-                                    const float* secondSamples, float scale, float bound, int numChunks) noexcept
+                                    const float* secondSamples, float scale, float bound, int numChunks,
+                                    const QRVDynamicsKernels::ClipAfter* clipAfter) noexcept
         {
-            constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
-            constexpr int chunk = QRVDynamicsKernels::maximumChunk;
+            constexpr int length = QRVDynamicsKernels::belowSegmentLength;
+            constexpr int chunk = QRVDynamicsKernels::belowChunk;
             FollowerState* states[2] { &first, &second };
             V rise[2], fall[2];
             float lowestFactor[2];
@@ -599,7 +600,7 @@ namespace
                 rise[c] = Lanes::set1 (state.rise);
                 fall[c] = Lanes::set1 (state.fall);
                 lowestFactor[c] = state.fall;
-                for (int k = 0; k < 6; ++k)
+                for (int k = 1; k < chunk; k *= 2)
                     lowestFactor[c] *= lowestFactor[c];
             }
 
@@ -619,8 +620,12 @@ namespace
                     peak = Lanes::largerBits (v, peak);
                     return v;
                 };
-                Lanes::transpose (firstSamples + chunk * n, length, x[0], magnitudes);
-                Lanes::transpose (secondSamples + chunk * n, length, x[1], magnitudes);
+                // Eight steps of the segments at a time.
+                for (int j = 0; j < length; j += lanes)
+                {
+                    Lanes::transpose (firstSamples + chunk * n + j, length, x[0] + lanes * j, magnitudes);
+                    Lanes::transpose (secondSamples + chunk * n + j, length, x[1] + lanes * j, magnitudes);
+                }
 
                 // An envelope never rises above the larger of its start and its loudest input
                 // (which is not a number or infinite when any sample is), nor falls below its
@@ -639,18 +644,24 @@ namespace
                 bool settled[2] { false, false };
                 alignas (32) float stepped[2][chunk];
                 _runBelow (x, guide, nullptr, start, rise, fall, settled, envelope, stepped);
-                if (! (settled[0] && settled[1]))
-                {
-                    alignas (32) float steppedAgain[2][chunk];
-                    _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
-                    if (! (settled[0] && settled[1]))
-                        break;
-                }
+                if (! (settled[0] && settled[1]) && ! _retryBelow (x, guide, stepped, start, rise, fall, envelope))
+                    break;
 
                 // The next chunk starts from the chained end of the last segment (which its
                 // steps reached within the tolerance), so that it need not wait for the steps.
                 for (int c = 0; c < 2; ++c)
                     start[c] = Lanes::lastInEveryLane (envelope[c]);
+
+                // The chunk's samples are read (into x): they may be clipped in place.
+                if (clipAfter != nullptr)
+                {
+                    float* const l = clipAfter->first + chunk * n;
+                    float* const r = clipAfter->second + chunk * n;
+                    if (clipAfter->drive)
+                        clip<true, true, true> (l, r, chunk, scale, nullptr, nullptr, clipAfter->outputScale);
+                    else
+                        clip<false, true, true> (l, r, chunk, scale, nullptr, nullptr, clipAfter->outputScale);
+                }
             }
 
             if (n > 0)
@@ -662,18 +673,32 @@ namespace
             return n;
         }
 
+        /** followPairBelow's second try, guided by the first one's steps; returns whether both
+            settled. Kept out of line, so that the first try, which nearly always settles,
+            keeps nothing of its own for it. */
+        __attribute__ ((noinline)) static bool _retryBelow (const float (&x)[2][QRVDynamicsKernels::belowChunk], V (&guide)[2],
+                                                            const float (&stepped)[2][QRVDynamicsKernels::belowChunk],
+                                                            const V (&start)[2], const V (&rise)[2], const V (&fall)[2],
+                                                            V (&envelope)[2]) noexcept
+        {
+            bool settled[2] { false, false };
+            alignas (32) float steppedAgain[2][QRVDynamicsKernels::belowChunk];
+            _runBelow (x, guide, stepped, start, rise, fall, settled, envelope, steppedAgain);
+            return settled[0] && settled[1];
+        }
+
         /** One try of followPairBelow for both followers: the envelope before each step that
             chooses its coefficient in the composition is guide's lane (guideSteps null) or the
             one guideSteps holds (the segments' starts in guide before the first step). On return
             guide holds the segments' chained starts, stepped the envelopes stepped from them,
             envelope the segments' chained ends, and settled whether each segment's steps ended
             where the chain says. */
-        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::maximumChunk], V (&guide)[2],
-                               const float (*guideSteps)[QRVDynamicsKernels::maximumChunk], const V (&start)[2],
+        static void _runBelow (const float (&x)[2][QRVDynamicsKernels::belowChunk], V (&guide)[2],
+                               const float (*guideSteps)[QRVDynamicsKernels::belowChunk], const V (&start)[2],
                                const V (&rise)[2], const V (&fall)[2], bool (&settled)[2], V (&envelope)[2],
-                               float (&stepped)[2][QRVDynamicsKernels::maximumChunk]) noexcept
+                               float (&stepped)[2][QRVDynamicsKernels::belowChunk]) noexcept
         {
-            constexpr int length = QRVDynamicsKernels::maximumSegmentLength;
+            constexpr int length = QRVDynamicsKernels::belowSegmentLength;
             const V one = Lanes::set1 (1.0f), zero = Lanes::set1 (0.0f);
             const V riseRest[2] { Lanes::sub (one, rise[0]), Lanes::sub (one, rise[1]) };
             const V fallRest[2] { Lanes::sub (one, fall[0]), Lanes::sub (one, fall[1]) };

@@ -20,12 +20,12 @@ float QRVDynamicsKernels::followPair (Follower& first, Follower& second, const f
 }
 
 int QRVDynamicsKernels::followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                          float scale, float bound, int numChunks) noexcept
+                                          float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept
 {
     if (QRVSimdSupport::useAvx2AndFma())
-        return _followPairBelowAvx2 (first, second, firstSamples, secondSamples, scale, bound, numChunks);
+        return _followPairBelowAvx2 (first, second, firstSamples, secondSamples, scale, bound, numChunks, clipAfter);
 
-    return Baseline::followPairBelow (first, second, firstSamples, secondSamples, scale, bound, numChunks);
+    return Baseline::followPairBelow (first, second, firstSamples, secondSamples, scale, bound, numChunks, clipAfter);
 }
 
 void QRVDynamicsKernels::toTimeOrder (const float* segmented, int segmentLength, float* timeOrder) noexcept

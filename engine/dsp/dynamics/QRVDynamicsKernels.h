@@ -25,6 +25,11 @@ public:
     static constexpr int segments = 8;
     static constexpr int maximumSegmentLength = 8;
     static constexpr int maximumChunk = segments * maximumSegmentLength;
+    /** followPairBelow's chunks. Segments of 16 would spread its fixed cost per chunk (the
+        chain and the checks) further, but host blocks of 64 samples would then never run below
+        the knee. */
+    static constexpr int belowSegmentLength = 8;
+    static constexpr int belowChunk = segments * belowSegmentLength;
 
     /** A one-pole follower's envelope and its two coefficients (QRVPeakFollower modes 0 and 1). */
     struct Follower
@@ -39,17 +44,29 @@ public:
     static float followPair (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                              float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
 
-    /** Both followers over numChunks whole chunks (maximumChunk samples of each signal each, in
+    /** Where followPairBelow clips each chunk it takes, in place, once its steps are taken:
+        as clipFinite with within true, so only for samples that times scale lie within +-1.
+        The clipper's divisions then overlap the followers' steps. */
+    struct ClipAfter
+    {
+        float* first;
+        float* second;
+        float outputScale;
+        bool drive;
+    };
+
+    /** Both followers over numChunks whole chunks (belowChunk samples of each signal each, in
         time order, each sample times scale) for as long as neither envelope can reach bound
         over a chunk: those chunks' steps taken and their number returned. A chunk stops the
         run (unstepped) at an envelope or the scaled magnitude of a sample
         at or above bound, a sample that is not finite, an envelope that could come near the
-        flushing range, or a coefficient chosen wrongly by more than rounding). The steps run as in followPair, without writing each envelope
+        flushing range, or a coefficient chosen wrongly by more than rounding). The steps run as in
+        followPair on segments of belowSegmentLength, without writing each envelope
         and without choosing coefficients on the stepping's chain, and the run is checked by
         where each segment's steps end against the chained start of the next: they agree
         within 1e-6 of the envelope, or the run does not count. */
     static int followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                float scale, float bound, int numChunks) noexcept;
+                                float scale, float bound, int numChunks, const ClipAfter* clipAfter = nullptr) noexcept;
 
     /** Values in the segmented layout written back in time order. */
     static void toTimeOrder (const float* segmented, int segmentLength, float* timeOrder) noexcept;
@@ -78,7 +95,7 @@ private:
     static float _followPairAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                   float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
     static int _followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
-                                     float scale, float bound, int numChunks) noexcept;
+                                     float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept;
     static void _toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept;
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,

@@ -20,9 +20,10 @@ float QRVDynamicsKernels::_followPairAvx2 (Follower& first, Follower& second, co
 }
 
 int QRVDynamicsKernels::_followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples,
-                                               const float* secondSamples, float scale, float bound, int numChunks) noexcept
+                                               const float* secondSamples, float scale, float bound, int numChunks,
+                                               const ClipAfter* clipAfter) noexcept
 {
-    return Wide::followPairBelow (first, second, firstSamples, secondSamples, scale, bound, numChunks);
+    return Wide::followPairBelow (first, second, firstSamples, secondSamples, scale, bound, numChunks, clipAfter);
 }
 
 void QRVDynamicsKernels::_toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept

@@ -74,15 +74,17 @@ void QRVDynamicsLegacy::processBlock (float* left, float* right, int numSamples)
     }
 }
 
-int QRVDynamicsLegacy::measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept
+int QRVDynamicsLegacy::measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples,
+                                         const QRVDynamicsKernels::ClipAfter* clipAfter) noexcept
 {
     // Most chunks stay below the knee, where every gain is exactly 1 (as 10^(0 / 20) is): those
     // only advance the followers.
     const float unity = _unityEnvelope();
-    if (unity <= 0.0f || numSamples < chunkSize)
+    if (unity <= 0.0f || numSamples < QRVDynamicsKernels::belowChunk)
         return 0;
 
-    const int measured = QRVPeakFollower::processPairBelow (mLeftFollower, mRightFollower, left, right, inputScale, unity, numSamples);
+    const int measured = QRVPeakFollower::processPairBelow (mLeftFollower, mRightFollower, left, right, inputScale, unity, numSamples,
+                                                              clipAfter);
     if (measured > 0)
     {
         mLevelsFromEnvelopes = true;

@@ -37,13 +37,15 @@ public:
         gains of the last sample. Audio thread; allocates nothing. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
-    /** Measures the whole chunks of chunkSize samples of a block of both channels, each sample
+    /** Measures the whole chunks of QRVDynamicsKernels::belowChunk samples of a block of both channels, each sample
         taken times inputScale, for as long as no envelope can reach the curve's knee over a
         chunk, where every gain is exactly 1 (compressor and limiter curves; QRVPeakFollower::
-        processPairBelow): returns the samples measured, a multiple of chunkSize, whose gains
+        processPairBelow): returns the samples measured, a multiple of that chunk, whose gains
         are all 1 and which are all finite, even times inputScale. Leaves the levels and gains
-        of the last sample. Audio thread; allocates nothing. */
-    int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples) noexcept;
+        of the last sample. With clipAfter, each chunk measured is also clipped in place
+        (QRVDynamicsKernels::followPairBelow). Audio thread; allocates nothing. */
+    int measureBelowKnee (const float* left, const float* right, float inputScale, int numSamples,
+                          const QRVDynamicsKernels::ClipAfter* clipAfter = nullptr) noexcept;
 
     /** The envelope below which every gain is exactly 1 (compressor and limiter curves; 0 for
         the others): measureBelowKnee's samples times inputScale all lie below it. */

@@ -127,7 +127,8 @@ float QRVPeakFollower::processPairSegmented (QRVPeakFollower& first, QRVPeakFoll
 }
 
 int QRVPeakFollower::processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
-                                       const float* secondSamples, float scale, float bound, int numSamples) noexcept
+                                       const float* secondSamples, float scale, float bound, int numSamples,
+                                       const QRVDynamicsKernels::ClipAfter* clipAfter) noexcept
 {
     if ((first.mMode != 0 && first.mMode != 1) || (second.mMode != 0 && second.mMode != 1))
         return 0;
@@ -135,8 +136,8 @@ int QRVPeakFollower::processPairBelow (QRVPeakFollower& first, QRVPeakFollower& 
     QRVDynamicsKernels::Follower a { first.mEnvelope, first.mRiseCoefficient, first.mFallCoefficient };
     QRVDynamicsKernels::Follower b { second.mEnvelope, second.mRiseCoefficient, second.mFallCoefficient };
     const int chunks = QRVDynamicsKernels::followPairBelow (a, b, firstSamples, secondSamples, scale, bound,
-                                                            numSamples / QRVDynamicsKernels::maximumChunk);
+                                                            numSamples / QRVDynamicsKernels::belowChunk, clipAfter);
     first.mEnvelope = a.envelope;
     second.mEnvelope = b.envelope;
-    return chunks * QRVDynamicsKernels::maximumChunk;
+    return chunks * QRVDynamicsKernels::belowChunk;
 }

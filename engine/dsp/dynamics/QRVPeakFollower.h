@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/dynamics/QRVDynamicsKernels.h"
+
 /** A level detector that follows the absolute value of a signal with separate rise and fall
     coefficients.
 
@@ -45,13 +47,14 @@ public:
                                       const float* secondSamples, float scale, int segmentLength, float* firstEnvelopes,
                                       float* secondEnvelopes) noexcept;
 
-    /** Both followers over the whole chunks (QRVDynamicsKernels::maximumChunk samples) of
+    /** Both followers over the whole chunks (QRVDynamicsKernels::belowChunk samples) of
         numSamples samples of their signals, each sample times scale, for as long as neither
         envelope can reach bound over a chunk (modes 0 and 1 of both,
-        QRVDynamicsKernels::followPairBelow): returns the samples stepped, a multiple of the
-        chunk, 0 for any other mode. Audio thread; allocates nothing. */
+        QRVDynamicsKernels::followPairBelow, which clips the chunks it takes when clipAfter is
+        given): returns the samples stepped, a multiple of the chunk, 0 for any other mode. Audio thread; allocates nothing. */
     static int processPairBelow (QRVPeakFollower& first, QRVPeakFollower& second, const float* firstSamples,
-                                 const float* secondSamples, float scale, float bound, int numSamples) noexcept;
+                                 const float* secondSamples, float scale, float bound, int numSamples,
+                                 const QRVDynamicsKernels::ClipAfter* clipAfter = nullptr) noexcept;
 
     float getEnvelope() const noexcept         { return mEnvelope; }
     float getHold() const noexcept             { return mHold; }

@@ -87,11 +87,15 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
         float* l = left + start;
         float* r = right + start;
 
-        if (const int below = mDynamics.measureBelowKnee (l, r, inputTrim, numSamples - start); below > 0)
+        // Measured below the knee: every sample finite, even trimmed, and below the knee's
+        // envelope, which is below 1 for both options; then the measuring clips them as it goes.
+        const bool within = mDynamics.getKneeEnvelope() <= 1.0f;
+        const QRVDynamicsKernels::ClipAfter clipAfter { l, r, outputTrim, drive };
+
+        if (const int below = mDynamics.measureBelowKnee (l, r, inputTrim, numSamples - start, within ? &clipAfter : nullptr); below > 0)
         {
-            // Measured below the knee: every sample finite, even trimmed, and below the knee's
-            // envelope, which is below 1 for both options.
-            QRVDynamicsKernels::clipFinite (l, r, below, inputTrim, outputTrim, drive, mDynamics.getKneeEnvelope() <= 1.0f);
+            if (! within)
+                QRVDynamicsKernels::clipFinite (l, r, below, inputTrim, outputTrim, drive, false);
             start += below;
             continue;
         }

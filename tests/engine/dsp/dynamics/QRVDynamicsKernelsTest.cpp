@@ -273,7 +273,7 @@ TEST (QRVDynamicsKernels, LimiterBlocksOfEveryShapeFollowTheScalarSteps)
 // would stray from the steps at once; the runs must stay within 1e-5 of them chunk by chunk.
 TEST (QRVDynamicsKernels, RunsBelowTheBoundFollowTheStepsAndStopWhereTheyCould)
 {
-    constexpr int chunk = QRVDynamicsKernels::maximumChunk;
+    constexpr int chunk = QRVDynamicsKernels::belowChunk;
     constexpr float scale = 1.05f, bound = 0.5f;
     std::mt19937 random (31);
     std::uniform_real_distribution<float> uniform (-0.3f, 0.3f);
