@@ -10,6 +10,7 @@
 #include "processor/QRVProcessorOversampling.h"
 
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVImpulseLatency.h"
 #include "support/QRVDeadlockGuard.h"
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
@@ -568,28 +569,6 @@ TEST_F (ProcessorFrame, AnOfflineRenderRightAfterARestoreThatChangesTheOversampl
 //==============================================================================
 namespace
 {
-    /** The sample at which an impulse comes out, after the output has settled. */
-    int measuredLatency (juce::AudioProcessor& processor)
-    {
-        constexpr int settle = 16384;
-        std::vector<float> output;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < settle + 8192; start += blockSize)
-        {
-            buffer.clear();
-            if (settle >= start && settle < start + blockSize)
-                for (int channel = 0; channel < 2; ++channel)
-                    buffer.setSample (channel, settle - start, 1.0f);
-            processor.processBlock (buffer, midi);
-            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
-
-        const auto peak = std::max_element (output.begin() + settle, output.end(),
-                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        return (int) std::distance (output.begin(), peak) - settle;
-    }
-
     /** A host that takes a new latency on as some VST3 hosts do: from within the call that told
         it, it prepares the processor again, on that thread or on another that it waits for. */
     struct RepreparingHost : juce::AudioProcessorListener
@@ -675,7 +654,7 @@ TEST (ProcessorLatencyReportTsan, AHostThatPreparesAgainWhenItHearsANewLatencyDo
         processor.removeListener (&host);
 
         // The latency the host holds is the one the audio comes out with.
-        const int measured = measuredLatency (processor);
+        const int measured = qrvMeasureImpulseLatency (processor, blockSize);
         EXPECT_NE (measured, latencyBefore);
         EXPECT_EQ (processor.getLatencySamples(), measured);
         EXPECT_EQ (host.preparations, 1);

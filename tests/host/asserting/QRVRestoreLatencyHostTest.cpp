@@ -1,6 +1,7 @@
 #include "host/QRVHostedPlugin.h"
 
 #include "support/QRVDeadlockGuard.h"
+#include "support/QRVImpulseLatency.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/support/QRVTestWindow.h"
 
@@ -66,28 +67,6 @@ namespace
         std::atomic<int> offHostThread { 0 };
     };
 
-    /** The sample at which an impulse comes out, after the output has settled. */
-    int measuredLatency (juce::AudioPluginInstance& plugin, int blockSize)
-    {
-        constexpr int settle = 16384;
-        std::vector<float> output;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < settle + 8192; start += blockSize)
-        {
-            buffer.clear();
-            if (settle >= start && settle < start + blockSize)
-                for (int channel = 0; channel < 2; ++channel)
-                    buffer.setSample (channel, settle - start, 1.0f);
-            plugin.processBlock (buffer, midi);
-            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
-
-        const auto peak = std::max_element (output.begin() + settle, output.end(),
-                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        return (int) std::distance (output.begin(), peak) - settle;
-    }
-
     juce::MemoryBlock chunkOf (const juce::XmlElement& document)
     {
         juce::MemoryBlock chunk;
@@ -149,7 +128,7 @@ TEST_P (HostedEditorRestore, AVst3RestoreThatChangesTheLatencyTellsTheHostTheLat
     qrvRunMessageLoopUntil ([&plugin] { return plugin->getLatencySamples() > 0; }, 2000);
     const int latencyBefore = plugin->getLatencySamples();
     ASSERT_GT (latencyBefore, 0);
-    ASSERT_EQ (latencyBefore, measuredLatency (*plugin, blockSize));
+    ASSERT_EQ (latencyBefore, qrvMeasureImpulseLatency (*plugin, blockSize));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Component frame;
@@ -199,7 +178,7 @@ TEST_P (HostedEditorRestore, AVst3RestoreThatChangesTheLatencyTellsTheHostTheLat
     // the host hands the state to the controller): none is pushed later from another thread.
     EXPECT_NE (morphWithinTheCall, morphBefore);
 
-    const int latencyAfter = measuredLatency (*plugin, blockSize);
+    const int latencyAfter = qrvMeasureImpulseLatency (*plugin, blockSize);
     std::cout << "[ numbers  ] " << (editorShown ? "editor shown" : "no editor shown here") << ": latency before " << latencyBefore
               << ", heard within the restore " << latencyWithinTheCall << ", heard after the host's loop ran "
               << latencyHeard << ", measured " << latencyAfter << "; morph " << morphBefore << " -> " << morphWithinTheCall
@@ -232,7 +211,7 @@ TEST (HostedRestoreBeforeARunLoop, AHostThatPreparesAgainWhenItHearsTheLatencyDo
     const int reactivationsWithinTheCall = host.reactivations;
     plugin->removeListener (&host);
 
-    const int latencyAfter = measuredLatency (*plugin, blockSize);
+    const int latencyAfter = qrvMeasureImpulseLatency (*plugin, blockSize);
     std::cout << "[ numbers  ] latency before " << latencyBefore << ", heard within the restore " << latencyWithinTheCall
               << " (prepared again " << reactivationsWithinTheCall << " time(s) there), measured " << latencyAfter << std::endl;
     EXPECT_NE (latencyAfter, latencyBefore);
@@ -280,7 +259,7 @@ TEST (HostedEditorRestore, AHostThatPreparesAgainWhenItHearsTheLatencyDoesSoWith
     editor.reset();
     window.reset();
 
-    const int latencyAfter = measuredLatency (*plugin, blockSize);
+    const int latencyAfter = qrvMeasureImpulseLatency (*plugin, blockSize);
     std::cout << "[ numbers  ] editor shown: latency before " << latencyBefore << ", heard within the restore "
               << latencyWithinTheCall << " (prepared again " << reactivationsWithinTheCall << " time(s) there), measured "
               << latencyAfter << std::endl;
