@@ -878,25 +878,21 @@ void QRVTiravo::_processGlidingVectors (float* left, float* right, int numSample
     const auto& set = *mPathSet;
 
     // In chunks, each run again with the checks from the filters' untouched state when anything
-    // in it was not finite. The chunks are longer than at rest: each run fills and drains the
-    // pipeline and makes its first and last sets exactly, and its input is kept here.
-    constexpr int glidingChunkSize = 1024;
-    float inputLeft[glidingChunkSize], inputRight[glidingChunkSize];
-
+    // in it was not finite.
     for (int start = 0; start < numSamples; start += glidingChunkSize)
     {
         const int count = std::min (glidingChunkSize, numSamples - start);
         float* chunkLeft = left + start;
         float* chunkRight = right + start;
 
-        std::copy (chunkLeft, chunkLeft + count, inputLeft);
-        std::copy (chunkRight, chunkRight + count, inputRight);
+        std::copy (chunkLeft, chunkLeft + count, mInputLeft.begin());
+        std::copy (chunkRight, chunkRight + count, mInputRight.begin());
 
         if (QRVTiravo_GlideRun::runSeries (set.getStages(), chunkLeft, chunkRight, count))
             continue;
 
-        std::copy (inputLeft, inputLeft + count, chunkLeft);
-        std::copy (inputRight, inputRight + count, chunkRight);
+        std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
+        std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
         _processGliding (set, false, chunkLeft, chunkRight, count);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/dsp/filters/QRVTiravo_StereoRun.h"
 #include "engine/dsp/QRVDSPBase.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -131,6 +132,9 @@ public:
 private:
     /** Samples run at a time by the unchecked run of filters at rest. */
     static constexpr int chunkSize = 256;
+    /** Samples run at a time by gliding filters: longer, since each run fills and drains the
+        pipeline and makes its first and last sets exactly. */
+    static constexpr int glidingChunkSize = 1024;
 
     /** What the filters were last placed from; the list and rate are checked as well. */
     struct Placement
@@ -182,6 +186,6 @@ private:
     /** The stereo paths at rest in series, packed in vectors, while they run there. */
     QRVTiravo_StereoRun::Pipeline mPipeline;
 
-    /** A chunk's input, kept to run it again with the checks. */
-    std::array<float, chunkSize> mInputLeft {}, mInputRight {};
+    /** A chunk's input, at rest or gliding, kept to run it again with the checks. */
+    std::array<float, std::max (chunkSize, glidingChunkSize)> mInputLeft {}, mInputRight {};
 };
