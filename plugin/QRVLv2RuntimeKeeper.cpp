@@ -20,5 +20,14 @@ namespace
 
 void qrvKeepLv2RuntimeAlive()
 {
+    // Only where the wrapper already runs its message thread for an instance: JUCE's LV2 helper
+    // that writes the bundle's description builds the processor and its editor on its own main
+    // thread, which is then the message thread; a plug-in message thread started there would take
+    // that role and dispatch the editor's asynchronous updates while the main thread builds it.
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return;
+
     static Lv2Runtime runtime;
 }
