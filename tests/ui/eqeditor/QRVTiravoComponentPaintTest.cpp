@@ -699,8 +699,15 @@ namespace QRVTiravoComponentPaintTest
             graph.onVBlankCallback();
             runFrames();
             ASSERT_GT (graph.paints, 0) << "the opening is painted";
-            // The windows of earlier tests close under this one: their exposures reach it first.
-            qrvRunMessageLoopUntil ([] { return false; }, 600);
+            // The windows of earlier tests close under this one: their exposures reach it first,
+            // as late as a loaded machine delivers them. Without frames the graph paints only for
+            // those, so the loop runs until 600 ms pass without a paint (60 s guard against a hang).
+            for (int settled = 0, guard = 0; settled < 4 && guard < 400; ++guard)
+            {
+                const int before = graph.paints;
+                qrvRunMessageLoopUntil ([] { return false; }, 150);
+                settled = graph.paints == before ? settled + 1 : 0;
+            }
 
             graph.paints = 0;
             for (int frame = 0; frame < 5; ++frame)
