@@ -84,6 +84,11 @@ namespace
 
     void runHostedCycles (benchmark::State& state, const juce::String& uri, const juce::String& bundleFolder)
     {
+        // A host with a window has libX11 loaded. Without it, a plug-in library that needs it
+        // (LSP's, through cairo) would load and unload it with every cycle, as JUCE's LV2 hosting
+        // closes the library with its last instance.
+        juce::DynamicLibrary hostsX11 ("libX11.so.6");
+
         juce::LV2PluginFormat lv2;
         const auto description = findPlugin (lv2, uri, bundleFolder);
         if (description == nullptr)
