@@ -96,6 +96,8 @@ private:
                                   float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
     static int _followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                      float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept;
+    static int _followPairBelowAvx512 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
+                                       float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept;
     static void _toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept;
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,

@@ -1,0 +1,219 @@
+#include "engine/dsp/dynamics/QRVDynamicsKernels.h"
+
+// followPairBelow with AVX-512: both followers' eight segments in one vector of sixteen lanes
+// (the first follower's in lanes 0 to 7, the second's in 8 to 15), so that the composition, the
+// chain across the segments and the stepping take one instruction where the AVX2 version takes
+// two, and the clipper sixteen samples at a time. Lane for lane the arithmetic is the AVX2
+// version's (fused multiply-adds where it fuses, none elsewhere), so every envelope and every
+// sample is the same bit for bit; a chunk whose first try does not settle is handed to the AVX2
+// version's tries.
+#pragma GCC push_options
+#pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
+#pragma GCC optimize ("fp-contract=off")
+#include "engine/dsp/dynamics/QRVDynamicsKernelHelpers.h"
+
+// GCC's AVX-512 intrinsics start some results from an undefined vector, which it then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace
+{
+    using Wide = QRVDynamicsKernelHelpers::Kernels<QRVDynamicsKernelHelpers::Avx2Lanes>;
+    using Eight = QRVDynamicsKernelHelpers::Avx2Lanes;
+    using V = __m512;
+
+    constexpr int length = QRVDynamicsKernels::belowSegmentLength;
+    constexpr int chunk = QRVDynamicsKernels::belowChunk;
+    static_assert (QRVDynamicsKernels::segments == 8 && length == 8, "one vector holds both followers' segments");
+
+    inline V pair (__m256 first, __m256 second) noexcept
+    {
+        return _mm512_insertf32x8 (_mm512_zextps256_ps512 (first), second, 1);
+    }
+
+    inline V pair (float first, float second) noexcept        { return pair (_mm256_set1_ps (first), _mm256_set1_ps (second)); }
+    inline V pairAt (const float* first, const float* second) { return pair (_mm256_load_ps (first), _mm256_load_ps (second)); }
+    inline __m256 firstHalf (V a) noexcept                    { return _mm512_castps512_ps256 (a); }
+    inline __m256 secondHalf (V a) noexcept                   { return _mm512_extractf32x8_ps (a, 1); }
+
+    /** Within each half, lane i takes lane i - Shift of a; the lanes below Shift take fill's. */
+    template <int Shift>
+    inline V shiftedUp (V a, V fill) noexcept
+    {
+        auto from = [] (int i) { return (i & 8) | (((i & 7) - Shift) & 7); };
+        const __m512i indices = _mm512_setr_epi32 (from (0), from (1), from (2), from (3), from (4), from (5), from (6), from (7),
+                                                   from (8), from (9), from (10), from (11), from (12), from (13), from (14), from (15));
+        constexpr __mmask16 low = (__mmask16) (((1 << Shift) - 1) * 0x0101);
+        return _mm512_mask_blend_ps (low, _mm512_permutexvar_ps (indices, a), fill);
+    }
+
+    /** Lane 7 in the first half's lanes, lane 15 in the second's. */
+    inline V lastOfEachHalf (V a) noexcept
+    {
+        return _mm512_permutexvar_ps (_mm512_setr_epi32 (7, 7, 7, 7, 7, 7, 7, 7, 15, 15, 15, 15, 15, 15, 15, 15), a);
+    }
+
+    inline float firstOfFirstHalf (V a) noexcept   { return _mm512_cvtss_f32 (a); }
+    inline float firstOfSecondHalf (V a) noexcept  { return _mm256_cvtss_f32 (secondHalf (a)); }
+
+    /** Wide::clip<Drive, true, true> sixteen samples at a time: the same operations lane by lane. */
+    template <bool Drive>
+    void clipInside (float* samples, int numSamples, float scale, float outputScale) noexcept
+    {
+        const V s = _mm512_set1_ps (scale), out = _mm512_set1_ps (outputScale), one = _mm512_set1_ps (1.0f);
+        const V c27 = _mm512_set1_ps (27.0f), c9 = _mm512_set1_ps (9.0f);
+        const V d1 = _mm512_set1_ps (0.31755f), d2 = _mm512_set1_ps (0.2033f);
+
+        for (int i = 0; i < numSamples; i += 16)
+        {
+            V u = _mm512_mul_ps (_mm512_loadu_ps (samples + i), s);
+            if constexpr (Drive)
+            {
+                const V u2 = _mm512_mul_ps (u, u);
+                u = _mm512_mul_ps (u, _mm512_add_ps (_mm512_add_ps (one, _mm512_mul_ps (d1, u2)), _mm512_mul_ps (_mm512_mul_ps (d2, u2), u2)));
+            }
+            const V u2 = _mm512_mul_ps (u, u);
+            const V y = _mm512_div_ps (_mm512_mul_ps (u, _mm512_add_ps (c27, u2)), _mm512_add_ps (c27, _mm512_mul_ps (c9, u2)));
+            _mm512_storeu_ps (samples + i, _mm512_mul_ps (y, out));
+        }
+    }
+
+    /** The AVX2 version's tries for one chunk (the first again, for the steps the second is
+        guided by); returns whether they settled, with the segments' chained ends in ends. */
+    bool settleWithEightLanes (const float (&x)[2][chunk], V start, V rise, V fall, V& ends) noexcept
+    {
+        const __m256 start8[2] { firstHalf (start), secondHalf (start) };
+        const __m256 rise8[2] { firstHalf (rise), secondHalf (rise) };
+        const __m256 fall8[2] { firstHalf (fall), secondHalf (fall) };
+        __m256 guide[2] { start8[0], start8[1] }, envelope[2];
+        bool settled[2] { false, false };
+        alignas (32) float stepped[2][chunk];
+        Wide::_runBelow (x, guide, nullptr, start8, rise8, fall8, settled, envelope, stepped);
+        if (! (settled[0] && settled[1]) && ! Wide::_retryBelow (x, guide, stepped, start8, rise8, fall8, envelope))
+            return false;
+
+        ends = pair (envelope[0], envelope[1]);
+        return true;
+    }
+}
+
+int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& second, const float* firstSamples,
+                                                 const float* secondSamples, float scale, float bound, int numChunks,
+                                                 const ClipAfter* clipAfter) noexcept
+{
+    // The stepping takes the smaller of the rise and fall steps, which is the right one while the
+    // rise coefficient is the larger, as the limiter's are.
+    if (! (first.rise >= first.fall) || ! (second.rise >= second.fall))
+        return 0;
+
+    float lowestFactor[2] { first.fall, second.fall };
+    for (int k = 1; k < chunk; k *= 2)
+        for (auto& factor : lowestFactor)
+            factor *= factor;
+
+    const V rise = pair (first.rise, second.rise), fall = pair (first.fall, second.fall);
+    const V one = _mm512_set1_ps (1.0f), zero = _mm512_setzero_ps();
+    const V riseRest = _mm512_sub_ps (one, rise), fallRest = _mm512_sub_ps (one, fall);
+    const V tolerance = _mm512_set1_ps (1.0e-6f);
+    const V magnitudeBits = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
+
+    // The followers of the samples as they come, whose envelopes are scale times these, kept in
+    // every lane of their half from one chunk to the next.
+    V start = pair (first.envelope / scale, second.envelope / scale);
+    int n = 0;
+
+    for (; n < numChunks; ++n)
+    {
+        alignas (64) float x[2][chunk];
+        __m256 peak = _mm256_setzero_ps();
+        auto magnitudes = [&peak] (__m256 v) noexcept
+        {
+            v = Eight::magnitude (v);
+            peak = Eight::largerBits (v, peak);
+            return v;
+        };
+        Eight::transpose (firstSamples + chunk * n, length, x[0], magnitudes);
+        Eight::transpose (secondSamples + chunk * n, length, x[1], magnitudes);
+
+        // An envelope never rises above the larger of its start and its loudest input (which is
+        // not a number or infinite when any sample is), nor falls below its start times the
+        // smaller coefficient per step.
+        const float loudest = Eight::largestBits (peak);
+        const float firstEnvelope = firstOfFirstHalf (start) * scale;
+        const float secondEnvelope = firstOfSecondHalf (start) * scale;
+        if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
+            || ! (firstEnvelope < bound) || ! (secondEnvelope < bound)
+            || ! (firstEnvelope * lowestFactor[0] > QRVDynamicsKernelHelpers::segmentFloor)
+            || ! (secondEnvelope * lowestFactor[1] > QRVDynamicsKernelHelpers::segmentFloor))
+            break;
+
+        // Each segment's steps composed, the coefficients chosen by the input against the start,
+        // the first and second half apart.
+        V a[2] { one, one }, b[2] { zero, zero };
+        for (int j = 0; j < length / 2; ++j)
+            for (int part = 0; part < 2; ++part)
+            {
+                const int k = part * length / 2 + j;
+                const V xk = pairAt (x[0] + 8 * k, x[1] + 8 * k);
+                const V q = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (xk, start, _CMP_GT_OQ), fall, rise);
+                b[part] = _mm512_fmadd_ps (q, _mm512_sub_ps (b[part], xk), xk);
+                a[part] = _mm512_mul_ps (q, a[part]);
+            }
+
+        // Segment i's map after those of the segments before it, from the chunk's start.
+        V mapA = _mm512_mul_ps (a[1], a[0]);
+        V mapB = _mm512_fmadd_ps (a[1], b[0], b[1]);
+        auto chain = [&] (V earlierA, V earlierB) noexcept
+        {
+            mapB = _mm512_fmadd_ps (mapA, earlierB, mapB);
+            mapA = _mm512_mul_ps (mapA, earlierA);
+        };
+        chain (shiftedUp<1> (mapA, one), shiftedUp<1> (mapB, zero));
+        chain (shiftedUp<2> (mapA, one), shiftedUp<2> (mapB, zero));
+        chain (shiftedUp<4> (mapA, one), shiftedUp<4> (mapB, zero));
+        V ends = _mm512_fmadd_ps (mapA, start, mapB);
+
+        // Each segment stepped from its chained start: the smaller of the rise and fall steps.
+        V envelope = shiftedUp<1> (ends, start);
+        for (int k = 0; k < length; ++k)
+        {
+            const V xk = pairAt (x[0] + 8 * k, x[1] + 8 * k);
+            const V falling = _mm512_fmadd_ps (fall, envelope, _mm512_mul_ps (fallRest, xk));
+            const V rising = _mm512_fmadd_ps (rise, envelope, _mm512_mul_ps (riseRest, xk));
+            envelope = _mm512_min_ps (falling, rising);
+        }
+
+        // The steps of each segment must end where the chain says the next one starts, within
+        // the tolerance; otherwise the AVX2 version tries again, guided by the steps.
+        const V drift = _mm512_and_ps (_mm512_sub_ps (envelope, ends), magnitudeBits);
+        if (_mm512_cmp_ps_mask (drift, _mm512_mul_ps (ends, tolerance), _CMP_GT_OQ) != 0
+            && ! settleWithEightLanes (x, start, rise, fall, ends))
+            break;
+
+        // The next chunk starts from the chained end of the last segment.
+        start = lastOfEachHalf (ends);
+
+        // The chunk's samples are read (into x): they may be clipped in place.
+        if (clipAfter != nullptr)
+        {
+            for (float* samples : { clipAfter->first + chunk * n, clipAfter->second + chunk * n })
+            {
+                if (clipAfter->drive)
+                    clipInside<true> (samples, chunk, scale, clipAfter->outputScale);
+                else
+                    clipInside<false> (samples, chunk, scale, clipAfter->outputScale);
+            }
+        }
+    }
+
+    if (n > 0)
+    {
+        first.envelope = firstOfFirstHalf (start) * scale;
+        second.envelope = firstOfSecondHalf (start) * scale;
+    }
+
+    return n;
+}
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
