@@ -32,7 +32,38 @@ namespace
     }
 
     inline V pair (float first, float second) noexcept        { return pair (_mm256_set1_ps (first), _mm256_set1_ps (second)); }
-    inline V pairAt (const float* first, const float* second) { return pair (_mm256_load_ps (first), _mm256_load_ps (second)); }
+
+    /** The segmented layout of a chunk of both signals, as Avx2Lanes::transpose writes it for
+        each, in registers: row j holds value j of the first signal's eight segments in lanes 0
+        to 7 and of the second's in lanes 8 to 15. The same unpacks and shuffles on both halves,
+        and one two-source permute for the exchange across 128-bit lanes. */
+    inline void transposePair (const float* first, const float* second, V (&rows)[8]) noexcept
+    {
+        V r[8];
+        for (int i = 0; i < 8; ++i)
+            r[i] = pair (_mm256_loadu_ps (first + 8 * i), _mm256_loadu_ps (second + 8 * i));
+
+        const V t0 = _mm512_unpacklo_ps (r[0], r[1]), t1 = _mm512_unpackhi_ps (r[0], r[1]);
+        const V t2 = _mm512_unpacklo_ps (r[2], r[3]), t3 = _mm512_unpackhi_ps (r[2], r[3]);
+        const V t4 = _mm512_unpacklo_ps (r[4], r[5]), t5 = _mm512_unpackhi_ps (r[4], r[5]);
+        const V t6 = _mm512_unpacklo_ps (r[6], r[7]), t7 = _mm512_unpackhi_ps (r[6], r[7]);
+        const V u0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const V u2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const V u4 = _mm512_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm512_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+        const V u6 = _mm512_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), u7 = _mm512_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+
+        // Within each half: the low 128 bits of both sources, or the high 128 bits of both.
+        const __m512i lows = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        const __m512i highs = _mm512_setr_epi32 (4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+        rows[0] = _mm512_permutex2var_ps (u0, lows, u4);
+        rows[1] = _mm512_permutex2var_ps (u1, lows, u5);
+        rows[2] = _mm512_permutex2var_ps (u2, lows, u6);
+        rows[3] = _mm512_permutex2var_ps (u3, lows, u7);
+        rows[4] = _mm512_permutex2var_ps (u0, highs, u4);
+        rows[5] = _mm512_permutex2var_ps (u1, highs, u5);
+        rows[6] = _mm512_permutex2var_ps (u2, highs, u6);
+        rows[7] = _mm512_permutex2var_ps (u3, highs, u7);
+    }
     inline __m256 firstHalf (V a) noexcept                    { return _mm512_castps512_ps256 (a); }
     inline __m256 secondHalf (V a) noexcept                   { return _mm512_extractf32x8_ps (a, 1); }
 
@@ -80,8 +111,15 @@ namespace
 
     /** The AVX2 version's tries for one chunk (the first again, for the steps the second is
         guided by); returns whether they settled, with the segments' chained ends in ends. */
-    bool settleWithEightLanes (const float (&x)[2][chunk], V start, V rise, V fall, V& ends) noexcept
+    bool settleWithEightLanes (const V (&rows)[8], V start, V rise, V fall, V& ends) noexcept
     {
+        alignas (32) float x[2][chunk];
+        for (int j = 0; j < 8; ++j)
+        {
+            _mm256_store_ps (x[0] + 8 * j, firstHalf (rows[j]));
+            _mm256_store_ps (x[1] + 8 * j, secondHalf (rows[j]));
+        }
+
         const __m256 start8[2] { firstHalf (start), secondHalf (start) };
         const __m256 rise8[2] { firstHalf (rise), secondHalf (rise) };
         const __m256 fall8[2] { firstHalf (fall), secondHalf (fall) };
@@ -124,21 +162,20 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
 
     for (; n < numChunks; ++n)
     {
-        alignas (64) float x[2][chunk];
-        __m256 peak = _mm256_setzero_ps();
-        auto magnitudes = [&peak] (__m256 v) noexcept
+        V x[8];
+        transposePair (firstSamples + chunk * n, secondSamples + chunk * n, x);
+        __m512i peak = _mm512_setzero_si512();
+        for (auto& row : x)
         {
-            v = Eight::magnitude (v);
-            peak = Eight::largerBits (v, peak);
-            return v;
-        };
-        Eight::transpose (firstSamples + chunk * n, length, x[0], magnitudes);
-        Eight::transpose (secondSamples + chunk * n, length, x[1], magnitudes);
+            row = _mm512_and_ps (row, magnitudeBits);
+            peak = _mm512_max_epi32 (peak, _mm512_castps_si512 (row));
+        }
 
         // An envelope never rises above the larger of its start and its loudest input (which is
         // not a number or infinite when any sample is), nor falls below its start times the
         // smaller coefficient per step.
-        const float loudest = Eight::largestBits (peak);
+        const float loudest = Eight::largestBits (_mm256_castsi256_ps (_mm256_max_epi32 (_mm512_castsi512_si256 (peak),
+                                                                                          _mm512_extracti32x8_epi32 (peak, 1))));
         const float firstEnvelope = firstOfFirstHalf (start) * scale;
         const float secondEnvelope = firstOfSecondHalf (start) * scale;
         if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
@@ -154,7 +191,7 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
             for (int part = 0; part < 2; ++part)
             {
                 const int k = part * length / 2 + j;
-                const V xk = pairAt (x[0] + 8 * k, x[1] + 8 * k);
+                const V xk = x[k];
                 const V q = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (xk, start, _CMP_GT_OQ), fall, rise);
                 b[part] = _mm512_fmadd_ps (q, _mm512_sub_ps (b[part], xk), xk);
                 a[part] = _mm512_mul_ps (q, a[part]);
@@ -177,7 +214,7 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
         V envelope = shiftedUp<1> (ends, start);
         for (int k = 0; k < length; ++k)
         {
-            const V xk = pairAt (x[0] + 8 * k, x[1] + 8 * k);
+            const V xk = x[k];
             const V falling = _mm512_fmadd_ps (fall, envelope, _mm512_mul_ps (fallRest, xk));
             const V rising = _mm512_fmadd_ps (rise, envelope, _mm512_mul_ps (riseRest, xk));
             envelope = _mm512_min_ps (falling, rising);
