@@ -19,7 +19,6 @@
 namespace
 {
     using Wide = QRVDynamicsKernelHelpers::Kernels<QRVDynamicsKernelHelpers::Avx2Lanes>;
-    using Eight = QRVDynamicsKernelHelpers::Avx2Lanes;
     using V = __m512;
 
     constexpr int length = QRVDynamicsKernels::belowSegmentLength;
@@ -140,8 +139,9 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
                                                  const ClipAfter* clipAfter) noexcept
 {
     // The stepping takes the smaller of the rise and fall steps, which is the right one while the
-    // rise coefficient is the larger, as the limiter's are.
-    if (! (first.rise >= first.fall) || ! (second.rise >= second.fall))
+    // rise coefficient is the larger, as the limiter's are. Scales are positive (trims); any
+    // other leaves every chunk to the steps one by one.
+    if (! (first.rise >= first.fall) || ! (second.rise >= second.fall) || ! (scale > 0.0f))
         return 0;
 
     float lowestFactor[2] { first.fall, second.fall };
@@ -154,6 +154,10 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
     const V riseRest = _mm512_sub_ps (one, rise), fallRest = _mm512_sub_ps (one, fall);
     const V tolerance = _mm512_set1_ps (1.0e-6f);
     const V magnitudeBits = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
+    const V scaleLanes = _mm512_set1_ps (scale), boundLanes = _mm512_set1_ps (bound);
+    const V largest = _mm512_set1_ps (std::numeric_limits<float>::max());
+    const V floorLanes = _mm512_set1_ps (QRVDynamicsKernelHelpers::segmentFloor);
+    const V lowest = pair (lowestFactor[0], lowestFactor[1]);
 
     // The followers of the samples as they come, whose envelopes are scale times these, kept in
     // every lane of their half from one chunk to the next.
@@ -173,15 +177,15 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
 
         // An envelope never rises above the larger of its start and its loudest input (which is
         // not a number or infinite when any sample is), nor falls below its start times the
-        // smaller coefficient per step.
-        const float loudest = Eight::largestBits (_mm256_castsi256_ps (_mm256_max_epi32 (_mm512_castsi512_si256 (peak),
-                                                                                          _mm512_extracti32x8_epi32 (peak, 1))));
-        const float firstEnvelope = firstOfFirstHalf (start) * scale;
-        const float secondEnvelope = firstOfSecondHalf (start) * scale;
-        if (! (loudest <= std::numeric_limits<float>::max()) || ! (loudest * scale < bound)
-            || ! (firstEnvelope < bound) || ! (secondEnvelope < bound)
-            || ! (firstEnvelope * lowestFactor[0] > QRVDynamicsKernelHelpers::segmentFloor)
-            || ! (secondEnvelope * lowestFactor[1] > QRVDynamicsKernelHelpers::segmentFloor))
+        // smaller coefficient per step. The tests of the AVX2 version, lane by lane: with a
+        // positive scale the loudest sample passes them exactly when every sample does.
+        const V loudest = _mm512_castsi512_ps (peak);
+        const V envelopes = _mm512_mul_ps (start, scaleLanes);
+        const __mmask16 safe = _mm512_cmp_ps_mask (loudest, largest, _CMP_LE_OQ)
+                             & _mm512_cmp_ps_mask (_mm512_mul_ps (loudest, scaleLanes), boundLanes, _CMP_LT_OQ)
+                             & _mm512_cmp_ps_mask (envelopes, boundLanes, _CMP_LT_OQ)
+                             & _mm512_cmp_ps_mask (_mm512_mul_ps (envelopes, lowest), floorLanes, _CMP_GT_OQ);
+        if (safe != 0xffff)
             break;
 
         // Each segment's steps composed, the coefficients chosen by the input against the start,
