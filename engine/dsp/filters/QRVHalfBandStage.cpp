@@ -513,6 +513,126 @@ namespace
 
         return _mm512_add_ps (_mm512_add_ps (sums[0], sums[1]), _mm512_add_ps (sums[2], sums[3]));
     }
+
+    /** _foldedAvx512 for Blocks consecutive runs of eight frames at once, for a tap count known
+        here: results[b] is what _foldedAvx512 gives for the run whose newest frame lies 8 (Blocks
+        - 1 - b) frames before `newest`, with the same operations in the same order in every lane.
+        The runs read overlapping frames; unrolled whole, each frame vector is loaded once for
+        all of them rather than once per run, which takes the loads (not the arithmetic) off
+        the critical resource. */
+    /** One folded pair (tap p) into partial sum k of every run of _foldedAvx512Blocks. */
+    template <int NumTaps, int Blocks>
+    QRV_AVX512 __attribute__ ((always_inline))
+    inline void _accumulateAvx512 (const float* newest, const float* coefficients, int p, __m512 (*sums)[4], int k) noexcept
+    {
+        constexpr int span = 2 * NumTaps - 1;
+        const __m512 c = _mm512_set1_ps (coefficients[p]);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const int later = 8 * (Blocks - 1 - b);
+            const __m512 near = _mm512_loadu_ps (newest - 2 * (p + 7 + later));
+            const __m512 far = _mm512_loadu_ps (newest - 2 * (span - p + 7 + later));
+            sums[b][k] = _mm512_fmadd_ps (c, _mm512_add_ps (near, far), sums[b][k]);
+        }
+    }
+
+    template <int NumTaps, int Blocks>
+    QRV_AVX512
+    inline void _foldedAvx512Blocks (const float* newest, const float* coefficients, __m512* results) noexcept
+    {
+        __m512 sums[Blocks][4];
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            for (int k = 0; k < 4; ++k)
+                sums[b][k] = _mm512_setzero_ps();
+
+        #pragma GCC unroll 16
+        for (int p = 0; p + 4 <= NumTaps / 4 * 4; p += 4)
+        {
+            #pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p + k, sums, k);
+        }
+
+        #pragma GCC unroll 4
+        for (int p = NumTaps / 4 * 4; p < NumTaps; ++p)
+            _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            results[b] = _mm512_add_ps (_mm512_add_ps (sums[b][0], sums[b][1]), _mm512_add_ps (sums[b][2], sums[b][3]));
+    }
+}
+
+/** The interpolator over runs of 8 x Blocks frames, for a tap count known at compile time; returns
+    the frames done (a multiple of 8 x Blocks). */
+template <int NumTaps, int Blocks>
+QRV_AVX512
+int QRVHalfBandStage::_upAvx512Blocks (int& position, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    constexpr int frames = 8 * Blocks;
+    const __m512i leftLanes = _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
+    const __m512i rightLanes = _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
+    int n = 0;
+
+    for (; n + frames <= numFrames; n += frames)
+    {
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position, frames - 1));
+        position = mUpHistory.next (position, frames);
+
+        __m512 folded[Blocks];
+        _foldedAvx512Blocks<NumTaps, Blocks> (newest, mUpCoefficients.data(), folded);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const __m512 even = _doubledAvx512 (folded[b]);
+            const __m512 odd = _mm512_loadu_ps (newest - 2 * (NumTaps + 6 + 8 * (Blocks - 1 - b)));
+            const __m512 oddDoubled = _mm512_add_ps (odd, odd);
+            float* left = outLeft + 2 * (n + 8 * b);
+            float* right = outRight + 2 * (n + 8 * b);
+            _mm512_storeu_ps (left, _mm512_permutex2var_ps (even, leftLanes, oddDoubled));
+            _mm512_storeu_ps (right, _mm512_permutex2var_ps (even, rightLanes, oddDoubled));
+        }
+    }
+
+    return n;
+}
+
+/** The decimator over runs of 8 x Blocks frames, as _upAvx512Blocks. */
+template <int NumTaps, int Blocks>
+QRV_AVX512
+int QRVHalfBandStage::_downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    constexpr int frames = 8 * Blocks;
+    const __m512i byChannel = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    int m = 0;
+
+    for (; m + frames <= numFrames; m += frames)
+    {
+        const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, frames - 1));
+        const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, frames - 1));
+        even = mEvenHistory.next (even, frames);
+        odd = mOddHistory.next (odd, frames);
+
+        __m512 folded[Blocks];
+        _foldedAvx512Blocks<NumTaps, Blocks> (newestEven, mDownCoefficients.data(), folded);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const __m512 centre = _mm512_loadu_ps (newestOdd - 2 * (NumTaps + 7 + 8 * (Blocks - 1 - b)));
+            const __m512 sum = _mm512_fmadd_ps (_mm512_set1_ps (0.5f), centre, folded[b]);
+            const __m512 split = _mm512_permutexvar_ps (byChannel, _doubledAvx512 (sum));
+            _mm256_storeu_ps (outLeft + m + 8 * b, _mm512_castps512_ps256 (split));
+            _mm256_storeu_ps (outRight + m + 8 * b, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (split), 1)));
+        }
+    }
+
+    return m;
 }
 
 QRV_AVX512
@@ -522,6 +642,9 @@ void QRVHalfBandStage::_upAvx512 (int position, float* outLeft, float* outRight,
     const __m512i leftLanes = _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
     const __m512i rightLanes = _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
     int n = 0;
+
+    if (mUpTaps == blockedUpTaps)
+        n = _upAvx512Blocks<blockedUpTaps, blockedRuns> (position, outLeft, outRight, numFrames);
 
     for (; n + 8 <= numFrames; n += 8)
     {
@@ -547,6 +670,9 @@ void QRVHalfBandStage::_downAvx512 (int even, int odd, float* outLeft, float* ou
     const int span = 2 * mDownTaps - 1;
     const __m512i byChannel = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     int m = 0;
+
+    if (mDownTaps == blockedDownTaps)
+        m = _downAvx512Blocks<blockedDownTaps, blockedRuns> (even, odd, outLeft, outRight, numFrames);
 
     for (; m + 8 <= numFrames; m += 8)
     {

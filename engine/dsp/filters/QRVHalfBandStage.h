@@ -115,6 +115,16 @@ private:
     void _downAvx2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
     void _upAvx512 (int position, float* outLeft, float* outRight, int numFrames) noexcept;
     void _downAvx512 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
+    // The eight-frame kernels over several runs at once, for the tap counts the oversampler
+    // designs (other counts run the kernels above alone); each returns the frames it did.
+    template <int NumTaps, int Blocks>
+    int _upAvx512Blocks (int& position, float* outLeft, float* outRight, int numFrames) noexcept;
+    template <int NumTaps, int Blocks>
+    int _downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept;
+
+    static constexpr int blockedUpTaps = 28, blockedDownTaps = 21;
+    /** Runs of eight frames filtered together by the blocked kernels. */
+    static constexpr int blockedRuns = 4;
 
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
     std::vector<float> mUpCoefficients, mDownCoefficients;
