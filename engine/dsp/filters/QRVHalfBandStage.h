@@ -36,7 +36,7 @@ class QRVHalfBandStage
 {
 public:
     /** The most frames (low-rate frames) written into the rings at once: a multiple of eight. */
-    static constexpr int subBlockFrames = 256;
+    static constexpr int subBlockFrames = 320;
 
     /** The vector kernels a stage runs. */
     enum class Kernels
