@@ -110,6 +110,57 @@ namespace
 
 namespace
 {
+    /** _foldedAvx2 for Blocks consecutive runs of four frames at once, for a tap count known here,
+        as _foldedAvx512Blocks does for the eight-frame runs: the same operations in the same order
+        in every lane, each frame vector loaded once for all runs. */
+    template <int NumTaps, int Blocks>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void _accumulateAvx2 (const float* newest, const float* coefficients, int p, __m256 (*sums)[4], int k) noexcept
+    {
+        constexpr int span = 2 * NumTaps - 1;
+        const __m256 c = _mm256_set1_ps (coefficients[p]);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const int later = 4 * (Blocks - 1 - b);
+            const __m256 near = _mm256_loadu_ps (newest - 2 * (p + 3 + later));
+            const __m256 far = _mm256_loadu_ps (newest - 2 * (span - p + 3 + later));
+            sums[b][k] = _mm256_fmadd_ps (c, _mm256_add_ps (near, far), sums[b][k]);
+        }
+    }
+
+    template <int NumTaps, int Blocks>
+    __attribute__ ((target ("avx2,fma")))
+    inline void _foldedAvx2Blocks (const float* newest, const float* coefficients, __m256* results) noexcept
+    {
+        __m256 sums[Blocks][4];
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            for (int k = 0; k < 4; ++k)
+                sums[b][k] = _mm256_setzero_ps();
+
+        #pragma GCC unroll 16
+        for (int p = 0; p + 4 <= NumTaps / 4 * 4; p += 4)
+        {
+            #pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                _accumulateAvx2<NumTaps, Blocks> (newest, coefficients, p + k, sums, k);
+        }
+
+        #pragma GCC unroll 4
+        for (int p = NumTaps / 4 * 4; p < NumTaps; ++p)
+            _accumulateAvx2<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            results[b] = _mm256_add_ps (_mm256_add_ps (sums[b][0], sums[b][1]), _mm256_add_ps (sums[b][2], sums[b][3]));
+    }
+}
+
+namespace
+{
     /** Half of the channels' frames, interleaved, into both copies, eight at a time; returns
         the frames stored, a multiple of eight up to run. */
     __attribute__ ((target ("avx2,fma")))
@@ -431,6 +482,30 @@ void QRVHalfBandStage::_upAvx2 (int position, float* outLeft, float* outRight, i
     const int span = 2 * mUpTaps - 1;
     int n = 0;
 
+    if (mUpTaps == blockedUpTaps)
+    {
+        for (; n + 4 * blockedRunsAvx2 <= numFrames; n += 4 * blockedRunsAvx2)
+        {
+            const float* newest = mUpHistory.frameAt (mUpHistory.next (position, 4 * blockedRunsAvx2 - 1));
+            position = mUpHistory.next (position, 4 * blockedRunsAvx2);
+
+            __m256 folded[blockedRunsAvx2];
+            _foldedAvx2Blocks<blockedUpTaps, blockedRunsAvx2> (newest, mUpCoefficients.data(), folded);
+
+            for (int b = 0; b < blockedRunsAvx2; ++b)
+            {
+                const int later = 4 * (blockedRunsAvx2 - 1 - b);
+                const __m256 even = _doubledAvx2 (folded[b]);
+                const __m256 odd = _mm256_loadu_ps (newest - 2 * (blockedUpTaps + 2 + later));
+                const __m256 oddDoubled = _mm256_add_ps (odd, odd);
+                const __m256d first = _mm256_castps_pd (_mm256_unpacklo_ps (even, oddDoubled));
+                const __m256d second = _mm256_castps_pd (_mm256_unpackhi_ps (even, oddDoubled));
+                _mm256_storeu_ps (outLeft + 2 * (n + 4 * b), _mm256_castpd_ps (_mm256_unpacklo_pd (first, second)));
+                _mm256_storeu_ps (outRight + 2 * (n + 4 * b), _mm256_castpd_ps (_mm256_unpackhi_pd (first, second)));
+            }
+        }
+    }
+
     // The last one to three frames are filtered as a whole run of four too, over ring frames
     // older than the block beyond the newest (each lane reads only frames at or before its
     // own), so that every frame takes the arithmetic of this kernel and of the AVX-512 ones.
@@ -470,6 +545,30 @@ void QRVHalfBandStage::_downAvx2 (int even, int odd, float* outLeft, float* outR
     const int span = 2 * mDownTaps - 1;
     const __m256i byChannel = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
     int m = 0;
+
+    if (mDownTaps == blockedDownTaps)
+    {
+        for (; m + 4 * blockedRunsAvx2 <= numFrames; m += 4 * blockedRunsAvx2)
+        {
+            const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, 4 * blockedRunsAvx2 - 1));
+            const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, 4 * blockedRunsAvx2 - 1));
+            even = mEvenHistory.next (even, 4 * blockedRunsAvx2);
+            odd = mOddHistory.next (odd, 4 * blockedRunsAvx2);
+
+            __m256 folded[blockedRunsAvx2];
+            _foldedAvx2Blocks<blockedDownTaps, blockedRunsAvx2> (newestEven, mDownCoefficients.data(), folded);
+
+            for (int b = 0; b < blockedRunsAvx2; ++b)
+            {
+                const int later = 4 * (blockedRunsAvx2 - 1 - b);
+                const __m256 centre = _mm256_loadu_ps (newestOdd - 2 * (blockedDownTaps + 3 + later));
+                const __m256 sum = _mm256_fmadd_ps (_mm256_set1_ps (0.5f), centre, folded[b]);
+                const __m256 split = _mm256_permutevar8x32_ps (_doubledAvx2 (sum), byChannel);
+                _mm_storeu_ps (outLeft + m + 4 * b, _mm256_castps256_ps128 (split));
+                _mm_storeu_ps (outRight + m + 4 * b, _mm256_extractf128_ps (split, 1));
+            }
+        }
+    }
 
     // The last frames as a whole run of four, as in _upAvx2.
     for (; m < numFrames; m += 4)

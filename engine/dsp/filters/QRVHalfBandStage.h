@@ -128,8 +128,10 @@ private:
     int _downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept;
 
     static constexpr int blockedUpTaps = 28, blockedDownTaps = 21;
-    /** Runs of eight frames filtered together by the blocked kernels. */
+    /** Runs of eight frames filtered together by the blocked AVX-512 kernels, and of four by the
+        AVX2 ones (which have half the registers). */
     static constexpr int blockedRuns = 4;
+    static constexpr int blockedRunsAvx2 = 2;
 
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
     std::vector<float> mUpCoefficients, mDownCoefficients;
