@@ -57,7 +57,7 @@ public:
 
     /** The length of the pieces a block of blockLength frames runs in (the last may be shorter):
         the fewest pieces of at most pieceFrames and the prepared size, as even as whole grains
-        allow. */
+        allow. Any thread; allocates nothing. */
     static int pieceLength (int blockLength, int preparedBlockSize) noexcept;
 
     /** The five user properties of the node's state tree, held atomically for the audio thread.
