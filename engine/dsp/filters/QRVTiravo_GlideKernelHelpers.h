@@ -234,6 +234,56 @@ namespace
             D s1, s2;
         };
 
+        /** Where a run reads its input and writes its output (the same channels, or others). */
+        struct Io
+        {
+            const float* inLeft;
+            const float* inRight;
+            float* outLeft;
+            float* outRight;
+        };
+
+        /** Steps whose outputs are held before the last path's pairs are written out. */
+        static constexpr int windowSteps = 32;
+
+        /** The last vector's outputs of the latest steps, whole: the last path's pairs are taken
+            out of them a window at a time, off the steps' own work, and checked on the way. */
+        struct Window
+        {
+            alignas (64) double outputs[windowSteps][lanes];
+            int count = 0;
+            int start = 0;            ///< the sample of outputs[0]
+            double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
+        };
+
+        /** Writes the last path's pairs held in the window to the output. */
+        static void flush (Window& window, const Io& io) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            float* outLeft = io.outLeft + window.start;
+            float* outRight = io.outRight + window.start;
+            const int count = window.count;
+
+            // x - x is 0 but for infinities and NaN, which give NaN; summed in a vector, so that
+            // the sum does not wait on the stores.
+            D check = L::dzero();
+
+            for (int k = 0; k < count; ++k)
+            {
+                const D outputs = L::dload (window.outputs[k]);
+                check = add (check, sub (outputs, outputs));
+                // Exact: the lanes hold values rounded to float.
+                outLeft[k] = (float) window.outputs[k][lanes - 2];
+                outRight[k] = (float) window.outputs[k][lanes - 1];
+            }
+
+            alignas (64) double checks[lanes];
+            L::dstore (checks, check);
+            window.notFinite += checks[lanes - 2] + checks[lanes - 1];
+            window.start += count;
+            window.count = 0;
+        }
+
         /** A run: its paths, their glides, and the exact sets at the end of the segment prepared
             last, by channel, coefficient and path. */
         struct Run
@@ -698,7 +748,7 @@ namespace
             older holds each vector's outputs of the step before. With FixedVectors the count is
             known to the compiler. */
         template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
-        static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, float* left, float* right,
+        static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
                            int numSamples, int first, int last, int plainRamps = 0) noexcept
         {
             static_assert (skew == 2);
@@ -769,7 +819,7 @@ namespace
                 // .. what the paths before them gave a step ago; every other vector what the
                 // vector before it gave a step ago.
                 const int n = std::min (t + 1, numSamples - 1);
-                inputs[0] = L::shiftedIn (older[numVectors - 1], left[n], right[n]);
+                inputs[0] = L::shiftedIn (older[numVectors - 1], io.inLeft[n], io.inRight[n]);
 
                 for (int j = 1; j < numVectors; ++j)
                     inputs[j] = older[j - 1];
@@ -779,10 +829,10 @@ namespace
 
                 if (t >= skew * lastPath)
                 {
-                    alignas (64) double out[lanes];
-                    L::dstore (out, outputs[numVectors - 1]);
-                    left[t - skew * lastPath] = (float) out[lanes - 2];
-                    right[t - skew * lastPath] = (float) out[lanes - 1];
+                    L::dstore (window.outputs[window.count], outputs[numVectors - 1]);
+
+                    if (++window.count == windowSteps)
+                        flush (window, io);
                 }
             }
         }
@@ -828,7 +878,7 @@ namespace
             FixedVectors the sections are local variables, which the compiler keeps in registers
             from step to step. */
         template <int FixedVectors = 0>
-        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, float* left, float* right) noexcept
+        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, const Io& io, Window& window) noexcept
         {
             const int numVectors = FixedVectors > 0 ? FixedVectors : run.numVectors;
             constexpr int count = FixedVectors > 0 ? FixedVectors : maximumVectors;
@@ -885,7 +935,7 @@ namespace
                 }
 
                 if (t0 < fullFrom)
-                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, t0, std::min (t1, fullFrom));
+                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, t0, std::min (t1, fullFrom));
 
                 const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
                 int runningRamps = 0;
@@ -895,17 +945,17 @@ namespace
                     for (int j = 0; j < numGroups; ++j)
                         before[j] = glides[j];
 
-                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to,
+                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to,
                                                       runningRamps);
                     finishPlainTicks (glides, before, numGroups, to - from);
                 }
                 else if (from < to)
                 {
-                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to);
+                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to);
                 }
 
                 if (std::max (t0, fullTo) < t1)
-                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, std::max (t0, fullTo), t1);
+                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, std::max (t0, fullTo), t1);
 
                 for (int j = 0; j < numVectors; ++j)
                     endSegment (vectors[j], targets[j]);
@@ -962,10 +1012,10 @@ namespace
                                                  widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
 
                 const double angle = 2.0 * pi * highest / (double) filter.getSampleRate();
-                interval = std::min (interval, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
-                                                                                     largestQ, angle));
-                acrossAStop = std::min (acrossAStop, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true),
-                                                                                           rateOf (Filter::gainIndex, true), largestQ, angle, true));
+                const auto intervals = QRVTiravo_GlideRun::controlIntervals (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
+                                                                             largestQ, angle);
+                interval = std::min (interval, intervals.withinAGlide);
+                acrossAStop = std::min (acrossAStop, intervals.acrossAStop);
             }
 
             return interval;
@@ -1154,22 +1204,8 @@ namespace
             }
         }
 
-        static bool outputIsFinite (const float* samples, int numSamples) noexcept
-        {
-            std::uint32_t notFinite = 0;
-
-            for (int n = 0; n < numSamples; ++n)
-            {
-                std::uint32_t sampleBits;
-                std::memcpy (&sampleBits, samples + n, sizeof (sampleBits));
-                notFinite |= (sampleBits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
-            }
-
-            return notFinite == 0;
-        }
-
         /** QRVTiravo_GlideRun::runSeries at this width. */
-        static bool runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
+        static bool runSeries (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
         {
             if (numSamples <= 0)
                 return true;
@@ -1196,6 +1232,7 @@ namespace
 
             Sections sections[maximumVectors];
             D inputs[maximumVectors], older[maximumVectors];
+            Window window;
             loadSections (run, sections);
             prepareFirstSample (run, sections);
 
@@ -1203,18 +1240,20 @@ namespace
                 inputs[j] = older[j] = L::dzero();
 
             // The first input: path 0 takes sample 0 at step 0.
-            inputs[0] = L::shiftedIn (L::dzero(), left[0], right[0]);
+            inputs[0] = L::shiftedIn (L::dzero(), io.inLeft[0], io.inRight[0]);
 
             switch (run.numVectors)
             {
-                case 1:  runSegments<1> (run, sections, inputs, older, left, right); break;
-                case 2:  runSegments<2> (run, sections, inputs, older, left, right); break;
-                case 3:  runSegments<3> (run, sections, inputs, older, left, right); break;
-                case 4:  runSegments<4> (run, sections, inputs, older, left, right); break;
-                default: runSegments (run, sections, inputs, older, left, right); break;
+                case 1:  runSegments<1> (run, sections, inputs, older, io, window); break;
+                case 2:  runSegments<2> (run, sections, inputs, older, io, window); break;
+                case 3:  runSegments<3> (run, sections, inputs, older, io, window); break;
+                case 4:  runSegments<4> (run, sections, inputs, older, io, window); break;
+                default: runSegments (run, sections, inputs, older, io, window); break;
             }
 
-            if (! outputIsFinite (left, numSamples) || ! outputIsFinite (right, numSamples) || ! memoriesAreFinite (run, sections))
+            flush (window, io);
+
+            if (window.notFinite != 0.0 || ! memoriesAreFinite (run, sections))
                 return false;
 
             // The filters keep the exact sets of where their glides stand, as after the ticks of
