@@ -748,7 +748,8 @@ namespace
             older holds each vector's outputs of the step before. With FixedVectors the count is
             known to the compiler. */
         template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
-        static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
+        __attribute__ ((always_inline))
+        static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
                            int numSamples, int first, int last, int plainRamps = 0) noexcept
         {
             static_assert (skew == 2);
@@ -1032,11 +1033,21 @@ namespace
             g.modes = 0;
             g.ticking = 0;
 
+            double lastRate = 0.0, lastTwoPiOverRate = 0.0;
+
             for (int lane = 0; lane < lanes; ++lane)
             {
                 Filter* filter = filters[lane];
                 const double rate = filter != nullptr ? (double) filter->getSampleRate() : 44100.0;
-                twoPiOverRate[lane] = 2.0 * pi / rate;
+
+                // The filters of a bank share one rate: one division.
+                if (rate != lastRate)
+                {
+                    lastRate = rate;
+                    lastTwoPiOverRate = 2.0 * pi / rate;
+                }
+
+                twoPiOverRate[lane] = lastTwoPiOverRate;
                 highestRecipe[lane] = rate * highestFrequencyRatio;
                 highest[lane] = filter != nullptr ? filter->getHighestFrequency() : 22050.0f;
                 const int mode = filter != nullptr ? filter->getMode() : (int) QRVFilterMode::peak;
@@ -1083,7 +1094,9 @@ namespace
             memories. */
         static void loadSections (Run& run, Sections* sections) noexcept
         {
-            for (int k = 0; k < maximumPaths; ++k)
+            // The sets of the paths and of the pads that fill the last group of glides (which
+            // covers every vector of sections).
+            for (int k = 0; k < run.numGroups * lanes; ++k)
             {
                 Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
 
