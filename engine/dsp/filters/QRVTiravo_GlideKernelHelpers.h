@@ -83,6 +83,8 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static F narrow (D a) noexcept                 { return _mm256_cvtpd_ps (a); }
         QRV_AVX2 static DMask dmask (F mask) noexcept           { return _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_castps_si128 (mask))); }
         QRV_AVX2 static D dblend (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, b, mask); }
+        /** a + b in the lanes of mask, a in the others. */
+        QRV_AVX2 static D addWhere (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, _mm256_add_pd (a, b), mask); }
         /** Each lane rounded to float and widened again. */
         QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
         /** The lanes moved up one, the first taking x. */
@@ -150,6 +152,7 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static F narrow (D a) noexcept                 { return _mm512_cvtpd_ps (a); }
         QRV_AVX512 static DMask dmask (F mask) noexcept           { return (__mmask8) _mm256_movemask_ps (mask); }
         QRV_AVX512 static D dblend (D a, D b, DMask mask) noexcept { return _mm512_mask_blend_pd (mask, a, b); }
+        QRV_AVX512 static D addWhere (D a, D b, DMask mask) noexcept { return _mm512_mask_add_pd (a, mask, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
         QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
         {
@@ -595,9 +598,9 @@ namespace
         }
 
         /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
-            steps before glideStep left them: run.sets become the exact sets at its end, and
-            each path's coefficients reach them in as many steps as it ticks in it. */
-        static void prepareSegment (Run& run, int glideStep, int t0, int t1) noexcept
+            steps before glideStep left them (glides): run.sets become the exact sets at its end,
+            and each path's coefficients reach them in as many steps as it ticks in it. */
+        static void prepareSegment (Run& run, const Glides* glides, int glideStep, int t0, int t1) noexcept
         {
             for (int k = 0; k < run.numGroups * lanes; ++k)
             {
@@ -608,7 +611,7 @@ namespace
 
             for (int j = 0; j < run.numGroups; ++j)
             {
-                const Glides& g = run.glides[j];
+                const Glides& g = glides[j];
                 const int* counts = run.counts + j * lanes;
                 int most = 0;
                 for (int lane = 0; lane < lanes; ++lane)
@@ -709,11 +712,11 @@ namespace
 
             if constexpr (Masked)
             {
-                v.b0 = L::dblend (v.b0, add (v.b0, v.db0), stepping);
-                v.b1 = L::dblend (v.b1, add (v.b1, v.db1), stepping);
-                v.b2 = L::dblend (v.b2, add (v.b2, v.db2), stepping);
-                v.a1 = L::dblend (v.a1, add (v.a1, v.da1), stepping);
-                v.a2 = L::dblend (v.a2, add (v.a2, v.da2), stepping);
+                v.b0 = L::addWhere (v.b0, v.db0, stepping);
+                v.b1 = L::addWhere (v.b1, v.db1, stepping);
+                v.b2 = L::addWhere (v.b2, v.db2, stepping);
+                v.a1 = L::addWhere (v.a1, v.da1, stepping);
+                v.a2 = L::addWhere (v.a2, v.da2, stepping);
             }
             else
             {
@@ -861,16 +864,29 @@ namespace
             return true;
         }
 
-        static void finishPlainTicks (Glides* glides, const Glides* before, int numGroups, int count) noexcept
+        /** Where the glides stood before plain ticks: what finishPlainTicks needs of them. */
+        struct RampsBefore
         {
+            F values[maximumGroups][4];
+        };
+
+        static void keepRampsBefore (const Glides* glides, int numGroups, RampsBefore& before) noexcept
+        {
+            for (int j = 0; j < numGroups; ++j)
+                for (int k = 0; k < 4; ++k)
+                    before.values[j][k] = glides[j].ramps[k].value;
+        }
+
+        static void finishPlainTicks (Glides* glides, const RampsBefore& before, int numGroups, int count) noexcept
+        {
+            // The countdowns did not move during the plain ticks: they are still the old ones.
             for (int j = 0; j < numGroups; ++j)
                 for (int k = 0; k < 4; ++k)
                 {
                     Ramp& ramp = glides[j].ramps[k];
-                    const Ramp& old = before[j].ramps[k];
-                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (old.countdown, izero())));
-                    ramp.value = L::fblend (old.value, ramp.value, running);
-                    ramp.countdown = L::asI (L::fblend (L::asF (old.countdown), L::asF (L::isub (old.countdown, L::iset (count))), running));
+                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
+                    ramp.value = L::fblend (before.values[j][k], ramp.value, running);
+                    ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (L::isub (ramp.countdown, L::iset (count))), running));
                 }
         }
 
@@ -917,7 +933,7 @@ namespace
             for (int j = 0; j < numGroups; ++j)
                 glides[j] = run.glides[j];
 
-            prepareSegment (run, 0, 0, nextBoundary (run, 0));
+            prepareSegment (run, glides, 0, 0, nextBoundary (run, 0));
 
             for (int t0 = 0; t0 < total;)
             {
@@ -926,14 +942,10 @@ namespace
                 for (int j = 0; j < numVectors; ++j)
                     beginSegment (run, vectors[j], targets[j], j);
 
-                // The next segment's sets from where the glides stand now (run.glides: the
-                // steps tick their local copies), ahead of the steps, which do not wait on them.
+                // The next segment's sets from where the glides stand now, ahead of the steps,
+                // which do not wait on them.
                 if (t1 < total)
-                {
-                    for (int j = 0; j < numGroups; ++j)
-                        run.glides[j] = glides[j];
-                    prepareSegment (run, t0, t1, nextBoundary (run, t1));
-                }
+                    prepareSegment (run, glides, t0, t1, nextBoundary (run, t1));
 
                 if (t0 < fullFrom)
                     steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, t0, std::min (t1, fullFrom));
@@ -942,9 +954,8 @@ namespace
                 int runningRamps = 0;
                 if (from < to && plainTicks (glides, numGroups, to - from, runningRamps))
                 {
-                    Glides before[maximumGroups];
-                    for (int j = 0; j < numGroups; ++j)
-                        before[j] = glides[j];
+                    RampsBefore before;
+                    keepRampsBefore (glides, numGroups, before);
 
                     steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to,
                                                       runningRamps);
@@ -977,8 +988,10 @@ namespace
             shortest that any of its gliding filters needs. */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
-            int interval = QRVTiravo_GlideRun::longestInterval;
-            acrossAStop = QRVTiravo_GlideRun::longestInterval;
+            // The intervals of the fastest glide; one that cannot be measured (not finite, or
+            // negative) takes the shortest.
+            double fastest = 0.0;
+            bool measurable = true;
 
             for (int k = 0; k < run.numPaths; ++k)
             {
@@ -1013,13 +1026,15 @@ namespace
                                                  widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
 
                 const double angle = 2.0 * pi * highest / (double) filter.getSampleRate();
-                const auto intervals = QRVTiravo_GlideRun::controlIntervals (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
-                                                                             largestQ, angle);
-                interval = std::min (interval, intervals.withinAGlide);
-                acrossAStop = std::min (acrossAStop, intervals.acrossAStop);
+                const double speed = QRVTiravo_GlideRun::glideSpeed (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
+                                                                     largestQ, angle);
+                measurable = measurable && speed >= 0.0 && std::isfinite (speed);
+                fastest = std::max (fastest, speed);
             }
 
-            return interval;
+            const auto intervals = measurable ? QRVTiravo_GlideRun::intervalsForSpeed (fastest) : QRVTiravo_GlideRun::Intervals {};
+            acrossAStop = intervals.acrossAStop;
+            return intervals.withinAGlide;
         }
 
         /** Fills a group of glides from the filters of its lanes (null for pads). */

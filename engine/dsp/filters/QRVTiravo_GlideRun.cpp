@@ -43,6 +43,11 @@ namespace
 QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (double frequencyRate, double qRate, double gainRate, double q,
                                                                     double highestAngle) noexcept
 {
+    return intervalsForSpeed (glideSpeed (frequencyRate, qRate, gainRate, q, highestAngle));
+}
+
+double QRVTiravo_GlideRun::glideSpeed (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept
+{
     // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
     // corner) a ramp strays from the exact sets by about the square of how far the filter moves
     // within it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far
@@ -53,7 +58,11 @@ QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (double frequ
     // Across a stop the ramp strays in proportion to how far the filter moves within it, not
     // its square: measured at most 0.05 dB with a tenth of the limit.
     const double angle = std::min (std::max (highestAngle, 1.0e-3), 3.14);
-    const double speed = frequencyRate * 2.0 * std::max (q, 1.0) * _angleOverSine (angle) + qRate + gainRate;
+    return frequencyRate * 2.0 * std::max (q, 1.0) * _angleOverSine (angle) + qRate + gainRate;
+}
+
+QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::intervalsForSpeed (double speed) noexcept
+{
     return { _intervalForSpeed (speed, 0.2), _intervalForSpeed (speed, 0.02) };
 }
 

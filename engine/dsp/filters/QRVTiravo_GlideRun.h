@@ -61,6 +61,11 @@ public:
 
     static Intervals controlIntervals (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
 
+    /** What controlIntervals goes by: how fast a glide moves the filter's response. The intervals
+        shorten as it grows, so the intervals of the fastest of several glides suit them all. */
+    static double glideSpeed (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
+    static Intervals intervalsForSpeed (double speed) noexcept;
+
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
         routing stereo, every filter a prepared peak, low shelf or high shelf whose sections
         already run with second-order sets, and AVX2 chosen for this machine (QRVSimdSupport). */
