@@ -52,7 +52,7 @@ double QRVTiravo_GlideRun::glideSpeed (double frequencyRate, double qRate, doubl
     // corner) a ramp strays from the exact sets by about the square of how far the filter moves
     // within it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far
     // across its own width. Measured: at most 0.034 dB (a shelf gliding an octave and from +6 to
-    // -6 dB in one glide); Morph's usual moves take the longest interval. Towards half the rate
+    // -6 dB in one glide); a step of a Morph sweep takes its whole glide. Towards half the rate
     // the sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
     // recipe's tangent of w / 2 grows that much faster than w).
     // Across a stop the ramp strays in proportion to how far the filter moves within it, not
