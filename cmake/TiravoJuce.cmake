@@ -65,3 +65,36 @@ tiravo_add_juce_library(tiravo_juce MODULES
     juce_audio_utils
     juce_dsp
     juce_opengl)
+
+# JUCE's OpenGL module, compiled with one change (the patch file says what and why): on Linux it
+# loads every OpenGL entry point at run time, and its GLX calls go to forwarding functions that
+# load libGL on the first call (QRVRuntimeGlx.cpp), so that nothing links libGL and loading the
+# plug-in does not load it with the X libraries behind it. The patched copy keeps the module's
+# layout under juce_patched/ and finds the module's other files by -iquote.
+find_program(TIRAVO_PATCH_PROGRAM patch REQUIRED)
+get_target_property(TIRAVO_JUCE_MODULES juce::juce_opengl INTERFACE_JUCE_MODULE_PATH)
+set(TIRAVO_OPENGL_MODULE_SOURCE "${TIRAVO_JUCE_MODULES}/juce_opengl/juce_opengl.cpp")
+set(TIRAVO_OPENGL_MODULE_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_opengl_runtime_gl.patch")
+set(TIRAVO_OPENGL_MODULE_PATCHED "${CMAKE_BINARY_DIR}/juce_patched/juce_opengl/juce_opengl.cpp")
+add_custom_command(OUTPUT "${TIRAVO_OPENGL_MODULE_PATCHED}"
+    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_OPENGL_MODULE_SOURCE}" "-DPATCH=${TIRAVO_OPENGL_MODULE_PATCH}"
+            "-DOUTPUT=${TIRAVO_OPENGL_MODULE_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
+    DEPENDS "${TIRAVO_OPENGL_MODULE_SOURCE}" "${TIRAVO_OPENGL_MODULE_PATCH}" "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
+    VERBATIM)
+set_source_files_properties("${TIRAVO_OPENGL_MODULE_PATCHED}" PROPERTIES
+    COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_opengl")
+
+get_target_property(TIRAVO_OPENGL_SOURCES juce_opengl INTERFACE_SOURCES)
+list(FIND TIRAVO_OPENGL_SOURCES "${TIRAVO_OPENGL_MODULE_SOURCE}" TIRAVO_OPENGL_INDEX)
+if(TIRAVO_OPENGL_INDEX EQUAL -1)
+    message(FATAL_ERROR "JUCE's OpenGL module does not compile juce_opengl.cpp where expected: ${TIRAVO_OPENGL_SOURCES}")
+endif()
+list(REMOVE_AT TIRAVO_OPENGL_SOURCES ${TIRAVO_OPENGL_INDEX})
+list(APPEND TIRAVO_OPENGL_SOURCES "${TIRAVO_OPENGL_MODULE_PATCHED}")
+set_property(TARGET juce_opengl PROPERTY INTERFACE_SOURCES "${TIRAVO_OPENGL_SOURCES}")
+
+get_target_property(TIRAVO_OPENGL_LINKS juce_opengl INTERFACE_LINK_LIBRARIES)
+list(REMOVE_ITEM TIRAVO_OPENGL_LINKS GL)
+set_property(TARGET juce_opengl PROPERTY INTERFACE_LINK_LIBRARIES "${TIRAVO_OPENGL_LINKS}")
+target_sources(tiravo_juce PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juce/QRVRuntimeGlx.cpp")

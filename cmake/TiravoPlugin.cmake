@@ -49,7 +49,10 @@ find_program(TIRAVO_PATCH_PROGRAM patch REQUIRED)
 get_target_property(TIRAVO_JUCE_MODULES juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(TIRAVO_VST3_WRAPPER_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 set(TIRAVO_VST3_WRAPPER_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper_host_thread.patch")
-set(TIRAVO_VST3_WRAPPER_PATCHED "${CMAKE_BINARY_DIR}/juce_patched/juce_VST3_Wrapper.cpp")
+# The patched copies keep the module's folder layout under juce_patched/, so that the wrapper's
+# relative includes find the patched message thread (below) before the original.
+set(TIRAVO_JUCE_PATCHED_ROOT "${CMAKE_BINARY_DIR}/juce_patched")
+set(TIRAVO_VST3_WRAPPER_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 add_custom_command(OUTPUT "${TIRAVO_VST3_WRAPPER_PATCHED}"
     COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_VST3_WRAPPER_SOURCE}" "-DPATCH=${TIRAVO_VST3_WRAPPER_PATCH}"
             "-DOUTPUT=${TIRAVO_VST3_WRAPPER_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
@@ -70,3 +73,23 @@ endif()
 list(REMOVE_AT TIRAVO_VST3_CLIENT_SOURCES ${TIRAVO_VST3_CLIENT_INDEX})
 list(APPEND TIRAVO_VST3_CLIENT_SOURCES "${TIRAVO_VST3_WRAPPER_PATCHED}")
 set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${TIRAVO_VST3_CLIENT_SOURCES}")
+
+# JUCE's plug-in message thread, which the LV2 and VST3 wrappers and the LV2 runtime keeper run,
+# compiled with one change (the patch file says what and why): it sleeps until a message or an
+# event comes instead of polling every millisecond, and leaves the X display to the first window.
+# Every translation unit that includes the header sees the patched copy: the LV2 wrapper and the
+# runtime keeper by include path (the copy's root comes before JUCE's modules), the VST3 wrapper's
+# patched copy by its relative include, from its place beside it.
+set(TIRAVO_MESSAGE_THREAD_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/utility/juce_LinuxMessageThread.h")
+set(TIRAVO_MESSAGE_THREAD_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_LinuxMessageThread_wake_on_events.patch")
+set(TIRAVO_MESSAGE_THREAD_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/utility/juce_LinuxMessageThread.h")
+add_custom_command(OUTPUT "${TIRAVO_MESSAGE_THREAD_PATCHED}"
+    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_MESSAGE_THREAD_SOURCE}" "-DPATCH=${TIRAVO_MESSAGE_THREAD_PATCH}"
+            "-DOUTPUT=${TIRAVO_MESSAGE_THREAD_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
+    DEPENDS "${TIRAVO_MESSAGE_THREAD_SOURCE}" "${TIRAVO_MESSAGE_THREAD_PATCH}" "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
+    VERBATIM)
+foreach(tiravo_target Tiravo Tiravo_LV2 Tiravo_VST3)
+    target_sources(${tiravo_target} PRIVATE "${TIRAVO_MESSAGE_THREAD_PATCHED}")
+    target_include_directories(${tiravo_target} BEFORE PRIVATE "${TIRAVO_JUCE_PATCHED_ROOT}")
+endforeach()

@@ -7,6 +7,11 @@
 
 #include "QRVLv2RuntimeKeeper.h"
 
+// The wrappers and this file must compile the same message thread: the build's patched copy.
+#if ! QRV_JUCE_MESSAGE_THREAD_WAKES_ON_EVENTS
+ #error "juce_LinuxMessageThread.h is JUCE's original, not the build's patched copy"
+#endif
+
 namespace
 {
     /** The same objects an LV2 instance holds, in the same order; released at static destruction

@@ -593,15 +593,8 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     if (mOutputMidiFromGraph.load())
         mOversampling->mapMidiDown (midi, n);
 
-    _guardOutput (buffer, hostChannels, n);
-
-    if (mLimiterOn.load() && n > 0)
-    {
-        for (int channel = 0; channel < hostChannels; ++channel)
-            juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
-                                               -outputClampLevel, outputClampLevel, n);
-        buffer.setNotClear();
-    }
+    // With the limiter on, the guard's ceiling is the clamp's, so that one pass does both.
+    _guardOutput (buffer, hostChannels, n, mLimiterOn.load() ? outputClampLevel : QRVSignalGuard::internalCeiling);
 
     _reportGeneratedAudio (buffer, n);
     _runFadeStage (buffer, n);
@@ -614,12 +607,11 @@ void QRVProcessorBase::_guardInput (juce::AudioBuffer<float>& work, int numSampl
         QRVSignalGuard::limit (work.getWritePointer (channel), numSamples, QRVSignalGuard::inputCeiling);
 }
 
-void QRVProcessorBase::_guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void QRVProcessorBase::_guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float ceiling) noexcept
 {
     bool foundNonFinite = false;
     for (int channel = 0; channel < numChannels; ++channel)
-        foundNonFinite = QRVSignalGuard::limit (buffer.getWritePointer (channel), numSamples, QRVSignalGuard::internalCeiling)
-                         || foundNonFinite;
+        foundNonFinite = QRVSignalGuard::limit (buffer.getWritePointer (channel), numSamples, ceiling) || foundNonFinite;
 
     // The down-sampling filters took whatever produced it: they start afresh.
     if (foundNonFinite)

@@ -148,9 +148,10 @@ private:
     /** Silences samples of the work channels that are not finite and limits the others to the
         input ceiling, before the oversampling (QRVSignalGuard). Audio thread. */
     void _guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept;
-    /** The same for the output after the down-sampling, at the internal ceiling; resets the
-        oversampling when anything was not finite. Audio thread. */
-    void _guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    /** The same for the output after the down-sampling, at the given ceiling (the internal
+        one, or the output clamp's while the limiter is on); resets the oversampling when
+        anything was not finite. Audio thread. */
+    void _guardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float ceiling) noexcept;
     /** Steps of the block that do not touch audio. */
     bool _applySettingsChanges();
     void _applyGraphChanges();

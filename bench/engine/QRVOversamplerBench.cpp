@@ -2,6 +2,7 @@
 
 #include "engine/dsp/filters/QRVOversampler.h"
 #include "engine/dsp/QRVSimdSupport.h"
+#include "engine/node/QRVTiravoNode.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -93,23 +94,24 @@ namespace
     }
     // The oversampler as the effect's node runs it, at 48 kHz stereo with the fastest kernels:
     // a host block arrives in the graph's chunks (278 frames at most, as for a 1024 block), each
-    // in pieces of at most 256 frames; per piece up, then down either in place (no bank) or
-    // from a separate bank output buffer (the bank's place, here a copy). Counter: ns per
-    // stereo host sample.
+    // in the node's pieces (QRVTiravoNode::pieceLength); per piece up, then down either in place
+    // (no bank) or from a separate bank output buffer (the bank's place, here a copy). Counter:
+    // ns per stereo host sample.
     void BM_QRVOversamplerInPieces (benchmark::State& state)
     {
         const int hostBlock = (int) state.range (0);
         const bool outOfPlace = state.range (1) != 0;
-        constexpr int chunkFrames = 278, pieceFrames = 256;
+        constexpr int chunkFrames = 278;
+        const int preparedFrames = std::min (hostBlock, chunkFrames);
 
         QRVOversampler ours;
         ours.setAutomaticTargetRate (88200);
-        ours.prepareToPlay (sampleRate, (float) hostBlock);
+        ours.prepareToPlay (sampleRate, (float) preparedFrames);
 
         std::mt19937 random (7);
         std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
         juce::AudioBuffer<float> source (2, hostBlock), buffer (2, hostBlock);
-        juce::AudioBuffer<float> bank (2, 2 * std::min (hostBlock, pieceFrames));
+        juce::AudioBuffer<float> bank (2, 2 * preparedFrames);
         for (int c = 0; c < 2; ++c)
             for (int n = 0; n < hostBlock; ++n)
                 source.setSample (c, n, noise (random));
@@ -127,6 +129,7 @@ namespace
             for (int chunk = 0; chunk < hostBlock; chunk += chunkFrames)
             {
                 const int chunkEnd = std::min (hostBlock, chunk + chunkFrames);
+                const int pieceFrames = QRVTiravoNode::pieceLength (chunkEnd - chunk, preparedFrames);
 
                 for (int piece = chunk; piece < chunkEnd; piece += pieceFrames)
                 {

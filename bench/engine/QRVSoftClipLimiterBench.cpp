@@ -15,7 +15,8 @@ namespace
 // The output limiter alone, options 1 and 2, at 48 kHz stereo in host pieces of 256 samples (the
 // effect node's piece): noise at +-0.25, where the followers stay below the knee and every gain
 // is 1 (the effect node benchmark's signal), and noise at +-2, where the limiter works on every
-// sample. Kernels: 0 the SSE2 baseline, 1 AVX2 with FMA. Counter: ns per stereo sample.
+// sample. Kernels: avx2 0 the SSE2 baseline, avx2 1 AVX2 with FMA, and with avx512 1 the AVX-512
+// versions where a kernel has one. Counter: ns per stereo sample.
 
 namespace
 {
@@ -27,6 +28,7 @@ namespace
         const int option = (int) state.range (0);
         const float level = (float) state.range (1) / 100.0f;
         const bool avx2 = state.range (2) != 0;
+        const bool avx512 = state.range (3) != 0;
 
         if (avx2 && ! QRVSimdSupport::processorHasAvx2AndFma())
         {
@@ -34,7 +36,14 @@ namespace
             return;
         }
 
+        if (avx512 && ! QRVSimdSupport::processorHasAvx512())
+        {
+            state.SkipWithError ("the processor lacks AVX-512");
+            return;
+        }
+
         QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        QRVSimdSupport::setAvx512Allowed (avx512);
         QRVSoftClipLimiter limiter;
         limiter.prepareToPlay (48000.0f, (float) blockSize);
         limiter.setLimitingOption (option);
@@ -61,6 +70,7 @@ namespace
         }
 
         QRVSimdSupport::setAvx2AndFmaAllowed (true);
+        QRVSimdSupport::setAvx512Allowed (true);
         state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.SetItemsProcessed (state.iterations() * blockSize);
@@ -68,8 +78,9 @@ namespace
 }
 
 BENCHMARK (BM_QRVSoftClipLimiter)
-    ->ArgNames ({ "option", "level_percent", "avx2" })
-    ->ArgsProduct ({ { 1, 2 }, { 25, 200 }, { 0, 1 } });
+    ->ArgNames ({ "option", "level_percent", "avx2", "avx512" })
+    ->ArgsProduct ({ { 1, 2 }, { 25, 200 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 1, 2 }, { 25, 200 }, { 1 }, { 0, 1 } });
 
 } // namespace
 } // namespace QRVSoftClipLimiterBench

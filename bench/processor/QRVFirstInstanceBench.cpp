@@ -27,9 +27,10 @@
 // case). Then, in the same child, the built LV2 bundle through JUCE's LV2 hosting as a host
 // loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared,
 // run for one block of 256 samples, released and deleted) and "lv2_second_instance". The libraries
-// that this binary links as well (libcurl and the forty behind it, libGL, libX11) are in the
-// process before the bundle loads: a host without them pays their loading on top (about 50 ms
-// for libcurl on a loaded eight-core machine).
+// that this binary links as well (libcurl and the forty behind it, libX11) are in the process
+// before the bundle loads: a host without them pays their loading on top (about 50 ms for libcurl
+// on a loaded eight-core machine). libGL is linked by nothing (JUCE's OpenGL calls load it when an
+// editor attaches a context), so neither this binary nor the bundle brings it in.
 
 namespace QRVFirstInstanceBench
 {

@@ -25,7 +25,11 @@ namespace
 // cycle, the message queue run, beyond those it had before the first; "rss_growth_kib" per cycle
 // (resident size after the last cycle against after the first, over all iterations; the
 // "cycles:1000" run gives the growth over a thousand). JUCE's LV2 hosting builds the plug-in twice
-// per cycle: at creation, and anew at prepare.
+// per cycle: at creation, and anew at prepare, with a state saved from the first and restored into
+// the second through lilv; it also starts a worker thread with every instance and joins it when
+// the instance goes. Of a cycle, the plug-in's own share is two constructions and destructions
+// (each destruction holds the plug-in's message thread), one save (on that thread) and one
+// restore (under its lock); a host that builds once (lilv alone) pays one of each.
 
 namespace
 {
@@ -80,6 +84,11 @@ namespace
 
     void runHostedCycles (benchmark::State& state, const juce::String& uri, const juce::String& bundleFolder)
     {
+        // A host with a window has libX11 loaded. Without it, a plug-in library that needs it
+        // (LSP's, through cairo) would load and unload it with every cycle, as JUCE's LV2 hosting
+        // closes the library with its last instance.
+        juce::DynamicLibrary hostsX11 ("libX11.so.6");
+
         juce::LV2PluginFormat lv2;
         const auto description = findPlugin (lv2, uri, bundleFolder);
         if (description == nullptr)

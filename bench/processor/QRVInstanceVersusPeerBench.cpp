@@ -29,7 +29,8 @@ namespace
 // 12 800 Hz, Q 1, alternating +6 and -6 dB, loaded through JUCE's LV2 hosting. Our paths sit at the
 // same centres, Q and gains (16 paths add the half-octave points between them, 1 path the first
 // one). With Morph automated or a limiter option on, the same instance in the state it is compared
-// with (Morph still, limiter off) is timed in the same iteration as well.
+// with (Morph still, limiter off) is timed in the same iteration as well, the two taking turns at
+// running first, right after the peer (which leaves the caches to whichever follows it).
 // Before timing, tones at two bell centres (100 and 200 Hz) prove what each one does: ours give
 // the response of the bank's coefficient sets, and with 8 paths both ours and LSP boost the first
 // and cut the second; without paths ours passes them at 0 dB. JUCE's LV2 hosting re-creates the
@@ -278,11 +279,17 @@ namespace
                 ours.morph->setValue (0.2f + 0.6f * (float) std::abs ((block % 32) - 16) / 16.0f);
             ++block;
 
+            // Whichever instance runs right after the peer finds the caches the peer has just
+            // filled with its own work: the two instances take that place in turn.
+            const bool referenceFirst = reference != nullptr && block % 2 == 0;
+            if (referenceFirst)
+                referenceSeconds += timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
+
             const double oursBlock = timeBlock ([&] { ours.processor.processBlock (buffer, midi); });
             oursSeconds += oursBlock;
             state.SetIterationTime (oursBlock);
 
-            if (reference != nullptr)
+            if (reference != nullptr && ! referenceFirst)
                 referenceSeconds += timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
 
             if (peer != nullptr)

@@ -149,11 +149,20 @@ public:
     void setBypassState (bool bypassed) noexcept;
     bool isNodeBypassed() const noexcept { return mBypassed.load(); }
 
-    bool consumePlaybackStarted() noexcept     { return mPlaybackStarted.exchange (false); }
-    bool consumePlaybackStopped() noexcept     { return mPlaybackStopped.exchange (false); }
-    bool consumeResetRequested() noexcept      { return mResetRequested.exchange (false); }
-    bool consumeResyncAfterUnbypass() noexcept { return mResyncAfterUnbypass.exchange (false); }
-    bool consumeTempoScaleChanged() noexcept   { return mTempoScaleChanged.exchange (false); }
+    // A flag is exchanged (a full fence) only when a plain load finds it raised: blocks nearly
+    // always find it lowered, and one raised just after the load is seen by the next block, as
+    // it would be had it been raised just after an exchange.
+    bool consumePlaybackStarted() noexcept     { return _consume (mPlaybackStarted); }
+    bool consumePlaybackStopped() noexcept     { return _consume (mPlaybackStopped); }
+    bool consumeResetRequested() noexcept      { return _consume (mResetRequested); }
+    bool consumeResyncAfterUnbypass() noexcept { return _consume (mResyncAfterUnbypass); }
+    bool consumeTempoScaleChanged() noexcept   { return _consume (mTempoScaleChanged); }
+
+private:
+    static bool _consume (std::atomic<bool>& flag) noexcept
+    {
+        return flag.load (std::memory_order_acquire) && flag.exchange (false);
+    }
 
 protected:
     /** The concrete node sets it at the end of a successful preparation. */

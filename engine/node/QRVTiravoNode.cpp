@@ -236,6 +236,21 @@ void QRVTiravoNode::releaseResources()
 }
 
 //==============================================================================
+int QRVTiravoNode::pieceLength (int blockLength, int preparedBlockSize) noexcept
+{
+    // As few pieces as pieceFrames allows, of even length (whole grains, all but the last), so
+    // that no piece is a short tail whose fixed costs and narrow kernels cost more per frame
+    // than the rest.
+    const int most = juce::jmax (1, juce::jmin (preparedBlockSize, pieceFrames));
+    const int numPieces = (juce::jmax (blockLength, 1) + most - 1) / most;
+
+    if (numPieces <= 1)
+        return most;
+
+    const int even = (blockLength + numPieces - 1) / numPieces;
+    return juce::jmin (most, (even + pieceGrain - 1) / pieceGrain * pieceGrain);
+}
+
 void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedLock lock (getCallbackLock());
@@ -280,13 +295,12 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    // Pieces of at most pieceFrames, so that the piece's passes (gains, oversampler, bank,
-    // limiter, mix) keep their buffers in the first-level cache however large the block.
-    const int pieceSize = juce::jmin (mPreparedBlockSize, pieceFrames);
+    const int blockLength = buffer.getNumSamples();
+    const int pieceSize = pieceLength (blockLength, mPreparedBlockSize);
 
-    for (int start = 0; start < buffer.getNumSamples(); start += pieceSize)
+    for (int start = 0; start < blockLength; start += pieceSize)
     {
-        const int numSamples = juce::jmin (pieceSize, buffer.getNumSamples() - start);
+        const int numSamples = juce::jmin (pieceSize, blockLength - start);
         _processPiece (left + start, right + start, numSamples, inputPeaks, outputPeaks);
     }
 

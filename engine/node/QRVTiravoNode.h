@@ -31,7 +31,7 @@
     - a new path list is built off the audio thread and swapped in under the callback lock
       (setDSPPaths), so the block never copies or frees paths;
     - the analysers live as long as the node; preparation only resizes them under the lock;
-    - blocks run in pieces of at most the prepared size and at most 256 frames.
+    - blocks run in pieces of at most the prepared size and at most pieceFrames frames.
 
     Threads: construction, preparation, the state operations and setDSPPaths on the message
     thread; processBlock on the audio thread, holding the node's callback lock for the whole
@@ -48,6 +48,17 @@ public:
 
     /** The oversampler aims at this rate. */
     static constexpr int oversamplingTargetRate = 88200;
+
+    /** The most host frames a block runs through the chain at once: the passes of a piece (gains,
+        oversampler, bank, limiter, mix) keep their buffers in the first-level cache however large
+        the block, and the graph's chunk at 44.1 and 48 kHz (256 and 278 frames) runs whole, with
+        the fixed costs of one piece. A multiple of the limiter's 64-sample measuring chunk. */
+    static constexpr int pieceFrames = 320;
+
+    /** The length of the pieces a block of blockLength frames runs in (the last may be shorter):
+        the fewest pieces of at most pieceFrames and the prepared size, as even as whole grains
+        allow. Any thread; allocates nothing. */
+    static int pieceLength (int blockLength, int preparedBlockSize) noexcept;
 
     /** The five user properties of the node's state tree, held atomically for the audio thread.
         Each value follows its property (the default when the tree lacks it); the cache never
@@ -224,9 +235,8 @@ private:
     /** The filter bank's output at the oversampled rate, for the current piece: the bank runs
         from the oversampler's channels into it and the oversampler decimates from it. */
     juce::AudioBuffer<float> mBankOutput;
-    /** The most host frames a block runs through the chain at once (a multiple of the
-        limiter's 64-sample measuring chunk). */
-    static constexpr int pieceFrames = 256;
+    /** Pieces but the last are whole multiples of it: the oversampler's widest kernel run. */
+    static constexpr int pieceGrain = 32;
     int mParameterRampLength = 0;
 
     static std::array<float, numMappedParameters> _defaultMappedValues() noexcept

@@ -22,6 +22,9 @@ float QRVDynamicsKernels::followPair (Follower& first, Follower& second, const f
 int QRVDynamicsKernels::followPairBelow (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                           float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept
 {
+    if (QRVSimdSupport::useAvx512())
+        return _followPairBelowAvx512 (first, second, firstSamples, secondSamples, scale, bound, numChunks, clipAfter);
+
     if (QRVSimdSupport::useAvx2AndFma())
         return _followPairBelowAvx2 (first, second, firstSamples, secondSamples, scale, bound, numChunks, clipAfter);
 

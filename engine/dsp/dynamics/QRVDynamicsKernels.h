@@ -1,7 +1,9 @@
 #pragma once
 
 /** The vector kernels of the dynamics blocks, each in an SSE2 version (the baseline of every
-    x86-64 processor) and an AVX2 and FMA version chosen at run time (QRVSimdSupport).
+    x86-64 processor) and an AVX2 and FMA version chosen at run time (QRVSimdSupport);
+    followPairBelow has an AVX-512 version as well, which gives the AVX2 version's results bit
+    for bit.
 
     The followers work on chunks in the segmented layout: a chunk of 8 L samples (L from 1 to 8)
     is cut into 8 segments of L samples, and value j of segment i (sample L i + j in time) sits at
@@ -96,6 +98,8 @@ private:
                                   float scale, int segmentLength, float* firstEnvelopes, float* secondEnvelopes) noexcept;
     static int _followPairBelowAvx2 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
                                      float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept;
+    static int _followPairBelowAvx512 (Follower& first, Follower& second, const float* firstSamples, const float* secondSamples,
+                                       float scale, float bound, int numChunks, const ClipAfter* clipAfter) noexcept;
     static void _toTimeOrderAvx2 (const float* segmented, int segmentLength, float* timeOrder) noexcept;
     static void _compressorGainsAvx2 (float* values, int count, const float (&curve)[6], bool limits, float silenceDecibels) noexcept;
     static void _clipAvx2 (float* left, float* right, int numSamples, float scale, const float* leftGains,

@@ -71,6 +71,15 @@ namespace
         return _mm_add_ps (_mm_add_ps (sums[0], sums[1]), _mm_add_ps (sums[2], sums[3]));
     }
 
+    /** The first count floats of a vector, stored. */
+    __attribute__ ((target ("avx2,fma")))
+    inline void _storeFirstAvx2 (float* destination, __m256 values, int count) noexcept
+    {
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, values);
+        std::copy (lanes, lanes + count, destination);
+    }
+
     /** The same for the four newest frames (lanes: frames oldest to newest, L and R each). */
     __attribute__ ((target ("avx2,fma")))
     inline __m256 _foldedAvx2 (const float* newest, const float* coefficients, int numTaps, int span) noexcept
@@ -96,6 +105,57 @@ namespace
         }
 
         return _mm256_add_ps (_mm256_add_ps (sums[0], sums[1]), _mm256_add_ps (sums[2], sums[3]));
+    }
+}
+
+namespace
+{
+    /** _foldedAvx2 for Blocks consecutive runs of four frames at once, for a tap count known here,
+        as _foldedAvx512Blocks does for the eight-frame runs: the same operations in the same order
+        in every lane, each frame vector loaded once for all runs. */
+    template <int NumTaps, int Blocks>
+    __attribute__ ((target ("avx2,fma"), always_inline))
+    inline void _accumulateAvx2 (const float* newest, const float* coefficients, int p, __m256 (*sums)[4], int k) noexcept
+    {
+        constexpr int span = 2 * NumTaps - 1;
+        const __m256 c = _mm256_set1_ps (coefficients[p]);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const int later = 4 * (Blocks - 1 - b);
+            const __m256 near = _mm256_loadu_ps (newest - 2 * (p + 3 + later));
+            const __m256 far = _mm256_loadu_ps (newest - 2 * (span - p + 3 + later));
+            sums[b][k] = _mm256_fmadd_ps (c, _mm256_add_ps (near, far), sums[b][k]);
+        }
+    }
+
+    template <int NumTaps, int Blocks>
+    __attribute__ ((target ("avx2,fma")))
+    inline void _foldedAvx2Blocks (const float* newest, const float* coefficients, __m256* results) noexcept
+    {
+        __m256 sums[Blocks][4];
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            for (int k = 0; k < 4; ++k)
+                sums[b][k] = _mm256_setzero_ps();
+
+        #pragma GCC unroll 16
+        for (int p = 0; p + 4 <= NumTaps / 4 * 4; p += 4)
+        {
+            #pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                _accumulateAvx2<NumTaps, Blocks> (newest, coefficients, p + k, sums, k);
+        }
+
+        #pragma GCC unroll 4
+        for (int p = NumTaps / 4 * 4; p < NumTaps; ++p)
+            _accumulateAvx2<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            results[b] = _mm256_add_ps (_mm256_add_ps (sums[b][0], sums[b][1]), _mm256_add_ps (sums[b][2], sums[b][3]));
     }
 }
 
@@ -276,8 +336,9 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
         mDownCoefficients[(size_t) p] = (float) downSideTaps[(size_t) (mDownTaps - 1 - p)];
 
     // The oldest age read (seven more for the eight-frame kernels), plus a whole sub-block
-    // written ahead of the filtering.
-    const int block = std::clamp (maximumFrames, 1, subBlockFrames);
+    // written ahead of the filtering, and never less than one whole run of the blocked kernels,
+    // which filter a block's last frames over a whole run.
+    const int block = std::max (std::clamp (maximumFrames, 1, subBlockFrames), 8 * blockedRuns);
     mUpHistory.prepare (2 * mUpTaps + 7 + block);
     // The odd history needs only mDownTaps + 8 + block, but takes the even one's size so that
     // both are filled in one pass.
@@ -421,10 +482,38 @@ void QRVHalfBandStage::_upAvx2 (int position, float* outLeft, float* outRight, i
     const int span = 2 * mUpTaps - 1;
     int n = 0;
 
-    for (; n + 4 <= numFrames; n += 4)
+    if (mUpTaps == blockedUpTaps)
     {
+        for (; n + 4 * blockedRunsAvx2 <= numFrames; n += 4 * blockedRunsAvx2)
+        {
+            const float* newest = mUpHistory.frameAt (mUpHistory.next (position, 4 * blockedRunsAvx2 - 1));
+            position = mUpHistory.next (position, 4 * blockedRunsAvx2);
+
+            __m256 folded[blockedRunsAvx2];
+            _foldedAvx2Blocks<blockedUpTaps, blockedRunsAvx2> (newest, mUpCoefficients.data(), folded);
+
+            for (int b = 0; b < blockedRunsAvx2; ++b)
+            {
+                const int later = 4 * (blockedRunsAvx2 - 1 - b);
+                const __m256 even = _doubledAvx2 (folded[b]);
+                const __m256 odd = _mm256_loadu_ps (newest - 2 * (blockedUpTaps + 2 + later));
+                const __m256 oddDoubled = _mm256_add_ps (odd, odd);
+                const __m256d first = _mm256_castps_pd (_mm256_unpacklo_ps (even, oddDoubled));
+                const __m256d second = _mm256_castps_pd (_mm256_unpackhi_ps (even, oddDoubled));
+                _mm256_storeu_ps (outLeft + 2 * (n + 4 * b), _mm256_castpd_ps (_mm256_unpacklo_pd (first, second)));
+                _mm256_storeu_ps (outRight + 2 * (n + 4 * b), _mm256_castpd_ps (_mm256_unpackhi_pd (first, second)));
+            }
+        }
+    }
+
+    // The last one to three frames are filtered as a whole run of four too, over ring frames
+    // older than the block beyond the newest (each lane reads only frames at or before its
+    // own), so that every frame takes the arithmetic of this kernel and of the AVX-512 ones.
+    for (; n < numFrames; n += 4)
+    {
+        const int valid = std::min (4, numFrames - n);
         const float* newest = mUpHistory.frameAt (mUpHistory.next (position, 3));
-        position = mUpHistory.next (position, 4);
+        position = mUpHistory.next (position, valid);
 
         // Lanes: frames n .. n + 3, left and right each.
         const __m256 even = _doubledAvx2 (_foldedAvx2 (newest, mUpCoefficients.data(), mUpTaps, span));
@@ -434,12 +523,20 @@ void QRVHalfBandStage::_upAvx2 (int position, float* outLeft, float* outRight, i
         // Per 128-bit half: (Le, Lo, Re, Ro) of the first and of the second frame.
         const __m256d first = _mm256_castps_pd (_mm256_unpacklo_ps (even, oddDoubled));
         const __m256d second = _mm256_castps_pd (_mm256_unpackhi_ps (even, oddDoubled));
-        _mm256_storeu_ps (outLeft + 2 * n, _mm256_castpd_ps (_mm256_unpacklo_pd (first, second)));
-        _mm256_storeu_ps (outRight + 2 * n, _mm256_castpd_ps (_mm256_unpackhi_pd (first, second)));
-    }
+        const __m256 left = _mm256_castpd_ps (_mm256_unpacklo_pd (first, second));
+        const __m256 right = _mm256_castpd_ps (_mm256_unpackhi_pd (first, second));
 
-    if (n < numFrames)
-        _upSse2 (position, outLeft + 2 * n, outRight + 2 * n, numFrames - n);
+        if (valid == 4)
+        {
+            _mm256_storeu_ps (outLeft + 2 * n, left);
+            _mm256_storeu_ps (outRight + 2 * n, right);
+        }
+        else
+        {
+            _storeFirstAvx2 (outLeft + 2 * n, left, 2 * valid);
+            _storeFirstAvx2 (outRight + 2 * n, right, 2 * valid);
+        }
+    }
 }
 
 __attribute__ ((target ("avx2,fma")))
@@ -449,12 +546,38 @@ void QRVHalfBandStage::_downAvx2 (int even, int odd, float* outLeft, float* outR
     const __m256i byChannel = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
     int m = 0;
 
-    for (; m + 4 <= numFrames; m += 4)
+    if (mDownTaps == blockedDownTaps)
     {
+        for (; m + 4 * blockedRunsAvx2 <= numFrames; m += 4 * blockedRunsAvx2)
+        {
+            const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, 4 * blockedRunsAvx2 - 1));
+            const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, 4 * blockedRunsAvx2 - 1));
+            even = mEvenHistory.next (even, 4 * blockedRunsAvx2);
+            odd = mOddHistory.next (odd, 4 * blockedRunsAvx2);
+
+            __m256 folded[blockedRunsAvx2];
+            _foldedAvx2Blocks<blockedDownTaps, blockedRunsAvx2> (newestEven, mDownCoefficients.data(), folded);
+
+            for (int b = 0; b < blockedRunsAvx2; ++b)
+            {
+                const int later = 4 * (blockedRunsAvx2 - 1 - b);
+                const __m256 centre = _mm256_loadu_ps (newestOdd - 2 * (blockedDownTaps + 3 + later));
+                const __m256 sum = _mm256_fmadd_ps (_mm256_set1_ps (0.5f), centre, folded[b]);
+                const __m256 split = _mm256_permutevar8x32_ps (_doubledAvx2 (sum), byChannel);
+                _mm_storeu_ps (outLeft + m + 4 * b, _mm256_castps256_ps128 (split));
+                _mm_storeu_ps (outRight + m + 4 * b, _mm256_extractf128_ps (split, 1));
+            }
+        }
+    }
+
+    // The last frames as a whole run of four, as in _upAvx2.
+    for (; m < numFrames; m += 4)
+    {
+        const int valid = std::min (4, numFrames - m);
         const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, 3));
         const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, 3));
-        even = mEvenHistory.next (even, 4);
-        odd = mOddHistory.next (odd, 4);
+        even = mEvenHistory.next (even, valid);
+        odd = mOddHistory.next (odd, valid);
 
         const __m256 centre = _mm256_loadu_ps (newestOdd - 2 * (mDownTaps + 3));
         const __m256 sum = _mm256_fmadd_ps (_mm256_set1_ps (0.5f), centre,
@@ -462,12 +585,20 @@ void QRVHalfBandStage::_downAvx2 (int even, int odd, float* outLeft, float* outR
 
         // Lanes L m, R m, .. L m+3, R m+3 become L m .. L m+3, R m .. R m+3.
         const __m256 split = _mm256_permutevar8x32_ps (_doubledAvx2 (sum), byChannel);
-        _mm_storeu_ps (outLeft + m, _mm256_castps256_ps128 (split));
-        _mm_storeu_ps (outRight + m, _mm256_extractf128_ps (split, 1));
-    }
 
-    if (m < numFrames)
-        _downSse2 (even, odd, outLeft + m, outRight + m, numFrames - m);
+        if (valid == 4)
+        {
+            _mm_storeu_ps (outLeft + m, _mm256_castps256_ps128 (split));
+            _mm_storeu_ps (outRight + m, _mm256_extractf128_ps (split, 1));
+        }
+        else
+        {
+            alignas (32) float lanes[8];
+            _mm256_store_ps (lanes, split);
+            std::copy (lanes, lanes + valid, outLeft + m);
+            std::copy (lanes + 4, lanes + 4 + valid, outRight + m);
+        }
+    }
 }
 
 //==============================================================================
@@ -513,6 +644,155 @@ namespace
 
         return _mm512_add_ps (_mm512_add_ps (sums[0], sums[1]), _mm512_add_ps (sums[2], sums[3]));
     }
+
+    /** _foldedAvx512 for Blocks consecutive runs of eight frames at once, for a tap count known
+        here: results[b] is what _foldedAvx512 gives for the run whose newest frame lies 8 (Blocks
+        - 1 - b) frames before `newest`, with the same operations in the same order in every lane.
+        The runs read overlapping frames; unrolled whole, each frame vector is loaded once for
+        all of them rather than once per run, which takes the loads (not the arithmetic) off
+        the critical resource. */
+    /** One folded pair (tap p) into partial sum k of every run of _foldedAvx512Blocks. */
+    template <int NumTaps, int Blocks>
+    QRV_AVX512 __attribute__ ((always_inline))
+    inline void _accumulateAvx512 (const float* newest, const float* coefficients, int p, __m512 (*sums)[4], int k) noexcept
+    {
+        constexpr int span = 2 * NumTaps - 1;
+        const __m512 c = _mm512_set1_ps (coefficients[p]);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const int later = 8 * (Blocks - 1 - b);
+            const __m512 near = _mm512_loadu_ps (newest - 2 * (p + 7 + later));
+            const __m512 far = _mm512_loadu_ps (newest - 2 * (span - p + 7 + later));
+            sums[b][k] = _mm512_fmadd_ps (c, _mm512_add_ps (near, far), sums[b][k]);
+        }
+    }
+
+    template <int NumTaps, int Blocks>
+    QRV_AVX512
+    inline void _foldedAvx512Blocks (const float* newest, const float* coefficients, __m512* results) noexcept
+    {
+        __m512 sums[Blocks][4];
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            for (int k = 0; k < 4; ++k)
+                sums[b][k] = _mm512_setzero_ps();
+
+        #pragma GCC unroll 16
+        for (int p = 0; p + 4 <= NumTaps / 4 * 4; p += 4)
+        {
+            #pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p + k, sums, k);
+        }
+
+        #pragma GCC unroll 4
+        for (int p = NumTaps / 4 * 4; p < NumTaps; ++p)
+            _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+            results[b] = _mm512_add_ps (_mm512_add_ps (sums[b][0], sums[b][1]), _mm512_add_ps (sums[b][2], sums[b][3]));
+    }
+}
+
+/** The interpolator over runs of 8 x Blocks frames, for a tap count known at compile time. A last
+    run of fewer frames is filtered whole as well, over ring frames older than the block beyond
+    the newest (each lane reads only frames at or before its own), and only its own frames are
+    stored. Returns the frames done. */
+template <int NumTaps, int Blocks>
+QRV_AVX512
+int QRVHalfBandStage::_upAvx512Blocks (int& position, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    constexpr int frames = 8 * Blocks;
+    const __m512i leftLanes = _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
+    const __m512i rightLanes = _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
+    int n = 0;
+
+    for (; n < numFrames; n += frames)
+    {
+        const int valid = std::min (frames, numFrames - n);
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position, frames - 1));
+        position = mUpHistory.next (position, valid);
+
+        __m512 folded[Blocks];
+        _foldedAvx512Blocks<NumTaps, Blocks> (newest, mUpCoefficients.data(), folded);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const __m512 even = _doubledAvx512 (folded[b]);
+            const __m512 odd = _mm512_loadu_ps (newest - 2 * (NumTaps + 6 + 8 * (Blocks - 1 - b)));
+            const __m512 oddDoubled = _mm512_add_ps (odd, odd);
+            const __m512 left = _mm512_permutex2var_ps (even, leftLanes, oddDoubled);
+            const __m512 right = _mm512_permutex2var_ps (even, rightLanes, oddDoubled);
+            float* leftOut = outLeft + 2 * (n + 8 * b);
+            float* rightOut = outRight + 2 * (n + 8 * b);
+
+            if (valid == frames)
+            {
+                _mm512_storeu_ps (leftOut, left);
+                _mm512_storeu_ps (rightOut, right);
+            }
+            else
+            {
+                const int own = std::clamp (valid - 8 * b, 0, 8);
+                const auto mask = (__mmask16) ((1u << (2 * own)) - 1u);
+                _mm512_mask_storeu_ps (leftOut, mask, left);
+                _mm512_mask_storeu_ps (rightOut, mask, right);
+            }
+        }
+    }
+
+    return numFrames;
+}
+
+/** The decimator over runs of 8 x Blocks frames, the last one filtered whole, as _upAvx512Blocks. */
+template <int NumTaps, int Blocks>
+QRV_AVX512
+int QRVHalfBandStage::_downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    constexpr int frames = 8 * Blocks;
+    const __m512i byChannel = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    int m = 0;
+
+    for (; m < numFrames; m += frames)
+    {
+        const int valid = std::min (frames, numFrames - m);
+        const float* newestEven = mEvenHistory.frameAt (mEvenHistory.next (even, frames - 1));
+        const float* newestOdd = mOddHistory.frameAt (mOddHistory.next (odd, frames - 1));
+        even = mEvenHistory.next (even, valid);
+        odd = mOddHistory.next (odd, valid);
+
+        __m512 folded[Blocks];
+        _foldedAvx512Blocks<NumTaps, Blocks> (newestEven, mDownCoefficients.data(), folded);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const __m512 centre = _mm512_loadu_ps (newestOdd - 2 * (NumTaps + 7 + 8 * (Blocks - 1 - b)));
+            const __m512 sum = _mm512_fmadd_ps (_mm512_set1_ps (0.5f), centre, folded[b]);
+            const __m512 split = _mm512_permutexvar_ps (byChannel, _doubledAvx512 (sum));
+            const __m256 left = _mm512_castps512_ps256 (split);
+            const __m256 right = _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (split), 1));
+
+            if (valid == frames)
+            {
+                _mm256_storeu_ps (outLeft + m + 8 * b, left);
+                _mm256_storeu_ps (outRight + m + 8 * b, right);
+            }
+            else
+            {
+                const auto mask = (__mmask8) ((1u << std::clamp (valid - 8 * b, 0, 8)) - 1u);
+                _mm256_mask_storeu_ps (outLeft + m + 8 * b, mask, left);
+                _mm256_mask_storeu_ps (outRight + m + 8 * b, mask, right);
+            }
+        }
+    }
+
+    return numFrames;
 }
 
 QRV_AVX512
@@ -522,6 +802,9 @@ void QRVHalfBandStage::_upAvx512 (int position, float* outLeft, float* outRight,
     const __m512i leftLanes = _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
     const __m512i rightLanes = _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
     int n = 0;
+
+    if (mUpTaps == blockedUpTaps)
+        n = _upAvx512Blocks<blockedUpTaps, blockedRuns> (position, outLeft, outRight, numFrames);
 
     for (; n + 8 <= numFrames; n += 8)
     {
@@ -547,6 +830,9 @@ void QRVHalfBandStage::_downAvx512 (int even, int odd, float* outLeft, float* ou
     const int span = 2 * mDownTaps - 1;
     const __m512i byChannel = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     int m = 0;
+
+    if (mDownTaps == blockedDownTaps)
+        m = _downAvx512Blocks<blockedDownTaps, blockedRuns> (even, odd, outLeft, outRight, numFrames);
 
     for (; m + 8 <= numFrames; m += 8)
     {

@@ -12,9 +12,13 @@
     the even input samples through the side taps and the odd ones through the centre. The
     symmetric taps are folded (one multiply for the two samples that share a tap), and the left
     and right channels run side by side in one vector: two frames at a time (SSE2), four with FMA
-    (AVX2) or eight (AVX-512), chosen at preparation; frames left over run in the narrower
-    kernels. The AVX-512 kernel does in each lane what the AVX2 one does, so both give the same
-    samples.
+    (AVX2) or eight (AVX-512), chosen at preparation. For the tap counts the oversampler designs,
+    the AVX-512 kernel filters four runs of eight frames at once, loading each frame vector once
+    for all of them. The AVX2 and AVX-512 kernels filter a block's last frames as a whole run too
+    (over ring frames older than the block, beyond the newest, which no kept lane reads) and keep
+    only those frames; the SSE2 kernel leaves its odd last frame to a scalar one. The AVX-512
+    kernels do in each lane what the AVX2 one does, so both give the same samples, and these do
+    not depend on where a block starts or ends.
 
     The histories are rings of interleaved frames written twice (at i and i + C), so that the last
     C frames are always contiguous and no block copies them along. A block runs in sub-blocks of
@@ -23,7 +27,7 @@
     the rings (sized to a sub-block, not to the host's block) stay in the first-level cache
     however large the block. The sub-block is a multiple of every kernel's width, so the frames
     left to the narrower kernels are those of the whole block, and the samples are those of one
-    pass over it.
+    pass over it. The rings hold at least one whole blocked run beyond the oldest age read.
 
     Numbers: the histories hold half of every sample (exact in float), so a folded pair never
     exceeds FLT_MAX and no partial sum of finite inputs overflows (the absolute taps of either
@@ -35,8 +39,9 @@
 class QRVHalfBandStage
 {
 public:
-    /** The most frames (low-rate frames) written into the rings at once: a multiple of eight. */
-    static constexpr int subBlockFrames = 256;
+    /** The most frames (low-rate frames) written into the rings at once: a multiple of the
+        widest run (32 frames), and room for the effect node's pieces (up to 320 frames) whole. */
+    static constexpr int subBlockFrames = 320;
 
     /** The vector kernels a stage runs. */
     enum class Kernels
@@ -115,6 +120,18 @@ private:
     void _downAvx2 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
     void _upAvx512 (int position, float* outLeft, float* outRight, int numFrames) noexcept;
     void _downAvx512 (int even, int odd, float* outLeft, float* outRight, int numFrames) noexcept;
+    // The eight-frame kernels over several runs at once, for the tap counts the oversampler
+    // designs (other counts run the kernels above alone); each returns the frames it did.
+    template <int NumTaps, int Blocks>
+    int _upAvx512Blocks (int& position, float* outLeft, float* outRight, int numFrames) noexcept;
+    template <int NumTaps, int Blocks>
+    int _downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept;
+
+    static constexpr int blockedUpTaps = 28, blockedDownTaps = 21;
+    /** Runs of eight frames filtered together by the blocked AVX-512 kernels, and of four by the
+        AVX2 ones (which have half the registers). */
+    static constexpr int blockedRuns = 4;
+    static constexpr int blockedRunsAvx2 = 2;
 
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
     std::vector<float> mUpCoefficients, mDownCoefficients;

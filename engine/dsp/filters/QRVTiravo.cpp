@@ -729,6 +729,13 @@ void QRVTiravo::processBlock (const float* inLeft, const float* inRight, float* 
         return;
     }
 
+    // Gliding in vectors needs no copy of the input either.
+    if (_glidesInVectors())
+    {
+        _processGlidingVectors (inLeft, inRight, outLeft, outRight, numSamples);
+        return;
+    }
+
     std::copy (inLeft, inLeft + numSamples, outLeft);
     std::copy (inRight, inRight + numSamples, outRight);
     _processInPlace (outLeft, outRight, numSamples);
@@ -836,8 +843,8 @@ void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noex
 
     if (! _allStagesAtRest (stages))
     {
-        if (! parallel && QRVTiravo_GlideRun::canRun (stages))
-            _processGlidingVectors (left, right, numSamples);
+        if (_glidesInVectors())
+            _processGlidingVectorsInPlace (left, right, numSamples);
         else
             _processGliding (set, parallel, left, right, numSamples);
         return;
@@ -873,8 +880,29 @@ void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noex
     }
 }
 
-void QRVTiravo::_processGlidingVectors (float* left, float* right, int numSamples) noexcept
+bool QRVTiravo::_glidesInVectors() const noexcept
 {
+    const auto& stages = mPathSet->getStages();
+    return mSoloDifferenceIndex == -1 && ! (mParallel && stages.size() >= 2) && ! _allStagesAtRest (stages)
+        && QRVTiravo_GlideRun::canRun (stages);
+}
+
+void QRVTiravo::_processGlidingVectorsInPlace (float* left, float* right, int numSamples) noexcept
+{
+    // In chunks, each input kept to be run again with the checks should anything in it not be
+    // finite.
+    for (int start = 0; start < numSamples; start += glidingChunkSize)
+    {
+        const int count = std::min (glidingChunkSize, numSamples - start);
+        std::copy (left + start, left + start + count, mInputLeft.begin());
+        std::copy (right + start, right + start + count, mInputRight.begin());
+        _processGlidingVectors (mInputLeft.data(), mInputRight.data(), left + start, right + start, count);
+    }
+}
+
+void QRVTiravo::_processGlidingVectors (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    _releasePipeline();
     const auto& set = *mPathSet;
 
     // In chunks, each run again with the checks from the filters' untouched state when anything
@@ -882,17 +910,12 @@ void QRVTiravo::_processGlidingVectors (float* left, float* right, int numSample
     for (int start = 0; start < numSamples; start += glidingChunkSize)
     {
         const int count = std::min (glidingChunkSize, numSamples - start);
-        float* chunkLeft = left + start;
-        float* chunkRight = right + start;
 
-        std::copy (chunkLeft, chunkLeft + count, mInputLeft.begin());
-        std::copy (chunkRight, chunkRight + count, mInputRight.begin());
-
-        if (QRVTiravo_GlideRun::runSeries (set.getStages(), chunkLeft, chunkRight, count))
+        if (QRVTiravo_GlideRun::runSeries (set.getStages(), inLeft + start, inRight + start, outLeft + start, outRight + start, count))
             continue;
 
-        std::copy (mInputLeft.begin(), mInputLeft.begin() + count, chunkLeft);
-        std::copy (mInputRight.begin(), mInputRight.begin() + count, chunkRight);
-        _processGliding (set, false, chunkLeft, chunkRight, count);
+        std::copy (inLeft + start, inLeft + start + count, outLeft + start);
+        std::copy (inRight + start, inRight + start + count, outRight + start);
+        _processGliding (set, false, outLeft + start, outRight + start, count);
     }
 }

@@ -168,8 +168,13 @@ private:
     void _runPipeline (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
     /** Every other case, in place: solo, parallel, gliding filters, mono routings. */
     void _processInPlace (float* left, float* right, int numSamples) noexcept;
-    /** Gliding stereo peaks and shelves in series, in vectors (QRVTiravo_GlideRun). */
-    void _processGlidingVectors (float* left, float* right, int numSamples) noexcept;
+    /** Whether the block glides in vectors (QRVTiravo_GlideRun): stereo peaks and shelves in
+        series, some of them gliding, nothing soloed. */
+    bool _glidesInVectors() const noexcept;
+    /** Gliding stereo peaks and shelves in series, in vectors, in place. */
+    void _processGlidingVectorsInPlace (float* left, float* right, int numSamples) noexcept;
+    /** The same from the input into the output, with no copy of the input. */
+    void _processGlidingVectors (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
     /** Installed for a null list, so that installing one never allocates. */
     const std::shared_ptr<const QRVTiravo_PathSet> mEmptyPathSet;

@@ -83,6 +83,8 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static F narrow (D a) noexcept                 { return _mm256_cvtpd_ps (a); }
         QRV_AVX2 static DMask dmask (F mask) noexcept           { return _mm256_castsi256_pd (_mm256_cvtepi32_epi64 (_mm_castps_si128 (mask))); }
         QRV_AVX2 static D dblend (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, b, mask); }
+        /** a + b in the lanes of mask, a in the others. */
+        QRV_AVX2 static D addWhere (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, _mm256_add_pd (a, b), mask); }
         /** Each lane rounded to float and widened again. */
         QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
         /** The lanes moved up one, the first taking x. */
@@ -150,6 +152,7 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static F narrow (D a) noexcept                 { return _mm512_cvtpd_ps (a); }
         QRV_AVX512 static DMask dmask (F mask) noexcept           { return (__mmask8) _mm256_movemask_ps (mask); }
         QRV_AVX512 static D dblend (D a, D b, DMask mask) noexcept { return _mm512_mask_blend_pd (mask, a, b); }
+        QRV_AVX512 static D addWhere (D a, D b, DMask mask) noexcept { return _mm512_mask_add_pd (a, mask, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
         QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
         {
@@ -233,6 +236,56 @@ namespace
             D db0, db1, db2, da1, da2;
             D s1, s2;
         };
+
+        /** Where a run reads its input and writes its output (the same channels, or others). */
+        struct Io
+        {
+            const float* inLeft;
+            const float* inRight;
+            float* outLeft;
+            float* outRight;
+        };
+
+        /** Steps whose outputs are held before the last path's pairs are written out. */
+        static constexpr int windowSteps = 32;
+
+        /** The last vector's outputs of the latest steps, whole: the last path's pairs are taken
+            out of them a window at a time, off the steps' own work, and checked on the way. */
+        struct Window
+        {
+            alignas (64) double outputs[windowSteps][lanes];
+            int count = 0;
+            int start = 0;            ///< the sample of outputs[0]
+            double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
+        };
+
+        /** Writes the last path's pairs held in the window to the output. */
+        static void flush (Window& window, const Io& io) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            float* outLeft = io.outLeft + window.start;
+            float* outRight = io.outRight + window.start;
+            const int count = window.count;
+
+            // x - x is 0 but for infinities and NaN, which give NaN; summed in a vector, so that
+            // the sum does not wait on the stores.
+            D check = L::dzero();
+
+            for (int k = 0; k < count; ++k)
+            {
+                const D outputs = L::dload (window.outputs[k]);
+                check = add (check, sub (outputs, outputs));
+                // Exact: the lanes hold values rounded to float.
+                outLeft[k] = (float) window.outputs[k][lanes - 2];
+                outRight[k] = (float) window.outputs[k][lanes - 1];
+            }
+
+            alignas (64) double checks[lanes];
+            L::dstore (checks, check);
+            window.notFinite += checks[lanes - 2] + checks[lanes - 1];
+            window.start += count;
+            window.count = 0;
+        }
 
         /** A run: its paths, their glides, and the exact sets at the end of the segment prepared
             last, by channel, coefficient and path. */
@@ -545,9 +598,9 @@ namespace
         }
 
         /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
-            steps before glideStep left them: run.sets become the exact sets at its end, and
-            each path's coefficients reach them in as many steps as it ticks in it. */
-        static void prepareSegment (Run& run, int glideStep, int t0, int t1) noexcept
+            steps before glideStep left them (glides): run.sets become the exact sets at its end,
+            and each path's coefficients reach them in as many steps as it ticks in it. */
+        static void prepareSegment (Run& run, const Glides* glides, int glideStep, int t0, int t1) noexcept
         {
             for (int k = 0; k < run.numGroups * lanes; ++k)
             {
@@ -558,7 +611,7 @@ namespace
 
             for (int j = 0; j < run.numGroups; ++j)
             {
-                const Glides& g = run.glides[j];
+                const Glides& g = glides[j];
                 const int* counts = run.counts + j * lanes;
                 int most = 0;
                 for (int lane = 0; lane < lanes; ++lane)
@@ -659,11 +712,11 @@ namespace
 
             if constexpr (Masked)
             {
-                v.b0 = L::dblend (v.b0, add (v.b0, v.db0), stepping);
-                v.b1 = L::dblend (v.b1, add (v.b1, v.db1), stepping);
-                v.b2 = L::dblend (v.b2, add (v.b2, v.db2), stepping);
-                v.a1 = L::dblend (v.a1, add (v.a1, v.da1), stepping);
-                v.a2 = L::dblend (v.a2, add (v.a2, v.da2), stepping);
+                v.b0 = L::addWhere (v.b0, v.db0, stepping);
+                v.b1 = L::addWhere (v.b1, v.db1, stepping);
+                v.b2 = L::addWhere (v.b2, v.db2, stepping);
+                v.a1 = L::addWhere (v.a1, v.da1, stepping);
+                v.a2 = L::addWhere (v.a2, v.da2, stepping);
             }
             else
             {
@@ -698,7 +751,8 @@ namespace
             older holds each vector's outputs of the step before. With FixedVectors the count is
             known to the compiler. */
         template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
-        static void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, float* left, float* right,
+        __attribute__ ((always_inline))
+        static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
                            int numSamples, int first, int last, int plainRamps = 0) noexcept
         {
             static_assert (skew == 2);
@@ -769,7 +823,7 @@ namespace
                 // .. what the paths before them gave a step ago; every other vector what the
                 // vector before it gave a step ago.
                 const int n = std::min (t + 1, numSamples - 1);
-                inputs[0] = L::shiftedIn (older[numVectors - 1], left[n], right[n]);
+                inputs[0] = L::shiftedIn (older[numVectors - 1], io.inLeft[n], io.inRight[n]);
 
                 for (int j = 1; j < numVectors; ++j)
                     inputs[j] = older[j - 1];
@@ -779,10 +833,10 @@ namespace
 
                 if (t >= skew * lastPath)
                 {
-                    alignas (64) double out[lanes];
-                    L::dstore (out, outputs[numVectors - 1]);
-                    left[t - skew * lastPath] = (float) out[lanes - 2];
-                    right[t - skew * lastPath] = (float) out[lanes - 1];
+                    L::dstore (window.outputs[window.count], outputs[numVectors - 1]);
+
+                    if (++window.count == windowSteps)
+                        flush (window, io);
                 }
             }
         }
@@ -810,16 +864,29 @@ namespace
             return true;
         }
 
-        static void finishPlainTicks (Glides* glides, const Glides* before, int numGroups, int count) noexcept
+        /** Where the glides stood before plain ticks: what finishPlainTicks needs of them. */
+        struct RampsBefore
         {
+            F values[maximumGroups][4];
+        };
+
+        static void keepRampsBefore (const Glides* glides, int numGroups, RampsBefore& before) noexcept
+        {
+            for (int j = 0; j < numGroups; ++j)
+                for (int k = 0; k < 4; ++k)
+                    before.values[j][k] = glides[j].ramps[k].value;
+        }
+
+        static void finishPlainTicks (Glides* glides, const RampsBefore& before, int numGroups, int count) noexcept
+        {
+            // The countdowns did not move during the plain ticks: they are still the old ones.
             for (int j = 0; j < numGroups; ++j)
                 for (int k = 0; k < 4; ++k)
                 {
                     Ramp& ramp = glides[j].ramps[k];
-                    const Ramp& old = before[j].ramps[k];
-                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (old.countdown, izero())));
-                    ramp.value = L::fblend (old.value, ramp.value, running);
-                    ramp.countdown = L::asI (L::fblend (L::asF (old.countdown), L::asF (L::isub (old.countdown, L::iset (count))), running));
+                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
+                    ramp.value = L::fblend (before.values[j][k], ramp.value, running);
+                    ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (L::isub (ramp.countdown, L::iset (count))), running));
                 }
         }
 
@@ -828,7 +895,7 @@ namespace
             FixedVectors the sections are local variables, which the compiler keeps in registers
             from step to step. */
         template <int FixedVectors = 0>
-        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, float* left, float* right) noexcept
+        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, const Io& io, Window& window) noexcept
         {
             const int numVectors = FixedVectors > 0 ? FixedVectors : run.numVectors;
             constexpr int count = FixedVectors > 0 ? FixedVectors : maximumVectors;
@@ -866,7 +933,7 @@ namespace
             for (int j = 0; j < numGroups; ++j)
                 glides[j] = run.glides[j];
 
-            prepareSegment (run, 0, 0, nextBoundary (run, 0));
+            prepareSegment (run, glides, 0, 0, nextBoundary (run, 0));
 
             for (int t0 = 0; t0 < total;)
             {
@@ -875,37 +942,32 @@ namespace
                 for (int j = 0; j < numVectors; ++j)
                     beginSegment (run, vectors[j], targets[j], j);
 
-                // The next segment's sets from where the glides stand now (run.glides: the
-                // steps tick their local copies), ahead of the steps, which do not wait on them.
+                // The next segment's sets from where the glides stand now, ahead of the steps,
+                // which do not wait on them.
                 if (t1 < total)
-                {
-                    for (int j = 0; j < numGroups; ++j)
-                        run.glides[j] = glides[j];
-                    prepareSegment (run, t0, t1, nextBoundary (run, t1));
-                }
+                    prepareSegment (run, glides, t0, t1, nextBoundary (run, t1));
 
                 if (t0 < fullFrom)
-                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, t0, std::min (t1, fullFrom));
+                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, t0, std::min (t1, fullFrom));
 
                 const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
                 int runningRamps = 0;
                 if (from < to && plainTicks (glides, numGroups, to - from, runningRamps))
                 {
-                    Glides before[maximumGroups];
-                    for (int j = 0; j < numGroups; ++j)
-                        before[j] = glides[j];
+                    RampsBefore before;
+                    keepRampsBefore (glides, numGroups, before);
 
-                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to,
+                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to,
                                                       runningRamps);
                     finishPlainTicks (glides, before, numGroups, to - from);
                 }
                 else if (from < to)
                 {
-                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, from, to);
+                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to);
                 }
 
                 if (std::max (t0, fullTo) < t1)
-                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, left, right, numSamples, std::max (t0, fullTo), t1);
+                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, std::max (t0, fullTo), t1);
 
                 for (int j = 0; j < numVectors; ++j)
                     endSegment (vectors[j], targets[j]);
@@ -926,8 +988,10 @@ namespace
             shortest that any of its gliding filters needs. */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
-            int interval = QRVTiravo_GlideRun::longestInterval;
-            acrossAStop = QRVTiravo_GlideRun::longestInterval;
+            // The intervals of the fastest glide; one that cannot be measured (not finite, or
+            // negative) takes the shortest.
+            double fastest = 0.0;
+            bool measurable = true;
 
             for (int k = 0; k < run.numPaths; ++k)
             {
@@ -962,13 +1026,15 @@ namespace
                                                  widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
 
                 const double angle = 2.0 * pi * highest / (double) filter.getSampleRate();
-                interval = std::min (interval, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
-                                                                                     largestQ, angle));
-                acrossAStop = std::min (acrossAStop, QRVTiravo_GlideRun::controlInterval (frequencyRate, rateOf (Filter::qIndex, true),
-                                                                                           rateOf (Filter::gainIndex, true), largestQ, angle, true));
+                const double speed = QRVTiravo_GlideRun::glideSpeed (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
+                                                                     largestQ, angle);
+                measurable = measurable && speed >= 0.0 && std::isfinite (speed);
+                fastest = std::max (fastest, speed);
             }
 
-            return interval;
+            const auto intervals = measurable ? QRVTiravo_GlideRun::intervalsForSpeed (fastest) : QRVTiravo_GlideRun::Intervals {};
+            acrossAStop = intervals.acrossAStop;
+            return intervals.withinAGlide;
         }
 
         /** Fills a group of glides from the filters of its lanes (null for pads). */
@@ -982,11 +1048,21 @@ namespace
             g.modes = 0;
             g.ticking = 0;
 
+            double lastRate = 0.0, lastTwoPiOverRate = 0.0;
+
             for (int lane = 0; lane < lanes; ++lane)
             {
                 Filter* filter = filters[lane];
                 const double rate = filter != nullptr ? (double) filter->getSampleRate() : 44100.0;
-                twoPiOverRate[lane] = 2.0 * pi / rate;
+
+                // The filters of a bank share one rate: one division.
+                if (rate != lastRate)
+                {
+                    lastRate = rate;
+                    lastTwoPiOverRate = 2.0 * pi / rate;
+                }
+
+                twoPiOverRate[lane] = lastTwoPiOverRate;
                 highestRecipe[lane] = rate * highestFrequencyRatio;
                 highest[lane] = filter != nullptr ? filter->getHighestFrequency() : 22050.0f;
                 const int mode = filter != nullptr ? filter->getMode() : (int) QRVFilterMode::peak;
@@ -1033,7 +1109,9 @@ namespace
             memories. */
         static void loadSections (Run& run, Sections* sections) noexcept
         {
-            for (int k = 0; k < maximumPaths; ++k)
+            // The sets of the paths and of the pads that fill the last group of glides (which
+            // covers every vector of sections).
+            for (int k = 0; k < run.numGroups * lanes; ++k)
             {
                 Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
 
@@ -1154,22 +1232,8 @@ namespace
             }
         }
 
-        static bool outputIsFinite (const float* samples, int numSamples) noexcept
-        {
-            std::uint32_t notFinite = 0;
-
-            for (int n = 0; n < numSamples; ++n)
-            {
-                std::uint32_t sampleBits;
-                std::memcpy (&sampleBits, samples + n, sizeof (sampleBits));
-                notFinite |= (sampleBits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
-            }
-
-            return notFinite == 0;
-        }
-
         /** QRVTiravo_GlideRun::runSeries at this width. */
-        static bool runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
+        static bool runSeries (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
         {
             if (numSamples <= 0)
                 return true;
@@ -1196,6 +1260,7 @@ namespace
 
             Sections sections[maximumVectors];
             D inputs[maximumVectors], older[maximumVectors];
+            Window window;
             loadSections (run, sections);
             prepareFirstSample (run, sections);
 
@@ -1203,18 +1268,20 @@ namespace
                 inputs[j] = older[j] = L::dzero();
 
             // The first input: path 0 takes sample 0 at step 0.
-            inputs[0] = L::shiftedIn (L::dzero(), left[0], right[0]);
+            inputs[0] = L::shiftedIn (L::dzero(), io.inLeft[0], io.inRight[0]);
 
             switch (run.numVectors)
             {
-                case 1:  runSegments<1> (run, sections, inputs, older, left, right); break;
-                case 2:  runSegments<2> (run, sections, inputs, older, left, right); break;
-                case 3:  runSegments<3> (run, sections, inputs, older, left, right); break;
-                case 4:  runSegments<4> (run, sections, inputs, older, left, right); break;
-                default: runSegments (run, sections, inputs, older, left, right); break;
+                case 1:  runSegments<1> (run, sections, inputs, older, io, window); break;
+                case 2:  runSegments<2> (run, sections, inputs, older, io, window); break;
+                case 3:  runSegments<3> (run, sections, inputs, older, io, window); break;
+                case 4:  runSegments<4> (run, sections, inputs, older, io, window); break;
+                default: runSegments (run, sections, inputs, older, io, window); break;
             }
 
-            if (! outputIsFinite (left, numSamples) || ! outputIsFinite (right, numSamples) || ! memoriesAreFinite (run, sections))
+            flush (window, io);
+
+            if (window.notFinite != 0.0 || ! memoriesAreFinite (run, sections))
                 return false;
 
             // The filters keep the exact sets of where their glides stand, as after the ticks of

@@ -15,29 +15,62 @@
 #pragma GCC pop_options
 
 //==============================================================================
-int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
-                                         bool acrossAStop) noexcept
+namespace
+{
+    /** w / sin w for w in 0 < w < pi. Below 0.5 by its series (every term positive; what the
+        terms left out add is below 3e-8 of it), which spares the sine of most glides. */
+    double _angleOverSine (double w) noexcept
+    {
+        if (w >= 0.5)
+            return w / std::sin (w);
+
+        const double w2 = w * w;
+        return 1.0 + w2 * (1.0 / 6.0 + w2 * (7.0 / 360.0 + w2 * (31.0 / 15120.0 + w2 * (127.0 / 604800.0))));
+    }
+
+    int _intervalForSpeed (double speed, double limit) noexcept
+    {
+        if (! (speed >= 0.0) || ! std::isfinite (speed))
+            return 1;
+
+        if (speed * QRVTiravo_GlideRun::longestInterval <= limit)
+            return QRVTiravo_GlideRun::longestInterval;
+
+        return std::max (1, (int) (limit / speed));
+    }
+}
+
+QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (double frequencyRate, double qRate, double gainRate, double q,
+                                                                    double highestAngle) noexcept
+{
+    return intervalsForSpeed (glideSpeed (frequencyRate, qRate, gainRate, q, highestAngle));
+}
+
+double QRVTiravo_GlideRun::glideSpeed (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept
 {
     // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
     // corner) a ramp strays from the exact sets by about the square of how far the filter moves
     // within it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far
     // across its own width. Measured: at most 0.034 dB (a shelf gliding an octave and from +6 to
-    // -6 dB in one glide); Morph's usual moves take the longest interval. Towards half the rate
+    // -6 dB in one glide); a step of a Morph sweep takes its whole glide. Towards half the rate
     // the sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
     // recipe's tangent of w / 2 grows that much faster than w).
     // Across a stop the ramp strays in proportion to how far the filter moves within it, not
     // its square: measured at most 0.05 dB with a tenth of the limit.
-    const double limit = acrossAStop ? 0.02 : 0.2;
     const double angle = std::min (std::max (highestAngle, 1.0e-3), 3.14);
-    const double speed = frequencyRate * 2.0 * std::max (q, 1.0) * angle / std::sin (angle) + qRate + gainRate;
+    return frequencyRate * 2.0 * std::max (q, 1.0) * _angleOverSine (angle) + qRate + gainRate;
+}
 
-    if (! (speed >= 0.0) || ! std::isfinite (speed))
-        return 1;
+QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::intervalsForSpeed (double speed) noexcept
+{
+    return { _intervalForSpeed (speed, 0.2), _intervalForSpeed (speed, 0.02) };
+}
 
-    if (speed * longestInterval <= limit)
-        return longestInterval;
-
-    return std::max (1, (int) (limit / speed));
+int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
+                                         bool acrossAStop) noexcept
+{
+    const auto intervals = controlIntervals (frequencyRate, qRate, gainRate, q, highestAngle);
+    return acrossAStop ? intervals.acrossAStop : intervals.withinAGlide;
 }
 
 bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
@@ -61,19 +94,21 @@ bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
     return true;
 }
 
-bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
+bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                    float* outRight, int numSamples) noexcept
 {
     // Up to four paths fill two AVX2 vectors of sections; in an AVX-512 one they would leave
     // half of it idle and cost more.
     if (stages.size() > 4 && QRVSimdSupport::useAvx512())
-        return _runSeriesAvx512 (stages, left, right, numSamples);
+        return _runSeriesAvx512 (stages, inLeft, inRight, outLeft, outRight, numSamples);
 
-    return _runSeriesAvx2 (stages, left, right, numSamples);
+    return _runSeriesAvx2 (stages, inLeft, inRight, outLeft, outRight, numSamples);
 }
 
 __attribute__ ((target ("avx2,fma")))
-bool QRVTiravo_GlideRun::_runSeriesAvx2 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
+bool QRVTiravo_GlideRun::_runSeriesAvx2 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                         float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_GlideKernelHelpers;
-    return Kernel<Avx2Lanes>::runSeries (stages, left, right, numSamples);
+    return Kernel<Avx2Lanes>::runSeries (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
 }

@@ -38,7 +38,7 @@ public:
     static constexpr int maximumPaths = 32;
 
     /** The longest control interval, in samples. */
-    static constexpr int longestInterval = 64;
+    static constexpr int longestInterval = 1024;
 
     /** The interval, in samples (1 to longestInterval), between the exact sets of a filter whose
         glides move this much each sample: frequencyRate |ln| of the frequency's factor per
@@ -53,19 +53,36 @@ public:
     static int controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
                                 bool acrossAStop = false) noexcept;
 
+    /** Both intervals of controlInterval at once. */
+    struct Intervals
+    {
+        int withinAGlide = 1, acrossAStop = 1;
+    };
+
+    static Intervals controlIntervals (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
+
+    /** What controlIntervals goes by: how fast a glide moves the filter's response. The intervals
+        shorten as it grows, so the intervals of the fastest of several glides suit them all. */
+    static double glideSpeed (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
+    static Intervals intervalsForSpeed (double speed) noexcept;
+
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
         routing stereo, every filter a prepared peak, low shelf or high shelf whose sections
         already run with second-order sets, and AVX2 chosen for this machine (QRVSimdSupport). */
     static bool canRun (const std::vector<Stage>& stages) noexcept;
 
-    /** Runs numSamples pairs through every stage in series, in place. Returns false when an
-        output or a memory is not finite: the filters are then as they were before the call, and
-        the samples must be run again from the input. */
-    static bool runSeries (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
+    /** Runs numSamples pairs from the input through every stage in series into the output
+        (which may be the input). Returns false when an output or a memory is not finite: the
+        filters are then as they were before the call, and the samples must be run again from
+        the input. */
+    static bool runSeries (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                           int numSamples) noexcept;
 
 private:
     // The same run two paths per vector (AVX2) and four (AVX-512, where QRVSimdSupport chooses
     // it and more than four paths run).
-    static bool _runSeriesAvx2 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
-    static bool _runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept;
+    static bool _runSeriesAvx2 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                int numSamples) noexcept;
+    static bool _runSeriesAvx512 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                  float* outRight, int numSamples) noexcept;
 };

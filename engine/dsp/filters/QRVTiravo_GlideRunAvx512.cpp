@@ -13,10 +13,11 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include "engine/dsp/filters/QRVTiravo_GlideKernelHelpers.h"
 
-bool QRVTiravo_GlideRun::_runSeriesAvx512 (const std::vector<Stage>& stages, float* left, float* right, int numSamples) noexcept
+bool QRVTiravo_GlideRun::_runSeriesAvx512 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                           float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_GlideKernelHelpers;
-    return Kernel<Avx512Lanes>::runSeries (stages, left, right, numSamples);
+    return Kernel<Avx512Lanes>::runSeries (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
 }
 
 #pragma GCC diagnostic pop

@@ -41,8 +41,10 @@ QRVTiravo_PathGeometry::QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path)
     while (pieces.next())
     {
         const juce::Line<float> piece (pieces.x1, pieces.y1, pieces.x2, pieces.y2);
-        mLength += piece.getLength();
+        const float length = piece.getLength();
+        mLength += length;
         mEndDistances.push_back (mLength);
+        mPieceLengths.push_back (length);
         mVertices.push_back (piece.getEnd());
     }
 }
@@ -68,6 +70,9 @@ juce::Point<float> QRVTiravo_PathGeometry::_getPointAtDistance (float distance) 
 
     const auto index = (size_t) (end - mEndDistances.begin());
     const float pieceStart = index == 0 ? 0.0f : mEndDistances[index - 1];
-    const juce::Line<float> piece (mVertices[index], mVertices[index + 1]);
-    return piece.getPointAlongLine (distance - pieceStart);
+    const auto from = mVertices[index], to = mVertices[index + 1];
+    const float length = mPieceLengths[index];
+
+    // juce::Line::getPointAlongLine, with the piece's length known.
+    return length == 0.0f ? from : from + (to - from) * ((distance - pieceStart) / length);
 }

@@ -40,5 +40,8 @@ private:
     std::vector<juce::Point<float>> mVertices;
     /** Distance from the start of the chain to the end of piece i. */
     std::vector<float> mEndDistances;
+    /** The length of piece i, as juce::Line measures it (kept, so that finding a point on it
+        takes no square root). */
+    std::vector<float> mPieceLengths;
     float mLength = 0.0f;
 };

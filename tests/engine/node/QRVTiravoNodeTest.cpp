@@ -153,6 +153,42 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlockSizes, QRVTiravoNodeIdentityTest,
                                              QRVTiravoNodeIdentityCase { 192000.0, 700, 100 }));
 
 //==============================================================================
+// A block runs in the fewest pieces the piece limit (320 frames) and the prepared size allow, all
+// but the last of one length, a whole number of 32 frames: no short tail piece. The graph's chunk
+// at 44.1 and 48 kHz (256 and 278 frames) runs as one piece.
+TEST (QRVTiravoNodePieces, BlocksRunInTheFewestEvenPieces)
+{
+    struct Case
+    {
+        int blockLength, preparedBlockSize;
+        std::vector<int> pieces;
+    };
+
+    const Case cases[] {
+        { 256, 256, { 256 } },
+        { 278, 278, { 278 } },
+        { 190, 278, { 190 } },
+        { 320, 1024, { 320 } },
+        { 321, 1024, { 192, 129 } },
+        { 557, 557, { 288, 269 } },
+        { 1000, 1000, { 256, 256, 256, 232 } },
+        { 1024, 256, { 256, 256, 256, 256 } },
+        { 700, 100, { 100, 100, 100, 100, 100, 100, 100 } },
+        { 1, 512, { 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int length = QRVTiravoNode::pieceLength (c.blockLength, c.preparedBlockSize);
+        std::vector<int> pieces;
+        for (int start = 0; start < c.blockLength; start += length)
+            pieces.push_back (std::min (length, c.blockLength - start));
+
+        EXPECT_EQ (pieces, c.pieces) << c.blockLength << " frames prepared for " << c.preparedBlockSize;
+    }
+}
+
+//==============================================================================
 TEST_F (QRVTiravoNodeTest, AnUnpreparedBlockRendersSilenceAndTheMessageThreadPreparesTheNode)
 {
     mNode.setRateAndBufferSizeDetails (48000.0, 256);

@@ -27,11 +27,39 @@ namespace
         return QRVSimdSupport::processorHasAvx2AndFma() ? std::vector<bool> { false, true } : std::vector<bool> { false };
     }
 
-    /** Restores the default kernel choice however a test ends. */
+    /** The kernel sets the processor runs: the SSE2 baseline, AVX2 with FMA, and the AVX-512
+        versions of the few kernels that have one. */
+    enum class Kernels { sse2, avx2, avx512 };
+
+    std::vector<Kernels> kernelSets()
+    {
+        std::vector<Kernels> sets { Kernels::sse2 };
+        if (QRVSimdSupport::processorHasAvx2AndFma())
+            sets.push_back (Kernels::avx2);
+        if (QRVSimdSupport::processorHasAvx512())
+            sets.push_back (Kernels::avx512);
+        return sets;
+    }
+
+    const char* nameOf (Kernels kernels)
+    {
+        return kernels == Kernels::sse2 ? "sse2" : kernels == Kernels::avx2 ? "avx2" : "avx512";
+    }
+
+    /** Chooses a kernel set, and restores the default choice however a test ends. */
     struct KernelChoice
     {
-        explicit KernelChoice (bool avx2)  { QRVSimdSupport::setAvx2AndFmaAllowed (avx2); }
-        ~KernelChoice()                    { QRVSimdSupport::setAvx2AndFmaAllowed (true); }
+        explicit KernelChoice (Kernels kernels)
+        {
+            QRVSimdSupport::setAvx2AndFmaAllowed (kernels != Kernels::sse2);
+            QRVSimdSupport::setAvx512Allowed (kernels == Kernels::avx512);
+        }
+
+        ~KernelChoice()
+        {
+            QRVSimdSupport::setAvx2AndFmaAllowed (true);
+            QRVSimdSupport::setAvx512Allowed (true);
+        }
     };
 
     __attribute__ ((target ("avx2,fma"))) void log2Avx2 (const float* in, float* out)
@@ -164,9 +192,9 @@ TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
     for (auto& g : gains)
         g = 0.25f + 0.75f * std::abs (wide (random)) / 4.0f;
 
-    for (const bool avx2 : widths())
+    for (const Kernels kernels : kernelSets())
     {
-        KernelChoice choice (avx2);
+        KernelChoice choice (kernels);
 
         for (const bool drive : { false, true })
         {
@@ -201,7 +229,7 @@ TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
                             u = QRVSoftClipLimiter::drive (u);
                         const float expected = QRVSoftClipLimiter::softClip (u) * QRVSoftClipLimiter::outputTrim;
                         ASSERT_EQ (std::memcmp (&y, &expected, sizeof (float)), 0)
-                            << "avx2 " << avx2 << ", drive " << drive << ", kind " << kind << ", sample " << n << ": " << y << " vs " << expected;
+                            << nameOf (kernels) << ", drive " << drive << ", kind " << kind << ", sample " << n << ": " << y << " vs " << expected;
                     }
                 }
             }
@@ -226,9 +254,9 @@ TEST (QRVDynamicsKernels, LimiterBlocksOfEveryShapeFollowTheScalarSteps)
     const auto quietLeft = sweepingNoise (24000, 21, 0.3f), quietRight = sweepingNoise (24000, 22, 0.2f);
     const auto loudLeft = sweepingNoise (24000, 23, 6.0f), loudRight = sweepingNoise (24000, 24, 3.0f);
 
-    for (const bool avx2 : widths())
+    for (const Kernels kernels : kernelSets())
     {
-        KernelChoice choice (avx2);
+        KernelChoice choice (kernels);
 
         for (const int option : { 1, 2 })
         {
@@ -254,9 +282,9 @@ TEST (QRVDynamicsKernels, LimiterBlocksOfEveryShapeFollowTheScalarSteps)
                     for (size_t i = 0; i < left.size(); ++i)
                     {
                         ASSERT_NEAR (left[i], expectedLeft[i], 3.0e-4 * std::abs (expectedLeft[i]) + 1.0e-9)
-                            << "avx2 " << avx2 << ", option " << option << ", loud " << loud << ", block " << blockSize << ", " << i;
+                            << nameOf (kernels) << ", option " << option << ", loud " << loud << ", block " << blockSize << ", " << i;
                         ASSERT_NEAR (right[i], expectedRight[i], 3.0e-4 * std::abs (expectedRight[i]) + 1.0e-9)
-                            << "avx2 " << avx2 << ", option " << option << ", loud " << loud << ", block " << blockSize << ", " << i;
+                            << nameOf (kernels) << ", option " << option << ", loud " << loud << ", block " << blockSize << ", " << i;
                         ASSERT_LE (std::abs (left[i]), QRVSoftClipLimiter::outputTrim);
                         ASSERT_LE (std::abs (right[i]), QRVSoftClipLimiter::outputTrim);
                     }
@@ -301,9 +329,9 @@ TEST (QRVDynamicsKernels, RunsBelowTheBoundFollowTheStepsAndStopWhereTheyCould)
         }
     };
 
-    for (const bool avx2 : widths())
+    for (const Kernels kernels : kernelSets())
     {
-        KernelChoice choice (avx2);
+        KernelChoice choice (kernels);
 
         for (const float fallSeconds : { 0.025f, 0.002f })
         {
@@ -330,12 +358,12 @@ TEST (QRVDynamicsKernels, RunsBelowTheBoundFollowTheStepsAndStopWhereTheyCould)
                     }
                 }
 
-                ASSERT_NEAR (a.getEnvelope(), stepA.getEnvelope(), 1.0e-5 * stepA.getEnvelope()) << "avx2 " << avx2 << ", fall " << fallSeconds << ", " << start;
-                ASSERT_NEAR (b.getEnvelope(), stepB.getEnvelope(), 1.0e-5 * stepB.getEnvelope()) << "avx2 " << avx2 << ", fall " << fallSeconds << ", " << start;
+                ASSERT_NEAR (a.getEnvelope(), stepA.getEnvelope(), 1.0e-5 * stepA.getEnvelope()) << nameOf (kernels) << ", fall " << fallSeconds << ", " << start;
+                ASSERT_NEAR (b.getEnvelope(), stepB.getEnvelope(), 1.0e-5 * stepB.getEnvelope()) << nameOf (kernels) << ", fall " << fallSeconds << ", " << start;
             }
 
             // Most chunks run in vectors (a slow fall nearly all of them).
-            EXPECT_GE (taken, fallSeconds > 0.01f ? 60 : 32) << "avx2 " << avx2 << ", fall " << fallSeconds;
+            EXPECT_GE (taken, fallSeconds > 0.01f ? 60 : 32) << nameOf (kernels) << ", fall " << fallSeconds;
         }
 
         // A sample at the bound in chunk 5, a NaN in chunk 0.
@@ -353,6 +381,92 @@ TEST (QRVDynamicsKernels, RunsBelowTheBoundFollowTheStepsAndStopWhereTheyCould)
         EXPECT_EQ (QRVPeakFollower::processPairBelow (e, f, left.data(), broken.data(), scale, bound, (int) left.size()), 0);
         EXPECT_EQ (f.getEnvelope(), before);
     }
+}
+
+// With AVX-512 the runs below the knee take the AVX2 version's operations lane for lane, both
+// followers in one vector: the limiter's samples and its followers' envelopes come out the same
+// bit for bit, for both options, and so do runs of followers whose fast fall makes many chunks
+// try a second time (handed to the AVX2 version's tries), chunk by chunk, with the same number
+// of samples taken.
+TEST (QRVDynamicsKernels, Avx512RunsBelowTheKneeAreTheAvx2OnesBitForBit)
+{
+    if (! QRVSimdSupport::processorHasAvx512())
+        GTEST_SKIP() << "the processor lacks AVX-512";
+
+    const auto inLeft = sweepingNoise (24000, 41, 0.3f), inRight = sweepingNoise (24000, 42, 0.2f);
+
+    for (const int option : { 1, 2 })
+    {
+        std::vector<float> outputs[2][2];
+        float envelopes[2][2] {};
+
+        for (const Kernels kernels : { Kernels::avx2, Kernels::avx512 })
+        {
+            KernelChoice choice (kernels);
+            const int set = kernels == Kernels::avx512 ? 1 : 0;
+            QRVSoftClipLimiter limiter;
+            limiter.prepareToPlay (48000.0f, 256.0f);
+            limiter.setLimitingOption (option);
+            auto& left = outputs[set][0] = inLeft;
+            auto& right = outputs[set][1] = inRight;
+
+            for (size_t start = 0; start < left.size(); start += 256)
+                limiter.processBlock (left.data() + start, right.data() + start, (int) std::min<size_t> (256, left.size() - start));
+
+            envelopes[set][0] = limiter.getDynamics().getLeftFollower().getEnvelope();
+            envelopes[set][1] = limiter.getDynamics().getRightFollower().getEnvelope();
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ (std::memcmp (outputs[0][channel].data(), outputs[1][channel].data(), sizeof (float) * inLeft.size()), 0)
+                << "option " << option << ", channel " << channel;
+            EXPECT_EQ (std::memcmp (&envelopes[0][channel], &envelopes[1][channel], sizeof (float)), 0)
+                << "option " << option << ", channel " << channel;
+        }
+    }
+
+    constexpr int chunk = QRVDynamicsKernels::belowChunk;
+    constexpr float scale = 1.05f, bound = 0.5f;
+    QRVPeakFollower followers[2][2];
+    for (auto& pair : followers)
+        for (auto& follower : pair)
+        {
+            follower.prepare (48000.0f);
+            follower.setMode (0);
+            follower.setRiseTime (0.05f);
+            follower.setFallTime (0.002f);
+            follower.processSampleAbs (0.1f);
+        }
+
+    int taken = 0;
+    for (size_t start = 0; start + chunk <= inLeft.size(); start += chunk)
+    {
+        int measured[2] {};
+        for (const Kernels kernels : { Kernels::avx2, Kernels::avx512 })
+        {
+            KernelChoice choice (kernels);
+            auto& pair = followers[kernels == Kernels::avx512 ? 1 : 0];
+            measured[kernels == Kernels::avx512 ? 1 : 0]
+                = QRVPeakFollower::processPairBelow (pair[0], pair[1], inLeft.data() + start, inRight.data() + start, scale, bound, chunk);
+            if (measured[kernels == Kernels::avx512 ? 1 : 0] == 0)
+                for (int n = 0; n < chunk; ++n)
+                {
+                    pair[0].processSampleAbs (inLeft[start + (size_t) n] * scale);
+                    pair[1].processSampleAbs (inRight[start + (size_t) n] * scale);
+                }
+        }
+
+        ASSERT_EQ (measured[0], measured[1]) << start;
+        taken += measured[0] / chunk;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const float avx2 = followers[0][channel].getEnvelope(), avx512 = followers[1][channel].getEnvelope();
+            ASSERT_EQ (std::memcmp (&avx2, &avx512, sizeof (float)), 0) << start << ", channel " << channel << ": " << avx2 << " vs " << avx512;
+        }
+    }
+
+    EXPECT_GE (taken, 100);
 }
 
 } // namespace

@@ -199,7 +199,8 @@ double worstDeviationDecibels (const Glide& glide, bool acrossAStop, int& interv
 // sample, at every frequency: for glides of every speed, from Morph's usual small moves to a jump
 // across the whole range (10 Hz to 22 kHz in one glide), narrow and wide Q, cuts and boosts,
 // every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
-// without oversampling). Slow glides take the longest interval. The same with segments that a
+// without oversampling). A slow glide (a step of a Morph sweep) takes an interval as long as the
+// whole glide. The same with segments that a
 // glide's stop falls inside, at the interval across a stop. Measured: at most 0.034 dB (a low
 // shelf gliding an octave and from +6 to -6 dB), and 0.030 dB across a stop.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
@@ -237,9 +238,10 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
                 EXPECT_LE (deviationAcrossAStop, 0.05) << "across a stop: mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0]
                                                        << " to " << move.frequency[1] << " Hz, interval " << intervalAcrossAStop;
 
+                // A slow glide runs from its start to its stop as one segment.
                 if (move.slow)
                 {
-                    EXPECT_EQ (interval, QRVTiravo_GlideRun::longestInterval);
+                    EXPECT_GE (interval, (int) std::floor (rate * 0.0058049885556101799)) << rate << " Hz";
                 }
             }
         }

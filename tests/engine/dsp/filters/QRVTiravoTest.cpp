@@ -756,8 +756,8 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 // kernel, while the packed memories go back to the filters and come again around whatever else
 // runs them: sample pairs between blocks, a new list that keeps some of the filters, and last a
 // glide (whose ramped sets leave the samples within what the ramps allow, and the memories with
-// them). A block with samples that are not finite runs again with the checks from its input,
-// which stays untouched.
+// them). A block with samples that are not finite, at rest or gliding, runs again with the checks
+// from its input, which stays untouched.
 TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 {
     for (const auto kernels : allKernels)
@@ -840,6 +840,14 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 
         compare (noise (2000, 7), noise (2000, 8), "through a glide", kept.size());
         compare (noise (700, 9), noise (700, 10), "at rest after the glide", kept.size());
+
+        macros.spread = -0.2f;
+        for (auto* bank : { &byBlock, &byPair })
+            place (*bank, macros, false, -1, false);
+
+        auto badGlideLeft = noise (1500, 17), badGlideRight = noise (1500, 18);
+        badGlideLeft[1200] = std::numeric_limits<float>::infinity();
+        compare (badGlideLeft, badGlideRight, "a glide with samples not finite", kept.size());
     }
 
     allowKernels (Kernels::avx512);
