@@ -1,3 +1,4 @@
+#include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVHostedToneThread.h"
 #include "host/QRVXServerInput.h"
@@ -41,9 +42,6 @@ const juce::Point<int> previousButton { 258 + 12, 2 + 12 };
 const juce::Point<int> nextButton { 464 + 12, 2 + 12 };
 const juce::Point<int> saveButton { 492 + 12, 2 + 12 };
 const juce::Rectangle<int> presetName { 282, 2, 182, 24 };
-/** The preset bar's separators: one pixel wide in MONO_500, from 5 to 21 below the bar's top. */
-const int separatorColumns[] { 200, 228, 256, 490, 518, 546 };
-constexpr int separatorRow = 1 + 13;
 
 /** The control bar below the graph, at (5, 245) of the container: its undo button spans 624..654. */
 const juce::Point<int> undoButton { 11 + 639, 276 + 10 };
@@ -137,15 +135,32 @@ bool holdsOnePathAt (const std::optional<SavedPaths>& saved, juce::Point<int> gr
 }
 
 using QRVViewTestSupport::channelDistance;
+using QRVHostedEditorPicture::showsPresetBarSeparators;
 
-/** Whether a picture of the editor (its main view at scale 1) shows the preset bar's separators:
-    the mark of the product's editor, which JUCE's generic one lacks. */
-bool showsPresetBarSeparators (const juce::Image& editorImage)
+/** The ring of a filter point (red) and the centre of a selected one (white), at that pixel of
+    the graph in a picture of the editor. */
+constexpr juce::Point<int> filterPointRing[] { { 5, 0 }, { -6, 0 }, { 0, 5 }, { 0, -6 } };
+
+bool showsSelectedFilterPointAt (const juce::Image& editorImage, juce::Point<int> graphPoint)
 {
-    for (const auto x : separatorColumns)
-        if (channelDistance (editorImage.getPixelAt (x, separatorRow), QRVInterfaceDefines::Colors::MONO_500) > 3)
+    namespace Colors = QRVInterfaceDefines::Colors;
+    const auto centre = graphArea.getPosition() + graphPoint;
+    for (const auto offset : filterPointRing)
+        if (channelDistance (editorImage.getPixelAt (centre.x + offset.x, centre.y + offset.y), Colors::RED_100) > 3)
             return false;
-    return true;
+    return channelDistance (editorImage.getPixelAt (centre.x, centre.y), Colors::MONO_000) <= 3;
+}
+
+/** Whether the picture is no longer that of the graph with a filter point at `graphPoint`. */
+bool showsNoFilterPointAt (const juce::Image& editorImage, juce::Point<int> graphPoint)
+{
+    return channelDistance (editorImage.getPixelAt (graphArea.getX() + graphPoint.x + 5, graphArea.getY() + graphPoint.y),
+                            QRVInterfaceDefines::Colors::RED_100) > 60;
+}
+
+juce::Image presetNameIn (const juce::Image& editorImage)
+{
+    return editorImage.getClippedImage (presetName).createCopy();
 }
 
 //==============================================================================
@@ -164,8 +179,6 @@ public:
         mWindow.setContentNonOwned (mEditor.get(), true);
         mWindow.setTopLeftPosition (topLeft);
         mWindow.setVisible (true);
-        // The plug-in draws into its own window, embedded in ours, on its own message loop.
-        qrvRunMessageLoopFor (1500);
     }
 
     ~HostedEditorWindow()
@@ -220,32 +233,59 @@ protected:
 
     /** Waits, running the message loop, until the host's saved state satisfies the predicate. */
     bool waitForState (juce::AudioPluginInstance& plugin, const std::function<bool (const std::optional<SavedPaths>&)>& predicate,
-                       int timeoutMs = 10000)
+                       int timeoutMs = qrvHangGuardMs)
     {
         return qrvRunMessageLoopUntil ([&] { return predicate (readSavedPaths (plugin, isVst3())); }, timeoutMs);
     }
 
-    /** Opens the instance's editor in a window of the host and brings the pointer across it once,
-        as the user's hand does. JUCE 7.0.5's LV2 wrapper leaves a fresh editor's window unpainted
-        until the first event from the window system reaches it. */
+    /** Opens the instance's editor in a window of the host and brings the pointer across it, as
+        the user's hand does, until the plug-in has painted its editor there: it maps and paints
+        its own window, embedded in ours, on its own message loop and in its own time, and JUCE
+        7.0.5's LV2 wrapper leaves a fresh editor's window unpainted until an event from the
+        window system reaches it. */
     std::unique_ptr<HostedEditorWindow> openEditor (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
     {
         auto window = std::make_unique<HostedEditorWindow> (plugin, topLeft);
         if (window->getEditor() != nullptr)
         {
-            mX->moveTo (window->getScreenBounds().getCentre());
-            qrvRunMessageLoopFor (300);
+            int step = 0;
+            qrvRunMessageLoopUntil ([&]
+            {
+                mX->moveTo (window->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
+                return showsPresetBarSeparators (mX->grab (window->getScreenBounds()));
+            }, qrvHangGuardMs);
         }
         return window;
     }
 
-    /** The editor as it shows on the screen now, the pointer parked outside it first so that no
-        hover colours the picture. */
-    juce::Image grabEditor (const HostedEditorWindow& window)
+    /** The editor as it shows on the screen, the pointer parked outside it first so that no hover
+        colours the picture: taken again, while the plug-in handles what came before on its own
+        message loop, until it shows what the test awaits. The last picture either way. */
+    juce::Image grabEditorShowing (const HostedEditorWindow& window, const std::function<bool (const juce::Image&)>& awaited)
     {
         mX->moveTo (window.getScreenBounds().getBottomRight() + juce::Point<int> (40, 40));
-        qrvRunMessageLoopFor (300);
-        return mX->grab (window.getScreenBounds());
+        juce::Image picture;
+        qrvRunMessageLoopUntil ([&]
+        {
+            picture = mX->grab (window.getScreenBounds());
+            return awaited (picture);
+        }, qrvHangGuardMs);
+        return picture;
+    }
+
+    /** Takes pictures of the area until two taken a moment apart are the same: the window there
+        has painted what it has to show. */
+    juce::Image grabOnceStill (juce::Rectangle<int> screenArea)
+    {
+        juce::Image picture;
+        qrvRunMessageLoopUntil ([&]
+        {
+            const auto previous = picture;
+            qrvRunMessageLoopFor (100);
+            picture = mX->grab (screenArea);
+            return previous.isValid() && QRVViewTestSupport::identical (previous, picture);
+        }, qrvHangGuardMs);
+        return picture;
     }
 
     /** Clicks the preset bar's save button and answers its dialog with a name; returns the file
@@ -255,24 +295,25 @@ protected:
         mX->click (window.onScreen (saveButton));
 
         unsigned long dialog = 0;
-        qrvRunMessageLoopUntil ([&] { return (dialog = mX->findWindowNamed ("Save preset")) != 0; }, 10000);
+        qrvRunMessageLoopUntil ([&] { return (dialog = mX->findWindowNamed ("Save preset")) != 0; }, qrvHangGuardMs);
         if (dialog == 0)
         {
             ADD_FAILURE() << "the save button opened no dialog named \"Save preset\"";
             return {};
         }
 
-        qrvRunMessageLoopFor (500);
+        // The dialog is worked once it shows its boxes and buttons.
+        const auto dialogPicture = grabOnceStill (mX->getScreenBounds (dialog));
         mX->focus (dialog);
         const auto dialogBounds = mX->getScreenBounds (dialog);
-        QRVScreenshots::save (mX->grab (dialogBounds), "first-minutes-save-dialog-" + juce::String (GetParam()));
+        QRVScreenshots::save (dialogPicture, "first-minutes-save-dialog-" + juce::String (GetParam()));
 
         // JUCE's own save dialog (no desktop dialog helper on the test system): its name box is
         // the row above the buttons, 63 pixels above its bottom edge.
         mX->click ({ dialogBounds.getCentreX(), dialogBounds.getBottom() - 63 });
         mX->typeText (name);
         mX->pressKeys ({ "Return" });
-        qrvRunMessageLoopUntil ([&] { return mX->findWindowNamed ("Save preset") == 0; }, 10000);
+        qrvRunMessageLoopUntil ([&] { return mX->findWindowNamed ("Save preset") == 0; }, qrvHangGuardMs);
         return QRVFolderManager::getUserSubPresetsFolder ("Tiravo").getChildFile (name + ".xml");
     }
 
@@ -282,7 +323,7 @@ protected:
     {
         namespace Colors = QRVInterfaceDefines::Colors;
         const auto centre = graphArea.getPosition() + graphPoint;
-        for (const auto offset : { juce::Point<int> (5, 0), juce::Point<int> (-6, 0), juce::Point<int> (0, 5), juce::Point<int> (0, -6) })
+        for (const auto offset : filterPointRing)
             EXPECT_LE (channelDistance (editorImage.getPixelAt (centre.x + offset.x, centre.y + offset.y), Colors::RED_100), 3)
                 << "ring of the filter point at " << (centre + offset).toString();
         EXPECT_LE (channelDistance (editorImage.getPixelAt (centre.x, centre.y), Colors::MONO_000), 3)
@@ -311,7 +352,8 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         // First use on a screen of 1280 x 1024 (or larger): scale 1, the product's 746 x 431.
         ASSERT_EQ (window.getEditor()->getBounds().getWidth(), 746) << window.getEditor()->getBounds().toString();
         ASSERT_EQ (window.getEditor()->getBounds().getHeight(), 431) << window.getEditor()->getBounds().toString();
-        EXPECT_TRUE (showsPresetBarSeparators (grabEditor (window))) << "the plug-in's window does not show its editor";
+        EXPECT_TRUE (showsPresetBarSeparators (grabEditorShowing (window, showsPresetBarSeparators)))
+            << "the plug-in's window does not show its editor";
 
         // Nothing drawn yet: the tone passes unchanged.
         EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance);
@@ -320,7 +362,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         {
             SCOPED_TRACE ("save before any edit");
             const auto flat = saveSubPresetAs (window, "Flat Start");
-            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return flat.existsAsFile(); }, 10000)) << flat.getFullPathName();
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return flat.existsAsFile(); }, qrvHangGuardMs)) << flat.getFullPathName();
             EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start"; }));
         }
 
@@ -344,7 +386,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         // Ctrl+Z, with the pointer over the graph, undoes the whole drag in one step.
         mX->moveTo (window.graphOnScreen ({ 100, 200 }));
         mX->pressKeys ({ "Control_L", "z" });
-        const bool undoneByKeys = waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); }, 5000);
+        const bool undoneByKeys = waitForState (*plugin, [] (const auto& s) { return holdsOnePathAt (s, firstPoint); });
         EXPECT_TRUE (undoneByKeys) << "Ctrl+Z did not put the filter back";
         if (! undoneByKeys)
             mX->click (window.onScreen (undoButton));   // the control bar's undo, so that the rest can be tried
@@ -353,8 +395,9 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz after the undo";
 
         // The preset bar saves the filter as a sub-preset: the file carries the path, the bar the name.
+        const auto nameBeforeSave = presetNameIn (grabEditorShowing (window, [] (const auto&) { return true; }));
         const auto firstMinutes = saveSubPresetAs (window, "First Minutes");
-        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return firstMinutes.existsAsFile(); }, 10000)) << firstMinutes.getFullPathName();
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return firstMinutes.existsAsFile(); }, qrvHangGuardMs)) << firstMinutes.getFullPathName();
         {
             const auto file = juce::parseXML (firstMinutes);
             ASSERT_NE (file, nullptr);
@@ -366,14 +409,20 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
             EXPECT_NEAR (group->getDoubleAttribute ("POINT_Y_NORM_0"), firstPoint.y / (double) graphArea.getHeight(), 1.0e-6);
         }
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "First Minutes"; }));
-        const auto savedName = grabEditor (window).getClippedImage (presetName).createCopy();
+        const auto savedName = presetNameIn (grabEditorShowing (window, [&] (const auto& picture)
+        {
+            return ! QRVViewTestSupport::identical (presetNameIn (picture), nameBeforeSave);
+        }));
 
         // Next steps to the other sub-preset ("First Minutes" < "Flat Start"): its empty graph is heard.
         mX->click (window.onScreen (nextButton));
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "Flat Start" && s->numPaths == 0; }));
         EXPECT_NEAR (tone.measureGainDb(), 0.0, gainTolerance) << "after stepping to the flat sub-preset";
-        const auto flatPicture = grabEditor (window);
-        const auto flatName = flatPicture.getClippedImage (presetName).createCopy();
+        const auto flatPicture = grabEditorShowing (window, [&] (const auto& picture)
+        {
+            return showsNoFilterPointAt (picture, firstPoint) && ! QRVViewTestSupport::identical (presetNameIn (picture), savedName);
+        });
+        const auto flatName = presetNameIn (flatPicture);
         EXPECT_GT (channelDistance (flatPicture.getPixelAt (graphArea.getX() + firstPoint.x + 5, graphArea.getY() + firstPoint.y),
                                     QRVInterfaceDefines::Colors::RED_100), 60) << "the filter point is still drawn";
         EXPECT_FALSE (QRVViewTestSupport::identical (flatName, savedName)) << "the bar's name did not change";
@@ -382,8 +431,11 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         mX->click (window.onScreen (previousButton));
         EXPECT_TRUE (waitForState (*plugin, [] (const auto& s) { return s.has_value() && s->subPresetName == "First Minutes" && holdsOnePathAt (s, firstPoint); }));
         EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << "after stepping back";
-        editedPicture = grabEditor (window);
-        EXPECT_TRUE (QRVViewTestSupport::identical (editedPicture.getClippedImage (presetName).createCopy(), savedName)) << "the bar's name is not back";
+        editedPicture = grabEditorShowing (window, [&] (const auto& picture)
+        {
+            return showsSelectedFilterPointAt (picture, firstPoint) && QRVViewTestSupport::identical (presetNameIn (picture), savedName);
+        });
+        EXPECT_TRUE (QRVViewTestSupport::identical (presetNameIn (editedPicture), savedName)) << "the bar's name is not back";
         expectFilterPointDrawnAt (editedPicture, firstPoint);
         QRVScreenshots::save (editedPicture, "first-minutes-edited-" + juce::String (GetParam()));
 
@@ -399,7 +451,8 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
     auto reopened = createPrepared();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (savedHostState.getData(), (int) savedHostState.getSize());
-    ASSERT_TRUE (qrvProcessUntil (*reopened, blockSize, [&] { return holdsOnePathAt (readSavedPaths (*reopened, isVst3()), firstPoint); }))
+    ASSERT_TRUE (qrvProcessUntil (*reopened, blockSize, [&] { return holdsOnePathAt (readSavedPaths (*reopened, isVst3()), firstPoint); },
+                                  qrvHangGuardMs))
         << "the restored instance does not hold the saved path";
 
     QRVHostedToneThread tone (*reopened, sampleRate, blockSize, firstFrequency);
@@ -408,7 +461,7 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
     ASSERT_NE (window.getEditor(), nullptr);
     EXPECT_NEAR (tone.measureGainDb(), firstGain, gainTolerance) << firstFrequency << " Hz in the reopened project";
 
-    const auto reopenedPicture = grabEditor (window);
+    const auto reopenedPicture = grabEditorShowing (window, [] (const auto& picture) { return showsSelectedFilterPointAt (picture, firstPoint); });
     QRVScreenshots::save (reopenedPicture, "first-minutes-reopened-" + juce::String (GetParam()));
     expectFilterPointDrawnAt (reopenedPicture, firstPoint);
 }
@@ -431,25 +484,41 @@ TEST (FirstMinutesStandalone, TheAppOpensItsWindowWithTheEditor)
     juce::ChildProcess process;
     ASSERT_TRUE (process.start (app.getFullPathName(), 0));
 
-    unsigned long window = 0;
-    const bool opened = qrvRunMessageLoopUntil ([&] { return (window = x->findWindowNamed ("Tiravo")) != 0; }, 10000);
-    qrvRunMessageLoopFor (1500);
-    const auto bounds = x->getScreenBounds (window);
-    const auto picture = opened ? x->grab (bounds) : juce::Image();
-    const bool stillRunning = process.isRunning();
-    process.kill();
-
-    ASSERT_TRUE (opened) << "no window named \"Tiravo\" within 10 s";
-    EXPECT_TRUE (stillRunning) << "the app quit on its own";
-    QRVScreenshots::save (picture, "first-minutes-standalone");
-
     // JUCE's window frame (4 pixels on each side) around the editor at scale 1, which sits at the
     // bottom, below the title bar and the app's notice about its muted input.
     constexpr int frame = 4;
+    const auto editorIn = [] (const juce::Image& picture)
+    {
+        return picture.getClippedImage ({ frame, picture.getHeight() - frame - 431, 746, 431 });
+    };
+
+    // The app starts, maps its window and paints the editor in its own time: the picture is taken
+    // again until the editor shows (or the app quits).
+    unsigned long window = 0;
+    juce::Rectangle<int> bounds;
+    juce::Image picture;
+    const bool opened = qrvRunMessageLoopUntil ([&] { return (window = x->findWindowNamed ("Tiravo")) != 0 || ! process.isRunning(); },
+                                                qrvHangGuardMs)
+                     && window != 0;
+    if (opened)
+        qrvRunMessageLoopUntil ([&]
+        {
+            bounds = x->getScreenBounds (window);
+            picture = x->grab (bounds);
+            return ! process.isRunning()
+                || (bounds.getWidth() == 746 + 2 * frame && bounds.getHeight() >= 431 + 2 * frame
+                    && showsPresetBarSeparators (editorIn (picture)));
+        }, qrvHangGuardMs);
+    const bool stillRunning = process.isRunning();
+    process.kill();
+
+    ASSERT_TRUE (opened) << "no window named \"Tiravo\"";
+    EXPECT_TRUE (stillRunning) << "the app quit on its own";
+    QRVScreenshots::save (picture, "first-minutes-standalone");
+
     ASSERT_EQ (bounds.getWidth(), 746 + 2 * frame) << bounds.toString();
     ASSERT_GE (bounds.getHeight(), 431 + 2 * frame) << bounds.toString();
-    const auto editor = picture.getClippedImage ({ frame, bounds.getHeight() - frame - 431, 746, 431 });
-    EXPECT_TRUE (showsPresetBarSeparators (editor)) << "the app's window does not show the product's editor";
+    EXPECT_TRUE (showsPresetBarSeparators (editorIn (picture))) << "the app's window does not show the product's editor";
 }
 
 } // namespace

@@ -100,9 +100,7 @@ double QRVHostedToneThread::measureGainDb (int settleSamples)
 {
     // A frequency set just now begins with the next block at the latest.
     const auto from = juce::jmax (mSamplesPlayed.load() + mBlockSize, mFrequencyStart.load()) + settleSamples;
-    const auto waitMs = (int) (1000.0 * (double) (from + fitWindow - mSamplesPlayed.load()) / mSampleRate) + 3000;
-
-    if (! qrvRunMessageLoopUntil ([this, from] { return mSamplesPlayed.load() >= from + fitWindow; }, waitMs)
+    if (! qrvRunMessageLoopUntil ([this, from] { return mSamplesPlayed.load() >= from + fitWindow; }, qrvHangGuardMs)
         || mSamplesPlayed.load() - from > historySize)
         return std::numeric_limits<double>::quiet_NaN();
 

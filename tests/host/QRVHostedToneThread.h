@@ -29,7 +29,7 @@ public:
         the output, by a least-squares fit over 8192 samples, against the input's. The samples are
         taken from blocks that start `settleSamples` after the present one (so that a change made
         just now, with its fade and filter transients, has been heard), while this thread's
-        message loop keeps running. NaN when the blocks do not come within a few seconds. */
+        message loop keeps running. NaN when the blocks stop coming. */
     double measureGainDb (int settleSamples = 12000);
 
     /** Blocks played so far. */

@@ -1,3 +1,4 @@
+#include "host/QRVHostedEditorPicture.h"
 #include "host/QRVXServerInput.h"
 
 #include "support/QRVTestEnvironment.h"
@@ -26,6 +27,9 @@ namespace
 /** The preset bar's save button in the 746 x 431 main view; it has a hover look and a tooltip. */
 const juce::Point<int> saveButton { 492 + 12, 2 + 12 };
 const juce::Point<int> editorSize { 746, 431 };
+/** Rows of the graph below the preset bar, where the hover changes nothing and the button's
+    tooltip, when it shows, lies. */
+const juce::Rectangle<int> belowPresetBar { 0, 30, 746, 70 };
 
 /** A program that runs for the test and is ended, by its own id, when the test ends. */
 class Program
@@ -110,7 +114,16 @@ TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEdit
 
     Program jack ({ "jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p", "512" });
     ASSERT_TRUE (jack.isRunning());
-    juce::Thread::sleep (1500);
+    {
+        // jalv needs the server up: JACK's own client waits until it takes connections.
+        juce::ChildProcess serverUp;
+        setenv ("JACK_NO_START_SERVER", "1", 1);
+        ASSERT_TRUE (serverUp.start (juce::StringArray { "jack_wait", "--server", serverName, "--wait",
+                                                         "--timeout", juce::String (qrvHangGuardMs / 1000) }, 0));
+        ASSERT_TRUE (serverUp.waitForProcessToFinish (qrvHangGuardMs + 5000));
+        ASSERT_EQ (serverUp.getExitCode(), 0u) << "the JACK server never took connections";
+        ASSERT_TRUE (jack.isRunning());
+    }
 
     auto jalv = [&]
     {
@@ -122,32 +135,52 @@ TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEdit
     {
         editor = x->findWindowSized (x->findWindowNamed ("Tiravo"), editorSize);
         return editor != 0 || ! jalv->isRunning();
-    }, 30000);
+    }, qrvHangGuardMs);
     ASSERT_NE (editor, 0ul) << "jalv.gtk3 shows no 746 x 431 editor";
 
     const auto bounds = x->getScreenBounds (editor);
     const auto away = bounds.getBottomRight() + juce::Point<int> (60, 60);
     const auto button = bounds.getPosition() + saveButton;
 
-    // Give the editor time to paint its first frames, with the pointer away.
+    // The editor at rest, with the pointer away: the picture once the plug-in has painted its
+    // editor and the picture holds still.
     x->moveTo (away);
-    qrvRunMessageLoopFor (2500);
-    const auto atRest = x->grab (bounds);
+    juce::Image atRest;
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&]
+    {
+        const auto previous = atRest;
+        qrvRunMessageLoopFor (200);
+        atRest = x->grab (bounds);
+        return QRVHostedEditorPicture::showsPresetBarSeparators (atRest) && previous.isValid()
+            && QRVViewTestSupport::identical (previous, atRest);
+    }, qrvHangGuardMs)) << "jalv.gtk3's editor never showed the product's editor at rest";
 
     // Three rounds: the fault showed in some fresh instances only.
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
+        // The plug-in handles the pointer on its own message thread, in its own time: the
+        // pictures are taken again until the button's tooltip shows below the bar (its hover
+        // look comes first), and after the leave until the picture is back at rest.
         x->moveTo (button + juce::Point<int> (-30, 40));
         x->moveTo (button);
-        qrvRunMessageLoopFor (1800);
-        const auto hovered = x->grab (bounds);
+        juce::Image hovered;
+        qrvRunMessageLoopUntil ([&]
+        {
+            hovered = x->grab (bounds);
+            return QRVViewTestSupport::largestDifference (hovered.getClippedImage (belowPresetBar),
+                                                          atRest.getClippedImage (belowPresetBar)) > 40;
+        }, qrvHangGuardMs);
         EXPECT_GT (QRVViewTestSupport::largestDifference (hovered, atRest), 40) << "the hover look or the tooltip shows";
 
         // Out in one jump, as a quick hand does.
         x->moveTo (away);
-        qrvRunMessageLoopFor (1500);
-        const auto left = x->grab (bounds);
+        juce::Image left;
+        qrvRunMessageLoopUntil ([&]
+        {
+            left = x->grab (bounds);
+            return QRVViewTestSupport::largestDifference (left, atRest) <= 8;
+        }, qrvHangGuardMs);
         if (round == 0)
         {
             QRVScreenshots::save (hovered, "Jalv_Hovered");

@@ -135,6 +135,10 @@ QRVXServerInput* QRVXServerInput::get (juce::String& whyNot)
         }
 
         _createWindowManagerAtoms (display);
+        // A key is down for as long as the test holds it, however long a loaded machine takes
+        // between the press and the release: the server repeats no key on its own.
+        XAutoRepeatOff (display);
+        XSync (display, False);
         return std::unique_ptr<QRVXServerInput> (new QRVXServerInput (display));
     }();
 

@@ -52,6 +52,10 @@ namespace
     private:
         void _run()
         {
+            // At real-time priority, as a host's audio thread: a loaded machine does not stall it
+            // past the time after which the instance takes the host for stopped.
+            qrvRunThisThreadAtRealtimePriority();
+
             juce::AudioBuffer<float> buffer (2, hostBlockSize);
             juce::MidiBuffer midi;
             midi.ensureSize (256);

@@ -472,6 +472,11 @@ namespace
     private:
         void _run()
         {
+            // Paced like a real-time host, it runs at real-time priority as a host's audio thread
+            // does; an offline render runs flat out at the priority it has.
+            if (mPause > 0)
+                qrvRunThisThreadAtRealtimePriority();
+
             juce::AudioBuffer<float> buffer (2, mBlockSize);
             juce::MidiBuffer midi;
 

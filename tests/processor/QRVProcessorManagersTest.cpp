@@ -106,11 +106,10 @@ TEST (QRVProcessorManagers, InstancesComeAndGoWithoutLeavingThreadsBehind)
         processor.processBlock (buffer, midi);
     }
 
-    // A thread that has been told to end may still be on its way out on a busy machine: wait a
-    // bounded while for the count to come back before judging it.
+    // A thread that has been told to end may still be on its way out on a busy machine: wait for
+    // the count to come back before judging it.
     QRVThreadPoolRetirement::waitUntilIdle();
-    for (int waited = 0; threadsInProcess() > baseline && waited < 5000; waited += 50)
-        qrvRunMessageLoopFor (50);
+    qrvRunMessageLoopUntil ([&] { return threadsInProcess() <= baseline; }, qrvHangGuardMs);
     EXPECT_LE (threadsInProcess(), baseline);
 }
 

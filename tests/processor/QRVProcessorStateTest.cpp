@@ -420,7 +420,7 @@ TEST_F (ProcessorState, ARestoreFromAnotherThreadWritesTheTreesOnlyWhileItHoldsT
     std::thread host ([&] { restore (chunk); returned = true; });
 
     // The host's thread restores itself, holding the message thread still meanwhile.
-    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }));
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }, qrvHangGuardMs));
     host.join();
 
     EXPECT_EQ (session()["SESSION_ID"].toString(), "from-the-host-thread");
@@ -431,7 +431,7 @@ TEST_F (ProcessorState, ARestoreFromAnotherThreadWritesTheTreesOnlyWhileItHoldsT
     // A save from another thread is written on the message thread too, and equals one made here.
     juce::MemoryBlock savedElsewhere;
     std::thread saver ([&] { mProcessor.getStateInformation (savedElsewhere); returned = false; });
-    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! returned.load(); }));
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! returned.load(); }, qrvHangGuardMs));
     saver.join();
     EXPECT_EQ (savedElsewhere, save (mProcessor));
 
@@ -487,7 +487,7 @@ TEST_F (ProcessorState, AnInstanceDestroyedOnAnotherThreadDuringASlowRestoreWait
         destroyed = true;
     });
 
-    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return destroyed.load(); }, 10000));
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return destroyed.load(); }, qrvHangGuardMs));
     host.join();
     EXPECT_TRUE (heldWhenDestroyed.load()) << "the instance went while the message thread restored into it";
     qrvRunMessageLoopFor (50);
@@ -505,7 +505,7 @@ TEST_F (ProcessorState, ASaveFromAnotherThreadNeverWritesTheTreesBesideTheMessag
     std::atomic<bool> returned { false };
     std::thread host ([&] { mProcessor.getStateInformation (savedElsewhere); returned = true; });
 
-    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }, 10000));
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return returned.load(); }, qrvHangGuardMs));
     host.join();
     nodeTree().removeListener (&slow);
 

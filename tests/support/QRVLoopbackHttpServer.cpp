@@ -177,6 +177,11 @@ void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Re
     for (juce::int64 sent = 0; sent < bodyBytes && ! threadShouldExit();)
     {
         const auto numBytes = juce::jmin (pieceBytes, bodyBytes - sent);
+        if (reply.lastPieceGate != nullptr && sent + numBytes >= bodyBytes)
+            while (! reply.lastPieceGate->wait (10))
+                if (threadShouldExit())
+                    return;
+
         const char* data = nullptr;
         if (reply.generatedBodyBytes > 0)
         {

@@ -10,8 +10,8 @@
     receives and answers from a script. Each request takes the next scripted reply (queueReplies),
     and the default reply once the script is used up. A reply chooses its status, body and header
     lines, and how it misbehaves: a delay before it, a stall (read but never answered), a slow
-    dribble of its body, a Content-Length that promises more than it sends, a huge body made on the
-    fly, or a redirect.
+    dribble of its body, a last piece held back until the test lets it go, a Content-Length that
+    promises more than it sends, a huge body made on the fly, or a redirect.
 
     One connection at a time on its own thread; each answer closes its connection. */
 class QRVLoopbackHttpServer : private juce::Thread
@@ -48,6 +48,9 @@ public:
         /** When above 0, the body goes out in pieces of this many bytes, dribbleIntervalMs apart. */
         int dribbleBytes = 0;
         int dribbleIntervalMs = 0;
+        /** When set, the body's last piece waits until the test signals this (or the server
+            stops): a download that goes on for as long as the test needs it to. */
+        std::shared_ptr<juce::WaitableEvent> lastPieceGate;
         /** The Content-Length announced, when not the body's own (a short body announces more). */
         juce::int64 announcedLength = -1;
         /** When above 0, the body is this many bytes of 'x', made while sending. */

@@ -1,5 +1,7 @@
 #include "support/QRVTestAudioThread.h"
 
+#include "support/QRVTestEnvironment.h"
+
 #include <chrono>
 
 QRVTestAudioThread::QRVTestAudioThread (juce::AudioProcessor& processor, bool bypassed)
@@ -16,6 +18,10 @@ QRVTestAudioThread::~QRVTestAudioThread()
 
 void QRVTestAudioThread::_run()
 {
+    // A host's audio thread runs at real-time priority: a loaded machine holds it up no longer
+    // than a host's, and a host that looks stopped is one the test stopped.
+    qrvRunThisThreadAtRealtimePriority();
+
     constexpr int blockSize = 64;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;

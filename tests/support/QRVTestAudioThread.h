@@ -8,7 +8,7 @@
 /** A host's audio thread for tests: blocks of 64 samples of a constant 0.5 on two channels under
     the processor's callback lock, as the wrappers run them, nothing while the processor is
     suspended (or processBlockBypassed throughout, when `bypassed`); about one block every 300
-    microseconds until destruction. */
+    microseconds until destruction, at real-time priority where the system allows it. */
 class QRVTestAudioThread
 {
 public:

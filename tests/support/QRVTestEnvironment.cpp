@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <juce_events/juce_events.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -70,6 +72,13 @@ bool qrvRunMessageLoopUntil (const std::function<bool()>& predicate, int timeout
 void qrvRunMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool qrvRunThisThreadAtRealtimePriority()
+{
+    sched_param parameters {};
+    parameters.sched_priority = sched_get_priority_min (SCHED_FIFO);
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters) == 0;
 }
 
 bool qrvIsRunningAsRoot()

@@ -21,12 +21,23 @@ private:
     bool mHadDataHome = false, mHadHome = false;
 };
 
+/** A deadline for a wait on a condition that comes in its own time (a window painted, a message
+    handled, a job run), so long that a loaded machine never reaches it: it only ends a wait that
+    would otherwise hang. */
+constexpr int qrvHangGuardMs = 60000;
+
 /** Runs the message loop of this thread until the predicate holds or the timeout passes.
     Returns whether the predicate held. */
 bool qrvRunMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
 
 /** Runs the message loop of this thread for the given time. */
 void qrvRunMessageLoopFor (int milliseconds);
+
+/** Raises the calling thread to real-time scheduling (SCHED_FIFO, the lowest such priority), as a
+    host runs its audio thread: however loaded the machine, the thread runs when it wakes rather
+    than after other processes' time slices. Returns whether the system allowed it (root or an
+    rtprio limit); the thread keeps its priority otherwise. */
+bool qrvRunThisThreadAtRealtimePriority();
 
 /** True when the tests run as root, for whom permission bits do not stop file access. */
 bool qrvIsRunningAsRoot();

@@ -420,6 +420,45 @@ namespace TiravoAudioProcessorEditorTest
             qrvRunMessageLoopFor (50);
         }
 
+        TEST_F (EditorWithAudio, APointerEntryTheWindowMissedGivesTheViewUnderThePointerItsEntry)
+        {
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            HoverCounter control ("control");
+            control.setBounds (300, 200, 80, 30);
+            editor->addAndMakeVisible (control);
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+
+            // The pointer went far outside the window, and the window heard of it: JUCE places it
+            // on no view.
+            const auto outside = editor->getScreenBounds().getBottomRight() + juce::Point<int> (120, 90);
+            juce::Desktop::setMousePosition (outside);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (outside.toFloat()), {},
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+            qrvRunMessageLoopFor (50);
+            ASSERT_EQ (source.getComponentUnderMouse(), nullptr);
+
+            // The real pointer comes to rest on the control, and the window hears nothing of it (no
+            // message loop runs, as if the host's embedding had swallowed the crossing).
+            juce::Desktop::setMousePosition (control.localPointToGlobal (juce::Point<int> (40, 15)));
+            QRVPointerLeaveWatch watch (*editor);
+            EXPECT_TRUE (watch.checkNow());
+            EXPECT_EQ (source.getComponentUnderMouse(), &control);
+            EXPECT_EQ (control.entries, 1);
+            EXPECT_TRUE (control.isOver());
+
+            // Once JUCE places the pointer on a view, the watch has nothing to mend.
+            EXPECT_FALSE (watch.checkNow());
+            EXPECT_EQ (control.entries, 1);
+
+            // Later tests' windows open where the editor was: the pointer rests far away.
+            juce::Desktop::setMousePosition ({ 1270, 1010 });
+            qrvRunMessageLoopFor (50);
+        }
+
         //==============================================================================
         TEST_F (EditorWithAudio, TheScreenshotIsAPngOfTwiceTheSizeOnTheDesktop)
         {

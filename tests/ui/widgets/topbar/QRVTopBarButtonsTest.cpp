@@ -63,13 +63,15 @@ namespace
 
 TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
 {
-    // An installer of 48 pieces, 25 ms apart: a download of over a second.
+    // An installer of 48 pieces, 25 ms apart: a download of over a second, whose last piece the
+    // server holds back until the test has seen the bell spin, however slowly this machine runs.
     const auto json = "{\"version\":\"1.5.0\",\"changelog\":\"notes\",\"download_url_mac\":\"" + mServer.getBaseAddress() + "/files/Tiravo.pkg\"}";
     QRVLoopbackHttpServer::Reply version, installer;
     version.body = json;
     installer.bodyBytes = juce::MemoryBlock (4800, true);
     installer.dribbleBytes = 100;
     installer.dribbleIntervalMs = 25;
+    installer.lastPieceGate = std::make_shared<juce::WaitableEvent> (true);
     mServer.setRoute ("/api/v2/products/tiravo/versions/latest", version);
     mServer.setRoute ("/files/Tiravo.pkg", installer);
 
@@ -87,15 +89,15 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
     auto job = std::make_shared<QRVDownloadUpdateJob> (&mLocator, "1.5.0", false);
     mPools.processJob (job, {}, {});
 
-    // Within a tick of the job's start the spinner turns in place of the icon.
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return bell.isAnimating(); }, 1000));
+    // At a tick once the job runs, the spinner turns in place of the icon.
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return bell.isAnimating(); }, qrvHangGuardMs));
     auto& spinner = bell.getSpinner();
     EXPECT_TRUE (spinner.isVisible());
     EXPECT_TRUE (spinner.isCallingVBlankCallback());
     EXPECT_EQ (spinner.getBounds(), juce::Rectangle<int> (5, 5, 14, 14));
     EXPECT_EQ (spinner.mDotSize, 2.5f);
-    qrvRunMessageLoopFor (300);
-    EXPECT_GT (spinner.mPhaseMs, 0.0f) << "the frame clock turns it";
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return spinner.mPhaseMs > 0.0f; }, qrvHangGuardMs)) << "the frame clock turns it";
+    EXPECT_GT (spinner.mPhaseMs, 0.0f);
     EXPECT_TRUE (bell.isAnimating()) << "still downloading";
     const auto spinning = window.snapshot();
     QRVScreenshots::save (spinning.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarBell_Spinning");
@@ -106,12 +108,13 @@ TEST_F (TopBarButtons, BellSpinsWhileARealSlowDownloadRunsAndShowsTheBadgeAfter)
     EXPECT_LE (QRVViewTestSupport::channelDistance (spinning.getPixelAt ((int) headCentre.x, (int) headCentre.y), MONO_100), 80);
     EXPECT_GT (QRVViewTestSupport::channelDistance (spinning.getPixelAt (12, 12), MONO_300), 60) << "no bell while it spins";
 
-    // Within a tick of the job's end the spinner stops and the install offer's badge shows.
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! mPools.containsJob (job); }, 15000));
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! bell.isAnimating(); }, 1000));
+    // At a tick once the job has ended, the spinner stops and the install offer's badge shows.
+    installer.lastPieceGate->signal();
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! mPools.containsJob (job); }, qrvHangGuardMs));
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return ! bell.isAnimating(); }, qrvHangGuardMs));
     EXPECT_FALSE (spinner.isVisible());
     EXPECT_FALSE (spinner.isCallingVBlankCallback());
-    qrvRunMessageLoopFor (50);
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return mIssues.getNumIssues() > 0; }, qrvHangGuardMs));
     EXPECT_EQ (mIssues.getNumIssues(), 1);
     const auto after = window.snapshot();
     QRVScreenshots::save (after.rescaled (96, 96, juce::Graphics::lowResamplingQuality), "TopBarBell_Badge");
