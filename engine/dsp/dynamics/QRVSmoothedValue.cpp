@@ -21,13 +21,36 @@ void QRVSmoothedValue::reset (int numSteps) noexcept
 
 void QRVSmoothedValue::setTargetValue (float newTarget) noexcept
 {
-    if (! std::isfinite (newTarget))
+    if (! std::isfinite (newTarget) || ! _startGlide (newTarget))
         return;
 
     auto& ramp = _chosen();
 
-    if (QRVDSPHelpers::approximatelyEqual (newTarget, ramp.target))
+    if (mMultiplicative)
+        ramp.step = std::exp ((std::log (std::abs (newTarget)) - std::log (std::abs (ramp.value)))
+                              / static_cast<float> (ramp.stepsToTarget));
+    else
+        ramp.step = (newTarget - ramp.value) / static_cast<float> (ramp.stepsToTarget);
+}
+
+void QRVSmoothedValue::setTargetValue (float newTarget, float multiplicativeStep) noexcept
+{
+    if (! mMultiplicative || ! (multiplicativeStep > 0.0f) || ! std::isfinite (multiplicativeStep))
+    {
+        setTargetValue (newTarget);
         return;
+    }
+
+    if (std::isfinite (newTarget) && _startGlide (newTarget))
+        _chosen().step = multiplicativeStep;
+}
+
+bool QRVSmoothedValue::_startGlide (float newTarget) noexcept
+{
+    auto& ramp = _chosen();
+
+    if (QRVDSPHelpers::approximatelyEqual (newTarget, ramp.target))
+        return false;
 
     // A multiplicative glide cannot start from or end at zero: such a change is taken at once.
     const bool cannotGlide = ramp.stepsToTarget <= 0
@@ -37,17 +60,12 @@ void QRVSmoothedValue::setTargetValue (float newTarget) noexcept
     {
         ramp.value = ramp.target = newTarget;
         ramp.countdown = 0;
-        return;
+        return false;
     }
 
     ramp.target = newTarget;
     ramp.countdown = ramp.stepsToTarget;
-
-    if (mMultiplicative)
-        ramp.step = std::exp ((std::log (std::abs (newTarget)) - std::log (std::abs (ramp.value)))
-                              / static_cast<float> (ramp.stepsToTarget));
-    else
-        ramp.step = (newTarget - ramp.value) / static_cast<float> (ramp.stepsToTarget);
+    return true;
 }
 
 void QRVSmoothedValue::setCurrentAndTargetValue (float newValue) noexcept

@@ -27,6 +27,11 @@ public:
         approximately the current one. With a step count of 0 the value jumps. */
     void setTargetValue (float newTarget) noexcept;
 
+    /** The same, with the multiplicative ramp's step made by the caller by the same formula,
+        exp ((ln |target| - ln |current value|) / getNumSteps()), for many values at once. A
+        linear ramp makes its own step; a step that is not finite and positive is made here. */
+    void setTargetValue (float newTarget, float multiplicativeStep) noexcept;
+
     /** Sets value and target of the chosen ramp at once, with no glide. */
     void setCurrentAndTargetValue (float newValue) noexcept;
 
@@ -80,6 +85,9 @@ private:
         float step = 0.0f;
         int stepsToTarget = 0;
     };
+
+    /** Starts the glide to a finite target; false when it was taken at once or not at all. */
+    bool _startGlide (float newTarget) noexcept;
 
     Ramp& _chosen() noexcept             { return mMultiplicative ? mMultiplicativeRamp : mLinearRamp; }
     const Ramp& _chosen() const noexcept { return mMultiplicative ? mMultiplicativeRamp : mLinearRamp; }

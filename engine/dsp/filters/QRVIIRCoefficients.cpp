@@ -185,16 +185,6 @@ void QRVIIRCoefficients::_setBounded (double b0, double b1, double b2, double a1
     _set (sets.b0, sets.b1, sets.b2, sets.a1, sets.a2, 2);
 }
 
-void QRVIIRCoefficients::_set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept
-{
-    mB0 = b0;
-    mB1 = b1;
-    mB2 = b2;
-    mA1 = a1;
-    mA2 = a2;
-    mOrder = order;
-}
-
 //==============================================================================
 namespace
 {

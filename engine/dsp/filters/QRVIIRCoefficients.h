@@ -73,7 +73,18 @@ public:
 private:
     friend class QRVIIRCoefficientsBatch;
 
-    void _set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept;
+    /** Inline, so that a set built here and copied at once is never read back as a whole from
+        the separate stores of its fields (which stalls). */
+    void _set (double b0, double b1, double b2, double a1, double a2, std::uint64_t order) noexcept
+    {
+        mB0 = b0;
+        mB1 = b1;
+        mB2 = b2;
+        mA1 = a1;
+        mA2 = a2;
+        mOrder = order;
+    }
+
     /** A second-order peak or shelf set, its roots near half the rate kept within their bound. */
     void _setBounded (double b0, double b1, double b2, double a1, double a2) noexcept;
 

@@ -2,11 +2,14 @@
 
 #include "engine/dsp/filters/QRVTiravo_GlideRun.h"
 #include "engine/dsp/filters/QRVTiravo_StereoRun.h"
+#include "engine/dsp/dynamics/QRVDecibelMath.h"
+#include "engine/dsp/QRVSimdSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -48,6 +51,17 @@ namespace
 
         return range.start + (range.end - range.start) / 2.0f * (distanceFromMiddle + 1.0f);
     }
+
+    /** The frequency at a fraction of the graph's width along its curve (0 is the lowest
+        frequency, 1 the highest), limited to 1 Hz .. half the rate. */
+    float _frequencyTarget (float fraction, float halfSampleRate) noexcept
+    {
+        const float frequency = fraction * (QRVTiravo::highestFrequency - QRVTiravo::lowestFrequency) + QRVTiravo::lowestFrequency;
+        return frequency < 1.0f ? 1.0f : std::min (frequency, halfSampleRate);
+    }
+
+    /** The gain target of the types that ignore gain, linear. */
+    const float gainlessTypeGain = std::pow (10.0f, QRVTiravo::gainlessTypeDecibels / 20.0f);
 
     bool _ignoresGain (int filterType) noexcept
     {
@@ -588,8 +602,10 @@ void QRVTiravo::setParameters (DBYScale yScale, float morph, float offset, float
     if (! immediate && placement == mLastPlacement)
         return;
 
-    for (size_t i = 0; i < (size_t) numPaths; ++i)
-        _placeFilter (i, morph, offset, pinchExponent, scale, spread, adaptiveQ, immediate);
+    const Macros macros { morph, offset, pinchExponent, scale, spread, adaptiveQ };
+
+    for (size_t first = 0; first < (size_t) numPaths; first += placingWidth)
+        _placeFilters (first, std::min ((size_t) placingWidth, (size_t) numPaths - first), macros, immediate);
 
     // An immediate placement jumps every glide; the next call places again, so that a gliding
     // call after it is never mistaken for one that changes nothing.
@@ -598,48 +614,77 @@ void QRVTiravo::setParameters (DBYScale yScale, float morph, float offset, float
         mLastPlacement.set = nullptr;
 }
 
-void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale,
-                              float spread, bool adaptiveQ, bool immediate) noexcept
+void QRVTiravo::_placeFilters (size_t first, size_t count, const Macros& macros, bool immediate) noexcept
+{
+    const auto& set = *mPathSet;
+    const float topDecibels = DBYScaleFloat[mYScale];
+    Placing placing;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& path = set.getPath (first + i);
+        const auto& geometry = set.getGeometry (first + i);
+        placing.placed[i] = geometry.hasPoints() && QRVTiravo_PathSet::isKnownFilterType (path.filterType);
+
+        // Unplaced lanes take harmless values.
+        placing.mapped[i] = placing.decibels[i] = 0.0f;
+        placing.current[i] = placing.numSteps[i] = 1.0f;
+
+        if (! placing.placed[i])
+            continue;
+
+        const auto position = geometry.getPointAtFraction (macros.morph);
+
+        // Horizontal: through the path's range skewed by Pinch, then moved by Shift.
+        placing.mapped[i] = _limitedToUnit (_convertFrom0to1 (path.range, macros.pinchExponent, _limitedToUnit (position.x)) + macros.offset);
+
+        // Vertical: Scale stretches, flattens or inverts the height around 0 dB.
+        const float height = (position.y - 0.5f) * macros.scale + 0.5f;
+        placing.decibels[i] = topDecibels - 2.0f * topDecibels * height;
+
+        const auto& frequency = set.getFilter (first + i).getSmoothedValue (Filter::frequencyIndex);
+        placing.current[i] = frequency.getCurrentValue();
+        placing.numSteps[i] = (float) frequency.getNumSteps();
+    }
+
+    // A gliding placement makes the powers and the frequencies' steps of eight paths at once;
+    // a jump (rare) makes them as it always has.
+    const bool inVectors = ! immediate && QRVSimdSupport::useAvx2AndFma();
+
+    if (inVectors)
+        _placingPowersAvx2 (placing, mHalfSampleRate);
+    else
+        _placingPowers (placing, count, mHalfSampleRate);
+
+    for (size_t i = 0; i < count; ++i)
+        if (placing.placed[i])
+            _placeFilter (first + i, placing, i, macros, immediate, inVectors);
+}
+
+void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane, const Macros& macros, bool immediate,
+                              bool withStep) noexcept
 {
     const auto& set = *mPathSet;
     const auto& path = set.getPath (index);
-    const auto& geometry = set.getGeometry (index);
+    const float decibels = placing.decibels[lane];
 
-    if (! geometry.hasPoints() || ! QRVTiravo_PathSet::isKnownFilterType (path.filterType))
-        return;
-
-    const float topDecibels = DBYScaleFloat[mYScale];
-    const auto position = geometry.getPointAtFraction (morph);
-
-    // Horizontal: through the path's range skewed by Pinch, then moved by Shift.
-    const float mapped = _convertFrom0to1 (path.range, pinchExponent, _limitedToUnit (position.x)) + offset;
-    const float frequency = (std::pow (1000.0f, _limitedToUnit (mapped)) - 1.0f) / 999.0f
-                              * (highestFrequency - lowestFrequency) + lowestFrequency;
-
-    // Vertical: Scale stretches, flattens or inverts the height around 0 dB.
-    const float height = (position.y - 0.5f) * scale + 0.5f;
-    const float decibels = topDecibels - 2.0f * topDecibels * height;
-
-    float q = 0.0f, gainDecibels = 0.0f;
+    float q = 0.0f, gain = 0.0f;
 
     if (_ignoresGain (path.filterType))
     {
-        q = std::pow (10.0f, decibels / 20.0f);
-        gainDecibels = gainlessTypeDecibels;
+        q = placing.tenth[lane];
+        gain = gainlessTypeGain;
     }
     else
     {
         const float magnitude = std::abs (decibels);
         const float adaptiveFactor = magnitude > 6.0f ? magnitude / 6.0f : magnitude / 12.0f + 0.5f;
-        q = adaptiveQ ? path.q * adaptiveFactor : path.q;
-        gainDecibels = decibels;
+        q = macros.adaptiveQ ? path.q * adaptiveFactor : path.q;
+        gain = decibels > -100.0f ? placing.tenth[lane] : 0.0f;
     }
 
-    const float gain = gainDecibels > -100.0f ? std::pow (10.0f, gainDecibels / 20.0f) : 0.0f;
-    const float frequencyTarget = frequency < 1.0f ? 1.0f : std::min (frequency, mHalfSampleRate);
-
     auto& filter = set.getFilter (index);
-    const float targets[4] { frequencyTarget, q, gain, spread };
+    const float targets[4] { placing.frequency[lane], q, gain, macros.spread };
 
     if (immediate || ! filter.isSmoothingEnabled())
     {
@@ -657,7 +702,17 @@ void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pin
     }
     else
     {
-        for (size_t k = 0; k < 4; ++k)
+        // The step was made from where the glide stood; one from a value that is not a normal
+        // float (never a placed frequency) is made by the glide itself.
+        const float current = placing.current[lane];
+        const bool stepUsable = withStep && current >= std::numeric_limits<float>::min() && current <= std::numeric_limits<float>::max();
+
+        if (stepUsable)
+            filter.getSmoothedValue (Filter::frequencyIndex).setTargetValue (targets[0], placing.step[lane]);
+        else
+            filter.getSmoothedValue (Filter::frequencyIndex).setTargetValue (targets[0]);
+
+        for (size_t k = 1; k < 4; ++k)
             filter.getSmoothedValue (k).setTargetValue (targets[k]);
     }
 
@@ -669,6 +724,47 @@ void QRVTiravo::_placeFilter (size_t index, float morph, float offset, float pin
 
     if (filter.isAnyValueGliding())
         filter.setUpdateNeeded (true);
+}
+
+void QRVTiravo::_placingPowers (Placing& placing, size_t count, float halfSampleRate) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        placing.frequency[i] = _frequencyTarget ((std::pow (1000.0f, placing.mapped[i]) - 1.0f) / 999.0f, halfSampleRate);
+        placing.tenth[i] = std::pow (10.0f, placing.decibels[i] / 20.0f);
+        placing.step[i] = 0.0f;
+    }
+}
+
+__attribute__ ((target ("avx2,fma")))
+void QRVTiravo::_placingPowersAvx2 (Placing& placing, float halfSampleRate) noexcept
+{
+    // 1000^x and 10^(dB / 20) as powers of 2 (QRVDecibelMath: within 4e-7 of them); beyond what
+    // those powers take (a Scale far outside its range) the library's powers, as ever.
+    const __m256 mapped = _mm256_loadu_ps (placing.mapped);
+    const __m256 decibels = _mm256_loadu_ps (placing.decibels);
+    const __m256 power = QRVDecibelMath::exp2 (_mm256_mul_ps (mapped, _mm256_set1_ps (9.96578428f)));     // log2 1000
+    const __m256 tenth = QRVDecibelMath::exp2 (_mm256_mul_ps (decibels, _mm256_set1_ps (0.166096405f)));  // log2 10 / 20
+    _mm256_storeu_ps (placing.tenth, tenth);
+
+    alignas (32) float powers[placingWidth];
+    _mm256_store_ps (powers, power);
+
+    for (int i = 0; i < placingWidth; ++i)
+    {
+        placing.frequency[i] = _frequencyTarget ((powers[i] - 1.0f) / 999.0f, halfSampleRate);
+
+        if (! (std::abs (placing.decibels[i]) < 600.0f))
+            placing.tenth[i] = std::pow (10.0f, placing.decibels[i] / 20.0f);
+    }
+
+    // The frequencies' glide steps as QRVSmoothedValue makes them:
+    // exp ((ln target - ln current) / steps), here as 2^((log2 target - log2 current) / steps).
+    const __m256 target = _mm256_loadu_ps (placing.frequency);
+    const __m256 current = _mm256_loadu_ps (placing.current);
+    const __m256 exponent = _mm256_div_ps (_mm256_sub_ps (QRVDecibelMath::log2 (target), QRVDecibelMath::log2 (current)),
+                                           _mm256_loadu_ps (placing.numSteps));
+    _mm256_storeu_ps (placing.step, QRVDecibelMath::exp2 (exponent));
 }
 
 //==============================================================================

@@ -153,8 +153,34 @@ private:
         }
     };
 
-    void _placeFilter (size_t index, float morph, float offset, float pinchExponent, float scale, float spread,
-                       bool adaptiveQ, bool immediate) noexcept;
+    /** The macros a placement goes by, made usable. */
+    struct Macros
+    {
+        float morph, offset, pinchExponent, scale, spread;
+        bool adaptiveQ;
+    };
+
+    /** Paths placed at a time. */
+    static constexpr int placingWidth = 8;
+
+    /** A group of paths being placed: what each lane's targets are made from, then its powers
+        and targets. Lanes of paths that are not placed, or beyond the group, hold harmless values. */
+    struct Placing
+    {
+        bool placed[placingWidth] {};
+        float mapped[placingWidth] {};              ///< the x position after Pinch and Shift, 0..1
+        float decibels[placingWidth] {};            ///< the height as a gain
+        float current[placingWidth] { 1, 1, 1, 1, 1, 1, 1, 1 };   ///< where the frequency's glide stands
+        float numSteps[placingWidth] { 1, 1, 1, 1, 1, 1, 1, 1 };  ///< its glide's length
+        float frequency[placingWidth] {};           ///< the frequency target
+        float tenth[placingWidth] {};               ///< 10^(decibels / 20)
+        float step[placingWidth] {};                ///< the frequency glide's step (in vectors only)
+    };
+
+    void _placeFilters (size_t first, size_t count, const Macros& macros, bool immediate) noexcept;
+    void _placeFilter (size_t index, const Placing& placing, size_t lane, const Macros& macros, bool immediate, bool withStep) noexcept;
+    static void _placingPowers (Placing& placing, size_t count, float halfSampleRate) noexcept;
+    static void _placingPowersAvx2 (Placing& placing, float halfSampleRate) noexcept;
     void _prepareFilters (const QRVTiravo_PathSet& set) noexcept;
 
     /** Whether the current block can run from the packed pipeline: the pipeline is loaded (from

@@ -487,6 +487,17 @@ namespace
             }
         }
 
+        /** Whether no glide of a ticking filter runs on: each stands at its target. */
+        static bool everyGlideHasStopped (const Run& run) noexcept
+        {
+            for (int j = 0; j < run.numGroups; ++j)
+                for (const Ramp& ramp : run.glides[j].ramps)
+                    if (L::bits (L::fand (run.glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())))) != 0)
+                        return false;
+
+            return true;
+        }
+
         /** Where the segment that starts at step t ends: a control interval on, at the next
             glide's end, or at the last step. */
         static int nextBoundary (const Run& run, int t) noexcept
@@ -1285,8 +1296,11 @@ namespace
                 return false;
 
             // The filters keep the exact sets of where their glides stand, as after the ticks of
-            // the one-by-one run.
-            makeSetsWhereTheGlidesStand (run);
+            // the one-by-one run. Where every glide of a ticking filter has stopped, the sets the
+            // last segment ramped to were made from the glides' targets, where they now stand:
+            // the same sets, bit for bit.
+            if (! everyGlideHasStopped (run))
+                makeSetsWhereTheGlidesStand (run);
 
             store (run, sections);
             return true;

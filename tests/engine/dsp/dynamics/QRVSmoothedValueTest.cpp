@@ -65,6 +65,34 @@ TEST (QRVSmoothedValue, TargetsCloseToTheCurrentOneDoNotRestartTheGlide)
     EXPECT_EQ (value.getCountdown(), 10);
 }
 
+// A step made by the caller drives a multiplicative glide as its own would; a linear ramp, and a
+// step that is not finite and positive, make their own; a target close to the current one or 0
+// behaves as with setTargetValue alone.
+TEST (QRVSmoothedValue, AStepMadeOutsideDrivesOnlyAMultiplicativeGlide)
+{
+    struct Case { bool multiplicative; float step; float expectedStep; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { true, 2.0f, 2.0f }, { true, 0.0f, 2.0f }, { true, -2.0f, 2.0f }, { true, nan, 2.0f },
+        { true, std::numeric_limits<float>::infinity(), 2.0f }, { false, 1.5f, 4.0f },   // linear from 0: 16 / 4
+    };
+
+    for (const auto& c : cases)
+    {
+        QRVSmoothedValue value (c.multiplicative);
+        value.reset (4);
+        value.setTargetValue (16.0f, c.step);
+        EXPECT_NEAR (value.getStep(), c.expectedStep, 1.0e-6) << c.multiplicative << " " << c.step;
+        EXPECT_EQ (value.getCountdown(), 4);
+        EXPECT_EQ (take (value, 5).back(), 16.0f);
+
+        value.setTargetValue (16.0f, 3.0f);
+        EXPECT_FALSE (value.isSmoothing()) << "the same target starts no glide";
+        value.setTargetValue (0.0f, 3.0f);
+        EXPECT_EQ (value.isSmoothing(), ! c.multiplicative) << "a multiplicative glide to 0 is a jump";
+    }
+}
+
 TEST (QRVSmoothedValue, WithoutStepsTargetsAreTakenAtOnce)
 {
     QRVSmoothedValue value (true);

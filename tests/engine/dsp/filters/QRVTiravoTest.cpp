@@ -518,6 +518,80 @@ TEST (QRVTiravo, PlacementFollowsEveryChangeAfterRepeatedValues)
     EXPECT_NEAR (targetsOf (bank, 0).frequency, (double) glidingTo.frequency, 1.0e-3 * (double) glidingTo.frequency);
 }
 
+// A gliding placement places eight paths at a time, in vectors where AVX2 is chosen: with every
+// kernel choice, eleven paths (a group of eight and one of three; types with and without gain,
+// one without points, one of no known type) get the mapping's targets, and each frequency's glide
+// the step QRVSmoothedValue's formula gives, exp ((ln target - ln current) / steps). Vector powers
+// stray from the library's by under 1e-6 of the frequency (a 600th of a cent) and 1e-5 dB of the
+// gain; a step by at most 2 float steps of 1, which over a 511-step glide moves its middle by under
+// 1.3e-4 of the frequency (0.2 cent) and leaves its end exact.
+TEST (QRVTiravo, GlidingPlacementOfEveryPathFollowsTheMapping)
+{
+    std::vector<Path> paths;
+    const int types[] { 4, 5, 6, 0, 2, 4, 8, 4, 6, 5, 4 };
+
+    for (int k = 0; k < 11; ++k)
+    {
+        const float x = 0.05f + 0.08f * (float) k, y = 0.15f + 0.06f * (float) k;
+        Path path = makePath ({ { x, y, 0.0f, 0.0f } }, types[k], Path::stereoRouting, 0.5f + 0.3f * (float) k);
+        path.points.add (straightTo (path.points[0], 0.9f - 0.07f * (float) k, 0.85f - 0.05f * (float) k));
+        paths.push_back (path);
+    }
+
+    paths[3].points.clear();        // no points: never placed
+    paths[9].filterType = 42;       // no known type: never placed
+
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+        QRVTiravo bank;
+        bank.prepareToPlay (rate, 512.0f);
+        install (bank, paths);
+
+        Macros macros;
+        macros.morph = 0.2f;
+        place (bank, macros);
+
+        macros = {};
+        macros.morph = 0.7f;
+        macros.offset = 0.05f;
+        macros.pinch = 0.4f;
+        macros.scale = 1.5f;
+        macros.spread = 0.2f;
+        macros.adaptiveQ = true;
+
+        std::vector<float> before;
+        for (size_t k = 0; k < paths.size(); ++k)
+            before.push_back (bank.getPathSet()->getFilter (k).getSmoothedValue (Filter::frequencyIndex).getCurrentValue());
+
+        place (bank, macros, false, -1, false);
+
+        for (size_t k = 0; k < paths.size(); ++k)
+        {
+            if (k == 3 || k == 9)
+                continue;
+
+            const auto& filter = bank.getPathSet()->getFilter (k);
+            const auto& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
+            const auto expected = expectedPlacement (paths[k], macros, 0.5L * rate);
+            const auto targets = targetsOf (bank, k);
+            const bool gainless = types[k] == 0 || types[k] == 2 || types[k] == 8;
+
+            EXPECT_NEAR (targets.frequency, (double) expected.frequency, 1.0e-6 * (double) expected.frequency) << nameOf (kernels) << k;
+            EXPECT_NEAR (targets.q, (double) expected.q, 1.0e-6 * (double) expected.q) << nameOf (kernels) << k;
+            EXPECT_NEAR (20.0 * std::log10 ((double) targets.gain), gainless ? -1.0 : (double) expected.gainDecibels, 1.0e-5)
+                << nameOf (kernels) << k;
+            EXPECT_EQ (targets.spread, macros.spread);
+
+            ASSERT_TRUE (frequency.isSmoothing()) << nameOf (kernels) << k;
+            const LD step = std::exp ((std::log ((LD) frequency.getTargetValue()) - std::log ((LD) before[k])) / (LD) frequency.getNumSteps());
+            EXPECT_NEAR (frequency.getStep(), (double) step, 2.0 * std::numeric_limits<float>::epsilon()) << nameOf (kernels) << k;
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 //==============================================================================
 // Sines through three paths: in series each channel gets the product of the responses of the
 // paths routed to it, in parallel the mean over all paths (a path that does not route a channel
