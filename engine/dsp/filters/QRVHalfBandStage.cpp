@@ -477,8 +477,8 @@ void QRVHalfBandStage::_upAvx2 (int position, float* outLeft, float* outRight, i
         }
     }
 
-    // The last one to three frames are filtered as a whole run of four too, over ring frames
-    // older than the block beyond the newest (each lane reads only frames at or before its
+    // The last one to three frames are filtered as a whole run of four too, over history frames
+    // beyond the newest (each lane reads only frames at or before its
     // own), so that every frame takes the arithmetic of this kernel and of the AVX-512 ones.
     for (; n < numFrames; n += 4)
     {
@@ -670,8 +670,8 @@ namespace
 }
 
 /** The interpolator over runs of 8 x Blocks frames, for a tap count known at compile time. A last
-    run of fewer frames is filtered whole as well, over ring frames older than the block beyond
-    the newest (each lane reads only frames at or before its own), and only its own frames are
+    run of fewer frames is filtered whole as well, over history frames beyond the newest (each
+    lane reads only frames at or before its own), and only its own frames are
     stored. Returns the frames done. */
 template <int NumTaps, int Blocks>
 QRV_AVX512

@@ -15,7 +15,7 @@
     (AVX2) or eight (AVX-512), chosen at preparation. For the tap counts the oversampler designs,
     the AVX-512 kernel filters four runs of eight frames at once, loading each frame vector once
     for all of them. The AVX2 and AVX-512 kernels filter a block's last frames as a whole run too
-    (over ring frames older than the block, beyond the newest, which no kept lane reads) and keep
+    (over history frames beyond the newest, which no kept lane reads) and keep
     only those frames; the SSE2 kernel leaves its odd last frame to a scalar one. The AVX-512
     kernels do in each lane what the AVX2 one does, so both give the same samples, and these do
     not depend on where a block starts or ends.
@@ -40,7 +40,7 @@
 class QRVHalfBandStage
 {
 public:
-    /** The most frames (low-rate frames) written into the rings at once: a multiple of the
+    /** The most frames (low-rate frames) written into the histories at once: a multiple of the
         widest run (32 frames), and room for the effect node's pieces (up to 320 frames) whole. */
     static constexpr int subBlockFrames = 320;
 
@@ -117,7 +117,7 @@ private:
     void _upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
     void _downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
 
-    // Each filters numFrames frames already in the rings, from position on, and returns the
+    // Each filters numFrames frames already in the histories, from position on, and returns the
     // position after the last.
     int _upOne (int position, float* outLeft, float* outRight) noexcept;
     int _downOne (int even, int odd, float* outLeft, float* outRight) noexcept;
