@@ -310,6 +310,7 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
     // Ahead of a sub-block, the oldest age read (seven more for the eight-frame kernels) and
     // one more; after it, the whole run the blocked kernels read beyond its last frame.
     const int block = std::clamp (maximumFrames, 1, subBlockFrames);
+    mSubBlockFrames = block;
     mUpHistory.prepare (2 * mUpTaps + 8, block);
     // The odd history needs only mDownTaps + 8 frames of history, but takes the even one's so
     // that both are filled in one pass.
@@ -327,18 +328,18 @@ void QRVHalfBandStage::reset() noexcept
 
 void QRVHalfBandStage::up (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    for (int done = 0; done < numFrames; done += subBlockFrames)
+    for (int done = 0; done < numFrames; done += mSubBlockFrames)
     {
-        const int frames = std::min (numFrames - done, subBlockFrames);
+        const int frames = std::min (numFrames - done, mSubBlockFrames);
         _upSubBlock (inLeft + done, inRight + done, outLeft + 2 * done, outRight + 2 * done, frames);
     }
 }
 
 void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    for (int done = 0; done < numFrames; done += subBlockFrames)
+    for (int done = 0; done < numFrames; done += mSubBlockFrames)
     {
-        const int frames = std::min (numFrames - done, subBlockFrames);
+        const int frames = std::min (numFrames - done, mSubBlockFrames);
         _downSubBlock (inLeft + 2 * done, inRight + 2 * done, outLeft + done, outRight + done, frames);
     }
 }

@@ -22,13 +22,12 @@
 
     The histories are lines of interleaved frames, each frame written once; when a sub-block
     would pass a line's end, the few frames the filters still read move to its front first. A
-    block runs in sub-blocks of at most subBlockFrames frames: each is first written into the
-    lines whole and only then filtered, so that the vector loads never wait on the stores of the
-    frames just written, and the lines (sized to a sub-block, not to the host's block) stay in
-    the first-level cache however large the block. The sub-block is a multiple of every kernel's
-    width, so the frames left to the narrower kernels are those of the whole block, and the
-    samples are those of one pass over it. The lines hold one whole blocked run beyond a
-    sub-block's last frame.
+    block runs in sub-blocks of at most the prepared frames and subBlockFrames: each is first
+    written into the lines whole and only then filtered, so that the vector loads never wait on
+    the stores of the frames just written, and the lines (sized to a sub-block, not to the host's
+    block) stay in the first-level cache however large the block. The samples do not depend on
+    where a sub-block starts or ends. The lines hold one whole blocked run beyond a sub-block's
+    last frame.
 
     Numbers: the histories hold half of every sample (exact in float), so a folded pair never
     exceeds FLT_MAX and no partial sum of finite inputs overflows (the absolute taps of either
@@ -143,6 +142,9 @@ private:
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
     std::vector<float> mUpCoefficients, mDownCoefficients;
     int mUpTaps = 0, mDownTaps = 0;
+    /** The most frames a sub-block writes: what the histories were sized for at preparation
+        (so a longer block than prepared still never writes past their ends). */
+    int mSubBlockFrames = subBlockFrames;
     Ring mUpHistory, mEvenHistory, mOddHistory;
     Kernels mKernels = Kernels::sse2;
 };
