@@ -56,6 +56,14 @@ namespace QRVTiravoNodeHelpers
         return std::abs (decibels) < 1.0e-4f ? 0.0f : decibels;
     }
 
+    /** The largest magnitude of a block after one factor scaled it, from the largest before:
+        rounding keeps the order of magnitudes, so it is the one a pass over the scaled block
+        would find. */
+    float scaledPeak (float peak, float factor) noexcept
+    {
+        return factor == 1.0f ? peak : peak * std::abs (factor);
+    }
+
     /** The largest magnitude of a block, for the meters. */
     float peakOf (const float* samples, int numSamples) noexcept
     {
@@ -318,9 +326,10 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
     juce::AudioBuffer<float> dry (mDryPiece.getArrayOfWritePointers(), 2, numSamples);
 
     // Nothing that is not finite, or beyond the ceiling, enters the dry line, the analysers or
-    // the oversampler's filters.
-    QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::inputCeiling);
-    QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::inputCeiling);
+    // the oversampler's filters. The guard gives the peaks the input meters take after the gain.
+    float guardedPeaks[2] { 0.0f, 0.0f };
+    QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::inputCeiling, guardedPeaks[0]);
+    QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::inputCeiling, guardedPeaks[1]);
 
     mAnalyzers->feedInput (left, right, numSamples);
 
@@ -339,6 +348,7 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
         }
     };
 
+    const bool inputGainAtRest = mInputGain.isAtRest();
     if (mLiveProperties.isInputSendMode())
     {
         keepDry();
@@ -350,13 +360,15 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
         keepDry();
     }
 
-    inputPeaks[0] = juce::jmax (inputPeaks[0], peakOf (left, numSamples));
-    inputPeaks[1] = juce::jmax (inputPeaks[1], peakOf (right, numSamples));
+    for (int channel = 0; channel < 2; ++channel)
+        inputPeaks[channel] = juce::jmax (inputPeaks[channel], inputGainAtRest ? QRVTiravoNodeHelpers::scaledPeak (guardedPeaks[channel], mInputGain.getFactor())
+                                                                               : peakOf (channels[channel], numSamples));
 
     mResetHelper->processInputFade (left, right, numSamples);
 
     _runFilterBank (left, right, numSamples);
-    _guardFilterBankOutput (left, right, numSamples);
+    float bankPeaks[2] { 0.0f, 0.0f };
+    const bool bankGuarded = _guardFilterBankOutput (left, right, numSamples, bankPeaks);
 
     if (readsDry)
     {
@@ -364,18 +376,24 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
         mDryWet.storeDry (dry);
     }
 
-    mOutputGain.processBlock (piece);
-
+    // The output meters take the guard's peaks when nothing after the guard but a steady output
+    // gain changes the samples: the limiter off, the mix fully wet, the output fade idle.
+    const auto& outputFade = mResetHelper->getOutputFade();
+    const bool outputGainAtRest = mOutputGain.isAtRest();
     mLimiter.setLimitingOption (mLiveProperties.getLimitingOption());
-    mLimiter.processBlock (left, right, numSamples);
+    const bool peaksFromGuard = bankGuarded && outputGainAtRest && ! mLimiter.changesSignal() && ! readsDry
+                                && ! outputFade.isFadingOut() && ! outputFade.isFadedOut();
 
+    mOutputGain.processBlock (piece);
+    mLimiter.processBlock (left, right, numSamples);
     mDryWet.mix (piece);
 
     mAnalyzers->feedOutput (left, right, numSamples);
     mResetHelper->processOutputFade (left, right, numSamples);
 
-    outputPeaks[0] = juce::jmax (outputPeaks[0], peakOf (left, numSamples));
-    outputPeaks[1] = juce::jmax (outputPeaks[1], peakOf (right, numSamples));
+    for (int channel = 0; channel < 2; ++channel)
+        outputPeaks[channel] = juce::jmax (outputPeaks[channel], peaksFromGuard ? QRVTiravoNodeHelpers::scaledPeak (bankPeaks[channel], mOutputGain.getFactor())
+                                                                                : peakOf (channels[channel], numSamples));
 }
 
 void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) noexcept
@@ -402,20 +420,22 @@ void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) n
     mOversampler.processDown (bankLeft, bankRight, left, right, numSamples);
 }
 
-void QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSamples) noexcept
+bool QRVTiravoNode::_guardFilterBankOutput (float* left, float* right, int numSamples, float peaks[2]) noexcept
 {
     // Boosts stacked past the float range overflow in the filters or the down-sampling: such
     // samples become silence, and the oversampler, whose memories took them, starts afresh.
     // Without paths the block is the guarded input through the gain and the oversampler, which
     // stays finite and far below the ceiling.
     if (mFilterBank.getNumPaths() == 0)
-        return;
+        return false;
 
-    const bool leftBad = QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::internalCeiling);
-    const bool rightBad = QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::internalCeiling);
+    const bool leftBad = QRVSignalGuard::limit (left, numSamples, QRVSignalGuard::internalCeiling, peaks[0]);
+    const bool rightBad = QRVSignalGuard::limit (right, numSamples, QRVSignalGuard::internalCeiling, peaks[1]);
 
     if (leftBad || rightBad)
         _resetOversampler();
+
+    return true;
 }
 
 void QRVTiravoNode::_delayDry (int numSamples) noexcept

@@ -201,8 +201,9 @@ private:
     void _processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept;
     void _runFilterBank (float* left, float* right, int numSamples) noexcept;
     /** Silences what the filter bank gave back that is not finite, limits the rest to the
-        internal ceiling, and resets the oversampler when anything was not finite. */
-    void _guardFilterBankOutput (float* left, float* right, int numSamples) noexcept;
+        internal ceiling, and resets the oversampler when anything was not finite. Returns whether
+        it guarded (the bank has paths), with the peaks of what it left. */
+    bool _guardFilterBankOutput (float* left, float* right, int numSamples, float peaks[2]) noexcept;
     void _delayDry (int numSamples) noexcept;
     /** Writes the newest samples of a block into the dry delay line and moves its write
         position on: all the line needs while the mix does not read the dry signal. */

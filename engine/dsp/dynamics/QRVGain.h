@@ -32,6 +32,9 @@ public:
     float getFactor() const noexcept        { return mFactor; }
     float getLastDecibels() const noexcept  { return mLastDecibels; }
     bool isRamping() const noexcept         { return mRamping; }
+    /** Whether the next block takes one factor throughout (getFactor() after it): no glide
+        runs. */
+    bool isAtRest() const noexcept          { return ! mRamping && ! mSmoothedValues[0].isSmoothing(); }
 
     float getFloorDecibels() const noexcept     { return mFloorDecibels; }
     float getFadeStartDecibels() const noexcept { return mFadeStartDecibels; }

@@ -8,6 +8,9 @@
     The processor guards its input before its oversampling and its output after it; the effect's
     node guards its input and what its filter bank gives back.
 
+    Blocks run sixteen samples at a time with AVX-512, eight with AVX2, four with SSE2, chosen
+    at run time; every sample comes out as from the one-by-one rule whichever runs.
+
     Audio thread; never allocates or locks. */
 class QRVSignalGuard
 {
@@ -25,4 +28,8 @@ public:
     /** Replaces every sample that is not finite by 0 and limits the others to ±ceiling, in
         place. Returns whether any sample was not finite. */
     static bool limit (float* samples, int numSamples, float ceiling) noexcept;
+
+    /** The same, and the largest magnitude of what it leaves in peak (0 for no samples): the
+        guard and a meter's peak in one pass. */
+    static bool limit (float* samples, int numSamples, float ceiling, float& peak) noexcept;
 };

@@ -72,7 +72,7 @@ void QRVSoftClipLimiter::processBlock (float* left, float* right, int numSamples
 {
     const int option = mLimitingOption;
 
-    if ((option != 1 && option != 2) || left == nullptr || right == nullptr)
+    if (! changesSignal() || left == nullptr || right == nullptr)
         return;
 
     _configure (option);

@@ -28,6 +28,8 @@ public:
     /** The owner copies its limiting option here every block. */
     void setLimitingOption (int option) noexcept  { mLimitingOption = option; }
     int getLimitingOption() const noexcept        { return mLimitingOption; }
+    /** Whether processBlock touches the samples at all under the current option. */
+    bool changesSignal() const noexcept           { return mLimitingOption == 1 || mLimitingOption == 2; }
 
     /** Limits n samples of both channels in place by the current option: runs of chunks whose
         envelopes cannot reach the knee only advance the followers (QRVDynamicsLegacy::

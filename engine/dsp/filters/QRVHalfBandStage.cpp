@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 namespace
 {
@@ -161,10 +162,10 @@ namespace
 
 namespace
 {
-    /** Half of the channels' frames, interleaved, into both copies, eight at a time; returns
-        the frames stored, a multiple of eight up to run. */
+    /** Half of the channels' frames, interleaved, eight at a time; returns the frames stored, a
+        multiple of eight up to run. */
     __attribute__ ((target ("avx2,fma")))
-    int _pushFramesAvx2 (const float* left, const float* right, float* lower, float* upper, int run) noexcept
+    int _pushFramesAvx2 (const float* left, const float* right, float* frames, int run) noexcept
     {
         const __m256 half = _mm256_set1_ps (0.5f);
         int i = 0;
@@ -175,23 +176,17 @@ namespace
             const __m256 r = _mm256_loadu_ps (right + i);
             const __m256 low = _mm256_unpacklo_ps (l, r);    // frames 0, 1 | 4, 5
             const __m256 high = _mm256_unpackhi_ps (l, r);   // frames 2, 3 | 6, 7
-            const __m256 firstFour = _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x20));
-            const __m256 lastFour = _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x31));
-            _mm256_storeu_ps (lower + 2 * i, firstFour);
-            _mm256_storeu_ps (lower + 2 * i + 8, lastFour);
-            _mm256_storeu_ps (upper + 2 * i, firstFour);
-            _mm256_storeu_ps (upper + 2 * i + 8, lastFour);
+            _mm256_storeu_ps (frames + 2 * i, _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x20)));
+            _mm256_storeu_ps (frames + 2 * i + 8, _mm256_mul_ps (half, _mm256_permute2f128_ps (low, high, 0x31)));
         }
 
         return i;
     }
 
     /** Half of samples 2i .. 2i + 7 of the channels: frames i .. i + 3 of the even and of the
-        odd history, into both copies of each; returns the frames stored, a multiple of four up
-        to run. */
+        odd history; returns the frames stored, a multiple of four up to run. */
     __attribute__ ((target ("avx2,fma")))
-    int _pushSplitAvx2 (const float* left, const float* right, float* evenLower, float* evenUpper,
-                        float* oddLower, float* oddUpper, int run) noexcept
+    int _pushSplitAvx2 (const float* left, const float* right, float* even, float* odd, int run) noexcept
     {
         const __m256 half = _mm256_set1_ps (0.5f);
         int i = 0;
@@ -202,12 +197,8 @@ namespace
             const __m256 r = _mm256_loadu_ps (right + 2 * i);
             const __m256 low = _mm256_unpacklo_ps (l, r);    // L0 R0 L1 R1 | L4 R4 L5 R5
             const __m256 high = _mm256_unpackhi_ps (l, r);   // L2 R2 L3 R3 | L6 R6 L7 R7
-            const __m256 evenFour = _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (1, 0, 1, 0)));
-            const __m256 oddFour = _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 2, 3, 2)));
-            _mm256_storeu_ps (evenLower + 2 * i, evenFour);
-            _mm256_storeu_ps (evenUpper + 2 * i, evenFour);
-            _mm256_storeu_ps (oddLower + 2 * i, oddFour);
-            _mm256_storeu_ps (oddUpper + 2 * i, oddFour);
+            _mm256_storeu_ps (even + 2 * i, _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (1, 0, 1, 0))));
+            _mm256_storeu_ps (odd + 2 * i, _mm256_mul_ps (half, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 2, 3, 2))));
         }
 
         return i;
@@ -215,109 +206,90 @@ namespace
 }
 
 //==============================================================================
-void QRVHalfBandStage::Ring::prepare (int frames)
+void QRVHalfBandStage::Ring::prepare (int historyFrames, int blockFrames)
 {
-    capacity = frames;
-    samples.assign ((size_t) (4 * frames), 0.0f);
-    newest = 0;
+    history = historyFrames;
+    length = historyFrames + blockFrames + readAhead;
+    samples.assign ((size_t) (2 * length), 0.0f);
+    newest = history - 1;
+}
+
+int QRVHalfBandStage::Ring::_makeRoom (int numFrames) noexcept
+{
+    // The history moves to the front when the frames, and the run read beyond them, would pass
+    // the end: history frames copied once per block rather than every frame written twice.
+    if (newest + 1 + numFrames + readAhead > length)
+    {
+        std::memmove (samples.data(), samples.data() + 2 * (newest + 1 - history), sizeof (float) * (size_t) (2 * history));
+        newest = history - 1;
+    }
+
+    return newest + 1;
 }
 
 int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept
 {
-    const int first = next (newest);
+    const int first = _makeRoom (numFrames);
     const __m128 half = _mm_set1_ps (0.5f);
-    int position = first;
-    int n = 0;
+    float* frames = samples.data() + 2 * first;
+    int i = avx2 ? _pushFramesAvx2 (left, right, frames, numFrames) : 0;
 
-    while (n < numFrames)
+    for (; i + 4 <= numFrames; i += 4)
     {
-        // Up to the end of the ring, two frames per vector store (both copies).
-        const int run = std::min (numFrames - n, capacity - position);
-        float* lower = samples.data() + 2 * position;
-        float* upper = lower + 2 * capacity;
-        int i = avx2 ? _pushFramesAvx2 (left + n, right + n, lower, upper, run) : 0;
-
-        for (; i + 4 <= run; i += 4)
-        {
-            const __m128 l = _mm_loadu_ps (left + n + i);
-            const __m128 r = _mm_loadu_ps (right + n + i);
-            const __m128 firstTwo = _mm_mul_ps (half, _mm_unpacklo_ps (l, r));
-            const __m128 lastTwo = _mm_mul_ps (half, _mm_unpackhi_ps (l, r));
-            _mm_storeu_ps (lower + 2 * i, firstTwo);
-            _mm_storeu_ps (lower + 2 * i + 4, lastTwo);
-            _mm_storeu_ps (upper + 2 * i, firstTwo);
-            _mm_storeu_ps (upper + 2 * i + 4, lastTwo);
-        }
-
-        for (; i < run; ++i)
-        {
-            lower[2 * i] = upper[2 * i] = 0.5f * left[n + i];
-            lower[2 * i + 1] = upper[2 * i + 1] = 0.5f * right[n + i];
-        }
-
-        n += run;
-        position = next (position, run);
+        const __m128 l = _mm_loadu_ps (left + i);
+        const __m128 r = _mm_loadu_ps (right + i);
+        _mm_storeu_ps (frames + 2 * i, _mm_mul_ps (half, _mm_unpacklo_ps (l, r)));
+        _mm_storeu_ps (frames + 2 * i + 4, _mm_mul_ps (half, _mm_unpackhi_ps (l, r)));
     }
 
-    newest = position == 0 ? capacity - 1 : position - 1;
+    for (; i < numFrames; ++i)
+    {
+        frames[2 * i] = 0.5f * left[i];
+        frames[2 * i + 1] = 0.5f * right[i];
+    }
+
+    newest = first + numFrames - 1;
     return first;
 }
 
 int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept
 {
-    // The two rings move in step (same capacity, same pushes), so one pass fills both: each
+    // The two histories move in step (same length, same pushes), so one pass fills both: each
     // input sample is read once.
-    const int first = even.next (even.newest);
-    const int capacity = even.capacity;
+    const int first = even._makeRoom (numFrames);
+    odd._makeRoom (numFrames);
     const __m128 half = _mm_set1_ps (0.5f);
-    int position = first;
-    int n = 0;
+    float* evenFrames = even.samples.data() + 2 * first;
+    float* oddFrames = odd.samples.data() + 2 * first;
+    int i = avx2 ? _pushSplitAvx2 (left, right, evenFrames, oddFrames, numFrames) : 0;
 
-    while (n < numFrames)
+    for (; i + 2 <= numFrames; i += 2)
     {
-        const int run = std::min (numFrames - n, capacity - position);
-        float* evenLower = even.samples.data() + 2 * position;
-        float* evenUpper = evenLower + 2 * capacity;
-        float* oddLower = odd.samples.data() + 2 * position;
-        float* oddUpper = oddLower + 2 * capacity;
-        int i = avx2 ? _pushSplitAvx2 (left + 2 * n, right + 2 * n, evenLower, evenUpper, oddLower, oddUpper, run) : 0;
-
-        for (; i + 2 <= run; i += 2)
-        {
-            // Samples 2i .. 2i + 3 of each channel: frames i and i + 1 of either ring.
-            const __m128 l = _mm_loadu_ps (left + 2 * (n + i));
-            const __m128 r = _mm_loadu_ps (right + 2 * (n + i));
-            const __m128 low = _mm_unpacklo_ps (l, r);   // L0 R0 L1 R1
-            const __m128 high = _mm_unpackhi_ps (l, r);  // L2 R2 L3 R3
-            const __m128 evenTwo = _mm_mul_ps (half, _mm_movelh_ps (low, high));
-            const __m128 oddTwo = _mm_mul_ps (half, _mm_movehl_ps (high, low));
-            _mm_storeu_ps (evenLower + 2 * i, evenTwo);
-            _mm_storeu_ps (evenUpper + 2 * i, evenTwo);
-            _mm_storeu_ps (oddLower + 2 * i, oddTwo);
-            _mm_storeu_ps (oddUpper + 2 * i, oddTwo);
-        }
-
-        for (; i < run; ++i)
-        {
-            const int k = 2 * (n + i);
-            evenLower[2 * i] = evenUpper[2 * i] = 0.5f * left[k];
-            evenLower[2 * i + 1] = evenUpper[2 * i + 1] = 0.5f * right[k];
-            oddLower[2 * i] = oddUpper[2 * i] = 0.5f * left[k + 1];
-            oddLower[2 * i + 1] = oddUpper[2 * i + 1] = 0.5f * right[k + 1];
-        }
-
-        n += run;
-        position = even.next (position, run);
+        // Samples 2i .. 2i + 3 of each channel: frames i and i + 1 of either history.
+        const __m128 l = _mm_loadu_ps (left + 2 * i);
+        const __m128 r = _mm_loadu_ps (right + 2 * i);
+        const __m128 low = _mm_unpacklo_ps (l, r);   // L0 R0 L1 R1
+        const __m128 high = _mm_unpackhi_ps (l, r);  // L2 R2 L3 R3
+        _mm_storeu_ps (evenFrames + 2 * i, _mm_mul_ps (half, _mm_movelh_ps (low, high)));
+        _mm_storeu_ps (oddFrames + 2 * i, _mm_mul_ps (half, _mm_movehl_ps (high, low)));
     }
 
-    even.newest = odd.newest = position == 0 ? capacity - 1 : position - 1;
+    for (; i < numFrames; ++i)
+    {
+        evenFrames[2 * i] = 0.5f * left[2 * i];
+        evenFrames[2 * i + 1] = 0.5f * right[2 * i];
+        oddFrames[2 * i] = 0.5f * left[2 * i + 1];
+        oddFrames[2 * i + 1] = 0.5f * right[2 * i + 1];
+    }
+
+    even.newest = odd.newest = first + numFrames - 1;
     return first;
 }
 
 void QRVHalfBandStage::Ring::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);
-    newest = 0;
+    newest = history - 1;
 }
 
 //==============================================================================
@@ -335,15 +307,15 @@ void QRVHalfBandStage::prepare (const std::vector<double>& upSideTaps, const std
     for (int p = 0; p < mDownTaps; ++p)
         mDownCoefficients[(size_t) p] = (float) downSideTaps[(size_t) (mDownTaps - 1 - p)];
 
-    // The oldest age read (seven more for the eight-frame kernels), plus a whole sub-block
-    // written ahead of the filtering, and never less than one whole run of the blocked kernels,
-    // which filter a block's last frames over a whole run.
-    const int block = std::max (std::clamp (maximumFrames, 1, subBlockFrames), 8 * blockedRuns);
-    mUpHistory.prepare (2 * mUpTaps + 7 + block);
-    // The odd history needs only mDownTaps + 8 + block, but takes the even one's size so that
-    // both are filled in one pass.
-    mEvenHistory.prepare (2 * mDownTaps + 7 + block);
-    mOddHistory.prepare (2 * mDownTaps + 7 + block);
+    // Ahead of a sub-block, the oldest age read (seven more for the eight-frame kernels) and
+    // one more; after it, the whole run the blocked kernels read beyond its last frame.
+    const int block = std::clamp (maximumFrames, 1, subBlockFrames);
+    mSubBlockFrames = block;
+    mUpHistory.prepare (2 * mUpTaps + 8, block);
+    // The odd history needs only mDownTaps + 8 frames of history, but takes the even one's so
+    // that both are filled in one pass.
+    mEvenHistory.prepare (2 * mDownTaps + 8, block);
+    mOddHistory.prepare (2 * mDownTaps + 8, block);
     mKernels = kernels;
 }
 
@@ -356,18 +328,18 @@ void QRVHalfBandStage::reset() noexcept
 
 void QRVHalfBandStage::up (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    for (int done = 0; done < numFrames; done += subBlockFrames)
+    for (int done = 0; done < numFrames; done += mSubBlockFrames)
     {
-        const int frames = std::min (numFrames - done, subBlockFrames);
+        const int frames = std::min (numFrames - done, mSubBlockFrames);
         _upSubBlock (inLeft + done, inRight + done, outLeft + 2 * done, outRight + 2 * done, frames);
     }
 }
 
 void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    for (int done = 0; done < numFrames; done += subBlockFrames)
+    for (int done = 0; done < numFrames; done += mSubBlockFrames)
     {
-        const int frames = std::min (numFrames - done, subBlockFrames);
+        const int frames = std::min (numFrames - done, mSubBlockFrames);
         _downSubBlock (inLeft + 2 * done, inRight + 2 * done, outLeft + done, outRight + done, frames);
     }
 }
@@ -506,8 +478,8 @@ void QRVHalfBandStage::_upAvx2 (int position, float* outLeft, float* outRight, i
         }
     }
 
-    // The last one to three frames are filtered as a whole run of four too, over ring frames
-    // older than the block beyond the newest (each lane reads only frames at or before its
+    // The last one to three frames are filtered as a whole run of four too, over history frames
+    // beyond the newest (each lane reads only frames at or before its
     // own), so that every frame takes the arithmetic of this kernel and of the AVX-512 ones.
     for (; n < numFrames; n += 4)
     {
@@ -699,8 +671,8 @@ namespace
 }
 
 /** The interpolator over runs of 8 x Blocks frames, for a tap count known at compile time. A last
-    run of fewer frames is filtered whole as well, over ring frames older than the block beyond
-    the newest (each lane reads only frames at or before its own), and only its own frames are
+    run of fewer frames is filtered whole as well, over history frames beyond the newest (each
+    lane reads only frames at or before its own), and only its own frames are
     stored. Returns the frames done. */
 template <int NumTaps, int Blocks>
 QRV_AVX512

@@ -15,19 +15,19 @@
     (AVX2) or eight (AVX-512), chosen at preparation. For the tap counts the oversampler designs,
     the AVX-512 kernel filters four runs of eight frames at once, loading each frame vector once
     for all of them. The AVX2 and AVX-512 kernels filter a block's last frames as a whole run too
-    (over ring frames older than the block, beyond the newest, which no kept lane reads) and keep
+    (over history frames beyond the newest, which no kept lane reads) and keep
     only those frames; the SSE2 kernel leaves its odd last frame to a scalar one. The AVX-512
     kernels do in each lane what the AVX2 one does, so both give the same samples, and these do
     not depend on where a block starts or ends.
 
-    The histories are rings of interleaved frames written twice (at i and i + C), so that the last
-    C frames are always contiguous and no block copies them along. A block runs in sub-blocks of
-    at most subBlockFrames frames: each is first written into the rings whole and only then
-    filtered, so that the vector loads never wait on the stores of the frames just written, and
-    the rings (sized to a sub-block, not to the host's block) stay in the first-level cache
-    however large the block. The sub-block is a multiple of every kernel's width, so the frames
-    left to the narrower kernels are those of the whole block, and the samples are those of one
-    pass over it. The rings hold at least one whole blocked run beyond the oldest age read.
+    The histories are lines of interleaved frames, each frame written once; when a sub-block
+    would pass a line's end, the few frames the filters still read move to its front first. A
+    block runs in sub-blocks of at most the prepared frames and subBlockFrames: each is first
+    written into the lines whole and only then filtered, so that the vector loads never wait on
+    the stores of the frames just written, and the lines (sized to a sub-block, not to the host's
+    block) stay in the first-level cache however large the block. The samples do not depend on
+    where a sub-block starts or ends. The lines hold one whole blocked run beyond a sub-block's
+    last frame.
 
     Numbers: the histories hold half of every sample (exact in float), so a folded pair never
     exceeds FLT_MAX and no partial sum of finite inputs overflows (the absolute taps of either
@@ -39,7 +39,7 @@
 class QRVHalfBandStage
 {
 public:
-    /** The most frames (low-rate frames) written into the rings at once: a multiple of the
+    /** The most frames (low-rate frames) written into the histories at once: a multiple of the
         widest run (32 frames), and room for the effect node's pieces (up to 320 frames) whole. */
     static constexpr int subBlockFrames = 320;
 
@@ -73,36 +73,42 @@ public:
     bool isUsingAvx2() const noexcept { return mKernels != Kernels::sse2; }
     Kernels getKernels() const noexcept { return mKernels; }
 
-    /** A stereo history of halved samples: frames of two floats (left, right). */
+    /** A stereo history of halved samples: frames of two floats (left, right), in one line.
+        Each push writes its frames once after the newest, first moving the newest `history`
+        frames to the front when the frames and the run read beyond them would pass the end. */
     struct Ring
     {
+        /** Frames a kernel may read beyond the newest: one whole run of the blocked kernels. */
+        static constexpr int readAhead = 32;
+
         std::vector<float, QRVAlignedAllocator<float, 32>> samples;
-        int capacity = 0;
+        int history = 0;
+        int length = 0;
         int newest = 0;
 
-        void prepare (int frames);
+        /** Room for historyFrames frames before pushes of up to blockFrames frames. */
+        void prepare (int historyFrames, int blockFrames);
         void clear() noexcept;
 
         /** Stores half of numFrames frames of the channels; returns the position of the first.
             With avx2, eight frames at a time where they fit. */
         int pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept;
 
-        /** Stores half of 2 x numFrames samples of the channels, the even ones into one ring and
-            the odd ones into the other, which must have the same capacity and newest position;
-            returns the position of the first frame in both. With avx2, four frames at a time where
-            they fit. */
+        /** Stores half of 2 x numFrames samples of the channels, the even ones into one history
+            and the odd ones into the other, which must have the same sizes and newest position;
+            returns the position of the first frame in both. With avx2, four frames at a time
+            where they fit. */
         static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept;
 
         /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
-            lower (d < capacity). */
-        const float* frameAt (int position) const noexcept { return samples.data() + 2 * (position + capacity); }
+            lower (d up to the history plus the position's place in the latest push). */
+        const float* frameAt (int position) const noexcept { return samples.data() + 2 * position; }
 
-        /** The position after this one. */
-        int next (int position, int step = 1) const noexcept
-        {
-            position += step;
-            return position >= capacity ? position - capacity : position;
-        }
+        /** The position step frames later. */
+        int next (int position, int step = 1) const noexcept { return position + step; }
+
+        /** Where a push of numFrames frames starts, with the history moved first if needed. */
+        int _makeRoom (int numFrames) noexcept;
     };
 
 private:
@@ -110,7 +116,7 @@ private:
     void _upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
     void _downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
 
-    // Each filters numFrames frames already in the rings, from position on, and returns the
+    // Each filters numFrames frames already in the histories, from position on, and returns the
     // position after the last.
     int _upOne (int position, float* outLeft, float* outRight) noexcept;
     int _downOne (int even, int odd, float* outLeft, float* outRight) noexcept;
@@ -136,6 +142,9 @@ private:
     // Folded coefficients by age p of the nearer sample: up 2 s_(M - p), down s_(M - p).
     std::vector<float> mUpCoefficients, mDownCoefficients;
     int mUpTaps = 0, mDownTaps = 0;
+    /** The most frames a sub-block writes: what the histories were sized for at preparation
+        (so a longer block than prepared still never writes past their ends). */
+    int mSubBlockFrames = subBlockFrames;
     Ring mUpHistory, mEvenHistory, mOddHistory;
     Kernels mKernels = Kernels::sse2;
 };

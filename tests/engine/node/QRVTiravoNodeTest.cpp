@@ -327,6 +327,70 @@ TEST_F (QRVTiravoNodeWithParametersTest, LimitingOptionsHoldTheCeilingAndOptionZ
     }
 }
 
+// With paths the output meters take the peaks the bank's guard finds, scaled by a steady output
+// gain, whenever nothing else after the guard changes the samples; otherwise a pass over the
+// output. Either way each output level is the largest magnitude of the block that leaves the
+// node, and each input level that of the input through the input gain, with every kernel.
+TEST_F (QRVTiravoNodeWithParametersTest, TheMetersHoldTheLargestMagnitudeWhateverFollowsTheBank)
+{
+    const struct { float inputDb, outputDb, wet; int limiter; } cases[] {
+        { 0.0f, 0.0f, 1.0f, 0 }, { -6.0f, 3.5f, 1.0f, 0 }, { 12.0f, -2.0f, 1.0f, 1 }, { 0.0f, 6.0f, 0.5f, 0 }, { 3.0f, 0.0f, 1.0f, 2 },
+    };
+    const struct { bool avx2, avx512; const char* name; } kernels[] {
+        { true, true, "avx512" }, { true, false, "avx2" }, { false, false, "sse2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        QRVTiravoNode node (&mLocator);
+        for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
+            node.getParameterHandler().setParameterPointer (i, mParameters[(size_t) i].get(), mCache);
+        setMapped (QRVParameters::INPUT_GAIN_INDEX, c.inputDb);
+        setMapped (QRVParameters::OUTPUT_GAIN_INDEX, c.outputDb);
+        setMapped (QRVParameters::WET_DRY_INDEX, c.wet);
+        node.getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, c.limiter, nullptr);
+        node.prepareToPlay (48000.0, 256);
+        node.setDSPPaths ({ makePeakPath() }, QRVTiravo::Scale18dB, -1);
+
+        // Past the gains' glides and the fade-in.
+        runNode (node, makeTestSignal (48000.0, 48000), 300);
+
+        juce::MidiBuffer midi;
+        for (const auto& kernel : kernels)
+        {
+            QRVSimdSupport::setAvx2AndFmaAllowed (kernel.avx2);
+            QRVSimdSupport::setAvx512Allowed (kernel.avx512);
+
+            for (const int place : { 3, 150, 299 })
+            {
+                const auto signal = makeTestSignal (48000.0, 300);
+                juce::AudioBuffer<float> buffer (2, 300);
+                for (int n = 0; n < 300; ++n)
+                {
+                    buffer.setSample (0, n, signal[(size_t) n]);
+                    buffer.setSample (1, n, -0.5f * signal[(size_t) n]);
+                }
+                buffer.setSample (0, place, 0.9f);
+                buffer.setSample (1, 299 - place, -0.8f);
+                const float inputFactor = juce::Decibels::decibelsToGain (c.inputDb);
+                const float inputPeaks[2] { buffer.getMagnitude (0, 0, 300) * inputFactor, buffer.getMagnitude (1, 0, 300) * inputFactor };
+
+                node.processBlock (buffer, midi);
+
+                const auto where = juce::String (c.inputDb) + " / " + juce::String (c.outputDb) + " dB, wet " + juce::String (c.wet)
+                                 + ", limiter " + juce::String (c.limiter) + ", " + kernel.name + ", at " + juce::String (place);
+                EXPECT_EQ (node.getLevel (QRVProcessorNodeBase::OUTPUT_AMP_LEFT), buffer.getMagnitude (0, 0, 300)) << where;
+                EXPECT_EQ (node.getLevel (QRVProcessorNodeBase::OUTPUT_AMP_RIGHT), buffer.getMagnitude (1, 0, 300)) << where;
+                EXPECT_FLOAT_EQ (node.getLevel (QRVProcessorNodeBase::INPUT_AMP_LEFT), inputPeaks[0]) << where;
+                EXPECT_FLOAT_EQ (node.getLevel (QRVProcessorNodeBase::INPUT_AMP_RIGHT), inputPeaks[1]) << where;
+            }
+        }
+    }
+
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    QRVSimdSupport::setAvx512Allowed (true);
+}
+
 TEST_F (QRVTiravoNodeWithParametersTest, InputSendModeKeepsTheInputGainOutOfTheDrySignal)
 {
     const auto input = makeTestSignal (44100.0, 8192);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -38,37 +40,58 @@ TEST (QRVSignalGuard, SilencesWhatIsNotFiniteAndHoldsTheRestWithinTheCeiling)
     EXPECT_EQ (loud, (std::vector<float> { QRVSignalGuard::internalCeiling, -3.0f, QRVSignalGuard::internalCeiling }));
 }
 
-// Blocks are guarded several samples at a time (eight with AVX2, four without) with a one-by-one
-// tail: a bad sample at any place of blocks of any length is found and silenced, and nothing else
-// changes.
+// Blocks are guarded several samples at a time (sixteen with AVX-512, eight with AVX2, four
+// without) with a one-by-one tail: a bad sample at any place of blocks of any length is found and
+// silenced, nothing else changes, and the peak given is the largest magnitude left.
 TEST (QRVSignalGuard, EveryPlaceOfEveryLengthIsGuarded)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { bool avx2, avx512; const char* name; } kernels[] {
+        { true, true, "avx512" }, { true, false, "avx2" }, { false, false, "sse2" },
+    };
 
-    for (const bool avx2 : { true, false })
+    for (const auto& kernel : kernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (avx2);
+        QRVSimdSupport::setAvx2AndFmaAllowed (kernel.avx2);
+        QRVSimdSupport::setAvx512Allowed (kernel.avx512);
 
-        for (int length = 1; length <= 27; ++length)
+        for (int length = 1; length <= 53; ++length)
         {
             for (int place = 0; place < length; ++place)
             {
                 std::vector<float> samples ((size_t) length), expected ((size_t) length);
                 for (int n = 0; n < length; ++n)
-                    samples[(size_t) n] = expected[(size_t) n] = (n % 2 == 0 ? 0.25f : -0.75f) * (float) (n + 1);
+                    samples[(size_t) n] = expected[(size_t) n] = (n % 2 == 0 ? 0.0625f : -0.1875f) * (float) (n + 1);
 
                 samples[(size_t) place] = nan;
                 expected[(size_t) place] = 0.0f;
-                EXPECT_TRUE (QRVSignalGuard::limit (samples.data(), length, 2.0f)) << length << ", " << place << ", avx2 " << avx2;
-
+                float expectedPeak = 0.0f;
                 for (auto& x : expected)
+                {
                     x = x > 2.0f ? 2.0f : (x < -2.0f ? -2.0f : x);
-                EXPECT_EQ (samples, expected) << length << ", " << place << ", avx2 " << avx2;
+                    expectedPeak = std::max (expectedPeak, std::abs (x));
+                }
+
+                float peak = -1.0f;
+                EXPECT_TRUE (QRVSignalGuard::limit (samples.data(), length, 2.0f, peak)) << length << ", " << place << ", " << kernel.name;
+                EXPECT_EQ (samples, expected) << length << ", " << place << ", " << kernel.name;
+                EXPECT_EQ (peak, expectedPeak) << length << ", " << place << ", " << kernel.name;
+            }
+
+            // Finite blocks: nothing found, and the peak wherever the loudest sample lies.
+            for (int place = 0; place < length; ++place)
+            {
+                std::vector<float> samples ((size_t) length, 0.125f);
+                samples[(size_t) place] = -0.5f;
+                float peak = -1.0f;
+                EXPECT_FALSE (QRVSignalGuard::limit (samples.data(), length, 2.0f, peak)) << length << ", " << kernel.name;
+                EXPECT_EQ (peak, 0.5f) << length << ", " << place << ", " << kernel.name;
             }
         }
     }
 
     QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    QRVSimdSupport::setAvx512Allowed (true);
 }
 
 } // namespace

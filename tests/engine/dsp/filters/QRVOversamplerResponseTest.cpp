@@ -1,3 +1,4 @@
+#include "engine/dsp/filters/QRVHalfBandStage.h"
 #include "engine/dsp/filters/QRVOversampler.h"
 #include "engine/dsp/QRVSimdSupport.h"
 
@@ -7,6 +8,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <random>
@@ -448,6 +450,51 @@ TEST (QRVOversamplerResponse, InputAtTheFloatLimitsStaysFinite)
             for (int n = 0; n < 256; ++n)
                 ASSERT_TRUE (std::isfinite (left[(size_t) n]) && std::isfinite (right[(size_t) n])) << n;
         }
+    }
+}
+
+// A stage given more frames at once than it was prepared for runs them in sub-blocks of the
+// prepared size, so its histories are never written past their ends: the samples are those of the
+// same frames fed in pieces of the prepared size, with every kernel set.
+TEST (QRVOversamplerResponse, AStageGivenMoreThanItsPreparedFramesGivesTheSamplesOfPieces)
+{
+    const struct { bool avx2, avx512; QRVHalfBandStage::Kernels kernels; } choices[] {
+        { false, false, QRVHalfBandStage::Kernels::sse2 }, { true, false, QRVHalfBandStage::Kernels::avx2 },
+        { true, true, QRVHalfBandStage::Kernels::avx512 },
+    };
+    constexpr int prepared = 40, length = 301;
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    std::vector<float> left (2 * length), right (2 * length);
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        left[n] = uniform (random);
+        right[n] = uniform (random);
+    }
+
+    for (const auto& choice : choices)
+    {
+        if ((choice.avx2 && ! QRVSimdSupport::processorHasAvx2AndFma()) || (choice.avx512 && ! QRVSimdSupport::processorHasAvx512()))
+            continue;
+
+        QRVHalfBandStage whole, pieces;
+        for (auto* stage : { &whole, &pieces })
+            stage->prepare (QRVOversampler::getUpSideTaps(), QRVOversampler::getDownSideTaps(), prepared, choice.kernels);
+
+        std::vector<float> wholeUp (4 * length), pieceUp (4 * length), wholeDown (2 * length), pieceDown (2 * length);
+        whole.up (left.data(), right.data(), wholeUp.data(), wholeUp.data() + 2 * length, length);
+        whole.down (left.data(), right.data(), wholeDown.data(), wholeDown.data() + length, length);
+
+        for (int start = 0; start < length; start += prepared)
+        {
+            const int frames = std::min (prepared, length - start);
+            pieces.up (left.data() + start, right.data() + start, pieceUp.data() + 2 * start, pieceUp.data() + 2 * length + 2 * start, frames);
+            pieces.down (left.data() + 2 * start, right.data() + 2 * start, pieceDown.data() + start, pieceDown.data() + length + start, frames);
+        }
+
+        EXPECT_EQ (wholeUp, pieceUp) << "avx2 " << choice.avx2 << ", avx512 " << choice.avx512;
+        EXPECT_EQ (wholeDown, pieceDown) << "avx2 " << choice.avx2 << ", avx512 " << choice.avx512;
     }
 }
 
