@@ -72,16 +72,24 @@ tiravo_add_juce_library(tiravo_juce MODULES
 # plug-in does not load it with the X libraries behind it. The patched copy keeps the module's
 # layout under juce_patched/ and finds the module's other files by -iquote.
 find_program(TIRAVO_PATCH_PROGRAM patch REQUIRED)
+set(TIRAVO_PATCH_JUCE_SOURCE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake")
+
+# A build step that writes OUTPUT: JUCE's SOURCE with PATCH applied (the build stops if it does
+# not apply as it stands), made again when either changes.
+function(tiravo_patch_juce_source SOURCE PATCH OUTPUT)
+    add_custom_command(OUTPUT "${OUTPUT}"
+        COMMAND ${CMAKE_COMMAND} "-DSOURCE=${SOURCE}" "-DPATCH=${PATCH}"
+                "-DOUTPUT=${OUTPUT}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
+                -P "${TIRAVO_PATCH_JUCE_SOURCE_SCRIPT}"
+        DEPENDS "${SOURCE}" "${PATCH}" "${TIRAVO_PATCH_JUCE_SOURCE_SCRIPT}"
+        VERBATIM)
+endfunction()
+
 get_target_property(TIRAVO_JUCE_MODULES juce::juce_opengl INTERFACE_JUCE_MODULE_PATH)
 set(TIRAVO_OPENGL_MODULE_SOURCE "${TIRAVO_JUCE_MODULES}/juce_opengl/juce_opengl.cpp")
 set(TIRAVO_OPENGL_MODULE_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_opengl_runtime_gl.patch")
 set(TIRAVO_OPENGL_MODULE_PATCHED "${CMAKE_BINARY_DIR}/juce_patched/juce_opengl/juce_opengl.cpp")
-add_custom_command(OUTPUT "${TIRAVO_OPENGL_MODULE_PATCHED}"
-    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_OPENGL_MODULE_SOURCE}" "-DPATCH=${TIRAVO_OPENGL_MODULE_PATCH}"
-            "-DOUTPUT=${TIRAVO_OPENGL_MODULE_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
-    DEPENDS "${TIRAVO_OPENGL_MODULE_SOURCE}" "${TIRAVO_OPENGL_MODULE_PATCH}" "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
-    VERBATIM)
+tiravo_patch_juce_source("${TIRAVO_OPENGL_MODULE_SOURCE}" "${TIRAVO_OPENGL_MODULE_PATCH}" "${TIRAVO_OPENGL_MODULE_PATCHED}")
 set_source_files_properties("${TIRAVO_OPENGL_MODULE_PATCHED}" PROPERTIES
     COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_opengl")
 

@@ -45,7 +45,6 @@ add_custom_command(TARGET Tiravo_LV2 POST_BUILD
 # call, not from the wrapper's private message thread. The change belongs in the wrapper: JUCE's
 # component restarter posts from any thread but JUCE's message thread, so nothing the processor
 # held back and raised later within the host's call could reach the host on that thread.
-find_program(TIRAVO_PATCH_PROGRAM patch REQUIRED)
 get_target_property(TIRAVO_JUCE_MODULES juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(TIRAVO_VST3_WRAPPER_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 set(TIRAVO_VST3_WRAPPER_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper_host_thread.patch")
@@ -53,12 +52,7 @@ set(TIRAVO_VST3_WRAPPER_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapp
 # relative includes find the patched message thread (below) before the original.
 set(TIRAVO_JUCE_PATCHED_ROOT "${CMAKE_BINARY_DIR}/juce_patched")
 set(TIRAVO_VST3_WRAPPER_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
-add_custom_command(OUTPUT "${TIRAVO_VST3_WRAPPER_PATCHED}"
-    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_VST3_WRAPPER_SOURCE}" "-DPATCH=${TIRAVO_VST3_WRAPPER_PATCH}"
-            "-DOUTPUT=${TIRAVO_VST3_WRAPPER_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
-    DEPENDS "${TIRAVO_VST3_WRAPPER_SOURCE}" "${TIRAVO_VST3_WRAPPER_PATCH}" "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
-    VERBATIM)
+tiravo_patch_juce_source("${TIRAVO_VST3_WRAPPER_SOURCE}" "${TIRAVO_VST3_WRAPPER_PATCH}" "${TIRAVO_VST3_WRAPPER_PATCHED}")
 # The copy includes the wrapper's neighbours by paths relative to the original's folder.
 set_source_files_properties("${TIRAVO_VST3_WRAPPER_PATCHED}" PROPERTIES
     COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3")
@@ -83,12 +77,7 @@ set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${
 set(TIRAVO_MESSAGE_THREAD_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/utility/juce_LinuxMessageThread.h")
 set(TIRAVO_MESSAGE_THREAD_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_LinuxMessageThread_wake_on_events.patch")
 set(TIRAVO_MESSAGE_THREAD_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/utility/juce_LinuxMessageThread.h")
-add_custom_command(OUTPUT "${TIRAVO_MESSAGE_THREAD_PATCHED}"
-    COMMAND ${CMAKE_COMMAND} "-DSOURCE=${TIRAVO_MESSAGE_THREAD_SOURCE}" "-DPATCH=${TIRAVO_MESSAGE_THREAD_PATCH}"
-            "-DOUTPUT=${TIRAVO_MESSAGE_THREAD_PATCHED}" "-DPATCH_PROGRAM=${TIRAVO_PATCH_PROGRAM}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
-    DEPENDS "${TIRAVO_MESSAGE_THREAD_SOURCE}" "${TIRAVO_MESSAGE_THREAD_PATCH}" "${CMAKE_CURRENT_LIST_DIR}/TiravoPatchJuceSource.cmake"
-    VERBATIM)
+tiravo_patch_juce_source("${TIRAVO_MESSAGE_THREAD_SOURCE}" "${TIRAVO_MESSAGE_THREAD_PATCH}" "${TIRAVO_MESSAGE_THREAD_PATCHED}")
 foreach(tiravo_target Tiravo Tiravo_LV2 Tiravo_VST3)
     target_sources(${tiravo_target} PRIVATE "${TIRAVO_MESSAGE_THREAD_PATCHED}")
     target_include_directories(${tiravo_target} BEFORE PRIVATE "${TIRAVO_JUCE_PATCHED_ROOT}")
