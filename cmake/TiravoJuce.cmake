@@ -51,6 +51,19 @@ function(tiravo_add_juce_library name)
         $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
 endfunction()
 
+# TARGET, a JUCE module's interface target, compiles REPLACEMENT in place of ORIGINAL; the build
+# stops if the target does not list ORIGINAL (another JUCE version).
+function(tiravo_replace_juce_interface_source TARGET ORIGINAL REPLACEMENT)
+    get_target_property(sources ${TARGET} INTERFACE_SOURCES)
+    list(FIND sources "${ORIGINAL}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "${TARGET} does not compile ${ORIGINAL} where expected: ${sources}")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(APPEND sources "${REPLACEMENT}")
+    set_property(TARGET ${TARGET} PROPERTY INTERFACE_SOURCES "${sources}")
+endfunction()
+
 tiravo_add_juce_library(tiravo_juce MODULES
     juce_core
     juce_events
@@ -93,14 +106,7 @@ tiravo_patch_juce_source("${TIRAVO_OPENGL_MODULE_SOURCE}" "${TIRAVO_OPENGL_MODUL
 set_source_files_properties("${TIRAVO_OPENGL_MODULE_PATCHED}" PROPERTIES
     COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_opengl")
 
-get_target_property(TIRAVO_OPENGL_SOURCES juce_opengl INTERFACE_SOURCES)
-list(FIND TIRAVO_OPENGL_SOURCES "${TIRAVO_OPENGL_MODULE_SOURCE}" TIRAVO_OPENGL_INDEX)
-if(TIRAVO_OPENGL_INDEX EQUAL -1)
-    message(FATAL_ERROR "JUCE's OpenGL module does not compile juce_opengl.cpp where expected: ${TIRAVO_OPENGL_SOURCES}")
-endif()
-list(REMOVE_AT TIRAVO_OPENGL_SOURCES ${TIRAVO_OPENGL_INDEX})
-list(APPEND TIRAVO_OPENGL_SOURCES "${TIRAVO_OPENGL_MODULE_PATCHED}")
-set_property(TARGET juce_opengl PROPERTY INTERFACE_SOURCES "${TIRAVO_OPENGL_SOURCES}")
+tiravo_replace_juce_interface_source(juce_opengl "${TIRAVO_OPENGL_MODULE_SOURCE}" "${TIRAVO_OPENGL_MODULE_PATCHED}")
 
 get_target_property(TIRAVO_OPENGL_LINKS juce_opengl INTERFACE_LINK_LIBRARIES)
 list(REMOVE_ITEM TIRAVO_OPENGL_LINKS GL)

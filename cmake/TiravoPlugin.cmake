@@ -59,14 +59,8 @@ set_source_files_properties("${TIRAVO_VST3_WRAPPER_PATCHED}" PROPERTIES
 
 # JUCE's VST3 client target, which only the VST3 format links, compiles the copy in place of the
 # original wrapper's translation unit.
-get_target_property(TIRAVO_VST3_CLIENT_SOURCES juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND TIRAVO_VST3_CLIENT_SOURCES "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" TIRAVO_VST3_CLIENT_INDEX)
-if(TIRAVO_VST3_CLIENT_INDEX EQUAL -1)
-    message(FATAL_ERROR "JUCE's VST3 client target does not compile the wrapper where expected: ${TIRAVO_VST3_CLIENT_SOURCES}")
-endif()
-list(REMOVE_AT TIRAVO_VST3_CLIENT_SOURCES ${TIRAVO_VST3_CLIENT_INDEX})
-list(APPEND TIRAVO_VST3_CLIENT_SOURCES "${TIRAVO_VST3_WRAPPER_PATCHED}")
-set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${TIRAVO_VST3_CLIENT_SOURCES}")
+tiravo_replace_juce_interface_source(juce_audio_plugin_client_VST3
+    "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" "${TIRAVO_VST3_WRAPPER_PATCHED}")
 
 # JUCE's plug-in message thread, which the LV2 and VST3 wrappers and the LV2 runtime keeper run,
 # compiled with one change (the patch file says what and why): it sleeps until a message or an
