@@ -24,7 +24,7 @@ double QRVHostedToneThread::_amplitudeOf (const std::vector<float>& signal, doub
 
 QRVHostedToneThread::QRVHostedToneThread (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double frequency)
     : mPlugin (plugin), mSampleRate (sampleRate), mBlockSize (blockSize), mFrequency (frequency),
-      mHistory ((size_t) historySize, 0.0f)
+      mCapture ((size_t) fitWindow, 0.0f)
 {
     mThread = std::thread ([this] { _run(); });
 }
@@ -75,11 +75,10 @@ void QRVHostedToneThread::_run()
         }
 
         {
-            const std::lock_guard<std::mutex> lock (mHistoryLock);
-            for (int n = 0; n < mBlockSize; ++n)
-                mHistory[(size_t) ((firstSample + n) % historySize)] = buffer.getSample (0, n);
+            const std::lock_guard<std::mutex> lock (mCaptureLock);
+            _capture (buffer, firstSample);
+            mSamplesPlayed = firstSample + mBlockSize;
         }
-        mSamplesPlayed = firstSample + mBlockSize;
         ++mNumBlocks;
 
         // Real-time pace: the next block is due when the samples played so far have sounded.
@@ -87,23 +86,41 @@ void QRVHostedToneThread::_run()
     }
 }
 
-std::vector<float> QRVHostedToneThread::_copyOutput (juce::int64 start, int count) const
+void QRVHostedToneThread::_capture (const juce::AudioBuffer<float>& block, juce::int64 firstSample)
 {
-    std::vector<float> samples ((size_t) count);
-    const std::lock_guard<std::mutex> lock (mHistoryLock);
-    for (int n = 0; n < count; ++n)
-        samples[(size_t) n] = mHistory[(size_t) ((start + n) % historySize)];
-    return samples;
+    if (mCaptureFrom < 0)
+        return;
+
+    const auto begin = juce::jmax (firstSample, mCaptureFrom);
+    const auto end = juce::jmin (firstSample + mBlockSize, mCaptureFrom + fitWindow);
+    for (auto n = begin; n < end; ++n)
+        mCapture[(size_t) (n - mCaptureFrom)] = block.getSample (0, (int) (n - firstSample));
+    if (end > begin)
+        mCaptured += (int) (end - begin);
 }
 
 double QRVHostedToneThread::measureGainDb (int settleSamples)
 {
-    // A frequency set just now begins with the next block at the latest.
-    const auto from = juce::jmax (mSamplesPlayed.load() + mBlockSize, mFrequencyStart.load()) + settleSamples;
-    if (! qrvRunMessageLoopUntil ([this, from] { return mSamplesPlayed.load() >= from + fitWindow; }, qrvHangGuardMs)
-        || mSamplesPlayed.load() - from > historySize)
+    juce::int64 from = 0;
+    {
+        // A frequency set just now begins with the next block at the latest. Asked under the lock
+        // the tone's thread counts its samples under, the window always lies ahead of it.
+        const std::lock_guard<std::mutex> lock (mCaptureLock);
+        from = juce::jmax (mSamplesPlayed.load() + mBlockSize, mFrequencyStart.load()) + settleSamples;
+        mCaptureFrom = from;
+        mCaptured = 0;
+    }
+
+    const bool captured = qrvRunMessageLoopUntil ([this]
+    {
+        const std::lock_guard<std::mutex> lock (mCaptureLock);
+        return mCaptured == fitWindow;
+    }, qrvHangGuardMs);
+
+    const std::lock_guard<std::mutex> lock (mCaptureLock);
+    mCaptureFrom = -1;
+    if (! captured)
         return std::numeric_limits<double>::quiet_NaN();
 
-    const auto output = _copyOutput (from, fitWindow);
-    return 20.0 * std::log10 (_amplitudeOf (output, mFrequency.load() / mSampleRate, from) / toneAmplitude);
+    return 20.0 * std::log10 (_amplitudeOf (mCapture, mFrequency.load() / mSampleRate, from) / toneAmplitude);
 }

@@ -9,8 +9,9 @@
 
 /** A host's audio thread playing a test tone through a hosted plug-in: blocks of a sine of
     amplitude 0.25 on both channels, at about real-time pace, under the instance's callback lock,
-    until destruction. It keeps the last second of the left output, so a test can measure what the
-    plug-in does to the tone right now while it goes on playing.
+    until destruction. On request it keeps a window of the left output itself, so a test can
+    measure what the plug-in does to the tone right now while it goes on playing, however late the
+    measuring thread looks.
 
     Construct and measure on the message thread; the blocks run on the thread this owns. */
 class QRVHostedToneThread
@@ -28,8 +29,9 @@ public:
     /** The gain in dB that the plug-in applies to the tone: the amplitude of the tone's frequency in
         the output, by a least-squares fit over 8192 samples, against the input's. The samples are
         taken from blocks that start `settleSamples` after the present one (so that a change made
-        just now, with its fade and filter transients, has been heard), while this thread's
-        message loop keeps running. NaN when the blocks stop coming. */
+        just now, with its fade and filter transients, has been heard); the tone's thread keeps
+        them as it plays them, while this thread's message loop keeps running. NaN when the blocks
+        stop coming. */
     double measureGainDb (int settleSamples = 12000);
 
     /** Blocks played so far. */
@@ -37,14 +39,12 @@ public:
 
 private:
     static constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    /** One second of output at 48 kHz: far more than a settle and a fit window. */
-    static constexpr int historySize = 1 << 16;
     static constexpr int fitWindow = 8192;
 
     static double _amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex);
     void _run();
-    /** Output samples [start, start + count) of the whole run, from the kept history. */
-    std::vector<float> _copyOutput (juce::int64 start, int count) const;
+    /** Keeps the block's left output where it falls in the requested window. */
+    void _capture (const juce::AudioBuffer<float>& block, juce::int64 firstSample);
 
     juce::AudioPluginInstance& mPlugin;
     const double mSampleRate;
@@ -55,8 +55,13 @@ private:
     std::atomic<juce::int64> mSamplesPlayed { 0 };
     std::atomic<int> mNumBlocks { 0 };
 
-    mutable std::mutex mHistoryLock;
-    std::vector<float> mHistory;
+    /** The requested window: output samples [mCaptureFrom, mCaptureFrom + fitWindow) of the whole
+        run, and how many of them the tone's thread has kept. The lock also orders the request
+        against the count of samples played. */
+    std::mutex mCaptureLock;
+    juce::int64 mCaptureFrom = -1;
+    int mCaptured = 0;
+    std::vector<float> mCapture;
 
     std::atomic<bool> mStop { false };
     std::thread mThread;

@@ -18,20 +18,22 @@ namespace
 
 namespace
 {
+    /** The process's threads, by id: a thread's name can change after it starts (a new thread
+        carries its creator's name until it names itself), its id cannot. */
     std::set<juce::String> threadIds()
     {
         std::set<juce::String> ids;
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
                                                                  juce::File::findDirectories))
-            ids.insert (entry.getFile().getFileName() + " " + entry.getFile().getChildFile ("comm").loadFileAsString().trim());
+            ids.insert (entry.getFile().getFileName());
         return ids;
     }
 
     int countThreadsNamed (const juce::String& name)
     {
         int count = 0;
-        for (const auto& entry : threadIds())
-            if (entry.fromFirstOccurrenceOf (" ", false, false) == name)
+        for (const auto& id : threadIds())
+            if (juce::File ("/proc/self/task").getChildFile (id).getChildFile ("comm").loadFileAsString().trim() == name)
                 ++count;
         return count;
     }
@@ -68,14 +70,14 @@ TEST (InstanceCost, LaterLv2InstancesStartNoThreadAndLeaveNone)
 
     // The first instance starts what the process keeps: the plug-in's runtime (its message
     // thread and its timer thread) and the pools. The host's own timer thread runs already.
+    // (Threads name themselves once they run, which a loaded machine can delay: the counts wait
+    // for the names.)
     juce::Timer::callAfterDelay (1, [] {});
-    qrvRunMessageLoopFor (50);
-    const int timerThreadsBefore = countThreadsNamed ("JUCE Timer");
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([] { return countThreadsNamed ("JUCE Timer") == 1; }, qrvHangGuardMs));
     ASSERT_FALSE (hostCycle().empty());
-    qrvRunMessageLoopFor (200);
-    EXPECT_EQ (countThreadsNamed ("JUCE Timer"), timerThreadsBefore + 1)
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([] { return countThreadsNamed ("JUCE Timer") == 2; }, qrvHangGuardMs))
         << "the plug-in's runtime was stopped with its last instance";
-    EXPECT_GT (countThreadsNamed ("Pool"), 0);
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([] { return countThreadsNamed ("Pool") > 0; }, qrvHangGuardMs));
 
     // JUCE's LV2 hosting keeps a worker thread while any of its instances lives; one held
     // instance keeps it, so that what changes below is the plug-in's doing.

@@ -9,11 +9,6 @@
 
 #include <unistd.h>
 
-#if defined (__SANITIZE_ADDRESS__)
- #include <dlfcn.h>
-extern "C" void __asan_init();
-#endif
-
 // The built LV2 in jalv.gtk3, which embeds the editor through suil's GTK3 wrapper (XEmbed), on
 // JACK's dummy driver: the pointer, moved through the X server, hovers a preset-bar button until
 // its tooltip shows, then leaves the window. The editor must come back to the picture it had
@@ -37,7 +32,7 @@ class Program
 public:
     explicit Program (const juce::StringArray& arguments)
     {
-        // Not captured: what the programs say goes to the test's own output.
+        // Not captured: what the programs say is discarded.
         mStarted = mProcess.start (arguments, 0);
     }
 
@@ -54,39 +49,6 @@ private:
     bool mStarted = false;
 };
 
-/** In a build with AddressSanitizer the plug-in needs the sanitizer's runtime loaded before any
-    other library, which jalv.gtk3, not built with it, does not do: the runtime this test runs with
-    is preloaded into jalv alone (without leak checks, which would be jalv's and GTK's). */
-class SanitizerRuntimeForChildren
-{
-public:
-    SanitizerRuntimeForChildren()
-    {
-       #if defined (__SANITIZE_ADDRESS__)
-        Dl_info info {};
-        if (dladdr (reinterpret_cast<void*> (&__asan_init), &info) != 0 && info.dli_fname != nullptr)
-        {
-            mOptions = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
-            setenv ("LD_PRELOAD", info.dli_fname, 1);
-            setenv ("ASAN_OPTIONS", (mOptions + (mOptions.isEmpty() ? "" : ":") + "detect_leaks=0").toRawUTF8(), 1);
-            mSet = true;
-        }
-       #endif
-    }
-
-    ~SanitizerRuntimeForChildren()
-    {
-        if (! mSet)
-            return;
-        unsetenv ("LD_PRELOAD");
-        setenv ("ASAN_OPTIONS", mOptions.toRawUTF8(), 1);
-    }
-
-private:
-    juce::String mOptions;
-    bool mSet = false;
-};
-
 bool isProgramInstalled (const char* name)
 {
     for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
@@ -97,6 +59,13 @@ bool isProgramInstalled (const char* name)
 
 TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEditor)
 {
+   #if defined (__SANITIZE_ADDRESS__)
+    // The plug-in built with AddressSanitizer needs its runtime preloaded into jalv.gtk3, and
+    // jalv.gtk3 with that runtime preloaded hangs in GTK's start-up (in glibc's message-catalogue
+    // lock, inside gtk_init), before it loads any plug-in.
+    GTEST_SKIP() << "jalv.gtk3 cannot start with the AddressSanitizer runtime preloaded";
+   #endif
+
     juce::String whyNot;
     auto* x = QRVXServerInput::get (whyNot);
     if (x == nullptr)
@@ -125,11 +94,7 @@ TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEdit
         ASSERT_TRUE (jack.isRunning());
     }
 
-    auto jalv = [&]
-    {
-        const SanitizerRuntimeForChildren sanitizerRuntime;
-        return std::make_unique<Program> (juce::StringArray { "jalv.gtk3", TIRAVO_LV2_URI });
-    }();
+    auto jalv = std::make_unique<Program> (juce::StringArray { "jalv.gtk3", TIRAVO_LV2_URI });
     unsigned long editor = 0;
     qrvRunMessageLoopUntil ([&]
     {

@@ -173,12 +173,17 @@ void QRVXServerInput::click (juce::Point<int> screenPosition)
 
 void QRVXServerInput::doubleClick (juce::Point<int> screenPosition)
 {
+    // The server stamps each event with its own time as it takes it: sent together, the four are
+    // milliseconds apart however long the receiving event loop takes over the first click (a
+    // pause of the test's loop between them could make two single clicks of a double click).
     moveTo (screenPosition);
+    auto* display = _display (mDisplay);
     for (int i = 0; i < 2; ++i)
     {
-        _button (true);
-        _button (false);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
     }
+    _settle (eventGapMs);
 }
 
 void QRVXServerInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)

@@ -160,16 +160,25 @@ namespace QRVEffectPanelMiniMeterTest
             ASSERT_EQ (mInput.mBallistics.mLeft.mClip, 1.0f);
             expectLitRows (mScene.mWindow->snapshot(), mInput, 20, Colors::RED_100);
 
-            // Back below full scale: the red fades while the clip indicator falls.
+            // Back below full scale: the red fades while the clip indicator falls. The frames are
+            // stepped here, 0.6 s into the fade, so that a busy machine cannot run past its middle.
+            mInput.setCallVBlankCallback (false);
             audio.mAmplitude = 0.5f;
-            qrvRunMessageLoopUntil ([this] { return mInput.mBallistics.mLeft.mClip < 0.6f; });
+            auto* node = mInput.mBallistics.getNode();
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([node]
+            {
+                return node->getLevel (QRVProcessorNodeBase::INPUT_AMP_LEFT) < 0.6f
+                    && node->getLevel (QRVProcessorNodeBase::INPUT_AMP_RIGHT) < 0.6f;
+            }, qrvHangGuardMs));
+            mInput.mBallistics.updateLevels (0.6f);
             const auto clip = mInput.mBallistics.mLeft.mClip;
-            ASSERT_GT (clip, 0.0f);
+            ASSERT_NEAR (clip, 0.4f, 1.0e-5f);
             const auto mixed = Colors::PURPS_200.interpolatedWith (Colors::RED_100, juce::jmin (1.0f, 2.0f * clip * clip));
             const auto fading = mScene.mWindow->snapshot();
             EXPECT_LE (channelDistance (stripPixel (fading, mInput, true, 10), mixed), 3);
             EXPECT_GT (channelDistance (mixed, Colors::RED_100), 10);
 
+            mInput.setCallVBlankCallback (true);
             settle (1000);
             EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return mInput.mBallistics.mLeft.mClip == 0.0f; }));
             ASSERT_TRUE (settledNear (mInput, -6.02f));
