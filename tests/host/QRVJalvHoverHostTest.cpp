@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 // The built LV2 in jalv.gtk3, which embeds the editor through suil's GTK3 wrapper (XEmbed), on
 // JACK's dummy driver: the pointer, moved through the X server, hovers a preset-bar button until
@@ -26,27 +33,69 @@ const juce::Point<int> editorSize { 746, 431 };
     tooltip, when it shows, lies. */
 const juce::Rectangle<int> belowPresetBar { 0, 30, 746, 70 };
 
-/** A program that runs for the test and is ended, by its own id, when the test ends. */
+/** A program that runs for the test and is ended when the test ends: asked to stop (SIGTERM) and
+    waited for, so that JACK's server and its client leave their shared memory and locks in order
+    (a server or client killed outright can leave a lock held that hangs the next server's start). */
 class Program
 {
 public:
     explicit Program (const juce::StringArray& arguments)
     {
-        // Not captured: what the programs say is discarded.
-        mStarted = mProcess.start (arguments, 0);
+        std::vector<std::string> strings;
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& string : strings)
+            argv.push_back (string.data());
+        argv.push_back (nullptr);
+
+        // What the programs say is not wanted: their output goes nowhere.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp (&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy (&actions);
     }
 
     ~Program()
     {
-        if (mStarted && mProcess.isRunning())
-            mProcess.kill();
+        if (! isRunning())
+            return;
+        ::kill (mPid, SIGTERM);
+        if (! _waitForExit (qrvHangGuardMs))
+        {
+            ::kill (mPid, SIGKILL);
+            _waitForExit (-1);
+        }
     }
 
-    bool isRunning() { return mStarted && mProcess.isRunning(); }
+    bool isRunning()
+    {
+        return mPid > 0 && ! mExited && ! _waitForExit (0);
+    }
 
 private:
-    juce::ChildProcess mProcess;
-    bool mStarted = false;
+    /** Reaps the program once it has ended; waits up to `timeoutMs` (no limit when negative). */
+    bool _waitForExit (int timeoutMs)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! mExited)
+        {
+            int status = 0;
+            if (waitpid (mPid, &status, timeoutMs < 0 ? 0 : WNOHANG) == mPid)
+                mExited = true;
+            else if (timeoutMs >= 0 && (int) (juce::Time::getMillisecondCounter() - start) >= timeoutMs)
+                break;
+            else if (timeoutMs > 0)
+                juce::Thread::sleep (10);
+        }
+        return mExited;
+    }
+
+    pid_t mPid = -1;
+    bool mExited = false;
 };
 
 bool isProgramInstalled (const char* name)
