@@ -112,3 +112,49 @@ get_target_property(TIRAVO_OPENGL_LINKS juce_opengl INTERFACE_LINK_LIBRARIES)
 list(REMOVE_ITEM TIRAVO_OPENGL_LINKS GL)
 set_property(TARGET juce_opengl PROPERTY INTERFACE_LINK_LIBRARIES "${TIRAVO_OPENGL_LINKS}")
 target_sources(tiravo_juce PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juce/QRVRuntimeGlx.cpp")
+
+# MODULE's file RELATIVE_PATH, compiled with PATCH applied. Such a file is part of the module's single
+# translation unit, which includes it by a path relative to itself: a copy of that unit, in the
+# module's layout under juce_patched/, includes the patched files beside it and finds the module's
+# other files by -iquote; the module's target compiles the copy in place of the original.
+function(tiravo_patch_juce_module_file MODULE RELATIVE_PATH PATCH)
+    set(unit "${TIRAVO_JUCE_MODULES}/${MODULE}/${MODULE}.cpp")
+    set(unitCopy "${CMAKE_BINARY_DIR}/juce_patched/${MODULE}/${MODULE}.cpp")
+    set(patched "${CMAKE_BINARY_DIR}/juce_patched/${MODULE}/${RELATIVE_PATH}")
+    tiravo_patch_juce_source("${TIRAVO_JUCE_MODULES}/${MODULE}/${RELATIVE_PATH}" "${PATCH}" "${patched}")
+
+    get_property(modules GLOBAL PROPERTY TIRAVO_JUCE_PATCHED_MODULES)
+    if(NOT MODULE IN_LIST modules)
+        set_property(GLOBAL APPEND PROPERTY TIRAVO_JUCE_PATCHED_MODULES ${MODULE})
+        add_custom_command(OUTPUT "${unitCopy}"
+            COMMAND ${CMAKE_COMMAND} -E copy "${unit}" "${unitCopy}"
+            DEPENDS "${unit}"
+            VERBATIM)
+        tiravo_replace_juce_interface_source(${MODULE} "${unit}" "${unitCopy}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TIRAVO_JUCE_PATCHED_FILES_${MODULE} "${patched}")
+endfunction()
+
+# Source properties hold in the directory that sets them: every directory with a target that
+# compiles JUCE's modules calls this, after the patches are declared.
+function(tiravo_use_patched_juce_units)
+    get_property(modules GLOBAL PROPERTY TIRAVO_JUCE_PATCHED_MODULES)
+    foreach(module IN LISTS modules)
+        get_property(patchedFiles GLOBAL PROPERTY TIRAVO_JUCE_PATCHED_FILES_${module})
+        set_source_files_properties("${CMAKE_BINARY_DIR}/juce_patched/${module}/${module}.cpp" PROPERTIES
+            COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/${module}"
+            OBJECT_DEPENDS "${patchedFiles}")
+    endforeach()
+endfunction()
+
+# JUCE's X window system (the patch file says what and why): the atoms it names when it opens the
+# display are asked of the X server in two exchanges instead of one per name.
+tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSystem.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XWindowSystem_batched_atoms.patch")
+
+# JUCE's MP3 decoder (the patch file says what and why): its tables are built by the first frame
+# decoded, not when the library loads.
+tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_MP3AudioFormat.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_MP3AudioFormat_tables_on_first_use.patch")
+
+tiravo_use_patched_juce_units()

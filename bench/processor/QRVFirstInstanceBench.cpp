@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <chrono>
@@ -175,6 +176,63 @@ int runLv2Child()
 }
 
 BENCHMARK (BM_QRVFirstInstanceByPhase)->ArgName ("fresh")->Arg (1)->Arg (0)->Iterations (7)->Unit (benchmark::kMillisecond);
+
+#ifdef TIRAVO_PLAIN_LV2_HOST
+namespace
+{
+    // The first instance as a user's host meets it: the plain LV2 host (its own program, linked with
+    // lilv alone) loads the bundle and creates, activates, runs, deactivates and frees two instances
+    // in a fresh process per iteration; the first pays for loading the plug-in's library with the
+    // forty-odd libraries it needs (libcurl's among them) and, on a display, the X libraries and
+    // connection of JUCE's runtime. "peer:0" is the built plug-in, "peer:1" LSP Parametric
+    // Equalizer x16 Stereo. Counters in ms: "first" and "second" (medians), "first_min" and
+    // "first_max". This process holds a connection to the display meanwhile, as a desktop session
+    // does: an X server left without clients resets itself, and the next process to connect
+    // would wait for that (some 40 ms on Xvfb).
+    void BM_QRVPlainHostFirstInstance (benchmark::State& state)
+    {
+        const bool peer = state.range (0) != 0;
+        const juce::String bundle = peer ? "/usr/lib/lv2/lsp-plugins.lv2" : TIRAVO_LV2_BUNDLE;
+        const juce::String uri = peer ? "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo" : TIRAVO_LV2_URI;
+        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+
+        const auto runHost = [&] (std::map<std::string, std::vector<double>>& times)
+        {
+            juce::ChildProcess host;
+            if (! host.start (juce::StringArray { TIRAVO_PLAIN_LV2_HOST, bundle, uri }, juce::ChildProcess::wantStdOut))
+                return false;
+            const auto output = host.readAllProcessOutput();
+            host.waitForProcessToFinish (10000);
+            for (const auto& line : juce::StringArray::fromLines (output))
+                if (line.contains ("="))
+                    times[line.upToFirstOccurrenceOf ("=", false, false).toStdString()].push_back (
+                        line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue());
+            return times.count ("second") != 0;
+        };
+
+        // Once untimed: the plug-in's folders and settings are made by the first instance ever.
+        std::map<std::string, std::vector<double>> times;
+        if (! runHost (times))
+        {
+            state.SkipWithError ("the plain host could not run the plug-in");
+            return;
+        }
+        times.clear();
+
+        for (auto _ : state)
+            runHost (times);
+
+        for (auto& [name, values] : times)
+            std::sort (values.begin(), values.end());
+        state.counters["first"] = times["first"][times["first"].size() / 2];
+        state.counters["first_min"] = times["first"].front();
+        state.counters["first_max"] = times["first"].back();
+        state.counters["second"] = times["second"][times["second"].size() / 2];
+    }
+} // namespace
+
+BENCHMARK (BM_QRVPlainHostFirstInstance)->ArgName ("peer")->Arg (0)->Arg (1)->Iterations (15)->Unit (benchmark::kMillisecond);
+#endif
 
 } // namespace QRVFirstInstanceBench
 
