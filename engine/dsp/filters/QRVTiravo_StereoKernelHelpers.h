@@ -220,9 +220,9 @@ namespace
 namespace
 {
     /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
-        skew steps earlier, so that the wait for a section's result and its rounding to float is
-        spread over two steps rather than held up by one. */
-    constexpr int skew = 2;
+        skew steps earlier, so that the wait for a section's result, its rounding to float and
+        its move into the next vector is spread over three steps rather than held up by one. */
+    constexpr int skew = 3;
 
     /** The kernel at one width, over the packed rows of QRVTiravo_StereoRun::Pipeline. */
     template <typename L>
@@ -275,8 +275,29 @@ namespace
         struct Work
         {
             Sections v[Count];
-            D inputs[Count], older[Count], start[Count];
+            /** past[d]: the outputs of the step d + 1 steps before the latest. */
+            D inputs[Count], past[skew - 1][Count], start[Count];
         };
+
+        /** After a step: the next step's inputs, what each vector before gave skew - 1 steps
+            before this one (path 0 the next pair, first); then this step's outputs join the
+            past ones. */
+        template <int Count>
+        __attribute__ ((always_inline))
+        static inline void handOn (Work<Count>& w, const D* outputs, D first, int numVectors) noexcept
+        {
+            w.inputs[0] = first;
+
+            for (int j = 1; j < numVectors; ++j)
+                w.inputs[j] = w.past[skew - 2][j - 1];
+
+            for (int d = skew - 2; d > 0; --d)
+                for (int j = 0; j < numVectors; ++j)
+                    w.past[d][j] = w.past[d - 1][j];
+
+            for (int j = 0; j < numVectors; ++j)
+                w.past[0][j] = outputs[j];
+        }
 
         /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
             step at a time and written out a window at a time, off the steps' own work. Apart
@@ -321,16 +342,10 @@ namespace
                     outputs[j] = step<true> (w.v[j], w.inputs[j], L::idle (w.start[j], tv, tLessCount));
 
                 // Next step: path 0 takes sample t + 1 (while there is one) and the paths V, 2 V,
-                // .. what the paths before them gave a step ago; every other vector what the
-                // vector before it gave a step ago.
+                // .. what the paths before them gave skew - 1 steps ago; every other vector what
+                // the vector before it gave then.
                 const int n = std::min (t + 1, numSamples - 1);
-                w.inputs[0] = L::shiftedIn (w.older[numVectors - 1], inLeft[n], inRight[n]);
-
-                for (int j = 1; j < numVectors; ++j)
-                    w.inputs[j] = w.older[j - 1];
-
-                for (int j = 0; j < numVectors; ++j)
-                    w.older[j] = outputs[j];
+                handOn (w, outputs, L::shiftedIn (w.past[skew - 2][numVectors - 1], inLeft[n], inRight[n]), numVectors);
 
                 if (t >= skew * lastPath)
                 {
@@ -376,13 +391,7 @@ namespace
                     for (int j = 0; j < numVectors; ++j)
                         outputs[j] = step<false> (w.v[j], w.inputs[j], Mask {});
 
-                    w.inputs[0] = L::shiftedIn (w.older[numVectors - 1], _mm_load_pd (inputs[i]));
-
-                    for (int j = 1; j < numVectors; ++j)
-                        w.inputs[j] = w.older[j - 1];
-
-                    for (int j = 0; j < numVectors; ++j)
-                        w.older[j] = outputs[j];
+                    handOn (w, outputs, L::shiftedIn (w.past[skew - 2][numVectors - 1], _mm_load_pd (inputs[i])), numVectors);
 
                     _mm_store_pd (pairs + 2 * i, L::lastPair (outputs[numVectors - 1]));
                 }
@@ -416,7 +425,9 @@ namespace
                     start[lane] = (double) (skew * (j + (lane / 2) * numVectors));
 
                 w.start[j] = L::load (start);
-                w.inputs[j] = w.older[j] = L::broadcast (0.0);
+                w.inputs[j] = L::broadcast (0.0);
+                for (int d = 0; d < skew - 1; ++d)
+                    w.past[d][j] = L::broadcast (0.0);
             }
 
             // The first input: path 0 takes sample 0 at step 0.
