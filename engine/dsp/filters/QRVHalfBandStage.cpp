@@ -645,6 +645,11 @@ namespace
     QRV_AVX512
     inline void _foldedAvx512Blocks (const float* newest, const float* coefficients, __m512* results) noexcept
     {
+        // Partial sum k takes the taps p = k, k + 4, .. of the whole groups of four in turn, and
+        // sum 0 the last taps beyond them after its own; the sums are made one after the other,
+        // so that the frame vectors one sum's taps read again (two taps on) are still at hand,
+        // not loaded again across a cache line.
+        constexpr int whole = NumTaps / 4 * 4;
         __m512 sums[Blocks][4];
 
         #pragma GCC unroll 8
@@ -652,17 +657,20 @@ namespace
             for (int k = 0; k < 4; ++k)
                 sums[b][k] = _mm512_setzero_ps();
 
-        #pragma GCC unroll 16
-        for (int p = 0; p + 4 <= NumTaps / 4 * 4; p += 4)
-        {
-            #pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k)
-                _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p + k, sums, k);
-        }
-
         #pragma GCC unroll 4
-        for (int p = NumTaps / 4 * 4; p < NumTaps; ++p)
-            _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+        for (int k = 0; k < 4; ++k)
+        {
+            #pragma GCC unroll 16
+            for (int p = k; p < whole; p += 4)
+                _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p, sums, k);
+
+            if (k == 0)
+            {
+                #pragma GCC unroll 4
+                for (int p = whole; p < NumTaps; ++p)
+                    _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+            }
+        }
 
         #pragma GCC unroll 8
         for (int b = 0; b < Blocks; ++b)
