@@ -51,8 +51,9 @@ namespace
             check = _mm_add_pd (check, _mm_add_pd (_mm_sub_pd (a, a), _mm_sub_pd (b, b)));
             const __m128 l = _mm_cvtpd_ps (_mm_unpacklo_pd (a, b));
             const __m128 r = _mm_cvtpd_ps (_mm_unpackhi_pd (a, b));
-            _mm_store_sd (reinterpret_cast<double*> (left + k), _mm_castps_pd (l));
-            _mm_store_sd (reinterpret_cast<double*> (right + k), _mm_castps_pd (r));
+            // Two floats each, through the unaligned 64-bit store.
+            _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (left + k), _mm_castps_si128 (l));
+            _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (right + k), _mm_castps_si128 (r));
         }
 
         for (; k < count; ++k)
