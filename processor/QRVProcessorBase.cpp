@@ -603,6 +603,11 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void QRVProcessorBase::_guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept
 {
+    // Without stages of its own the graph takes the work buffer as it is, and the effect's node
+    // guards what it takes (the same rule): one pass over the block rather than two.
+    if (mOversampling->getNumStages() == 0)
+        return;
+
     for (int channel = 0; channel < work.getNumChannels(); ++channel)
         QRVSignalGuard::limit (work.getWritePointer (channel), numSamples, QRVSignalGuard::inputCeiling);
 }

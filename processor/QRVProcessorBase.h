@@ -26,8 +26,8 @@ class QRVProcessorNodeBase;
       of a fade-out) it asks for by raising atomic flags, which the message thread polls: a timer
       of the instance, the graph's and the node's own timers, and the fade-out wait itself.
     - Bad input stops at the door: samples that are not finite are silenced and the others held
-      below QRVSignalGuard::inputCeiling before the oversampling; the output is guarded again
-      after it. While the effect's limiter is on, the output is held to the limiter's ceiling.
+      below QRVSignalGuard::inputCeiling before the oversampling (without it, by the effect's node,
+      which guards what it takes); the output is guarded again after it. While the effect's limiter is on, the output is held to the limiter's ceiling.
     - A change of the processing settings is prepared on the message thread at the end of the
       bracket that made it (fadeIn), while the output is silent; until then the blocks go on with
       the present preparation. In an offline render the block prepares before it renders, and no

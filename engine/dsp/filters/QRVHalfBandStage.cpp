@@ -617,30 +617,48 @@ namespace
         return _mm512_add_ps (_mm512_add_ps (sums[0], sums[1]), _mm512_add_ps (sums[2], sums[3]));
     }
 
-    /** _foldedAvx512 for Blocks consecutive runs of eight frames at once, for a tap count known
-        here: results[b] is what _foldedAvx512 gives for the run whose newest frame lies 8 (Blocks
-        - 1 - b) frames before `newest`, with the same operations in the same order in every lane.
-        The runs read overlapping frames; unrolled whole, each frame vector is loaded once for
-        all of them rather than once per run, which takes the loads (not the arithmetic) off
-        the critical resource. */
-    /** One folded pair (tap p) into partial sum k of every run of _foldedAvx512Blocks. */
-    template <int NumTaps, int Blocks>
+    /** Partial sum K of every run of _foldedAvx512Blocks: the taps p = K, K + 4, .. in turn
+        (for K = 0 the last taps beyond the whole groups of four as well, which the blocked tap
+        counts keep in step). Tap K + 4 i of the run b back reads its near frames at the vector
+        i + 2 b back of those below and its far frames likewise: each frame vector is loaded
+        once for every tap and run that reads it. */
+    template <int NumTaps, int Blocks, int K>
     QRV_AVX512 __attribute__ ((always_inline))
-    inline void _accumulateAvx512 (const float* newest, const float* coefficients, int p, __m512 (*sums)[4], int k) noexcept
+    inline void _partialSumAvx512 (const float* newest, const float* coefficients, __m512 (*sums)[4]) noexcept
     {
+        static_assert (NumTaps % 4 <= 1, "the last taps must follow the first partial sum's own");
         constexpr int span = 2 * NumTaps - 1;
-        const __m512 c = _mm512_set1_ps (coefficients[p]);
+        constexpr int count = K == 0 ? (NumTaps - 1) / 4 + 1 : (NumTaps / 4 * 4 - K + 3) / 4;
+        constexpr int width = count + 2 * (Blocks - 1);
+        __m512 near[width], far[width];
 
-        #pragma GCC unroll 8
-        for (int b = 0; b < Blocks; ++b)
+        #pragma GCC unroll 32
+        for (int j = 0; j < width; ++j)
         {
-            const int later = 8 * (Blocks - 1 - b);
-            const __m512 near = _mm512_loadu_ps (newest - 2 * (p + 7 + later));
-            const __m512 far = _mm512_loadu_ps (newest - 2 * (span - p + 7 + later));
-            sums[b][k] = _mm512_fmadd_ps (c, _mm512_add_ps (near, far), sums[b][k]);
+            near[j] = _mm512_loadu_ps (newest - 2 * (K + 7 + 4 * j));
+            far[j] = _mm512_loadu_ps (newest - 2 * (span - K + 7 - 4 * (count - 1) + 4 * j));
+        }
+
+        #pragma GCC unroll 16
+        for (int i = 0; i < count; ++i)
+        {
+            const __m512 c = _mm512_set1_ps (coefficients[K + 4 * i]);
+
+            #pragma GCC unroll 8
+            for (int b = 0; b < Blocks; ++b)
+            {
+                const int back = 2 * (Blocks - 1 - b);
+                sums[b][K] = _mm512_fmadd_ps (c, _mm512_add_ps (near[i + back], far[back - i + count - 1]), sums[b][K]);
+            }
         }
     }
 
+    /** _foldedAvx512 for Blocks consecutive runs of eight frames at once, for a tap count known
+        here: results[b] is what _foldedAvx512 gives for the run whose newest frame lies 8 (Blocks
+        - 1 - b) frames before `newest`, with the same operations in the same order in every lane.
+        The runs read overlapping frames; made one partial sum at a time, each frame vector is
+        loaded once for all of them rather than once per run, which takes the loads (not the
+        arithmetic) off the critical resource. */
     template <int NumTaps, int Blocks>
     QRV_AVX512
     inline void _foldedAvx512Blocks (const float* newest, const float* coefficients, __m512* results) noexcept
@@ -652,17 +670,10 @@ namespace
             for (int k = 0; k < 4; ++k)
                 sums[b][k] = _mm512_setzero_ps();
 
-        #pragma GCC unroll 16
-        for (int p = 0; p + 4 <= NumTaps / 4 * 4; p += 4)
-        {
-            #pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k)
-                _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p + k, sums, k);
-        }
-
-        #pragma GCC unroll 4
-        for (int p = NumTaps / 4 * 4; p < NumTaps; ++p)
-            _accumulateAvx512<NumTaps, Blocks> (newest, coefficients, p, sums, 0);
+        _partialSumAvx512<NumTaps, Blocks, 0> (newest, coefficients, sums);
+        _partialSumAvx512<NumTaps, Blocks, 1> (newest, coefficients, sums);
+        _partialSumAvx512<NumTaps, Blocks, 2> (newest, coefficients, sums);
+        _partialSumAvx512<NumTaps, Blocks, 3> (newest, coefficients, sums);
 
         #pragma GCC unroll 8
         for (int b = 0; b < Blocks; ++b)

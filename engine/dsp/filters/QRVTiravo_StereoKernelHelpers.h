@@ -24,6 +24,50 @@
 
 namespace QRVTiravo_StereoKernelHelpers
 {
+namespace
+{
+    /** count frames of the channels as pairs of doubles (left, right), one after the other. */
+    __attribute__ ((always_inline))
+    inline void widenPairs (const float* left, const float* right, double* pairs, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            pairs[2 * k] = (double) left[k];
+            pairs[2 * k + 1] = (double) right[k];
+        }
+    }
+
+    /** count pairs (left, right) of values rounded to float written out to the channels (exact);
+        returns 0 when all were finite, else NaN. Two pairs at a time. */
+    __attribute__ ((always_inline))
+    inline double takeOutPairs (const double* pairs, int count, float* left, float* right) noexcept
+    {
+        __m128d check = _mm_setzero_pd();
+        int k = 0;
+
+        for (; k + 2 <= count; k += 2)
+        {
+            const __m128d a = _mm_loadu_pd (pairs + 2 * k), b = _mm_loadu_pd (pairs + 2 * k + 2);
+            check = _mm_add_pd (check, _mm_add_pd (_mm_sub_pd (a, a), _mm_sub_pd (b, b)));
+            const __m128 l = _mm_cvtpd_ps (_mm_unpacklo_pd (a, b));
+            const __m128 r = _mm_cvtpd_ps (_mm_unpackhi_pd (a, b));
+            // Two floats each, through the unaligned 64-bit store.
+            _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (left + k), _mm_castps_si128 (l));
+            _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (right + k), _mm_castps_si128 (r));
+        }
+
+        for (; k < count; ++k)
+        {
+            const __m128d a = _mm_loadu_pd (pairs + 2 * k);
+            check = _mm_add_pd (check, _mm_sub_pd (a, a));
+            left[k] = (float) pairs[2 * k];
+            right[k] = (float) pairs[2 * k + 1];
+        }
+
+        return _mm_cvtsd_f64 (_mm_add_sd (check, _mm_unpackhi_pd (check, check)));
+    }
+}
+
     /** One path per vector: lanes left, right. */
     struct Sse2Sections
     {
@@ -49,6 +93,18 @@ namespace QRVTiravo_StereoKernelHelpers
         /** The first path's lanes take the sample pair, the others the lanes of a that are one
             path lower. */
         QRV_SSE2 static D shiftedIn (D, float left, float right) noexcept { return _mm_setr_pd ((double) left, (double) right); }
+        /** shiftedIn with the pair already widened. */
+        QRV_SSE2 static D shiftedIn (D, __m128d pair) noexcept   { return pair; }
+        /** The last path's pair (left, right). */
+        QRV_SSE2 static __m128d lastPair (D a) noexcept          { return a; }
+        QRV_SSE2 static void widen (const float* left, const float* right, double* pairs, int count) noexcept
+        {
+            widenPairs (left, right, pairs, count);
+        }
+        QRV_SSE2 static double takeOut (const double* pairs, int count, float* left, float* right) noexcept
+        {
+            return takeOutPairs (pairs, count, left, right);
+        }
         #undef QRV_SSE2
     };
 
@@ -75,6 +131,19 @@ namespace QRVTiravo_StereoKernelHelpers
         QRV_AVX2 static D shiftedIn (D a, float left, float right) noexcept
         {
             return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_setr_pd ((double) left, (double) right)), a, 0x20);
+        }
+        QRV_AVX2 static D shiftedIn (D a, __m128d pair) noexcept
+        {
+            return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (pair), a, 0x20);
+        }
+        QRV_AVX2 static __m128d lastPair (D a) noexcept          { return _mm256_extractf128_pd (a, 1); }
+        QRV_AVX2 static void widen (const float* left, const float* right, double* pairs, int count) noexcept
+        {
+            widenPairs (left, right, pairs, count);
+        }
+        QRV_AVX2 static double takeOut (const double* pairs, int count, float* left, float* right) noexcept
+        {
+            return takeOutPairs (pairs, count, left, right);
         }
         #undef QRV_AVX2
     };
@@ -105,15 +174,56 @@ namespace QRVTiravo_StereoKernelHelpers
             const __m512d pair = _mm512_castpd128_pd512 (_mm_setr_pd ((double) left, (double) right));
             return _mm512_permutex2var_pd (a, up, pair);
         }
+        QRV_AVX512 static D shiftedIn (D a, __m128d pair) noexcept
+        {
+            const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
+            return _mm512_permutex2var_pd (a, up, _mm512_castpd128_pd512 (pair));
+        }
+        QRV_AVX512 static __m128d lastPair (D a) noexcept        { return _mm512_extractf64x2_pd (a, 3); }
+        /** widenPairs eight frames at a time. */
+        QRV_AVX512 static void widen (const float* left, const float* right, double* pairs, int count) noexcept
+        {
+            const __m512i low = _mm512_setr_epi64 (0, 8, 1, 9, 2, 10, 3, 11);
+            const __m512i high = _mm512_setr_epi64 (4, 12, 5, 13, 6, 14, 7, 15);
+            int k = 0;
+
+            for (; k + 8 <= count; k += 8)
+            {
+                const __m512d l = _mm512_cvtps_pd (_mm256_loadu_ps (left + k));
+                const __m512d r = _mm512_cvtps_pd (_mm256_loadu_ps (right + k));
+                _mm512_store_pd (pairs + 2 * k, _mm512_permutex2var_pd (l, low, r));
+                _mm512_store_pd (pairs + 2 * k + 8, _mm512_permutex2var_pd (l, high, r));
+            }
+
+            widenPairs (left + k, right + k, pairs + 2 * k, count - k);
+        }
+        /** takeOutPairs eight pairs at a time. */
+        QRV_AVX512 static double takeOut (const double* pairs, int count, float* left, float* right) noexcept
+        {
+            const __m512i lefts = _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14);
+            const __m512i rights = _mm512_setr_epi64 (1, 3, 5, 7, 9, 11, 13, 15);
+            __m512d check = _mm512_setzero_pd();
+            int k = 0;
+
+            for (; k + 8 <= count; k += 8)
+            {
+                const __m512d a = _mm512_load_pd (pairs + 2 * k), b = _mm512_load_pd (pairs + 2 * k + 8);
+                check = _mm512_add_pd (check, _mm512_add_pd (_mm512_sub_pd (a, a), _mm512_sub_pd (b, b)));
+                _mm256_storeu_ps (left + k, _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, lefts, b)));
+                _mm256_storeu_ps (right + k, _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, rights, b)));
+            }
+
+            return _mm512_reduce_add_pd (check) + takeOutPairs (pairs + 2 * k, count - k, left + k, right + k);
+        }
         #undef QRV_AVX512
     };
 
 namespace
 {
     /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
-        skew steps earlier, so that the wait for a section's result and its rounding to float is
-        spread over two steps rather than held up by one. */
-    constexpr int skew = 2;
+        skew steps earlier, so that the wait for a section's result, its rounding to float and
+        its move into the next vector is spread over three steps rather than held up by one. */
+    constexpr int skew = 3;
 
     /** The kernel at one width, over the packed rows of QRVTiravo_StereoRun::Pipeline. */
     template <typename L>
@@ -166,45 +276,56 @@ namespace
         struct Work
         {
             Sections v[Count];
-            D inputs[Count], older[Count], start[Count];
+            /** past[d]: the outputs of the step d + 1 steps before the latest. */
+            D inputs[Count], past[skew - 1][Count], start[Count];
         };
 
-        /** The last vector's outputs of the latest steps, whole: the last path's pairs are taken
-            out of them a window at a time, off the steps' own work. Apart from Work, whose
-            values the compiler keeps in registers. */
+        /** After a step: the next step's inputs, what each vector before gave skew - 1 steps
+            before this one (path 0 the next pair, first); then this step's outputs join the
+            past ones. */
+        template <int Count>
+        __attribute__ ((always_inline))
+        static inline void handOn (Work<Count>& w, const D* outputs, D first, int numVectors) noexcept
+        {
+            w.inputs[0] = first;
+
+            for (int j = 1; j < numVectors; ++j)
+                w.inputs[j] = w.past[skew - 2][j - 1];
+
+            for (int d = skew - 2; d > 0; --d)
+                for (int j = 0; j < numVectors; ++j)
+                    w.past[d][j] = w.past[d - 1][j];
+
+            for (int j = 0; j < numVectors; ++j)
+                w.past[0][j] = outputs[j];
+        }
+
+        /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
+            step at a time and written out a window at a time, off the steps' own work. Apart
+            from Work, whose values the compiler keeps in registers. */
         struct Window
         {
-            alignas (64) double outputs[windowSteps][lanes];
+            alignas (64) double pairs[windowSteps][2];
             int count = 0;
-            int start = 0;            ///< the sample of outputs[0]
+            int start = 0;            ///< the sample of pairs[0]
             double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
         };
 
         /** Writes the last path's pairs held in the window to the output. */
         static void flush (Window& window, float* outLeft, float* outRight) noexcept
         {
-            double check = 0.0;
-
-            for (int k = 0; k < window.count; ++k)
-            {
-                const double left = window.outputs[k][lanes - 2], right = window.outputs[k][lanes - 1];
-                check += (left - left) + (right - right);
-                // Exact: the lanes hold values rounded to float.
-                outLeft[window.start + k] = (float) left;
-                outRight[window.start + k] = (float) right;
-            }
-
-            window.notFinite += check;
+            // Exact: the lanes hold values rounded to float.
+            window.notFinite += L::takeOut (&window.pairs[0][0], window.count, outLeft + window.start, outRight + window.start);
             window.start += window.count;
             window.count = 0;
         }
 
-        /** Steps from first to last (exclusive). With Masked set, lanes idle at a step (filling
-            and draining the pipeline) keep their memories. */
-        template <bool Masked, int Count>
+        /** Steps from first to last (exclusive) while some paths idle (filling and draining the
+            pipeline): their lanes keep their memories. */
+        template <int Count>
         __attribute__ ((always_inline))
-        static inline void run (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight, float* outLeft,
-                                float* outRight, int numSamples, int first, int last) noexcept
+        static inline void runMasked (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight,
+                                      float* outLeft, float* outRight, int numSamples, int first, int last) noexcept
         {
             if constexpr (Count <= 8)
                 numVectors = Count;
@@ -215,42 +336,71 @@ namespace
 
             for (int t = first; t < last; ++t)
             {
-                Mask idle {};
-                D tv {}, tLessCount {};
-
-                if constexpr (Masked)
-                {
-                    tv = L::broadcast ((double) t);
-                    tLessCount = L::sub (tv, count);
-                }
+                const D tv = L::broadcast ((double) t);
+                const D tLessCount = L::sub (tv, count);
 
                 for (int j = 0; j < numVectors; ++j)
-                {
-                    if constexpr (Masked)
-                        idle = L::idle (w.start[j], tv, tLessCount);
-
-                    outputs[j] = step<Masked> (w.v[j], w.inputs[j], idle);
-                }
+                    outputs[j] = step<true> (w.v[j], w.inputs[j], L::idle (w.start[j], tv, tLessCount));
 
                 // Next step: path 0 takes sample t + 1 (while there is one) and the paths V, 2 V,
-                // .. what the paths before them gave a step ago; every other vector what the
-                // vector before it gave a step ago.
+                // .. what the paths before them gave skew - 1 steps ago; every other vector what
+                // the vector before it gave then.
                 const int n = std::min (t + 1, numSamples - 1);
-                w.inputs[0] = L::shiftedIn (w.older[numVectors - 1], inLeft[n], inRight[n]);
+                handOn (w, outputs, L::shiftedIn (w.past[skew - 2][numVectors - 1], inLeft[n], inRight[n]), numVectors);
 
-                for (int j = 1; j < numVectors; ++j)
-                    w.inputs[j] = w.older[j - 1];
-
-                for (int j = 0; j < numVectors; ++j)
-                    w.older[j] = outputs[j];
-
-                if (! Masked || t >= skew * lastPath)
+                if (t >= skew * lastPath)
                 {
-                    L::store (window.outputs[window.count], outputs[numVectors - 1]);
+                    _mm_store_pd (window.pairs[window.count], L::lastPair (outputs[numVectors - 1]));
 
                     if (++window.count == windowSteps)
                         flush (window, outLeft, outRight);
                 }
+            }
+        }
+
+        /** Steps from first to last (exclusive) while every path works, as runMasked does them,
+            a window at a time: the pairs path 0 takes are widened ahead of the window's steps,
+            and every step's last pair goes to the window. */
+        template <int Count>
+        __attribute__ ((always_inline))
+        static inline void runSteady (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight,
+                                      float* outLeft, float* outRight, int numSamples, int first, int last) noexcept
+        {
+            if constexpr (Count <= 8)
+                numVectors = Count;
+
+            alignas (64) double inputs[windowSteps][2];
+
+            for (int t = first; t < last;)
+            {
+                const int steps = std::min (windowSteps - window.count, last - t);
+
+                // The samples t + 1 .. t + steps, the last one again past the end.
+                const int inRange = std::clamp (numSamples - 1 - t, 0, steps);
+                L::widen (inLeft + t + 1, inRight + t + 1, &inputs[0][0], inRange);
+                for (int i = inRange; i < steps; ++i)
+                {
+                    inputs[i][0] = (double) inLeft[numSamples - 1];
+                    inputs[i][1] = (double) inRight[numSamples - 1];
+                }
+
+                double* pairs = window.pairs[window.count];
+
+                for (int i = 0; i < steps; ++i)
+                {
+                    D outputs[Count];
+                    for (int j = 0; j < numVectors; ++j)
+                        outputs[j] = step<false> (w.v[j], w.inputs[j], Mask {});
+
+                    handOn (w, outputs, L::shiftedIn (w.past[skew - 2][numVectors - 1], _mm_load_pd (inputs[i])), numVectors);
+
+                    _mm_store_pd (pairs + 2 * i, L::lastPair (outputs[numVectors - 1]));
+                }
+
+                t += steps;
+                window.count += steps;
+                if (window.count == windowSteps)
+                    flush (window, outLeft, outRight);
             }
         }
 
@@ -276,7 +426,9 @@ namespace
                     start[lane] = (double) (skew * (j + (lane / 2) * numVectors));
 
                 w.start[j] = L::load (start);
-                w.inputs[j] = w.older[j] = L::broadcast (0.0);
+                w.inputs[j] = L::broadcast (0.0);
+                for (int d = 0; d < skew - 1; ++d)
+                    w.past[d][j] = L::broadcast (0.0);
             }
 
             // The first input: path 0 takes sample 0 at step 0.
@@ -287,9 +439,9 @@ namespace
             const int fullFrom = std::min (skew * lastPath, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
-            run<true> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom);
-            run<false> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo);
-            run<true> (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total);
+            runMasked (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom);
+            runSteady (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo);
+            runMasked (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total);
             flush (window, outLeft, outRight);
 
             // Anything not finite in a memory stays there (it reaches the next output or memory

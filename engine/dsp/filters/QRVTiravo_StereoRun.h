@@ -6,10 +6,10 @@
     both channels, one path per SSE2 vector, two per AVX vector, four per AVX-512 vector
     (QRVTiravo_StereoKernelHelpers), the widest the processor has and QRVSimdSupport allows.
 
-    The sections are pipelined across the paths (at step t the path k works on sample t - 2k), so
-    the sections of one step do not wait on each other, and a path's output has two steps to reach
-    the next path: the wait for a section and the rounding of its output to float, not the
-    arithmetic, set the pace of a series run. A vector holds paths k and k + V (of V vectors), so
+    The sections are pipelined across the paths (at step t the path k works on sample t - 3k), so
+    the sections of one step do not wait on each other, and a path's output has three steps to
+    reach the next path: the wait for a section, the rounding of its output to float and its move
+    into the next vector would otherwise set the pace of a series run. A vector holds paths k and k + V (of V vectors), so
     that every vector takes its next input whole from the one before it. The pair a path hands on
     is rounded to float exactly as between the bank's own sections. Every lane does the plain
     arithmetic of QRVIIRFilter (multiplies and adds, no fused multiply-add), so the samples are bit

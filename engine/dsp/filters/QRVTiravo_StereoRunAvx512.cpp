@@ -9,6 +9,7 @@
 // GCC 12 takes the undefined vectors that some AVX-512 intrinsics start from for uninitialised ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include "engine/dsp/filters/QRVTiravo_StereoKernelHelpers.h"
 
 bool QRVTiravo_StereoRun::_runAvx512 (double* values, int numStages, const float* inLeft, const float* inRight,

@@ -927,6 +927,74 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
     allowKernels (Kernels::avx512);
 }
 
+// The packed run writes its output a window of steps at a time, several pairs per vector, with
+// the pipeline filling and draining at the block's ends; a sample that is not finite is caught
+// wherever it falls: early, inside a window, in a window's odd last pairs, among the last
+// samples the draining pipeline gives, and in place as well as out of place. Every kernel gives
+// the samples of processSamplePair, bit for bit (which let nothing that is not finite through),
+// and a block whose memories went bad runs again from its untouched input.
+TEST (QRVTiravo, PackedSeriesCatchesASampleNotFiniteWhereverItFalls)
+{
+    struct Case
+    {
+        int length, badAt;
+        bool inPlace;
+    };
+
+    const Case cases[] { { 37, 0, false }, { 300, 131, false }, { 611, 602, true }, { 611, 610, false }, { 45, 44, true } };
+
+    std::vector<Path> paths;
+    for (size_t i = 0; i < 8; ++i)
+        paths.push_back (makePath ({ { 0.2f + 0.07f * (float) i, i % 2 == 0 ? 0.3f : 0.7f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.0f));
+
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        for (const auto& c : cases)
+        {
+            QRVTiravo byBlock, byPair;
+            for (auto* bank : { &byBlock, &byPair })
+            {
+                bank->prepareToPlay (rate, 1024.0f);
+                install (*bank, paths);
+                place (*bank, {}, false, -1, true);
+                auto warmLeft = noise (200, 30), warmRight = noise (200, 31);
+                bank->processBlock (warmLeft.data(), warmRight.data(), 200);
+            }
+
+            auto inLeft = noise ((size_t) c.length, 32), inRight = noise ((size_t) c.length, 33);
+            inRight[(size_t) c.badAt] = std::numeric_limits<float>::infinity();
+            auto pairLeft = inLeft, pairRight = inRight;
+            const auto keptLeft = inLeft, keptRight = inRight;
+            std::vector<float> outLeft (inLeft.size()), outRight (inRight.size());
+
+            if (c.inPlace)
+                byBlock.processBlock (inLeft.data(), inRight.data(), c.length);
+            else
+                byBlock.processBlock (inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), c.length);
+
+            for (size_t n = 0; n < (size_t) c.length; ++n)
+                byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+            const auto& left = c.inPlace ? inLeft : outLeft;
+            const auto& right = c.inPlace ? inRight : outRight;
+            const auto where = std::string (nameOf (kernels)) + ", " + std::to_string (c.length) + " samples, bad at " + std::to_string (c.badAt);
+            EXPECT_EQ (std::memcmp (left.data(), pairLeft.data(), left.size() * sizeof (float)), 0) << where;
+            EXPECT_EQ (std::memcmp (right.data(), pairRight.data(), right.size() * sizeof (float)), 0) << where;
+            EXPECT_TRUE (std::all_of (right.begin(), right.end(), [] (float x) { return std::isfinite (x); })) << where;
+
+            if (! c.inPlace)
+            {
+                EXPECT_EQ (inLeft, keptLeft) << where;
+                EXPECT_EQ (std::memcmp (inRight.data(), keptRight.data(), inRight.size() * sizeof (float)), 0) << where;
+            }
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // While Morph and Spread move, every filter remakes both coefficient sets every sample; the bank
 // makes the peaks' and shelves' sets of all gliding paths together (in vectors where the
 // processor has AVX2) and pipelines the paths in series. Sample by sample the output stays that
