@@ -35,6 +35,8 @@ namespace QRVTiravo_GlideKernelHelpers
     struct Avx2Lanes
     {
         static constexpr int count = 4;
+        /** Paths run together in one pass over a chunk (see Kernel::passPaths). */
+        static constexpr int passPaths = QRVTiravo_GlideRun::maximumPaths;
         using F = __m128;
         using I = __m128i;
         using D = __m256d;
@@ -107,6 +109,7 @@ namespace QRVTiravo_GlideKernelHelpers
     struct Avx512Lanes
     {
         static constexpr int count = 8;
+        static constexpr int passPaths = 8;
         using F = __m256;
         using I = __m256i;
         using D = __m512d;
@@ -202,7 +205,12 @@ namespace
         /** Paths per vector of glides and sets, and per vector of sections. */
         static constexpr int lanes = L::count;
         static constexpr int sectionPaths = lanes / 2;
-        static constexpr int maximumPaths = QRVTiravo_GlideRun::maximumPaths;
+        /** Paths run together in one pass over a chunk; more run in passes one after another,
+            each over what the one before gave. Eight paths at AVX-512 are two vectors of sections,
+            whose sets, steps and memories with the pipeline's inputs nearly fill the 32
+            registers: more at once would spill them to memory on every step. */
+        static constexpr int maximumPaths = L::passPaths;
+        static constexpr int maximumPasses = (QRVTiravo_GlideRun::maximumPaths + maximumPaths - 1) / maximumPaths;
         static constexpr int maximumGroups = maximumPaths / lanes;
         static constexpr int maximumVectors = maximumPaths / sectionPaths;
 
@@ -775,6 +783,10 @@ namespace
             const I samples = L::iset (numSamples);
             D outputs[maximumVectors];
 
+            // The window's count in a local: kept in the window, each step would wait on the
+            // store of the step before.
+            int windowCount = window.count;
+
             // Masked: how many steps each lane's path lags behind path 0, and the end of the samples.
             D lags[Masked ? maximumVectors : 1];
             const D end = QRVIIRRecipeHelpers::c<D> ((double) numSamples);
@@ -844,12 +856,18 @@ namespace
 
                 if (t >= skew * lastPath)
                 {
-                    L::dstore (window.outputs[window.count], outputs[numVectors - 1]);
+                    L::dstore (window.outputs[windowCount], outputs[numVectors - 1]);
 
-                    if (++window.count == windowSteps)
+                    if (++windowCount == windowSteps)
+                    {
+                        window.count = windowCount;
                         flush (window, io);
+                        windowCount = 0;
+                    }
                 }
             }
+
+            window.count = windowCount;
         }
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
@@ -1243,21 +1261,46 @@ namespace
             }
         }
 
-        /** QRVTiravo_GlideRun::runSeries at this width. */
-        static bool runSeries (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
+        /** runSegments with the run's count of vectors known to the compiler, up to four (or
+            as many as a pass takes). */
+        template <int FixedVectors>
+        static void runSegmentsOfCount (Run& run, Sections* sections, D* inputs, D* older, const Io& io, Window& window) noexcept
         {
-            if (numSamples <= 0)
-                return true;
+            if constexpr (FixedVectors <= std::min (4, maximumVectors))
+            {
+                if (run.numVectors == FixedVectors)
+                    runSegments<FixedVectors> (run, sections, inputs, older, io, window);
+                else
+                    runSegmentsOfCount<FixedVectors + 1> (run, sections, inputs, older, io, window);
+            }
+            else
+            {
+                runSegments (run, sections, inputs, older, io, window);
+            }
+        }
 
+        /** One pass: its run and its sections, kept until every pass has run. */
+        struct Pass
+        {
             Run run;
-            run.numPaths = (int) stages.size();
+            Sections sections[maximumVectors];
+        };
+
+        /** Runs the paths first .. first + numPaths - 1 (at most maximumPaths) over the chunk into
+            the output, leaving the filters untouched; false when an output or a memory is not
+            finite. */
+        static bool runPass (Pass& pass, const std::vector<Stage>& stages, int first, int numPaths, const Io& io, int numSamples) noexcept
+        {
+            Run& run = pass.run;
+            Sections* sections = pass.sections;
+            run.numPaths = numPaths;
             run.numGroups = (run.numPaths + lanes - 1) / lanes;
             run.numVectors = (run.numPaths + sectionPaths - 1) / sectionPaths;
             run.numSamples = numSamples;
             run.total = numSamples + skew * (sectionPaths * run.numVectors - 1);
 
             for (int k = 0; k < run.numPaths; ++k)
-                run.filters[k] = stages[(size_t) k].filter;
+                run.filters[k] = stages[(size_t) (first + k)].filter;
 
             for (int j = 0; j < run.numGroups; ++j)
             {
@@ -1269,7 +1312,6 @@ namespace
             run.interval = intervalOf (run, run.intervalAcrossAStop);
             findGlideEnds (run);
 
-            Sections sections[maximumVectors];
             D inputs[maximumVectors], older[maximumVectors];
             Window window;
             loadSections (run, sections);
@@ -1281,14 +1323,7 @@ namespace
             // The first input: path 0 takes sample 0 at step 0.
             inputs[0] = L::shiftedIn (L::dzero(), io.inLeft[0], io.inRight[0]);
 
-            switch (run.numVectors)
-            {
-                case 1:  runSegments<1> (run, sections, inputs, older, io, window); break;
-                case 2:  runSegments<2> (run, sections, inputs, older, io, window); break;
-                case 3:  runSegments<3> (run, sections, inputs, older, io, window); break;
-                case 4:  runSegments<4> (run, sections, inputs, older, io, window); break;
-                default: runSegments (run, sections, inputs, older, io, window); break;
-            }
+            runSegmentsOfCount<1> (run, sections, inputs, older, io, window);
 
             flush (window, io);
 
@@ -1302,7 +1337,33 @@ namespace
             if (! everyGlideHasStopped (run))
                 makeSetsWhereTheGlidesStand (run);
 
-            store (run, sections);
+            return true;
+        }
+
+        /** QRVTiravo_GlideRun::runSeries at this width: the passes one after another, the later
+            ones in place in the output; the filters take their glides, sets and memories only
+            once every pass has run with nothing that is not finite. */
+        static bool runSeries (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
+        {
+            if (numSamples <= 0)
+                return true;
+
+            const int numPaths = (int) stages.size();
+            const int numPasses = (numPaths + maximumPaths - 1) / maximumPaths;
+            Pass passes[maximumPasses];
+
+            for (int p = 0; p < numPasses; ++p)
+            {
+                const int first = p * maximumPaths;
+                const Io passIo = p == 0 ? io : Io { io.outLeft, io.outRight, io.outLeft, io.outRight };
+
+                if (! runPass (passes[p], stages, first, std::min (maximumPaths, numPaths - first), passIo, numSamples))
+                    return false;
+            }
+
+            for (int p = 0; p < numPasses; ++p)
+                store (passes[p].run, passes[p].sections);
+
             return true;
         }
     };
