@@ -161,6 +161,16 @@ namespace QRVTiravo_GlideKernelHelpers
         {
             return (__mmask8) (_mm512_cmp_pd_mask (x, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask (x, high, _CMP_LT_OQ));
         }
+        /** Lane 2 s + c takes lane j + s numVectors of left (c = 0) or of right (c = 1): a group's
+            sets of both channels into the order of section vector j. */
+        QRV_AVX512 static D sectionOrder (D left, D right, int j, int numVectors) noexcept
+        {
+            const __m512i slot = _mm512_setr_epi64 (0, 0, 1, 1, 2, 2, 3, 3);
+            const __m512i channel = _mm512_setr_epi64 (0, 8, 0, 8, 0, 8, 0, 8);
+            const __m512i index = _mm512_add_epi64 (_mm512_add_epi64 (_mm512_mullo_epi64 (slot, _mm512_set1_epi64 (numVectors)), channel),
+                                                    _mm512_set1_epi64 (j));
+            return _mm512_permutex2var_pd (left, index, right);
+        }
         QRV_AVX512 static D shiftedIn (D a, float left, float right) noexcept
         {
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
@@ -675,6 +685,18 @@ namespace
         /** run.sets of the paths of section vector j. */
         static Sets gatherSets (const Run& run, int j) noexcept
         {
+            // One group of glides (AVX-512: a pass is a group): its sets are whole vectors, put in
+            // order by a permutation each. Otherwise lane by lane.
+            if constexpr (maximumGroups == 1)
+            {
+                auto ordered = [&run, j] (int c)
+                {
+                    return L::sectionOrder (L::dload (run.sets[0][c]), L::dload (run.sets[1][c]), j, run.numVectors);
+                };
+
+                return { ordered (0), ordered (1), ordered (2), ordered (3), ordered (4) };
+            }
+
             alignas (64) double values[5][lanes];
 
             for (int slot = 0; slot < sectionPaths; ++slot)
@@ -696,11 +718,22 @@ namespace
             using namespace QRVIIRRecipeHelpers;
             target = gatherSets (run, j);
 
-            alignas (64) double inverse[lanes];
-            for (int slot = 0; slot < sectionPaths; ++slot)
-                inverse[2 * slot] = inverse[2 * slot + 1] = run.inverseCounts[j + slot * run.numVectors];
+            D perStep;
 
-            const D perStep = L::dload (inverse);
+            if constexpr (maximumGroups == 1)
+            {
+                const D inverse = L::dload (run.inverseCounts);
+                perStep = L::sectionOrder (inverse, inverse, j, run.numVectors);
+            }
+            else
+            {
+                alignas (64) double inverse[lanes];
+                for (int slot = 0; slot < sectionPaths; ++slot)
+                    inverse[2 * slot] = inverse[2 * slot + 1] = run.inverseCounts[j + slot * run.numVectors];
+
+                perStep = L::dload (inverse);
+            }
+
             v.db0 = mul (sub (target.b0, v.b0), perStep);
             v.db1 = mul (sub (target.b1, v.b1), perStep);
             v.db2 = mul (sub (target.b2, v.b2), perStep);
