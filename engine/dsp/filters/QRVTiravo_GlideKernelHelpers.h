@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 /** The vector run of gliding stereo peaks and shelves in series (QRVTiravo_GlideRun), written
@@ -756,13 +757,17 @@ namespace
             With Masked set, lanes of paths that do not work at this step keep their memories,
             and their sets stand where they are at a path's first sample and where it does not
             work. Returns the outputs rounded to float and widened again. */
-        template <bool Masked>
+        template <bool Masked, bool AddSteps = true>
         __attribute__ ((always_inline))
         static inline D step (Sections& v, D x, DMask working, DMask stepping) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
-            if constexpr (Masked)
+            if constexpr (! AddSteps)
+            {
+                // The sets stand still this step (see steps).
+            }
+            else if constexpr (Masked)
             {
                 v.b0 = L::addWhere (v.b0, v.db0, stepping);
                 v.b1 = L::addWhere (v.b1, v.db1, stepping);
@@ -835,7 +840,7 @@ namespace
                 }
             }
 
-            for (int t = first; t < last; ++t)
+            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
             {
                 // The glides tick with the samples, off the sections' way: path k at sample
                 // t - skew k, from its second sample on.
@@ -872,7 +877,7 @@ namespace
                         stepping = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (1.0), end);
                     }
 
-                    outputs[j] = step<Masked> (vectors[j], inputs[j], working, stepping);
+                    outputs[j] = step<Masked, decltype (addSteps)::value> (vectors[j], inputs[j], working, stepping);
                 }
 
                 // Next step: path 0 takes sample t + 1 (while there is one) and the paths P, 2 P,
@@ -898,6 +903,60 @@ namespace
                         windowCount = 0;
                     }
                 }
+            };
+
+            using Add = std::true_type;
+            using Hold = std::false_type;
+
+            if constexpr (Masked || ! PlainTicks)
+            {
+                for (int t = first; t < last; ++t)
+                    stepAt (t, Add {});
+            }
+            else
+            {
+                // Where every path works (no masks) for at least pairedSteps steps, the sets take
+                // two steps at once every other sample, which spares the sections half the
+                // additions of the ramps: every set still lies on the line from the segment's
+                // start to its end (so it stays stable), one sample in two a step ahead of where
+                // the ramp stands, and the sets stand where they would after the last pair. A
+                // step ahead is the ramp's move in one sample: over a long segment (a slow glide)
+                // a small part of how far the sets may stray from the exact ones within a control
+                // interval, but over short ones (fast glides) as much as that stray itself, so
+                // those take every step. QRVTiravoTest holds the samples to the exact glide's.
+                auto scaleSteps = [vectors, numVectors] (double factor)
+                {
+                    const D f = QRVIIRRecipeHelpers::c<D> (factor);
+                    for (int j = 0; j < numVectors; ++j)
+                    {
+                        Sections& v = vectors[j];
+                        v.db0 = QRVIIRRecipeHelpers::mul (v.db0, f);
+                        v.db1 = QRVIIRRecipeHelpers::mul (v.db1, f);
+                        v.db2 = QRVIIRRecipeHelpers::mul (v.db2, f);
+                        v.da1 = QRVIIRRecipeHelpers::mul (v.da1, f);
+                        v.da2 = QRVIIRRecipeHelpers::mul (v.da2, f);
+                    }
+                };
+
+                int t = first;
+
+                constexpr int pairedSteps = 64;
+
+                if (last - first >= pairedSteps)
+                {
+                    scaleSteps (2.0);      // exact: a power of two
+
+                    for (; t + 1 < last; t += 2)
+                    {
+                        stepAt (t, Add {});
+                        stepAt (t + 1, Hold {});
+                    }
+
+                    scaleSteps (0.5);
+                }
+
+                for (; t < last; ++t)
+                    stepAt (t, Add {});
             }
 
             window.count = windowCount;

@@ -1206,7 +1206,8 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                                         expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
                 }
 
-                // Measured: at most 0.095 % (16 paths with spread), well within the bound above.
+                // Measured: at most 0.15 % (0.144 % before the sets took their steps in pairs
+                // within long segments), well within the bound above.
                 EXPECT_LT (worst, 0.002) << c.name << ", " << numPaths << " paths, " << nameOf (kernels);
 
                 for (size_t i = 0; i < numPaths; ++i)
