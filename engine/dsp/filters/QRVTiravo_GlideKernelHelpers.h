@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 /** The vector run of gliding stereo peaks and shelves in series (QRVTiravo_GlideRun), written
@@ -35,6 +36,8 @@ namespace QRVTiravo_GlideKernelHelpers
     struct Avx2Lanes
     {
         static constexpr int count = 4;
+        /** Paths run together in one pass over a chunk (see Kernel::passPaths). */
+        static constexpr int passPaths = QRVTiravo_GlideRun::maximumPaths;
         using F = __m128;
         using I = __m128i;
         using D = __m256d;
@@ -107,6 +110,7 @@ namespace QRVTiravo_GlideKernelHelpers
     struct Avx512Lanes
     {
         static constexpr int count = 8;
+        static constexpr int passPaths = 8;
         using F = __m256;
         using I = __m256i;
         using D = __m512d;
@@ -158,6 +162,16 @@ namespace QRVTiravo_GlideKernelHelpers
         {
             return (__mmask8) (_mm512_cmp_pd_mask (x, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask (x, high, _CMP_LT_OQ));
         }
+        /** Lane 2 s + c takes lane j + s numVectors of left (c = 0) or of right (c = 1): a group's
+            sets of both channels into the order of section vector j. */
+        QRV_AVX512 static D sectionOrder (D left, D right, int j, int numVectors) noexcept
+        {
+            const __m512i slot = _mm512_setr_epi64 (0, 0, 1, 1, 2, 2, 3, 3);
+            const __m512i channel = _mm512_setr_epi64 (0, 8, 0, 8, 0, 8, 0, 8);
+            const __m512i index = _mm512_add_epi64 (_mm512_add_epi64 (_mm512_mullo_epi64 (slot, _mm512_set1_epi64 (numVectors)), channel),
+                                                    _mm512_set1_epi64 (j));
+            return _mm512_permutex2var_pd (left, index, right);
+        }
         QRV_AVX512 static D shiftedIn (D a, float left, float right) noexcept
         {
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
@@ -202,7 +216,12 @@ namespace
         /** Paths per vector of glides and sets, and per vector of sections. */
         static constexpr int lanes = L::count;
         static constexpr int sectionPaths = lanes / 2;
-        static constexpr int maximumPaths = QRVTiravo_GlideRun::maximumPaths;
+        /** Paths run together in one pass over a chunk; more run in passes one after another,
+            each over what the one before gave. Eight paths at AVX-512 are two vectors of sections,
+            whose sets, steps and memories with the pipeline's inputs nearly fill the 32
+            registers: more at once would spill them to memory on every step. */
+        static constexpr int maximumPaths = L::passPaths;
+        static constexpr int maximumPasses = (QRVTiravo_GlideRun::maximumPaths + maximumPaths - 1) / maximumPaths;
         static constexpr int maximumGroups = maximumPaths / lanes;
         static constexpr int maximumVectors = maximumPaths / sectionPaths;
 
@@ -667,6 +686,18 @@ namespace
         /** run.sets of the paths of section vector j. */
         static Sets gatherSets (const Run& run, int j) noexcept
         {
+            // One group of glides (AVX-512: a pass is a group): its sets are whole vectors, put in
+            // order by a permutation each. Otherwise lane by lane.
+            if constexpr (maximumGroups == 1)
+            {
+                auto ordered = [&run, j] (int c)
+                {
+                    return L::sectionOrder (L::dload (run.sets[0][c]), L::dload (run.sets[1][c]), j, run.numVectors);
+                };
+
+                return { ordered (0), ordered (1), ordered (2), ordered (3), ordered (4) };
+            }
+
             alignas (64) double values[5][lanes];
 
             for (int slot = 0; slot < sectionPaths; ++slot)
@@ -688,11 +719,22 @@ namespace
             using namespace QRVIIRRecipeHelpers;
             target = gatherSets (run, j);
 
-            alignas (64) double inverse[lanes];
-            for (int slot = 0; slot < sectionPaths; ++slot)
-                inverse[2 * slot] = inverse[2 * slot + 1] = run.inverseCounts[j + slot * run.numVectors];
+            D perStep;
 
-            const D perStep = L::dload (inverse);
+            if constexpr (maximumGroups == 1)
+            {
+                const D inverse = L::dload (run.inverseCounts);
+                perStep = L::sectionOrder (inverse, inverse, j, run.numVectors);
+            }
+            else
+            {
+                alignas (64) double inverse[lanes];
+                for (int slot = 0; slot < sectionPaths; ++slot)
+                    inverse[2 * slot] = inverse[2 * slot + 1] = run.inverseCounts[j + slot * run.numVectors];
+
+                perStep = L::dload (inverse);
+            }
+
             v.db0 = mul (sub (target.b0, v.b0), perStep);
             v.db1 = mul (sub (target.b1, v.b1), perStep);
             v.db2 = mul (sub (target.b2, v.b2), perStep);
@@ -715,13 +757,17 @@ namespace
             With Masked set, lanes of paths that do not work at this step keep their memories,
             and their sets stand where they are at a path's first sample and where it does not
             work. Returns the outputs rounded to float and widened again. */
-        template <bool Masked>
+        template <bool Masked, bool AddSteps = true>
         __attribute__ ((always_inline))
         static inline D step (Sections& v, D x, DMask working, DMask stepping) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
-            if constexpr (Masked)
+            if constexpr (! AddSteps)
+            {
+                // The sets stand still this step (see steps).
+            }
+            else if constexpr (Masked)
             {
                 v.b0 = L::addWhere (v.b0, v.db0, stepping);
                 v.b1 = L::addWhere (v.b1, v.db1, stepping);
@@ -775,6 +821,10 @@ namespace
             const I samples = L::iset (numSamples);
             D outputs[maximumVectors];
 
+            // The window's count in a local: kept in the window, each step would wait on the
+            // store of the step before.
+            int windowCount = window.count;
+
             // Masked: how many steps each lane's path lags behind path 0, and the end of the samples.
             D lags[Masked ? maximumVectors : 1];
             const D end = QRVIIRRecipeHelpers::c<D> ((double) numSamples);
@@ -790,7 +840,7 @@ namespace
                 }
             }
 
-            for (int t = first; t < last; ++t)
+            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
             {
                 // The glides tick with the samples, off the sections' way: path k at sample
                 // t - skew k, from its second sample on.
@@ -827,7 +877,7 @@ namespace
                         stepping = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (1.0), end);
                     }
 
-                    outputs[j] = step<Masked> (vectors[j], inputs[j], working, stepping);
+                    outputs[j] = step<Masked, decltype (addSteps)::value> (vectors[j], inputs[j], working, stepping);
                 }
 
                 // Next step: path 0 takes sample t + 1 (while there is one) and the paths P, 2 P,
@@ -844,12 +894,72 @@ namespace
 
                 if (t >= skew * lastPath)
                 {
-                    L::dstore (window.outputs[window.count], outputs[numVectors - 1]);
+                    L::dstore (window.outputs[windowCount], outputs[numVectors - 1]);
 
-                    if (++window.count == windowSteps)
+                    if (++windowCount == windowSteps)
+                    {
+                        window.count = windowCount;
                         flush (window, io);
+                        windowCount = 0;
+                    }
                 }
+            };
+
+            using Add = std::true_type;
+            using Hold = std::false_type;
+
+            if constexpr (Masked || ! PlainTicks)
+            {
+                for (int t = first; t < last; ++t)
+                    stepAt (t, Add {});
             }
+            else
+            {
+                // Where every path works (no masks) for at least pairedSteps steps, the sets take
+                // two steps at once every other sample, which spares the sections half the
+                // additions of the ramps: every set still lies on the line from the segment's
+                // start to its end (so it stays stable), one sample in two a step ahead of where
+                // the ramp stands, and the sets stand where they would after the last pair. A
+                // step ahead is the ramp's move in one sample: over a long segment (a slow glide)
+                // a small part of how far the sets may stray from the exact ones within a control
+                // interval, but over short ones (fast glides) as much as that stray itself, so
+                // those take every step. QRVTiravoTest holds the samples to the exact glide's.
+                auto scaleSteps = [vectors, numVectors] (double factor)
+                {
+                    const D f = QRVIIRRecipeHelpers::c<D> (factor);
+                    for (int j = 0; j < numVectors; ++j)
+                    {
+                        Sections& v = vectors[j];
+                        v.db0 = QRVIIRRecipeHelpers::mul (v.db0, f);
+                        v.db1 = QRVIIRRecipeHelpers::mul (v.db1, f);
+                        v.db2 = QRVIIRRecipeHelpers::mul (v.db2, f);
+                        v.da1 = QRVIIRRecipeHelpers::mul (v.da1, f);
+                        v.da2 = QRVIIRRecipeHelpers::mul (v.da2, f);
+                    }
+                };
+
+                int t = first;
+
+                constexpr int pairedSteps = 64;
+
+                if (last - first >= pairedSteps)
+                {
+                    scaleSteps (2.0);      // exact: a power of two
+
+                    for (; t + 1 < last; t += 2)
+                    {
+                        stepAt (t, Add {});
+                        stepAt (t + 1, Hold {});
+                    }
+
+                    scaleSteps (0.5);
+                }
+
+                for (; t < last; ++t)
+                    stepAt (t, Add {});
+            }
+
+            window.count = windowCount;
         }
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
@@ -1243,21 +1353,46 @@ namespace
             }
         }
 
-        /** QRVTiravo_GlideRun::runSeries at this width. */
-        static bool runSeries (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
+        /** runSegments with the run's count of vectors known to the compiler, up to four (or
+            as many as a pass takes). */
+        template <int FixedVectors>
+        static void runSegmentsOfCount (Run& run, Sections* sections, D* inputs, D* older, const Io& io, Window& window) noexcept
         {
-            if (numSamples <= 0)
-                return true;
+            if constexpr (FixedVectors <= std::min (4, maximumVectors))
+            {
+                if (run.numVectors == FixedVectors)
+                    runSegments<FixedVectors> (run, sections, inputs, older, io, window);
+                else
+                    runSegmentsOfCount<FixedVectors + 1> (run, sections, inputs, older, io, window);
+            }
+            else
+            {
+                runSegments (run, sections, inputs, older, io, window);
+            }
+        }
 
+        /** One pass: its run and its sections, kept until every pass has run. */
+        struct Pass
+        {
             Run run;
-            run.numPaths = (int) stages.size();
+            Sections sections[maximumVectors];
+        };
+
+        /** Runs the paths first .. first + numPaths - 1 (at most maximumPaths) over the chunk into
+            the output, leaving the filters untouched; false when an output or a memory is not
+            finite. */
+        static bool runPass (Pass& pass, const std::vector<Stage>& stages, int first, int numPaths, const Io& io, int numSamples) noexcept
+        {
+            Run& run = pass.run;
+            Sections* sections = pass.sections;
+            run.numPaths = numPaths;
             run.numGroups = (run.numPaths + lanes - 1) / lanes;
             run.numVectors = (run.numPaths + sectionPaths - 1) / sectionPaths;
             run.numSamples = numSamples;
             run.total = numSamples + skew * (sectionPaths * run.numVectors - 1);
 
             for (int k = 0; k < run.numPaths; ++k)
-                run.filters[k] = stages[(size_t) k].filter;
+                run.filters[k] = stages[(size_t) (first + k)].filter;
 
             for (int j = 0; j < run.numGroups; ++j)
             {
@@ -1269,7 +1404,6 @@ namespace
             run.interval = intervalOf (run, run.intervalAcrossAStop);
             findGlideEnds (run);
 
-            Sections sections[maximumVectors];
             D inputs[maximumVectors], older[maximumVectors];
             Window window;
             loadSections (run, sections);
@@ -1281,14 +1415,7 @@ namespace
             // The first input: path 0 takes sample 0 at step 0.
             inputs[0] = L::shiftedIn (L::dzero(), io.inLeft[0], io.inRight[0]);
 
-            switch (run.numVectors)
-            {
-                case 1:  runSegments<1> (run, sections, inputs, older, io, window); break;
-                case 2:  runSegments<2> (run, sections, inputs, older, io, window); break;
-                case 3:  runSegments<3> (run, sections, inputs, older, io, window); break;
-                case 4:  runSegments<4> (run, sections, inputs, older, io, window); break;
-                default: runSegments (run, sections, inputs, older, io, window); break;
-            }
+            runSegmentsOfCount<1> (run, sections, inputs, older, io, window);
 
             flush (window, io);
 
@@ -1302,7 +1429,33 @@ namespace
             if (! everyGlideHasStopped (run))
                 makeSetsWhereTheGlidesStand (run);
 
-            store (run, sections);
+            return true;
+        }
+
+        /** QRVTiravo_GlideRun::runSeries at this width: the passes one after another, the later
+            ones in place in the output; the filters take their glides, sets and memories only
+            once every pass has run with nothing that is not finite. */
+        static bool runSeries (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
+        {
+            if (numSamples <= 0)
+                return true;
+
+            const int numPaths = (int) stages.size();
+            const int numPasses = (numPaths + maximumPaths - 1) / maximumPaths;
+            Pass passes[maximumPasses];
+
+            for (int p = 0; p < numPasses; ++p)
+            {
+                const int first = p * maximumPaths;
+                const Io passIo = p == 0 ? io : Io { io.outLeft, io.outRight, io.outLeft, io.outRight };
+
+                if (! runPass (passes[p], stages, first, std::min (maximumPaths, numPaths - first), passIo, numSamples))
+                    return false;
+            }
+
+            for (int p = 0; p < numPasses; ++p)
+                store (passes[p].run, passes[p].sections);
+
             return true;
         }
     };

@@ -7,14 +7,16 @@
 /** The filter bank's run of gliding stereo peaks and shelves in series, in vectors
     (QRVTiravo_GlideKernelHelpers): the sections run as at rest, two paths (both channels each)
     per AVX vector or four per AVX-512 vector, pipelined across the paths, while their
-    coefficients ramp.
+    coefficients ramp. At AVX-512 eight paths run at a time, more in passes over the chunk one
+    after another.
 
     While Morph (or any macro) moves, every filter glides its frequency, Q, gain and spread. The
     glides advance sample by sample exactly as QRVSmoothedValue does, but the exact sets of the
     recipe are made only at the ends of segments: every control interval (see controlInterval),
     and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
     spans the corner where a set stops moving. Within a segment every coefficient moves by the
-    same step each sample; the next segment's sets are made ahead, while the sections run. A linear ramp between
+    same step each sample (in a long one, where every path works, by two steps every other
+    sample); the next segment's sets are made ahead, while the sections run. A linear ramp between
     two stable sets stays stable: (a1, a2) keeps within the stability triangle |a2| < 1,
     |a1| < 1 + a2, which is convex, so every point on the line between two points inside it is
     inside it too. The first sample of a run takes the exact set of its own tick (so that a mode

@@ -1274,7 +1274,8 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                                         expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
                 }
 
-                // Measured: at most 0.095 % (16 paths with spread), well within the bound above.
+                // Measured: at most 0.15 % (0.144 % before the sets took their steps in pairs
+                // within long segments), well within the bound above.
                 EXPECT_LT (worst, 0.002) << c.name << ", " << numPaths << " paths, " << nameOf (kernels);
 
                 for (size_t i = 0; i < numPaths; ++i)
@@ -1295,37 +1296,88 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 }
 
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
-// per-sample checks.
+// per-sample checks: one in the input, and one that only the later paths of a long series make
+// (twelve paths, more than one vector pass takes at AVX-512: the first eight, flat, run clean; four
+// low shelves of +18 dB then take a loud input past the float range). The run again with the
+// checks starts from the filters as they were, so no path may have kept what its pass made.
 TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
 {
-    std::vector<Path> paths;
-    for (int i = 0; i < 6; ++i)
-        paths.push_back (makePath ({ { 0.2f + 0.1f * (float) i, 0.3f, 0.0f, 0.0f }, { 0.5f, 0.8f, 0.0f, 0.0f } }, 4 + i % 3));
-
-    QRVTiravo byBlock, byPair;
-    for (auto* bank : { &byBlock, &byPair })
+    struct Case
     {
-        bank->prepareToPlay (rate, 512.0f);
-        install (*bank, paths);
-        place (*bank, {}, false, -1, true);
-        float l = 0.0f, r = 0.0f;
-        bank->processSamplePair (l, r);
-        Macros macros;
-        macros.morph = 0.9f;
-        place (*bank, macros, false, -1, false);
+        size_t numPaths;
+        float level;                // of the input noise
+        bool nonFiniteInput;
+    };
+
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        for (const Case& c : { Case { 6, 1.0f, true }, Case { 12, 1.0e37f, false } })
+        {
+            std::vector<Path> paths;
+            for (size_t i = 0; i < c.numPaths; ++i)
+            {
+                const float x = 0.2f + 0.05f * (float) i;
+
+                if (c.numPaths == 6)
+                    paths.push_back (makePath ({ { x, 0.3f, 0.0f, 0.0f }, { 0.5f, 0.8f, 0.0f, 0.0f } }, 4 + (int) i % 3));
+                else if (i < 8)
+                    paths.push_back (makePath ({ { x, 0.5f, 0.0f, 0.0f }, { 0.6f, 0.5f, 0.0f, 0.0f } }));   // 0 dB peaks
+                else
+                    paths.push_back (makePath ({ { 0.9f, 0.0f, 0.0f, 0.0f }, { 0.95f, 0.0f, 0.0f, 0.0f } }, 5));
+            }
+
+            QRVTiravo byBlock, byPair;
+            for (auto* bank : { &byBlock, &byPair })
+            {
+                bank->prepareToPlay (rate, 512.0f);
+                install (*bank, paths);
+                place (*bank, {}, false, -1, true);
+                float l = 0.0f, r = 0.0f;
+                bank->processSamplePair (l, r);
+                Macros macros;
+                macros.morph = 0.9f;
+                place (*bank, macros, false, -1, false);
+            }
+
+            auto blockLeft = noise (400, 70), blockRight = noise (400, 71);
+            for (size_t n = 0; n < 400; ++n)
+            {
+                blockLeft[n] *= c.level;
+                blockRight[n] *= c.level;
+            }
+
+            if (c.nonFiniteInput)
+            {
+                blockLeft[100] = std::numeric_limits<float>::quiet_NaN();
+                blockRight[333] = std::numeric_limits<float>::infinity();
+            }
+
+            auto pairLeft = blockLeft, pairRight = blockRight;
+
+            byBlock.processBlock (blockLeft.data(), blockRight.data(), 400);
+            for (size_t n = 0; n < 400; ++n)
+                byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+            SCOPED_TRACE (std::to_string (c.numPaths) + " paths, " + nameOf (kernels));
+            EXPECT_EQ (blockLeft, pairLeft);
+            EXPECT_EQ (blockRight, pairRight);
+
+            // The overflow did happen, and was flushed.
+            if (! c.nonFiniteInput)
+            {
+                EXPECT_TRUE (std::any_of (pairLeft.begin(), pairLeft.end(), [] (float x) { return x == 0.0f; }));
+            }
+
+            for (size_t i = 0; i < c.numPaths; ++i)
+                for (size_t k = 0; k < 4; ++k)
+                    EXPECT_EQ (byBlock.getPathSet()->getFilter (i).getSmoothedValue (k).getCurrentValue(),
+                               byPair.getPathSet()->getFilter (i).getSmoothedValue (k).getCurrentValue()) << "path " << i;
+        }
     }
 
-    auto blockLeft = noise (400, 70), blockRight = noise (400, 71);
-    blockLeft[100] = std::numeric_limits<float>::quiet_NaN();
-    blockRight[333] = std::numeric_limits<float>::infinity();
-    auto pairLeft = blockLeft, pairRight = blockRight;
-
-    byBlock.processBlock (blockLeft.data(), blockRight.data(), 400);
-    for (size_t n = 0; n < 400; ++n)
-        byPair.processSamplePair (pairLeft[n], pairRight[n]);
-
-    EXPECT_EQ (blockLeft, pairLeft);
-    EXPECT_EQ (blockRight, pairRight);
+    allowKernels (Kernels::avx512);
 }
 
 // Samples that are not finite reaching filters at rest are flushed exactly as by the per-sample
