@@ -5,7 +5,6 @@
 
 #if defined (__SANITIZE_ADDRESS__)
  #include <dlfcn.h>
- #include <sanitizer/lsan_interface.h>
 #endif
 #include <juce_events/juce_events.h>
 
@@ -27,14 +26,5 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
-
-   #if defined (__SANITIZE_ADDRESS__)
-    // The leak check runs here, while every thread of the process is at rest, rather than at exit,
-    // when the plug-in runtimes that host tests load stop their threads: LeakSanitizer's tracer,
-    // which stops every thread to scan it, crashed while such threads were ending on a loaded
-    // machine. What is still reachable now (JUCE's singletons) is no leak either way.
-    __lsan_do_leak_check();
-   #endif
-    return result;
+    return RUN_ALL_TESTS();
 }
