@@ -45,7 +45,13 @@ if [ "${TIRAVO_ASAN:-0}" = "1" ]; then
     # AddressSanitizer leaves fatal signals to the process (its checks of memory do not need them).
     # The build needs the suppressions too: JUCE's LV2 helper loads the instrumented plug-in to
     # write its description, and builds an instance there.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0"
+    # LeakSanitizer takes each thread's dynamic TLS blocks from its own record of __tls_get_addr,
+    # which with this glibc can hold a block at a bogus address (seen: 0x1e1a): its tracer then
+    # crashes while scanning (signal 11, after the test has passed), in the hosted-editor tests
+    # that load the plug-in beside the host's own JUCE. Without the record it leaves dynamic TLS
+    # blocks unscanned (static TLS, stacks and the heap are scanned as before): a pointer kept only
+    # in such a block would be named a leak, and no test shows one.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
     cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRAVO_ASAN=ON ${TIRAVO_CMAKE_ARGS:-}
