@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The parameter options popup opened by a right-click on a knob in a real window of a whole
 // instance, its items chosen with the keyboard as a user may: reset inside one gesture, the
 // session lock flipped with every listener told, and nothing for a dismissed menu or a control
@@ -97,7 +99,9 @@ namespace QRVParameterOptionsPopupMenuTest
             /** Chooses the open menu's item (0 is the first) with the keyboard, as a user may: with
                 the pointer away from the menu no item is highlighted, each down arrow highlights
                 the next one, return chooses. */
-            void choose (int itemIndex)
+            /** Picks the item by keys, then waits until `chosen` holds: the menu hands its choice
+                to its callback asynchronously after it closes, which a busy machine can delay. */
+            void choose (int itemIndex, const std::function<bool()>& chosen)
             {
                 auto* window = menuWindow();
                 ASSERT_NE (window, nullptr);
@@ -106,6 +110,13 @@ namespace QRVParameterOptionsPopupMenuTest
                     window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
                 window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
                 waitForClose();
+                qrvRunMessageLoopUntil (chosen, qrvHangGuardMs);
+            }
+
+            /** The host has heard a whole gesture (begin, value, end). */
+            std::function<bool()> aGestureEnded()
+            {
+                return [this] { return mHost.mEvents.size() >= 3; };
             }
 
             void waitForClose()
@@ -170,7 +181,7 @@ namespace QRVParameterOptionsPopupMenuTest
             mHost.mEvents.clear();
 
             ASSERT_NE (openMenu(), nullptr);
-            choose (0);
+            choose (0, aGestureEnded());
 
             const auto index = juce::String (QRVParameters::MORPH_INDEX);
             EXPECT_FLOAT_EQ (morph.getValue(), morph.getDefaultValue());
@@ -189,7 +200,7 @@ namespace QRVParameterOptionsPopupMenuTest
             {
                 EXPECT_EQ (labels()[1], expected ? "3 Lock" : "3 Unlock");
                 ASSERT_NE (openMenu(), nullptr);
-                choose (1);
+                choose (1, [&] { return lockProperty (id) == expected; });
                 EXPECT_EQ (lockProperty (id), expected);
                 EXPECT_EQ (mProcessor.getSessionInfo()->isParameterLocked (id), expected);
             }
@@ -213,7 +224,7 @@ namespace QRVParameterOptionsPopupMenuTest
             qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; });
             ASSERT_NE (menuWindow(), nullptr);
             EXPECT_FALSE (readout.isEditingText()) << "a right click opens no text field";
-            choose (0);
+            choose (0, aGestureEnded());
 
             const auto index = juce::String (QRVParameters::WET_DRY_INDEX);
             EXPECT_FLOAT_EQ (wetDry.getValue(), wetDry.getDefaultValue());
@@ -240,7 +251,7 @@ namespace QRVParameterOptionsPopupMenuTest
             qrvRunMessageLoopUntil ([] { return menuWindow() != nullptr; });
             ASSERT_NE (menuWindow(), nullptr);
             EXPECT_FALSE (box.isPopupActive()) << "the right click opens no list";
-            choose (0);
+            choose (0, aGestureEnded());
 
             const auto index = juce::String (QRVParameters::INPUT_GAIN_INDEX);
             EXPECT_FLOAT_EQ (inputGain.getValue(), inputGain.getDefaultValue());
