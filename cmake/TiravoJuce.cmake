@@ -147,11 +147,6 @@ function(tiravo_use_patched_juce_units)
     endforeach()
 endfunction()
 
-# JUCE's X window system (the patch file says what and why): the atoms it names when it opens the
-# display are asked of the X server in two exchanges instead of one per name.
-tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSystem.cpp
-    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XWindowSystem_batched_atoms.patch")
-
 # JUCE's MP3 decoder (the patch file says what and why): its tables are built by the first frame
 # decoded, not when the library loads.
 tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_MP3AudioFormat.cpp
