@@ -90,6 +90,8 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static D addWhere (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, _mm256_add_pd (a, b), mask); }
         /** Each lane rounded to float and widened again. */
         QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
+        /** The last path's lanes (left, right). */
+        QRV_AVX2 static __m128d lastPair (D a) noexcept         { return _mm256_extractf128_pd (a, 1); }
         /** The lanes moved up one, the first taking x. */
         /** Sections: the lanes of the paths whose flag is set (two lanes a path). */
         /** low <= x < high, lane by lane. */
@@ -158,6 +160,7 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static D dblend (D a, D b, DMask mask) noexcept { return _mm512_mask_blend_pd (mask, a, b); }
         QRV_AVX512 static D addWhere (D a, D b, DMask mask) noexcept { return _mm512_mask_add_pd (a, mask, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
+        QRV_AVX512 static __m128d lastPair (D a) noexcept         { return _mm512_extractf64x2_pd (a, 3); }
         QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
         {
             return (__mmask8) (_mm512_cmp_pd_mask (x, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask (x, high, _CMP_LT_OQ));
@@ -268,40 +271,40 @@ namespace
         /** Steps whose outputs are held before the last path's pairs are written out. */
         static constexpr int windowSteps = 32;
 
-        /** The last vector's outputs of the latest steps, whole: the last path's pairs are taken
-            out of them a window at a time, off the steps' own work, and checked on the way. */
+        /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
+            step at a time and written out a window at a time, off the steps' own work, and
+            checked on the way. */
         struct Window
         {
-            alignas (64) double outputs[windowSteps][lanes];
+            alignas (64) double pairs[windowSteps][2];
             int count = 0;
-            int start = 0;            ///< the sample of outputs[0]
+            int start = 0;            ///< the sample of pairs[0]
             double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
         };
 
         /** Writes the last path's pairs held in the window to the output. */
         static void flush (Window& window, const Io& io) noexcept
         {
-            using namespace QRVIIRRecipeHelpers;
             float* outLeft = io.outLeft + window.start;
             float* outRight = io.outRight + window.start;
             const int count = window.count;
 
             // x - x is 0 but for infinities and NaN, which give NaN; summed in a vector, so that
             // the sum does not wait on the stores.
-            D check = L::dzero();
+            __m128d check = _mm_setzero_pd();
 
             for (int k = 0; k < count; ++k)
             {
-                const D outputs = L::dload (window.outputs[k]);
-                check = add (check, sub (outputs, outputs));
+                const __m128d pair = _mm_load_pd (window.pairs[k]);
+                check = _mm_add_pd (check, _mm_sub_pd (pair, pair));
                 // Exact: the lanes hold values rounded to float.
-                outLeft[k] = (float) window.outputs[k][lanes - 2];
-                outRight[k] = (float) window.outputs[k][lanes - 1];
+                outLeft[k] = (float) window.pairs[k][0];
+                outRight[k] = (float) window.pairs[k][1];
             }
 
-            alignas (64) double checks[lanes];
-            L::dstore (checks, check);
-            window.notFinite += checks[lanes - 2] + checks[lanes - 1];
+            alignas (16) double checks[2];
+            _mm_store_pd (checks, check);
+            window.notFinite += checks[0] + checks[1];
             window.start += count;
             window.count = 0;
         }
@@ -840,7 +843,7 @@ namespace
                 }
             }
 
-            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
+            auto stepAt = [&] (int t, auto addSteps, auto plainTicks) __attribute__ ((always_inline))
             {
                 // The glides tick with the samples, off the sections' way: path k at sample
                 // t - skew k, from its second sample on.
@@ -851,12 +854,18 @@ namespace
 
                     if constexpr (PlainTicks)
                     {
-                        // See plainTicks: the steps alone, the rest set right afterwards.
-                        if ((plainRamps & 1) != 0)
-                            g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, g.ramps[Filter::frequencyIndex].step);
-                        for (int k = 1; k < 4; ++k)
-                            if ((plainRamps & (1 << k)) != 0)
-                                g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
+                        // See plainTicks: the steps alone, the rest set right afterwards. Paired
+                        // steps take both ticks at the first step: the ramps, which the registers
+                        // cannot all hold, then wait on their memory once per pair.
+                        for (int n = 0; n < decltype (plainTicks)::value; ++n)
+                        {
+                            if ((plainRamps & 1) != 0)
+                                g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value,
+                                                                                 g.ramps[Filter::frequencyIndex].step);
+                            for (int k = 1; k < 4; ++k)
+                                if ((plainRamps & (1 << k)) != 0)
+                                    g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
+                        }
                         continue;
                     }
 
@@ -894,7 +903,7 @@ namespace
 
                 if (t >= skew * lastPath)
                 {
-                    L::dstore (window.outputs[windowCount], outputs[numVectors - 1]);
+                    _mm_store_pd (window.pairs[windowCount], L::lastPair (outputs[numVectors - 1]));
 
                     if (++windowCount == windowSteps)
                     {
@@ -907,11 +916,14 @@ namespace
 
             using Add = std::true_type;
             using Hold = std::false_type;
+            using NoTick = std::integral_constant<int, 0>;
+            using OneTick = std::integral_constant<int, 1>;
+            using TwoTicks = std::integral_constant<int, 2>;
 
             if constexpr (Masked || ! PlainTicks)
             {
                 for (int t = first; t < last; ++t)
-                    stepAt (t, Add {});
+                    stepAt (t, Add {}, OneTick {});
             }
             else
             {
@@ -948,15 +960,15 @@ namespace
 
                     for (; t + 1 < last; t += 2)
                     {
-                        stepAt (t, Add {});
-                        stepAt (t + 1, Hold {});
+                        stepAt (t, Add {}, TwoTicks {});
+                        stepAt (t + 1, Hold {}, NoTick {});
                     }
 
                     scaleSteps (0.5);
                 }
 
                 for (; t < last; ++t)
-                    stepAt (t, Add {});
+                    stepAt (t, Add {}, OneTick {});
             }
 
             window.count = windowCount;
