@@ -92,6 +92,7 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
         /** The last path's lanes (left, right). */
         QRV_AVX2 static __m128d lastPair (D a) noexcept         { return _mm256_extractf128_pd (a, 1); }
+        QRV_AVX2 static D dabs (D a) noexcept                   { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), a); }
         /** The lanes moved up one, the first taking x. */
         /** Sections: the lanes of the paths whose flag is set (two lanes a path). */
         /** low <= x < high, lane by lane. */
@@ -161,6 +162,7 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static D addWhere (D a, D b, DMask mask) noexcept { return _mm512_mask_add_pd (a, mask, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
         QRV_AVX512 static __m128d lastPair (D a) noexcept         { return _mm512_extractf64x2_pd (a, 3); }
+        QRV_AVX512 static D dabs (D a) noexcept                   { return _mm512_andnot_pd (_mm512_set1_pd (-0.0), a); }
         QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
         {
             return (__mmask8) (_mm512_cmp_pd_mask (x, low, _CMP_GE_OQ) & _mm512_cmp_pd_mask (x, high, _CMP_LT_OQ));
@@ -243,7 +245,7 @@ namespace
             I path;                     // the path of each lane
             F tickingMask;              // lanes whose filter ticks in this run
             F highestFrequency;
-            D twoPiOverRate, highestRecipeFrequency;
+            D twoPiOverRate, highestRecipeFrequency, sampleRate;
             DMask peakLanes, highShelfLanes, tickingLanes;
             int modes;                  // bit m set when some lane has mode m
             int ticking;                // bit l set when lane l's filter ticks in this run
@@ -1117,52 +1119,88 @@ namespace
         }
 
         //==============================================================================
+        /** std::min (a, b) and std::max (a, b), lane by lane. */
+        __attribute__ ((always_inline))
+        static inline D smaller (D a, D b) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            return select (less (b, a), b, a);
+        }
+
+        __attribute__ ((always_inline))
+        static inline D larger (D a, D b) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            return select (less (a, b), b, a);
+        }
+
+        /** The lanes where a glide runs. */
+        __attribute__ ((always_inline))
+        static inline DMask runningLanes (const Ramp& ramp) noexcept
+        {
+            return L::dmask (L::asF (L::igt (ramp.countdown, izero())));
+        }
+
+        /** A glide's step relative to the smaller of where it starts and ends (infinite where
+            that is not above 0), as intervalOf takes it; 0 where it does not run. */
+        __attribute__ ((always_inline))
+        static inline D relativeRate (const Ramp& ramp) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            const D step = L::dabs (L::widen (ramp.step));
+            const D least = smaller (L::dabs (L::widen (ramp.value)), L::dabs (L::widen (ramp.target)));
+            const D rate = select (less (c<D> (0.0), least), div (step, least), c<D> (std::numeric_limits<double>::infinity()));
+            return L::dblend (c<D> (0.0), rate, runningLanes (ramp));
+        }
+
         /** The control interval of a run, and the one across a stop (into acrossAStop): the
-            shortest that any of its gliding filters needs. */
+            shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeed
+            goes by is made from the loaded glides a group at a time, in double as a filter at a
+            time would make it (std::min (a, b) is b < a ? b : a, std::max (a, b) a < b ? b : a). */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
+            using namespace QRVIIRRecipeHelpers;
+
             // The intervals of the fastest glide; one that cannot be measured (not finite, or
             // negative) takes the shortest.
             double fastest = 0.0;
             bool measurable = true;
 
-            for (int k = 0; k < run.numPaths; ++k)
+            const D zero = c<D> (0.0), one = c<D> (1.0), two = c<D> (2.0);
+
+            for (int j = 0; j < run.numGroups; ++j)
             {
-                Filter& filter = *run.filters[k];
-
-                auto rateOf = [&] (size_t index, bool relative)
-                {
-                    const QRVSmoothedValue& ramp = filter.getSmoothedValue (index);
-                    if (ramp.getCountdown() <= 0)
-                        return 0.0;
-
-                    const double step = std::abs ((double) ramp.getStep());
-                    if (! relative)
-                        return step;
-
-                    const double smaller = std::min (std::abs ((double) ramp.getCurrentValue()), std::abs ((double) ramp.getTargetValue()));
-                    return smaller > 0.0 ? step / smaller : std::numeric_limits<double>::infinity();
-                };
+                const Glides& g = run.glides[j];
 
                 // |ln step| is at most |step - 1| / min (step, 1).
-                const QRVSmoothedValue& frequency = filter.getSmoothedValue (Filter::frequencyIndex);
-                const double factor = (double) frequency.getStep();
-                const double frequencyRate = (frequency.getCountdown() > 0 ? std::abs (factor - 1.0) / std::min (factor, 1.0) : 0.0)
-                                           + 2.0 * rateOf (Filter::spreadIndex, false);
-                const QRVSmoothedValue& q = filter.getSmoothedValue (Filter::qIndex);
-                const double largestQ = std::max (std::abs ((double) q.getCurrentValue()), std::abs ((double) q.getTargetValue()));
+                const Ramp& frequency = g.ramps[Filter::frequencyIndex];
+                const Ramp& spread = g.ramps[Filter::spreadIndex];
+                const Ramp& q = g.ramps[Filter::qIndex];
+                const D factor = L::widen (frequency.step);
+                const D factorRate = L::dblend (zero, div (L::dabs (sub (factor, one)), smaller (factor, one)), runningLanes (frequency));
+                const D spreadRate = L::dblend (zero, L::dabs (L::widen (spread.step)), runningLanes (spread));
+                const D frequencyRate = add (factorRate, mul (two, spreadRate));
+                const D largestQ = larger (L::dabs (L::widen (q.value)), L::dabs (L::widen (q.target)));
 
                 // The highest frequency of the glide, on either channel.
-                const QRVSmoothedValue& spread = filter.getSmoothedValue (Filter::spreadIndex);
-                const double widest = 1.0 + 2.0 * std::max (std::abs ((double) spread.getCurrentValue()), std::abs ((double) spread.getTargetValue()));
-                const double highest = std::min ((double) filter.getHighestFrequency(),
-                                                 widest * std::max ((double) frequency.getCurrentValue(), (double) frequency.getTargetValue()));
+                const D widest = add (one, mul (two, larger (L::dabs (L::widen (spread.value)), L::dabs (L::widen (spread.target)))));
+                const D highest = smaller (L::widen (g.highestFrequency), mul (widest, larger (L::widen (frequency.value), L::widen (frequency.target))));
+                const D angle = div (mul (c<D> (2.0 * pi), highest), g.sampleRate);
 
-                const double angle = 2.0 * pi * highest / (double) filter.getSampleRate();
-                const double speed = QRVTiravo_GlideRun::glideSpeed (frequencyRate, rateOf (Filter::qIndex, true), rateOf (Filter::gainIndex, true),
-                                                                     largestQ, angle);
-                measurable = measurable && speed >= 0.0 && std::isfinite (speed);
-                fastest = std::max (fastest, speed);
+                alignas (64) double frequencyRates[lanes], qRates[lanes], gainRates[lanes], largestQs[lanes], angles[lanes];
+                L::dstore (frequencyRates, frequencyRate);
+                L::dstore (qRates, relativeRate (q));
+                L::dstore (gainRates, relativeRate (g.ramps[Filter::gainIndex]));
+                L::dstore (largestQs, largestQ);
+                L::dstore (angles, angle);
+
+                for (int lane = 0; lane < lanes && j * lanes + lane < run.numPaths; ++lane)
+                {
+                    const double speed = QRVTiravo_GlideRun::glideSpeed (frequencyRates[lane], qRates[lane], gainRates[lane], largestQs[lane],
+                                                                         angles[lane]);
+                    measurable = measurable && speed >= 0.0 && std::isfinite (speed);
+                    fastest = std::max (fastest, speed);
+                }
             }
 
             const auto intervals = measurable ? QRVTiravo_GlideRun::intervalsForSpeed (fastest) : QRVTiravo_GlideRun::Intervals {};
@@ -1176,7 +1214,7 @@ namespace
             alignas (64) int path[lanes];
             alignas (64) float value[4][lanes], target[4][lanes], step[4][lanes], highest[lanes];
             alignas (64) int countdown[4][lanes];
-            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes];
+            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes], rates[lanes];
             alignas (64) float peak[lanes], highShelf[lanes], ticking[lanes];
             g.modes = 0;
             g.ticking = 0;
@@ -1196,6 +1234,7 @@ namespace
                 }
 
                 twoPiOverRate[lane] = lastTwoPiOverRate;
+                rates[lane] = rate;
                 highestRecipe[lane] = rate * highestFrequencyRatio;
                 highest[lane] = filter != nullptr ? filter->getHighestFrequency() : 22050.0f;
                 const int mode = filter != nullptr ? filter->getMode() : (int) QRVFilterMode::peak;
@@ -1230,6 +1269,7 @@ namespace
 
             g.highestFrequency = L::fload (highest);
             g.twoPiOverRate = L::dload (twoPiOverRate);
+            g.sampleRate = L::dload (rates);
             g.highestRecipeFrequency = L::dload (highestRecipe);
             g.peakLanes = L::dmask (L::fload (peak));
             g.highShelfLanes = L::dmask (L::fload (highShelf));
