@@ -249,6 +249,7 @@ namespace
             DMask peakLanes, highShelfLanes, tickingLanes;
             int modes;                  // bit m set when some lane has mode m
             int ticking;                // bit l set when lane l's filter ticks in this run
+            int glideEnds;              // bit l set when lane l's glides may end within the run (findGlideEnds)
         };
 
         /** The sections of the paths j, j + P, .. (P vectors), both channels each, with the
@@ -548,7 +549,8 @@ namespace
 
             for (int k = 0; k < run.numPaths; ++k)
             {
-                if (! run.ticking[k])
+                // Most lanes have none (loadGlides).
+                if ((run.glides[k / lanes].glideEnds & (1 << (k % lanes))) == 0)
                     continue;
 
                 Filter& filter = *run.filters[k];
@@ -1209,7 +1211,7 @@ namespace
         }
 
         /** Fills a group of glides from the filters of its lanes (null for pads). */
-        static void loadGlides (Glides& g, Filter* const* filters, int firstPath) noexcept
+        static void loadGlides (Glides& g, Filter* const* filters, int firstPath, int numSamples) noexcept
         {
             alignas (64) int path[lanes];
             alignas (64) float value[4][lanes], target[4][lanes], step[4][lanes], highest[lanes];
@@ -1218,6 +1220,7 @@ namespace
             alignas (64) float peak[lanes], highShelf[lanes], ticking[lanes];
             g.modes = 0;
             g.ticking = 0;
+            g.glideEnds = 0;
 
             double lastRate = 0.0, lastTwoPiOverRate = 0.0;
 
@@ -1256,6 +1259,20 @@ namespace
                     target[k][lane] = ramp != nullptr ? ramp->getTargetValue() : 1.0f;
                     step[k][lane] = ramp != nullptr ? ramp->getStep() : 0.0f;
                     countdown[k][lane] = ramp != nullptr ? ramp->getCountdown() : 0;
+                }
+
+                // Whether findGlideEnds may find an end here: a glide that stops within the run,
+                // or a frequency that may cross the clamp (its test, which most glides fail).
+                if (ticks)
+                {
+                    bool ends = false;
+                    for (size_t k = 0; k < 4; ++k)
+                        ends = ends || (countdown[k][lane] > 0 && countdown[k][lane] < numSamples);
+
+                    const int f = Filter::frequencyIndex, s = Filter::spreadIndex;
+                    const double widest = 1.0 + 2.0 * std::max (std::abs ((double) value[s][lane]), std::abs ((double) target[s][lane]));
+                    ends = ends || (countdown[f][lane] > 0 && ! (std::max (value[f][lane], target[f][lane]) * widest <= (double) highest[lane]));
+                    g.glideEnds |= ends ? 1 << lane : 0;
                 }
             }
 
@@ -1448,7 +1465,7 @@ namespace
 
             for (int j = 0; j < run.numGroups; ++j)
             {
-                loadGlides (run.glides[j], run.filters + j * lanes, j * lanes);
+                loadGlides (run.glides[j], run.filters + j * lanes, j * lanes, numSamples);
                 for (int lane = 0; lane < lanes; ++lane)
                     run.ticking[j * lanes + lane] = (run.glides[j].ticking & (1 << lane)) != 0;
             }
