@@ -252,6 +252,12 @@ namespace
             int glideEnds;              // bit l set when lane l's glides may end within the run (findGlideEnds)
         };
 
+        /** The steps of plain ticks (plainTicks), by group and glide. */
+        struct PlainSteps
+        {
+            F steps[maximumGroups][4];
+        };
+
         /** The sections of the paths j, j + P, .. (P vectors), both channels each, with the
             step each coefficient takes per sample. A missing path passes its input on (b0 = 1,
             the rest 0). */
@@ -817,12 +823,15 @@ namespace
         template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
         __attribute__ ((always_inline))
         static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
-                           int numSamples, int first, int last, int plainRamps = 0) noexcept
+                           int numSamples, int first, int last, const PlainSteps* plainSteps = nullptr) noexcept
         {
             static_assert (skew == 2);
 
             if constexpr (FixedVectors > 0)
                 numVectors = FixedVectors;
+
+            if constexpr (maximumGroups == 1)
+                numGroups = 1;
 
             const int lastPath = sectionPaths * numVectors - 1;
             const I samples = L::iset (numSamples);
@@ -858,17 +867,16 @@ namespace
 
                     if constexpr (PlainTicks)
                     {
-                        // See plainTicks: the steps alone, the rest set right afterwards. Paired
-                        // steps take both ticks at the first step: the ramps, which the registers
-                        // cannot all hold, then wait on their memory once per pair.
+                        // See plainTicks: the steps alone, with no test (a glide that does not
+                        // run steps by 1 or 0), the rest set right afterwards. Paired steps take
+                        // both ticks at the first step: the ramps, which the registers cannot all
+                        // hold, then wait on their memory once per pair.
+                        const F* rampSteps = plainSteps->steps[j];
                         for (int n = 0; n < decltype (plainTicks)::value; ++n)
                         {
-                            if ((plainRamps & 1) != 0)
-                                g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value,
-                                                                                 g.ramps[Filter::frequencyIndex].step);
+                            g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, rampSteps[Filter::frequencyIndex]);
                             for (int k = 1; k < 4; ++k)
-                                if ((plainRamps & (1 << k)) != 0)
-                                    g.ramps[k].value = L::fadd (g.ramps[k].value, g.ramps[k].step);
+                                g.ramps[k].value = L::fadd (g.ramps[k].value, rampSteps[k]);
                         }
                         continue;
                     }
@@ -979,13 +987,11 @@ namespace
         }
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
-            more ticks without reaching its target: its ticks are then its steps alone, and the
-            steps of the lanes where it does not run are undone afterwards (finishPlainTicks).
-            runningRamps: bit k for a glide k that runs in some group. */
-        static bool plainTicks (const Glides* glides, int numGroups, int count, int& runningRamps) noexcept
+            more ticks without reaching its target: its ticks are then its steps alone (into
+            plainSteps; 1 for a multiplicative glide that does not run, 0 for a linear one), and
+            the countdowns are set afterwards (finishPlainTicks). */
+        static bool plainTicks (const Glides* glides, int numGroups, int count, PlainSteps& plainSteps) noexcept
         {
-            runningRamps = 0;
-
             for (int j = 0; j < numGroups; ++j)
                 for (int k = 0; k < 4; ++k)
                 {
@@ -995,7 +1001,8 @@ namespace
                     if (L::bits (L::fand (running, through)) != L::bits (running))
                         return false;
 
-                    runningRamps |= L::bits (running) != 0 ? 1 << k : 0;
+                    const F still = L::fset (k == Filter::frequencyIndex ? 1.0f : 0.0f);
+                    plainSteps.steps[j][k] = L::fblend (still, ramp.step, running);
                 }
 
             return true;
@@ -1088,14 +1095,14 @@ namespace
                     steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, t0, std::min (t1, fullFrom));
 
                 const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
-                int runningRamps = 0;
-                if (from < to && plainTicks (glides, numGroups, to - from, runningRamps))
+                PlainSteps plainSteps;
+                if (from < to && plainTicks (glides, numGroups, to - from, plainSteps))
                 {
                     RampsBefore before;
                     keepRampsBefore (glides, numGroups, before);
 
                     steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to,
-                                                      runningRamps);
+                                                      &plainSteps);
                     finishPlainTicks (glides, before, numGroups, to - from);
                 }
                 else if (from < to)
