@@ -68,6 +68,8 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static I ior (I a, I b) noexcept               { return _mm_or_si128 (a, b); }
         QRV_AVX2 static I iand (I a, I b) noexcept              { return _mm_and_si128 (a, b); }
         QRV_AVX2 static I iadd (I a, I b) noexcept              { return _mm_add_epi32 (a, b); }
+        QRV_AVX2 static I imin (I a, I b) noexcept              { return _mm_min_epi32 (a, b); }
+        QRV_AVX2 static I imax (I a, I b) noexcept              { return _mm_max_epi32 (a, b); }
         QRV_AVX2 static F itof (I a) noexcept                   { return _mm_cvtepi32_ps (a); }
         /** ~a & b. */
         QRV_AVX2 static I iandnot (I a, I b) noexcept           { return _mm_andnot_si128 (a, b); }
@@ -143,6 +145,8 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static I ior (I a, I b) noexcept               { return _mm256_or_si256 (a, b); }
         QRV_AVX512 static I iand (I a, I b) noexcept              { return _mm256_and_si256 (a, b); }
         QRV_AVX512 static I iadd (I a, I b) noexcept              { return _mm256_add_epi32 (a, b); }
+        QRV_AVX512 static I imin (I a, I b) noexcept              { return _mm256_min_epi32 (a, b); }
+        QRV_AVX512 static I imax (I a, I b) noexcept              { return _mm256_max_epi32 (a, b); }
         QRV_AVX512 static F itof (I a) noexcept                   { return _mm256_cvtepi32_ps (a); }
         QRV_AVX512 static I iandnot (I a, I b) noexcept           { return _mm256_andnot_si256 (a, b); }
         QRV_AVX512 static I iload (const int* p) noexcept         { return _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)); }
@@ -612,32 +616,20 @@ namespace
             run.numGlideEnds = kept;
         }
 
-        /** 1 / count, and 0 for 0 (counts run to the longest interval). */
-        static double inverseOf (int count) noexcept
+        /** The ticks each path of a group takes over steps first to last (exclusive): one at
+            every sample it works on but its first, which the run took beforehand
+            (prepareFirstSample); none for a filter that does not tick. Path k works on sample
+            t - skew k at step t. */
+        __attribute__ ((always_inline))
+        static inline I ticksOf (const Glides& g, int first, int last, int numSamples) noexcept
         {
-            struct Table
-            {
-                double values[QRVTiravo_GlideRun::longestInterval + 1];
-                constexpr Table() : values()
-                {
-                    for (int n = 1; n <= QRVTiravo_GlideRun::longestInterval; ++n)
-                        values[n] = 1.0 / (double) n;
-                }
-            };
-            static constexpr Table table;
-            return count <= QRVTiravo_GlideRun::longestInterval ? table.values[count] : 1.0 / (double) count;
-        }
-
-        /** The ticks path k takes over steps first to last (exclusive): one at every sample it
-            works on but its first, which the run took beforehand (prepareFirstSample). */
-        static int ticksOf (const Run& run, int k, int first, int last) noexcept
-        {
-            if (! run.ticking[k])
-                return 0;
-
-            const int from = std::max (first - skew * k, 1);
-            const int to = std::min (last - skew * k, run.numSamples);
-            return std::max (to - from, 0);
+            const I lag = L::iadd (g.path, g.path);
+            static_assert (skew == 2);
+            const I from = L::imax (L::isub (L::iset (first), lag), L::iset (1));
+            const I to = L::imin (L::isub (L::iset (last), lag), L::iset (numSamples));
+            // The mask's lanes are -1.0f or 0: their sign.
+            const I ticking = L::igt (izero(), L::asI (g.tickingMask));
+            return L::iand (ticking, L::imax (L::isub (to, from), izero()));
         }
 
         /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
@@ -645,11 +637,15 @@ namespace
             and each path's coefficients reach them in as many steps as it ticks in it. */
         static void prepareSegment (Run& run, const Glides* glides, int glideStep, int t0, int t1) noexcept
         {
-            for (int k = 0; k < run.numGroups * lanes; ++k)
+            using namespace QRVIIRRecipeHelpers;
+
+            // 1 / count, and 0 for 0.
+            for (int j = 0; j < run.numGroups; ++j)
             {
-                const int count = ticksOf (run, k, t0, t1);
-                run.counts[k] = ticksOf (run, k, glideStep, t1);
-                run.inverseCounts[k] = inverseOf (count);
+                const D count = L::widen (L::itof (ticksOf (glides[j], t0, t1, run.numSamples)));
+                const D inverse = select (less (c<D> (0.0), count), div (c<D> (1.0), count), c<D> (0.0));
+                L::dstore (run.inverseCounts + j * lanes, inverse);
+                L::istore (run.counts + j * lanes, ticksOf (glides[j], glideStep, t1, run.numSamples));
             }
 
             for (int j = 0; j < run.numGroups; ++j)
