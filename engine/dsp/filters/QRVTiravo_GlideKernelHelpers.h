@@ -253,7 +253,7 @@ namespace
             DMask peakLanes, highShelfLanes, tickingLanes;
             int modes;                  // bit m set when some lane has mode m
             int ticking;                // bit l set when lane l's filter ticks in this run
-            int glideEnds;              // bit l set when lane l's glides may end within the run (findGlideEnds)
+            int endingLanes;            // bit l set when lane l's glides may end within the run (findGlideEnds)
         };
 
         /** The steps of plain ticks (plainTicks), by group and glide. */
@@ -560,7 +560,7 @@ namespace
             for (int k = 0; k < run.numPaths; ++k)
             {
                 // Most lanes have none (loadGlides).
-                if ((run.glides[k / lanes].glideEnds & (1 << (k % lanes))) == 0)
+                if ((run.glides[k / lanes].endingLanes & (1 << (k % lanes))) == 0)
                     continue;
 
                 Filter& filter = *run.filters[k];
@@ -1223,7 +1223,7 @@ namespace
             alignas (64) float peak[lanes], highShelf[lanes], ticking[lanes];
             g.modes = 0;
             g.ticking = 0;
-            g.glideEnds = 0;
+            g.endingLanes = 0;
 
             double lastRate = 0.0, lastTwoPiOverRate = 0.0;
 
@@ -1275,7 +1275,7 @@ namespace
                     const int f = Filter::frequencyIndex, s = Filter::spreadIndex;
                     const double widest = 1.0 + 2.0 * std::max (std::abs ((double) value[s][lane]), std::abs ((double) target[s][lane]));
                     ends = ends || (countdown[f][lane] > 0 && ! (std::max (value[f][lane], target[f][lane]) * widest <= (double) highest[lane]));
-                    g.glideEnds |= ends ? 1 << lane : 0;
+                    g.endingLanes |= ends ? 1 << lane : 0;
                 }
             }
 
