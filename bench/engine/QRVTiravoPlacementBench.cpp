@@ -1,0 +1,75 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/dsp/filters/QRVTiravo.h"
+
+#include <cmath>
+#include <vector>
+
+namespace QRVTiravoPlacementBench
+{
+namespace
+{
+
+// What Morph moving costs the bank per block before any sample runs: setParameters placing every
+// filter on its path and handing it glide targets, for 1, 8 and 16 stereo peaks whose two points
+// are joined by a strongly bent segment (as the instance benchmark's paths are), at 96 kHz. Every
+// 32nd placement the bank runs a short block, so that placements start from glides that have moved
+// on; the block is timed with them but is a small part of the whole.
+
+namespace
+{
+    constexpr float sampleRate = 96000.0f;
+    constexpr int blockSize = 64;
+
+    std::vector<QRVTiravo_DSPPath> makePaths (int count)
+    {
+        std::vector<QRVTiravo_DSPPath> paths;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = 0.1f + 0.7f * (float) i / (float) std::max (count - 1, 1);
+            QRVTiravo_DSPPath path;
+            path.filterType = 4;
+            path.routing = QRVTiravo_DSPPath::stereoRouting;
+            path.q = 1.4f;
+            path.points.add ({ x, i % 2 == 0 ? 0.35f : 0.65f, 0.0f, 0.0f });
+            path.points.add ({ x + 0.1f, i % 2 == 0 ? 0.65f : 0.35f, 0.0f, 0.0f });
+            paths.push_back (path);
+        }
+
+        return paths;
+    }
+
+    void BM_QRVTiravoPlacement (benchmark::State& state)
+    {
+        const int numPaths = static_cast<int> (state.range (0));
+
+        QRVTiravo bank;
+        bank.prepareToPlay (sampleRate, (float) blockSize);
+        bank.exchangePaths (bank.preparePaths (makePaths (numPaths)));
+        bank.setParameters (QRVTiravo::Scale18dB, 0.2f, 0.0f, 0.0f, 1.0f, 0.0f, false, false, -1, true);
+
+        std::vector<float> left (blockSize, 0.1f), right (blockSize, -0.1f);
+        int64_t block = 0;
+
+        for (auto _ : state)
+        {
+            const float morph = 0.2f + 0.6f * (float) std::abs ((block % 32) - 16) / 16.0f;
+            bank.setParameters (QRVTiravo::Scale18dB, morph, 0.0f, 0.0f, 1.0f, 0.0f, false, false, -1, false);
+            benchmark::ClobberMemory();
+
+            if (++block % 32 == 0)
+            {
+                bank.processBlock (left.data(), right.data(), blockSize);
+                benchmark::DoNotOptimize (left.data());
+            }
+        }
+    }
+}
+
+BENCHMARK (BM_QRVTiravoPlacement)
+    ->ArgNames ({ "paths" })
+    ->Arg (1)->Arg (8)->Arg (16);
+
+} // namespace
+} // namespace QRVTiravoPlacementBench
