@@ -12,9 +12,9 @@ namespace
 
 // What Morph moving costs the bank per block before any sample runs: setParameters placing every
 // filter on its path and handing it glide targets, for 1, 8 and 16 stereo peaks whose two points
-// are joined by a strongly bent segment (as the instance benchmark's paths are), at 96 kHz. Every
-// 32nd placement the bank runs a short block, so that placements start from glides that have moved
-// on; the block is timed with them but is a small part of the whole.
+// are joined by a strongly bent segment (as the instance benchmark's paths are), at 96 kHz. No
+// samples run in between (a block costs several times a placement and would hide it): every glide
+// stays where the first placement left it, which changes nothing in the work of placing.
 
 namespace
 {
@@ -49,7 +49,6 @@ namespace
         bank.exchangePaths (bank.preparePaths (makePaths (numPaths)));
         bank.setParameters (QRVTiravo::Scale18dB, 0.2f, 0.0f, 0.0f, 1.0f, 0.0f, false, false, -1, true);
 
-        std::vector<float> left (blockSize, 0.1f), right (blockSize, -0.1f);
         int64_t block = 0;
 
         for (auto _ : state)
@@ -57,12 +56,7 @@ namespace
             const float morph = 0.2f + 0.6f * (float) std::abs ((block % 32) - 16) / 16.0f;
             bank.setParameters (QRVTiravo::Scale18dB, morph, 0.0f, 0.0f, 1.0f, 0.0f, false, false, -1, false);
             benchmark::ClobberMemory();
-
-            if (++block % 32 == 0)
-            {
-                bank.processBlock (left.data(), right.data(), blockSize);
-                benchmark::DoNotOptimize (left.data());
-            }
+            ++block;
         }
     }
 }
