@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <vector>
 
 /** A path's chain of quadratic segments flattened into straight pieces (tolerance 0.001, as
@@ -35,6 +36,10 @@ public:
 
 private:
     juce::Point<float> _getPointAtDistance (float distance) const noexcept;
+    /** The first piece whose end lies at or beyond the distance (std::lower_bound over the end
+        distances), found from the piece its share of the length points to. */
+    size_t _findPiece (float distance) const noexcept;
+    void _makeShareIndex();
 
     /** Start of piece i is vertex i, its end vertex i + 1. */
     std::vector<juce::Point<float>> mVertices;
@@ -43,5 +48,11 @@ private:
     /** The length of piece i, as juce::Line measures it (kept, so that finding a point on it
         takes no square root). */
     std::vector<float> mPieceLengths;
+    /** The length cut into as many equal shares as there are pieces: share k starts at the
+        distance k / mSharesPerLength, and mFirstPieceOfShare[k] is the first piece that ends at
+        or beyond that distance. A point is then found a piece or two from where its share
+        points, rather than by a search over all of them on every placement. */
+    std::vector<uint32_t> mFirstPieceOfShare;
+    float mSharesPerLength = 0.0f;
     float mLength = 0.0f;
 };
