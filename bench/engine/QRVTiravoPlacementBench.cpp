@@ -2,6 +2,7 @@
 
 #include "engine/dsp/filters/QRVTiravo.h"
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace
 // are joined by a strongly bent segment (as the instance benchmark's paths are), at 96 kHz. No
 // samples run in between (a block costs several times a placement and would hide it): every glide
 // stays where the first placement left it, which changes nothing in the work of placing.
+// With "cold" set, an untimed walk through 4 MB before each placement leaves the bank's data out
+// of the caches, as a block of a whole instance (and of the other plug-ins) does; the time is then
+// taken around the placement alone (manual time).
 
 namespace
 {
@@ -43,6 +47,8 @@ namespace
     void BM_QRVTiravoPlacement (benchmark::State& state)
     {
         const int numPaths = static_cast<int> (state.range (0));
+        const bool cold = state.range (1) != 0;
+        std::vector<int> flush (cold ? (size_t) (4 << 20) / sizeof (int) : 0, 1);
 
         QRVTiravo bank;
         bank.prepareToPlay (sampleRate, (float) blockSize);
@@ -54,16 +60,24 @@ namespace
         for (auto _ : state)
         {
             const float morph = 0.2f + 0.6f * (float) std::abs ((block % 32) - 16) / 16.0f;
+            ++block;
+
+            for (size_t i = 0; i < flush.size(); i += 16)
+                flush[i] += (int) block;
+            benchmark::ClobberMemory();
+
+            const auto start = std::chrono::steady_clock::now();
             bank.setParameters (QRVTiravo::Scale18dB, morph, 0.0f, 0.0f, 1.0f, 0.0f, false, false, -1, false);
             benchmark::ClobberMemory();
-            ++block;
+            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         }
     }
 }
 
 BENCHMARK (BM_QRVTiravoPlacement)
-    ->ArgNames ({ "paths" })
-    ->Arg (1)->Arg (8)->Arg (16);
+    ->ArgNames ({ "paths", "cold" })
+    ->ArgsProduct ({ { 1, 8, 16 }, { 0, 1 } })
+    ->UseManualTime();
 
 } // namespace
 } // namespace QRVTiravoPlacementBench
