@@ -271,9 +271,15 @@ float QRVParameter::_advanceRamp (int numSamples) noexcept
 {
     auto& ramp = mSmoothedValue;
     const float target = mRampTarget.load (std::memory_order_acquire);
+    const bool jumpRequested = mRampJumpRequested.load (std::memory_order_relaxed);
+
+    // At rest on an unchanged target (most parameters, most blocks): a ramp at rest stands on its
+    // target, and nothing below would change.
+    if (ramp.mRemaining == 0 && target == ramp.mTarget && ! jumpRequested)
+        return ramp.mCurrent;
 
     // Read before the exchange: a read-modify-write on every call would cost more than the ramp.
-    if (mRampJumpRequested.load (std::memory_order_relaxed) && mRampJumpRequested.exchange (false))
+    if (jumpRequested && mRampJumpRequested.exchange (false))
     {
         ramp = Ramp { target, target, target, 0.0f, ramp.mLength, 0, 0 };
     }
