@@ -48,7 +48,7 @@ QRVTiravo_PathGeometry::QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path)
 
         // From where the last piece ended, so that the chain has no gaps.
         const auto end = line.getEnd();
-        mPieces.push_back ({ start, mLength, length, mLastVertex, end - mLastVertex });
+        mPieces.push_back ({ start, mLength, length, mLastVertex, end - mLastVertex, 0 });
         mLastVertex = end;
     }
 
@@ -63,13 +63,18 @@ void QRVTiravo_PathGeometry::_makeShareIndex()
         return;
 
     mSharesPerLength = (float) numShares / mLength;
-    mFirstPieceOfShare.resize (numShares);
+
+    // The shares' starts grow, and so do the pieces' ends: one pass over both.
+    size_t first = 0;
 
     for (size_t k = 0; k < numShares; ++k)
     {
         const float shareStart = (float) k / mSharesPerLength;
-        const auto first = std::find_if (mPieces.begin(), mPieces.end(), [&] (const Piece& piece) { return piece.end >= shareStart; });
-        mFirstPieceOfShare[k] = (uint32_t) std::min ((size_t) (first - mPieces.begin()), numShares - 1);
+
+        while (first < numShares && mPieces[first].end < shareStart)
+            ++first;
+
+        mPieces[k].firstOfShare = (uint32_t) std::min (first, numShares - 1);
     }
 }
 
@@ -103,7 +108,7 @@ size_t QRVTiravo_PathGeometry::_findPiece (float distance) const noexcept
     // Callers pass distances from 0 to the length (only they reach here, with a length above 0).
     const size_t numPieces = mPieces.size();
     const auto share = std::min ((size_t) (distance * mSharesPerLength), numPieces - 1);
-    size_t index = mFirstPieceOfShare[share];
+    size_t index = mPieces[share].firstOfShare;
 
     // On from the share's first piece past those that end before the distance (on average one
     // piece per share), back where the rounding of the share's start put the distance before it:

@@ -41,23 +41,24 @@ private:
     size_t _findPiece (float distance) const noexcept;
     void _makeShareIndex();
 
-    /** A straight piece, with all that finding a point on it takes in one place (half a cache
-        line): where it starts and ends along the chain, its length as juce::Line measures it (so
-        that no square root is taken), its start point and the way to its end point. */
+    /** A straight piece, with all that finding a point on it takes in half a cache line: where
+        it starts and ends along the chain, its length as juce::Line measures it (so that no
+        square root is taken), its start point and the way to its end point.
+
+        The length is also cut into as many equal shares as there are pieces: share k starts at
+        the distance k / mSharesPerLength, and firstOfShare of piece k is the first piece that
+        ends at or beyond that distance. A point is then found a piece or two from where its
+        share points, rather than by a search over all of them on every placement. */
     struct alignas (32) Piece
     {
         float start, end, length;
         juce::Point<float> from, toEnd;
+        uint32_t firstOfShare;
     };
 
     std::vector<Piece> mPieces;
     juce::Point<float> mFirstVertex, mLastVertex;
     bool mHasPoints = false;
-    /** The length cut into as many equal shares as there are pieces: share k starts at the
-        distance k / mSharesPerLength, and mFirstPieceOfShare[k] is the first piece that ends at
-        or beyond that distance. A point is then found a piece or two from where its share
-        points, rather than by a search over all of them on every placement. */
-    std::vector<uint32_t> mFirstPieceOfShare;
     float mSharesPerLength = 0.0f;
     float mLength = 0.0f;
 };
