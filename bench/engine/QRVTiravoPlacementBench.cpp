@@ -76,7 +76,15 @@ namespace
 
 BENCHMARK (BM_QRVTiravoPlacement)
     ->ArgNames ({ "paths", "cold" })
-    ->ArgsProduct ({ { 1, 8, 16 }, { 0, 1 } })
+    ->ArgsProduct ({ { 1, 8, 16 }, { 0 } })
+    ->UseManualTime();
+
+// The walk through the caches takes a hundred times the placement: a fixed count of placements
+// keeps the run short.
+BENCHMARK (BM_QRVTiravoPlacement)
+    ->ArgNames ({ "paths", "cold" })
+    ->ArgsProduct ({ { 1, 8, 16 }, { 1 } })
+    ->Iterations (5000)
     ->UseManualTime();
 
 } // namespace
