@@ -8,6 +8,7 @@
 #include "core/parameters/QRVTextToValue_Percent.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -245,8 +246,20 @@ void QRVParameter::prepareSmoothing (int rampLengthInSteps)
 
 float QRVParameter::getNextSmoothMappedValue (int numSamples)
 {
-    const auto& range = _getCurrentRange();
-    return (float) range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, _advanceRamp (numSamples))));
+    const float position = juce::jlimit (0.0f, 1.0f, _advanceRamp (numSamples));
+    const int mappingIndex = mCurrentMappingIndex.load (std::memory_order_relaxed);
+    uint32_t positionBits = 0;
+    std::memcpy (&positionBits, &position, sizeof (position));
+
+    auto& last = mLastMappedRead;
+
+    if (positionBits != last.positionBits || mappingIndex != last.mappingIndex)
+    {
+        const auto& range = mParamInfo.mappings.getReference (mappingIndex).mRange;
+        last = { positionBits, mappingIndex, (float) range.snapToLegalValue (range.convertFrom0to1 (position)) };
+    }
+
+    return last.mapped;
 }
 
 float QRVParameter::getNextSmoothNormalisedValue (int numSamples)
@@ -258,9 +271,15 @@ float QRVParameter::_advanceRamp (int numSamples) noexcept
 {
     auto& ramp = mSmoothedValue;
     const float target = mRampTarget.load (std::memory_order_acquire);
+    const bool jumpRequested = mRampJumpRequested.load (std::memory_order_relaxed);
+
+    // At rest on an unchanged target (most parameters, most blocks): a ramp at rest stands on its
+    // target, and nothing below would change.
+    if (ramp.mRemaining == 0 && target == ramp.mTarget && ! jumpRequested)
+        return ramp.mCurrent;
 
     // Read before the exchange: a read-modify-write on every call would cost more than the ramp.
-    if (mRampJumpRequested.load (std::memory_order_relaxed) && mRampJumpRequested.exchange (false))
+    if (jumpRequested && mRampJumpRequested.exchange (false))
     {
         ramp = Ramp { target, target, target, 0.0f, ramp.mLength, 0, 0 };
     }

@@ -6,6 +6,7 @@
 #include "core/parameters/QRVParamInfo.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -173,6 +174,17 @@ private:
     std::atomic<bool> mValueChanged { true };
 
     Ramp mSmoothedValue;
+
+    /** The last mapped value the node read, with the position and mapping it came from: a ramp at
+        rest gives the same position block after block, and the range conversion is then skipped. */
+    struct MappedRead
+    {
+        uint32_t positionBits = 0;
+        int mappingIndex = -1;
+        float mapped = 0.0f;
+    };
+
+    MappedRead mLastMappedRead;
     /** The newest value for the ramp, published by the setters. */
     std::atomic<float> mRampTarget { 0.0f };
     /** Set by a change of mapping: the next read puts the ramp at rest on mRampTarget. */

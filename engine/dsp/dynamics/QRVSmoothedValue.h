@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/dsp/QRVDSPHelpers.h"
+
+#include <cmath>
+
 /** A value that glides to its target over a fixed number of samples, either linearly (a step is
     added per sample) or multiplicatively (the value is multiplied by a step per sample).
 
@@ -24,13 +28,35 @@ public:
     void reset (int numSteps) noexcept;
 
     /** Starts a glide of the chosen ramp towards the target; nothing happens when the target is
-        approximately the current one. With a step count of 0 the value jumps. */
-    void setTargetValue (float newTarget) noexcept;
+        approximately the current one. With a step count of 0 the value jumps. Inline: a filter
+        bank hands several of these to every filter on every block. */
+    void setTargetValue (float newTarget) noexcept
+    {
+        if (! std::isfinite (newTarget) || ! _startGlide (newTarget))
+            return;
+
+        auto& ramp = _chosen();
+
+        if (mMultiplicative)
+            ramp.step = _multiplicativeStep (ramp, newTarget);
+        else
+            ramp.step = (newTarget - ramp.value) / static_cast<float> (ramp.stepsToTarget);
+    }
 
     /** The same, with the multiplicative ramp's step made by the caller by the same formula,
         exp ((ln |target| - ln |current value|) / getNumSteps()), for many values at once. A
         linear ramp makes its own step; a step that is not finite and positive is made here. */
-    void setTargetValue (float newTarget, float multiplicativeStep) noexcept;
+    void setTargetValue (float newTarget, float multiplicativeStep) noexcept
+    {
+        if (! mMultiplicative || ! (multiplicativeStep > 0.0f) || ! std::isfinite (multiplicativeStep))
+        {
+            setTargetValue (newTarget);
+            return;
+        }
+
+        if (std::isfinite (newTarget) && _startGlide (newTarget))
+            _chosen().step = multiplicativeStep;
+    }
 
     /** Sets value and target of the chosen ramp at once, with no glide. */
     void setCurrentAndTargetValue (float newValue) noexcept;
@@ -87,7 +113,31 @@ private:
     };
 
     /** Starts the glide to a finite target; false when it was taken at once or not at all. */
-    bool _startGlide (float newTarget) noexcept;
+    bool _startGlide (float newTarget) noexcept
+    {
+        auto& ramp = _chosen();
+
+        if (QRVDSPHelpers::approximatelyEqual (newTarget, ramp.target))
+            return false;
+
+        // A multiplicative glide cannot start from or end at zero: such a change is taken at once.
+        const bool cannotGlide = ramp.stepsToTarget <= 0
+                              || (mMultiplicative && (newTarget == 0.0f || ramp.value == 0.0f));
+
+        if (cannotGlide)
+        {
+            ramp.value = ramp.target = newTarget;
+            ramp.countdown = 0;
+            return false;
+        }
+
+        ramp.target = newTarget;
+        ramp.countdown = ramp.stepsToTarget;
+        return true;
+    }
+
+    /** exp ((ln |target| - ln |value|) / steps), out of line: it takes the library's log and exp. */
+    static float _multiplicativeStep (const Ramp& ramp, float newTarget) noexcept;
 
     Ramp& _chosen() noexcept             { return mMultiplicative ? mMultiplicativeRamp : mLinearRamp; }
     const Ramp& _chosen() const noexcept { return mMultiplicative ? mMultiplicativeRamp : mLinearRamp; }

@@ -712,8 +712,15 @@ void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane,
         else
             filter.getSmoothedValue (Filter::frequencyIndex).setTargetValue (targets[0]);
 
+        // Q and spread mostly stand still while Morph moves: an unchanged target (which would
+        // change nothing) is not handed over.
         for (size_t k = 1; k < 4; ++k)
-            filter.getSmoothedValue (k).setTargetValue (targets[k]);
+        {
+            auto& value = filter.getSmoothedValue (k);
+
+            if (targets[k] != value.getTargetValue())
+                value.setTargetValue (targets[k]);
+        }
     }
 
     if (path.filterType != filter.getMode())
@@ -747,16 +754,19 @@ void QRVTiravo::_placingPowersAvx2 (Placing& placing, float halfSampleRate) noex
     const __m256 tenth = QRVDecibelMath::exp2 (_mm256_mul_ps (decibels, _mm256_set1_ps (0.166096405f)));  // log2 10 / 20
     _mm256_storeu_ps (placing.tenth, tenth);
 
-    alignas (32) float powers[placingWidth];
-    _mm256_store_ps (powers, power);
+    // _frequencyTarget in vectors (its product and sum contract to one rounding here as well).
+    const __m256 fraction = _mm256_div_ps (_mm256_sub_ps (power, _mm256_set1_ps (1.0f)), _mm256_set1_ps (999.0f));
+    const __m256 frequency = _mm256_fmadd_ps (fraction, _mm256_set1_ps (QRVTiravo::highestFrequency - QRVTiravo::lowestFrequency),
+                                              _mm256_set1_ps (QRVTiravo::lowestFrequency));
+    const __m256 limited = _mm256_min_ps (_mm256_set1_ps (halfSampleRate), frequency);   // std::min (frequency, halfSampleRate)
+    _mm256_storeu_ps (placing.frequency, _mm256_blendv_ps (limited, _mm256_set1_ps (1.0f), _mm256_cmp_ps (frequency, _mm256_set1_ps (1.0f), _CMP_LT_OQ)));
+
+    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), decibels);
+    const int outOfRange = ~_mm256_movemask_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (600.0f), _CMP_LT_OQ)) & 0xff;
 
     for (int i = 0; i < placingWidth; ++i)
-    {
-        placing.frequency[i] = _frequencyTarget ((powers[i] - 1.0f) / 999.0f, halfSampleRate);
-
-        if (! (std::abs (placing.decibels[i]) < 600.0f))
+        if ((outOfRange >> i) & 1)
             placing.tenth[i] = std::pow (10.0f, placing.decibels[i] / 20.0f);
-    }
 
     // The frequencies' glide steps as QRVSmoothedValue makes them:
     // exp ((ln target - ln current) / steps), here as 2^((log2 target - log2 current) / steps).

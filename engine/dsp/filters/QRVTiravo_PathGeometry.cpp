@@ -34,28 +34,57 @@ QRVTiravo_PathGeometry::QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path)
         curve.quadraticTo (_limited (point.controlX, point.controlY), _limited (point.x, point.y));
     }
 
-    mVertices.push_back (_limited (first.x, first.y));
+    mFirstVertex = mLastVertex = _limited (first.x, first.y);
+    mHasPoints = true;
 
-    juce::PathFlatteningIterator pieces (curve, juce::AffineTransform(), flatteningTolerance);
+    juce::PathFlatteningIterator iterator (curve, juce::AffineTransform(), flatteningTolerance);
 
-    while (pieces.next())
+    while (iterator.next())
     {
-        const juce::Line<float> piece (pieces.x1, pieces.y1, pieces.x2, pieces.y2);
-        const float length = piece.getLength();
+        const juce::Line<float> line (iterator.x1, iterator.y1, iterator.x2, iterator.y2);
+        const float length = line.getLength();
+        const float start = mLength;
         mLength += length;
-        mEndDistances.push_back (mLength);
-        mPieceLengths.push_back (length);
-        mVertices.push_back (piece.getEnd());
+
+        // From where the last piece ended, so that the chain has no gaps.
+        const auto end = line.getEnd();
+        mPieces.push_back ({ start, mLength, length, mLastVertex, end - mLastVertex, 0 });
+        mLastVertex = end;
+    }
+
+    _makeShareIndex();
+}
+
+void QRVTiravo_PathGeometry::_makeShareIndex()
+{
+    const size_t numShares = mPieces.size();
+
+    if (numShares == 0 || ! (mLength > 0.0f))
+        return;
+
+    mSharesPerLength = (float) numShares / mLength;
+
+    // The shares' starts grow, and so do the pieces' ends: one pass over both.
+    size_t first = 0;
+
+    for (size_t k = 0; k < numShares; ++k)
+    {
+        const float shareStart = (float) k / mSharesPerLength;
+
+        while (first < numShares && mPieces[first].end < shareStart)
+            ++first;
+
+        mPieces[k].firstOfShare = (uint32_t) std::min (first, numShares - 1);
     }
 }
 
 juce::Point<float> QRVTiravo_PathGeometry::getPointAtFraction (float fraction) const noexcept
 {
-    if (mVertices.empty())
+    if (! mHasPoints)
         return {};
 
     if (mLength <= 0.0f || ! (fraction > 0.0f))
-        return mVertices.front();
+        return mFirstVertex;
 
     return _getPointAtDistance (mLength * std::min (fraction, 1.0f));
 }
@@ -63,16 +92,32 @@ juce::Point<float> QRVTiravo_PathGeometry::getPointAtFraction (float fraction) c
 juce::Point<float> QRVTiravo_PathGeometry::_getPointAtDistance (float distance) const noexcept
 {
     // The first piece whose end lies at or beyond the distance holds the point.
-    const auto end = std::lower_bound (mEndDistances.begin(), mEndDistances.end(), distance);
+    const auto index = _findPiece (distance);
 
-    if (end == mEndDistances.end())
-        return mVertices.back();
+    if (index == mPieces.size())
+        return mLastVertex;
 
-    const auto index = (size_t) (end - mEndDistances.begin());
-    const float pieceStart = index == 0 ? 0.0f : mEndDistances[index - 1];
-    const auto from = mVertices[index], to = mVertices[index + 1];
-    const float length = mPieceLengths[index];
+    const auto& piece = mPieces[index];
 
     // juce::Line::getPointAlongLine, with the piece's length known.
-    return length == 0.0f ? from : from + (to - from) * ((distance - pieceStart) / length);
+    return piece.length == 0.0f ? piece.from : piece.from + piece.toEnd * ((distance - piece.start) / piece.length);
+}
+
+size_t QRVTiravo_PathGeometry::_findPiece (float distance) const noexcept
+{
+    // Callers pass distances from 0 to the length (only they reach here, with a length above 0).
+    const size_t numPieces = mPieces.size();
+    const auto share = std::min ((size_t) (distance * mSharesPerLength), numPieces - 1);
+    size_t index = mPieces[share].firstOfShare;
+
+    // On from the share's first piece past those that end before the distance (on average one
+    // piece per share), back where the rounding of the share's start put the distance before it:
+    // the end distances never decrease, so this is the piece std::lower_bound finds.
+    while (index > 0 && mPieces[index].start >= distance)
+        --index;
+
+    while (index < numPieces && mPieces[index].end < distance)
+        ++index;
+
+    return index;
 }

@@ -370,6 +370,25 @@ TEST (ParameterMapping, AChangeNeverRamps)
     EXPECT_EQ (parameter.getNextSmoothMappedValue (0), 12.0f);
 }
 
+// A ramp at rest stands on the same position block after block; each read still gives it in the
+// mapping chosen at that moment, and again after going back to the first one.
+TEST (ParameterMapping, ARestingRampReadsInTheMappingOfTheMoment)
+{
+    QRVParameter parameter (_twoMappingEntry(), 0, nullptr);
+    parameter.prepareSmoothing (100);
+    parameter.setValue (0.75f);
+
+    EXPECT_FLOAT_EQ (parameter.getNextSmoothMappedValue (100), 0.75f);
+    EXPECT_FLOAT_EQ (parameter.getNextSmoothMappedValue (64), 0.75f);
+
+    parameter.setCurrentMappingSkipModel (1);
+    EXPECT_FLOAT_EQ (parameter.getNextSmoothMappedValue (64), -6.0f);
+    EXPECT_FLOAT_EQ (parameter.getNextSmoothMappedValue (64), -6.0f);
+
+    parameter.setCurrentMappingSkipModel (0);
+    EXPECT_FLOAT_EQ (parameter.getNextSmoothMappedValue (64), 0.75f);
+}
+
 //==============================================================================
 TEST (ParameterListeners, EveryListenerHearsValueModulationAndLockChanges)
 {
