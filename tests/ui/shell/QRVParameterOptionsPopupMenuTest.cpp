@@ -55,8 +55,16 @@ namespace QRVParameterOptionsPopupMenuTest
 
                 // The menu closes as soon as no window of the process has the focus, as it does
                 // when the user switches applications.
+                // The focus is taken once the window can have it, and the test goes on only when
+                // the process is in front with the scene focused: a menu opened before that would
+                // find no focused window and close itself.
                 mScene.setWantsKeyboardFocus (true);
-                mScene.grabKeyboardFocus();
+                qrvRunMessageLoopUntil ([this]
+                {
+                    if (! mScene.hasKeyboardFocus (false))
+                        mScene.grabKeyboardFocus();
+                    return mScene.hasKeyboardFocus (false) && juce::Process::isForegroundProcess();
+                }, qrvHangGuardMs);
             }
 
             ~ParameterOptionsPopup() override
@@ -106,6 +114,8 @@ namespace QRVParameterOptionsPopupMenuTest
                 auto* window = menuWindow();
                 ASSERT_NE (window, nullptr);
                 qrvRunMessageLoopFor (100);
+                ASSERT_EQ (menuWindow(), window) << "the menu closed before any key; in front: " << juce::Process::isForegroundProcess()
+                                                 << ", a component focused: " << (juce::Component::getCurrentlyFocusedComponent() != nullptr);
                 for (int i = 0; i <= itemIndex; ++i)
                     window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
                 window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
