@@ -78,6 +78,14 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static F asF (I a) noexcept                    { return _mm_castsi128_ps (a); }
         QRV_AVX2 static I asI (F a) noexcept                    { return _mm_castps_si128 (a); }
 
+        /** Two glides' vectors in one, so that plain ticks take half the operations. */
+        using H = __m256;
+        QRV_AVX2 static H hjoin (F low, F high) noexcept        { return _mm256_set_m128 (high, low); }
+        QRV_AVX2 static F hlow (H a) noexcept                   { return _mm256_castps256_ps128 (a); }
+        QRV_AVX2 static F hhigh (H a) noexcept                  { return _mm256_extractf128_ps (a, 1); }
+        QRV_AVX2 static H hfmadd (H a, H b, H c) noexcept       { return _mm256_fmadd_ps (a, b, c); }
+        QRV_AVX2 static H hadd (H a, H b) noexcept              { return _mm256_add_ps (a, b); }
+
         QRV_AVX2 static D dzero() noexcept                      { return _mm256_setzero_pd(); }
         /** a b + c, and c - a b, each rounded once. */
         QRV_AVX2 static D fmadd (D a, D b, D c) noexcept        { return _mm256_fmadd_pd (a, b, c); }
@@ -90,8 +98,6 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static D dblend (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, b, mask); }
         /** a + b in the lanes of mask, a in the others. */
         QRV_AVX2 static D addWhere (D a, D b, DMask mask) noexcept { return _mm256_blendv_pd (a, _mm256_add_pd (a, b), mask); }
-        /** Each lane rounded to float and widened again. */
-        QRV_AVX2 static D rounded (D a) noexcept                { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
         /** The last path's lanes (left, right). */
         QRV_AVX2 static __m128d lastPair (D a) noexcept         { return _mm256_extractf128_pd (a, 1); }
         QRV_AVX2 static D dabs (D a) noexcept                   { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), a); }
@@ -154,6 +160,13 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static F asF (I a) noexcept                    { return _mm256_castsi256_ps (a); }
         QRV_AVX512 static I asI (F a) noexcept                    { return _mm256_castps_si256 (a); }
 
+        using H = __m512;
+        QRV_AVX512 static H hjoin (F low, F high) noexcept        { return _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1); }
+        QRV_AVX512 static F hlow (H a) noexcept                   { return _mm512_castps512_ps256 (a); }
+        QRV_AVX512 static F hhigh (H a) noexcept                  { return _mm512_extractf32x8_ps (a, 1); }
+        QRV_AVX512 static H hfmadd (H a, H b, H c) noexcept       { return _mm512_fmadd_ps (a, b, c); }
+        QRV_AVX512 static H hadd (H a, H b) noexcept              { return _mm512_add_ps (a, b); }
+
         QRV_AVX512 static D dzero() noexcept                      { return _mm512_setzero_pd(); }
         QRV_AVX512 static D fmadd (D a, D b, D c) noexcept        { return _mm512_fmadd_pd (a, b, c); }
         QRV_AVX512 static D fnmadd (D a, D b, D c) noexcept       { return _mm512_fnmadd_pd (a, b, c); }
@@ -164,7 +177,6 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static DMask dmask (F mask) noexcept           { return (__mmask8) _mm256_movemask_ps (mask); }
         QRV_AVX512 static D dblend (D a, D b, DMask mask) noexcept { return _mm512_mask_blend_pd (mask, a, b); }
         QRV_AVX512 static D addWhere (D a, D b, DMask mask) noexcept { return _mm512_mask_add_pd (a, mask, a, b); }
-        QRV_AVX512 static D rounded (D a) noexcept                { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
         QRV_AVX512 static __m128d lastPair (D a) noexcept         { return _mm512_extractf64x2_pd (a, 3); }
         QRV_AVX512 static D dabs (D a) noexcept                   { return _mm512_andnot_pd (_mm512_set1_pd (-0.0), a); }
         QRV_AVX512 static DMask dbetween (D x, D low, D high) noexcept
@@ -256,10 +268,17 @@ namespace
             int endingLanes;            // bit l set when lane l's glides may end within the run (findGlideEnds)
         };
 
-        /** The steps of plain ticks (plainTicks), by group and glide. */
+        /** Plain ticks (plainTicks), by group, two glides per vector: the frequency and Q, whose
+            tick is value * factor + addend (the frequency's step and 0, 1 and Q's step; each
+            rounded once, so bit for bit the product and the sum), then gain and spread, whose
+            tick adds their steps. */
+        using H = typename L::H;
+
         struct PlainSteps
         {
-            F steps[maximumGroups][4];
+            H values[maximumGroups][2];
+            H factors[maximumGroups];
+            H addends[maximumGroups][2];
         };
 
         /** The sections of the paths j, j + P, .. (P vectors), both channels each, with the
@@ -303,21 +322,21 @@ namespace
             const int count = window.count;
 
             // x - x is 0 but for infinities and NaN, which give NaN; summed in a vector, so that
-            // the sum does not wait on the stores.
-            __m128d check = _mm_setzero_pd();
+            // the sum does not wait on the stores. Checked in float: a sample beyond its range
+            // comes out infinite.
+            __m128 check = _mm_setzero_ps();
 
             for (int k = 0; k < count; ++k)
             {
-                const __m128d pair = _mm_load_pd (window.pairs[k]);
-                check = _mm_add_pd (check, _mm_sub_pd (pair, pair));
-                // Exact: the lanes hold values rounded to float.
-                outLeft[k] = (float) window.pairs[k][0];
-                outRight[k] = (float) window.pairs[k][1];
+                const __m128 pair = _mm_cvtpd_ps (_mm_load_pd (window.pairs[k]));
+                check = _mm_add_ps (check, _mm_sub_ps (pair, pair));
+                outLeft[k] = _mm_cvtss_f32 (pair);
+                outRight[k] = _mm_cvtss_f32 (_mm_movehdup_ps (pair));
             }
 
-            alignas (16) double checks[2];
-            _mm_store_pd (checks, check);
-            window.notFinite += checks[0] + checks[1];
+            alignas (16) float checks[4];
+            _mm_store_ps (checks, check);
+            window.notFinite += (double) checks[0] + (double) checks[1];
             window.start += count;
             window.count = 0;
         }
@@ -765,7 +784,9 @@ namespace
         /** One step of one vector of sections: the sets take their step, then the section runs.
             With Masked set, lanes of paths that do not work at this step keep their memories,
             and their sets stand where they are at a path's first sample and where it does not
-            work. Returns the outputs rounded to float and widened again. */
+            work. Returns the outputs, which go on to the next path in double: rounding them to float
+            on the way, as the one-by-one run does, would cost the steps a quarter of their work,
+            and the ramped sets stray from the exact glide far more than the rounding. */
         template <bool Masked, bool AddSteps = true>
         __attribute__ ((always_inline))
         static inline D step (Sections& v, D x, DMask working, DMask stepping) noexcept
@@ -810,7 +831,7 @@ namespace
                 v.s2 = s2;
             }
 
-            return L::rounded (y);
+            return y;
         }
 
         /** Steps first to last (exclusive) of the pipeline of P vectors over numSamples samples;
@@ -819,7 +840,7 @@ namespace
         template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
         __attribute__ ((always_inline))
         static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
-                           int numSamples, int first, int last, const PlainSteps* plainSteps = nullptr) noexcept
+                           int numSamples, int first, int last, PlainSteps* plainSteps = nullptr) noexcept
         {
             static_assert (skew == 2);
 
@@ -867,12 +888,11 @@ namespace
                         // run steps by 1 or 0), the rest set right afterwards. Paired steps take
                         // both ticks at the first step: the ramps, which the registers cannot all
                         // hold, then wait on their memory once per pair.
-                        const F* rampSteps = plainSteps->steps[j];
+                        H* values = plainSteps->values[j];
                         for (int n = 0; n < decltype (plainTicks)::value; ++n)
                         {
-                            g.ramps[Filter::frequencyIndex].value = L::fmul (g.ramps[Filter::frequencyIndex].value, rampSteps[Filter::frequencyIndex]);
-                            for (int k = 1; k < 4; ++k)
-                                g.ramps[k].value = L::fadd (g.ramps[k].value, rampSteps[k]);
+                            values[0] = L::hfmadd (values[0], plainSteps->factors[j], plainSteps->addends[j][0]);
+                            values[1] = L::hadd (values[1], plainSteps->addends[j][1]);
                         }
                         continue;
                     }
@@ -984,11 +1004,16 @@ namespace
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
             more ticks without reaching its target: its ticks are then its steps alone (into
-            plainSteps; 1 for a multiplicative glide that does not run, 0 for a linear one), and
-            the countdowns are set afterwards (finishPlainTicks). */
+            plainSteps, with where the glides stand; a glide that does not run steps by 1 or 0),
+            and the values and countdowns are set afterwards (finishPlainTicks). */
         static bool plainTicks (const Glides* glides, int numGroups, int count, PlainSteps& plainSteps) noexcept
         {
+            static_assert (Filter::frequencyIndex == 0 && Filter::qIndex == 1 && Filter::gainIndex == 2 && Filter::spreadIndex == 3);
+
             for (int j = 0; j < numGroups; ++j)
+            {
+                F steps[4];
+
                 for (int k = 0; k < 4; ++k)
                 {
                     const Ramp& ramp = glides[j].ramps[k];
@@ -998,34 +1023,32 @@ namespace
                         return false;
 
                     const F still = L::fset (k == Filter::frequencyIndex ? 1.0f : 0.0f);
-                    plainSteps.steps[j][k] = L::fblend (still, ramp.step, running);
+                    steps[k] = L::fblend (still, ramp.step, running);
                 }
+
+                const auto& ramps = glides[j].ramps;
+                plainSteps.values[j][0] = L::hjoin (ramps[0].value, ramps[1].value);
+                plainSteps.values[j][1] = L::hjoin (ramps[2].value, ramps[3].value);
+                plainSteps.factors[j] = L::hjoin (steps[0], L::fset (1.0f));
+                plainSteps.addends[j][0] = L::hjoin (L::fset (0.0f), steps[1]);
+                plainSteps.addends[j][1] = L::hjoin (steps[2], steps[3]);
+            }
 
             return true;
         }
 
-        /** Where the glides stood before plain ticks: what finishPlainTicks needs of them. */
-        struct RampsBefore
+        static void finishPlainTicks (Glides* glides, const PlainSteps& plainSteps, int numGroups, int count) noexcept
         {
-            F values[maximumGroups][4];
-        };
-
-        static void keepRampsBefore (const Glides* glides, int numGroups, RampsBefore& before) noexcept
-        {
-            for (int j = 0; j < numGroups; ++j)
-                for (int k = 0; k < 4; ++k)
-                    before.values[j][k] = glides[j].ramps[k].value;
-        }
-
-        static void finishPlainTicks (Glides* glides, const RampsBefore& before, int numGroups, int count) noexcept
-        {
-            // The countdowns did not move during the plain ticks: they are still the old ones.
+            // The countdowns did not move during the plain ticks: they are still the old ones. A
+            // lane that does not run keeps its value as it was (a tick by 1 + 0 would turn -0 to 0).
             for (int j = 0; j < numGroups; ++j)
                 for (int k = 0; k < 4; ++k)
                 {
                     Ramp& ramp = glides[j].ramps[k];
+                    const H pair = plainSteps.values[j][k / 2];
+                    const F ticked = k % 2 == 0 ? L::hlow (pair) : L::hhigh (pair);
                     const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
-                    ramp.value = L::fblend (before.values[j][k], ramp.value, running);
+                    ramp.value = L::fblend (ramp.value, ticked, running);
                     ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (L::isub (ramp.countdown, L::iset (count))), running));
                 }
         }
@@ -1094,12 +1117,9 @@ namespace
                 PlainSteps plainSteps;
                 if (from < to && plainTicks (glides, numGroups, to - from, plainSteps))
                 {
-                    RampsBefore before;
-                    keepRampsBefore (glides, numGroups, before);
-
                     steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to,
                                                       &plainSteps);
-                    finishPlainTicks (glides, before, numGroups, to - from);
+                    finishPlainTicks (glides, plainSteps, numGroups, to - from);
                 }
                 else if (from < to)
                 {

@@ -258,6 +258,23 @@ namespace
         return ratio;
     }
 
+    /** The gliding run keeps each path's samples in double on their way to the next path, where
+        the one-by-one run rounds them to float: by at most half an ulp, 2^-24 of the sample, per
+        path, which the paths after it pass on at their gains (within +-6 dB where this is used).
+        Through numPaths filters the output then strays by at most numPaths x 2^-23 of its level
+        (as RMS over the block), and so do the samples that follow from the memories it left. */
+    void expectWithinFloatRounding (const std::vector<float>& run, const std::vector<float>& exact, size_t numPaths)
+    {
+        double difference = 0.0, level = 0.0;
+        for (size_t n = 0; n < exact.size(); ++n)
+        {
+            difference += ((double) run[n] - exact[n]) * ((double) run[n] - exact[n]);
+            level += (double) exact[n] * exact[n];
+        }
+
+        EXPECT_LE (std::sqrt (difference / level), (double) numPaths * std::ldexp (1.0, -23));
+    }
+
     constexpr float rate = 88200.0f;
 }
 
@@ -828,10 +845,12 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
 // Stereo paths at rest in series stay packed in vectors from block to block. Out of place (as the
 // node runs the bank) whole blocks give bit for bit the samples of processSamplePair with every
 // kernel, while the packed memories go back to the filters and come again around whatever else
-// runs them: sample pairs between blocks, a new list that keeps some of the filters, and last a
-// glide (whose ramped sets leave the samples within what the ramps allow, and the memories with
-// them). A block with samples that are not finite, at rest or gliding, runs again with the checks
-// from its input, which stays untouched.
+// runs them: sample pairs between blocks, a new list that keeps some of the filters (its new
+// filter's first set is made in the gliding run, whose samples keep double precision between the
+// paths, so from there on the samples stay within float rounding of the one-by-one run's), and
+// last a glide (whose ramped sets leave the samples within what the ramps allow, and the memories
+// with them). A block with samples that are not finite, at rest or gliding, runs again with the
+// checks from its input, which stays untouched.
 TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 {
     for (const auto kernels : allKernels)
@@ -852,7 +871,10 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             place (*bank, macros, false, -1, true);
         }
 
-        auto compare = [&] (const std::vector<float>& inLeft, const std::vector<float>& inRight, const char* what, size_t rampedPaths = 0)
+        enum class Match { bitForBit, floatRounding, ramps };
+
+        auto compare = [&] (const std::vector<float>& inLeft, const std::vector<float>& inRight, const char* what,
+                            Match match = Match::bitForBit, size_t numPaths = 0)
         {
             const size_t length = inLeft.size();
             std::vector<float> outLeft (length), outRight (length);
@@ -863,11 +885,17 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             for (size_t n = 0; n < length; ++n)
                 byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-            if (rampedPaths > 0)
+            SCOPED_TRACE (std::string (what) + ", " + nameOf (kernels));
+
+            if (match == Match::ramps)
             {
-                SCOPED_TRACE (std::string (what) + ", " + nameOf (kernels));
-                expectWithinTheRampsDeviation (outLeft, pairLeft, rampedPaths);
-                expectWithinTheRampsDeviation (outRight, pairRight, rampedPaths);
+                expectWithinTheRampsDeviation (outLeft, pairLeft, numPaths);
+                expectWithinTheRampsDeviation (outRight, pairRight, numPaths);
+            }
+            else if (match == Match::floatRounding)
+            {
+                expectWithinFloatRounding (outLeft, pairLeft, numPaths);
+                expectWithinFloatRounding (outRight, pairRight, numPaths);
             }
             else
             {
@@ -900,20 +928,20 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             place (*bank, macros, false, -1, true);
         }
 
-        compare (noise (400, 11), noise (400, 12), "after a new list");
+        compare (noise (400, 11), noise (400, 12), "after a new list", Match::floatRounding, kept.size());
 
         auto badLeft = noise (600, 13), badRight = noise (600, 14);
         badLeft[100] = std::numeric_limits<float>::quiet_NaN();
         badRight[450] = std::numeric_limits<float>::infinity();
-        compare (badLeft, badRight, "with samples not finite");
-        compare (noise (256, 15), noise (256, 16), "after the bad block");
+        compare (badLeft, badRight, "with samples not finite", Match::floatRounding, kept.size());
+        compare (noise (256, 15), noise (256, 16), "after the bad block", Match::floatRounding, kept.size());
 
         macros.spread = 0.3f;
         for (auto* bank : { &byBlock, &byPair })
             place (*bank, macros, false, -1, false);
 
-        compare (noise (2000, 7), noise (2000, 8), "through a glide", kept.size());
-        compare (noise (700, 9), noise (700, 10), "at rest after the glide", kept.size());
+        compare (noise (2000, 7), noise (2000, 8), "through a glide", Match::ramps, kept.size());
+        compare (noise (700, 9), noise (700, 10), "at rest after the glide", Match::ramps, kept.size());
 
         macros.spread = -0.2f;
         for (auto* bank : { &byBlock, &byPair })
@@ -921,7 +949,7 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 
         auto badGlideLeft = noise (1500, 17), badGlideRight = noise (1500, 18);
         badGlideLeft[1200] = std::numeric_limits<float>::infinity();
-        compare (badGlideLeft, badGlideRight, "a glide with samples not finite", kept.size());
+        compare (badGlideLeft, badGlideRight, "a glide with samples not finite", Match::ramps, kept.size());
     }
 
     allowKernels (Kernels::avx512);
