@@ -321,22 +321,46 @@ namespace
             float* outRight = io.outRight + window.start;
             const int count = window.count;
 
-            // x - x is 0 but for infinities and NaN, which give NaN; summed in a vector, so that
-            // the sum does not wait on the stores. Checked in float: a sample beyond its range
-            // comes out infinite.
-            __m128 check = _mm_setzero_ps();
+            // x - x is 0 but for infinities and NaN, which give NaN; summed in vectors (two sums in
+            // turn), so that the sums wait neither on the stores nor on each other. Checked in
+            // float: a sample beyond its range comes out infinite.
+            __m128 checkA = _mm_setzero_ps(), checkB = _mm_setzero_ps();
 
-            for (int k = 0; k < count; ++k)
+            auto twoPairs = [&] (int k, __m128& check) __attribute__ ((always_inline))
+            {
+                // Left, right, left, right as left, left, right, right.
+                const __m128 pairs = _mm256_cvtpd_ps (_mm256_load_pd (window.pairs[k]));
+                check = _mm_add_ps (check, _mm_sub_ps (pairs, pairs));
+                const __m128 byChannel = _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (3, 1, 2, 0));
+                _mm_storel_pi (reinterpret_cast<__m64*> (outLeft + k), byChannel);
+                _mm_storeh_pi (reinterpret_cast<__m64*> (outRight + k), byChannel);
+            };
+
+            int k = 0;
+
+            for (; k + 4 <= count; k += 4)
+            {
+                twoPairs (k, checkA);
+                twoPairs (k + 2, checkB);
+            }
+
+            if (k + 2 <= count)
+            {
+                twoPairs (k, checkA);
+                k += 2;
+            }
+
+            if (k < count)
             {
                 const __m128 pair = _mm_cvtpd_ps (_mm_load_pd (window.pairs[k]));
-                check = _mm_add_ps (check, _mm_sub_ps (pair, pair));
+                checkB = _mm_add_ps (checkB, _mm_sub_ps (pair, pair));   // its upper lanes are 0
                 outLeft[k] = _mm_cvtss_f32 (pair);
                 outRight[k] = _mm_cvtss_f32 (_mm_movehdup_ps (pair));
             }
 
             alignas (16) float checks[4];
-            _mm_store_ps (checks, check);
-            window.notFinite += (double) checks[0] + (double) checks[1];
+            _mm_store_ps (checks, _mm_add_ps (checkA, checkB));
+            window.notFinite += (double) checks[0] + (double) checks[1] + (double) checks[2] + (double) checks[3];
             window.start += count;
             window.count = 0;
         }
