@@ -101,8 +101,6 @@ namespace QRVTiravo_GlideKernelHelpers
         /** The last path's lanes (left, right). */
         QRV_AVX2 static __m128d lastPair (D a) noexcept         { return _mm256_extractf128_pd (a, 1); }
         QRV_AVX2 static D dabs (D a) noexcept                   { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), a); }
-        /** The lanes moved up one, the first taking x. */
-        /** Sections: the lanes of the paths whose flag is set (two lanes a path). */
         /** low <= x < high, lane by lane. */
         QRV_AVX2 static DMask dbetween (D x, D low, D high) noexcept
         {
@@ -110,9 +108,9 @@ namespace QRVTiravo_GlideKernelHelpers
         }
         /** Sections: the first path's lanes take the sample pair, the others the lanes of a that
             are one path lower. */
-        QRV_AVX2 static D shiftedIn (D a, float left, float right) noexcept
+        QRV_AVX2 static D shiftedIn (D a, __m128d pair) noexcept
         {
-            return _mm256_permute2f128_pd (_mm256_setr_pd ((double) left, (double) right, 0.0, 0.0), a, 0x20);
+            return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (pair), a, 0x20);
         }
         #undef QRV_AVX2
     };
@@ -193,11 +191,10 @@ namespace QRVTiravo_GlideKernelHelpers
                                                     _mm512_set1_epi64 (j));
             return _mm512_permutex2var_pd (left, index, right);
         }
-        QRV_AVX512 static D shiftedIn (D a, float left, float right) noexcept
+        QRV_AVX512 static D shiftedIn (D a, __m128d pair) noexcept
         {
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
-            const __m512d pair = _mm512_castpd128_pd512 (_mm_setr_pd ((double) left, (double) right));
-            return _mm512_permutex2var_pd (a, up, pair);
+            return _mm512_permutex2var_pd (a, up, _mm512_castpd128_pd512 (pair));
         }
         #undef QRV_AVX512
     };
@@ -305,14 +302,45 @@ namespace
 
         /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
             step at a time and written out a window at a time, off the steps' own work, and
-            checked on the way. */
+            checked on the way; and the input pairs of the next steps, widened to double a window
+            at a time. */
         struct Window
         {
             alignas (64) double pairs[windowSteps][2];
             int count = 0;
             int start = 0;            ///< the sample of pairs[0]
             double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
+
+            alignas (64) double inputPairs[windowSteps][2];
+            int inputStart = 0;       ///< the sample of inputPairs[0]
         };
+
+        /** The input pairs from sample first on (as many as the window holds) into the window. */
+        static void fillInput (Window& window, const Io& io, int first, int numSamples) noexcept
+        {
+            const float* inLeft = io.inLeft + first;
+            const float* inRight = io.inRight + first;
+            const int count = std::min (windowSteps, numSamples - first);
+            int k = 0;
+
+            for (; k + 4 <= count; k += 4)
+            {
+                const __m256d left = _mm256_cvtps_pd (_mm_loadu_ps (inLeft + k));
+                const __m256d right = _mm256_cvtps_pd (_mm_loadu_ps (inRight + k));
+                const __m256d even = _mm256_unpacklo_pd (left, right);   // pairs k and k + 2
+                const __m256d odd = _mm256_unpackhi_pd (left, right);    // pairs k + 1 and k + 3
+                _mm256_store_pd (window.inputPairs[k], _mm256_permute2f128_pd (even, odd, 0x20));
+                _mm256_store_pd (window.inputPairs[k + 2], _mm256_permute2f128_pd (even, odd, 0x31));
+            }
+
+            for (; k < count; ++k)
+            {
+                window.inputPairs[k][0] = (double) inLeft[k];
+                window.inputPairs[k][1] = (double) inRight[k];
+            }
+
+            window.inputStart = first;
+        }
 
         /** Writes the last path's pairs held in the window to the output. */
         static void flush (Window& window, const Io& io) noexcept
@@ -878,9 +906,10 @@ namespace
             const I samples = L::iset (numSamples);
             D outputs[maximumVectors];
 
-            // The window's count in a local: kept in the window, each step would wait on the
-            // store of the step before.
+            // The window's count and input start in locals: kept in the window, each step would
+            // wait on the store of the step before.
             int windowCount = window.count;
+            int inputStart = window.inputStart;
 
             // Masked: how many steps each lane's path lags behind path 0, and the end of the samples.
             D lags[Masked ? maximumVectors : 1];
@@ -945,7 +974,13 @@ namespace
                 // .. what the paths before them gave a step ago; every other vector what the
                 // vector before it gave a step ago.
                 const int n = std::min (t + 1, numSamples - 1);
-                inputs[0] = L::shiftedIn (older[numVectors - 1], io.inLeft[n], io.inRight[n]);
+                if (n - inputStart >= windowSteps)
+                {
+                    fillInput (window, io, n, numSamples);
+                    inputStart = n;
+                }
+
+                inputs[0] = L::shiftedIn (older[numVectors - 1], _mm_load_pd (window.inputPairs[n - inputStart]));
 
                 for (int j = 1; j < numVectors; ++j)
                     inputs[j] = older[j - 1];
@@ -1024,6 +1059,7 @@ namespace
             }
 
             window.count = windowCount;
+            window.inputStart = inputStart;
         }
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
@@ -1529,7 +1565,8 @@ namespace
                 inputs[j] = older[j] = L::dzero();
 
             // The first input: path 0 takes sample 0 at step 0.
-            inputs[0] = L::shiftedIn (L::dzero(), io.inLeft[0], io.inRight[0]);
+            fillInput (window, io, 0, numSamples);
+            inputs[0] = L::shiftedIn (L::dzero(), _mm_load_pd (window.inputPairs[0]));
 
             runSegmentsOfCount<1> (run, sections, inputs, older, io, window);
 
