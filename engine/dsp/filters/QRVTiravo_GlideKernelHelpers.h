@@ -265,10 +265,10 @@ namespace
             int endingLanes;            // bit l set when lane l's glides may end within the run (findGlideEnds)
         };
 
-        /** Plain ticks (plainTicks), by group, two glides per vector: the frequency and Q, whose
-            tick is value * factor + addend (the frequency's step and 0, 1 and Q's step; each
-            rounded once, so bit for bit the product and the sum), then gain and spread, whose
-            tick adds their steps. */
+        /** Plain ticks (plainTicks), by group, two glides per vector. The frequency and Q tick
+            as value * factor + addend, rounded once: the frequency's factor is its step and its
+            addend 0, Q's factor 1 and its addend its step, so each is bit for bit the product or
+            the sum of its own tick. Gain and spread tick by adding their steps. */
         using H = typename L::H;
 
         struct PlainSteps
