@@ -24,7 +24,9 @@
     after a run are the exact sets of their glides, so the glides, sets and rest that follow are
     those of the one-by-one run; only the samples between two exact sets differ, by what the
     interval allows (controlInterval). The samples go from path to path in double, where the
-    one-by-one run rounds them to float, so they also differ by that rounding.
+    one-by-one run rounds them to float, so they also differ by that rounding; and a sample that
+    only leaves the float range between two paths and comes back into it (from an input far above
+    what the node's input guard lets through) goes on, where the one-by-one run flushes it.
 
     The filters are read at the start and written back only at the end; a run that met anything
     not finite writes nothing back, and the bank runs the samples again with the per-sample
