@@ -25,8 +25,9 @@
     those of the one-by-one run; only the samples between two exact sets differ, by what the
     interval allows (controlInterval). The samples go from path to path in double, where the
     one-by-one run rounds them to float, so they also differ by that rounding; and a sample that
-    only leaves the float range between two paths and comes back into it (from an input far above
-    what the node's input guard lets through) goes on, where the one-by-one run flushes it.
+    only leaves the float range between two paths and comes back into it (which from what the
+    node's input guard lets through takes over 700 dB of boost before the cuts) goes on, where the
+    one-by-one run flushes it.
 
     The filters are read at the start and written back only at the end; a run that met anything
     not finite writes nothing back, and the bank runs the samples again with the per-sample
