@@ -131,6 +131,16 @@ namespace QRVTiravoComponentPaintTest
             QRVScreenshots::save (picture, name);
         }
 
+        /** The window's content. It notes the area of its latest paint, which a child reads (and
+            clears): a paint for the window system's exposure of the window covers the window, one
+            that a repaint of the child asks for covers the child alone. */
+        struct Scene : juce::Component
+        {
+            void paint (juce::Graphics& g) override { lastPainted = g.getClipBounds(); }
+
+            juce::Rectangle<int> lastPainted;
+        };
+
         class TiravoGraphPaint : public ::testing::Test
         {
         protected:
@@ -233,7 +243,7 @@ namespace QRVTiravoComponentPaintTest
 
             QRVTemporaryDataHome mDataHome;
             TiravoAudioProcessor mProcessor;
-            juce::Component mScene;
+            Scene mScene;
             std::unique_ptr<QRVTiravoComponent> mGraph;
             std::unique_ptr<QRVTestWindow> mWindow;
             juce::Point<int> mPointerBefore;
@@ -679,9 +689,19 @@ namespace QRVTiravoComponentPaintTest
             void paint (juce::Graphics& g) override
             {
                 ++paints;
+
+                // The scene paints first, when a paint covers it too.
+                if (auto* scene = dynamic_cast<Scene*> (getParentComponent()))
+                {
+                    if (getBoundsInParent().contains (scene->lastPainted))
+                        ++askedPaints;
+                    scene->lastPainted = {};
+                }
+
                 QRVTiravoComponent::paint (g);
             }
             int paints = 0;
+            int askedPaints = 0;   ///< paints that a repaint of the graph alone asked for
         };
 
         TEST_F (TiravoGraphPaint, AFrameThatWouldShowNothingNewIsNotPainted)
@@ -699,34 +719,27 @@ namespace QRVTiravoComponentPaintTest
             graph.onVBlankCallback();
             runFrames();
             ASSERT_GT (graph.paints, 0) << "the opening is painted";
-            // The windows of earlier tests close under this one: their exposures reach it first,
-            // as late as a loaded machine delivers them. Without frames the graph paints only for
-            // those, so the loop runs until 600 ms pass without a paint (60 s guard against a hang).
-            for (int settled = 0, guard = 0; settled < 4 && guard < 400; ++guard)
-            {
-                const int before = graph.paints;
-                qrvRunMessageLoopUntil ([] { return false; }, 150);
-                settled = graph.paints == before ? settled + 1 : 0;
-            }
-
-            graph.paints = 0;
+            // The window's exposures reach it as late as a loaded machine delivers them, and are
+            // painted whenever they come: what counts is that no frame asks for a paint (one that
+            // an exposure's paint would cover as well goes uncounted).
+            graph.askedPaints = 0;
             for (int frame = 0; frame < 5; ++frame)
             {
                 graph.onVBlankCallback();
                 runFrames();
             }
-            EXPECT_EQ (graph.paints, 0) << "nothing changed: no frame is painted";
+            EXPECT_EQ (graph.askedPaints, 0) << "nothing changed: no frame is painted";
 
             // What only a frame notices (the segment under the mouse) is painted at the next one.
             graph.getPath (0)->mHoveredSegment = 1;
             graph.onVBlankCallback();
             runFrames();
-            EXPECT_GT (graph.paints, 0) << "the hovered segment";
+            EXPECT_GT (graph.askedPaints, 0) << "the hovered segment";
 
-            graph.paints = 0;
+            graph.askedPaints = 0;
             graph.setPointPressed (true);
             runFrames();
-            EXPECT_GT (graph.paints, 0) << "a held point: its curve may take the solo colour";
+            EXPECT_GT (graph.askedPaints, 0) << "a held point: its curve may take the solo colour";
             graph.setPointPressed (false);
             mScene.removeChildComponent (&graph);
         }
