@@ -712,15 +712,8 @@ void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane,
         else
             filter.getSmoothedValue (Filter::frequencyIndex).setTargetValue (targets[0]);
 
-        // Q and spread mostly stand still while Morph moves: an unchanged target (which would
-        // change nothing) is not handed over.
         for (size_t k = 1; k < 4; ++k)
-        {
-            auto& value = filter.getSmoothedValue (k);
-
-            if (targets[k] != value.getTargetValue())
-                value.setTargetValue (targets[k]);
-        }
+            filter.getSmoothedValue (k).setTargetValue (targets[k]);
     }
 
     if (path.filterType != filter.getMode())

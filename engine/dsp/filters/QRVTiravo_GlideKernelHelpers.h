@@ -406,7 +406,6 @@ namespace
             int glideEnds[10 * maximumPaths];
             int numGlideEnds = 0;
             Filter* filters[maximumPaths] {};
-            bool ticking[maximumPaths] {};      // whether its filter ticks in this run
             Glides glides[maximumGroups];
             alignas (64) double sets[2][5][maximumPaths];
             alignas (64) double inverseCounts[maximumPaths];
@@ -1547,11 +1546,7 @@ namespace
                 run.filters[k] = stages[(size_t) (first + k)].filter;
 
             for (int j = 0; j < run.numGroups; ++j)
-            {
                 loadGlides (run.glides[j], run.filters + j * lanes, j * lanes, numSamples);
-                for (int lane = 0; lane < lanes; ++lane)
-                    run.ticking[j * lanes + lane] = (run.glides[j].ticking & (1 << lane)) != 0;
-            }
 
             run.interval = intervalOf (run, run.intervalAcrossAStop);
             findGlideEnds (run);

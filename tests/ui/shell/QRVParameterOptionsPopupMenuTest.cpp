@@ -54,10 +54,9 @@ namespace QRVParameterOptionsPopupMenuTest
                 mProcessor.addListener (&mHost);
 
                 // The menu closes as soon as no window of the process has the focus, as it does
-                // when the user switches applications.
-                // The focus is taken once the window can have it, and the test goes on only when
-                // the process is in front with the scene focused: a menu opened before that would
-                // find no focused window and close itself.
+                // when the user switches applications. So the focus is taken once the window can
+                // have it, and the test goes on only when the process is in front with the scene
+                // focused: a menu opened before that would find no focused window and close itself.
                 mScene.setWantsKeyboardFocus (true);
                 qrvRunMessageLoopUntil ([this]
                 {

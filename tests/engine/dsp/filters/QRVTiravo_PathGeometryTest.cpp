@@ -71,8 +71,9 @@ namespace
 //==============================================================================
 // The point at a fraction is found from an index of the length rather than by a search over all
 // pieces; it must be the very point the search gives, above all where a fraction falls on a
-// piece's end or a share's start or a few float steps to either side of them, and over pieces of no length (a point
-// repeated mid-path) and pieces of very different lengths (a sharp bend next to a long straight).
+// piece's end or a share's start or a few float steps to either side of them, and over pieces of
+// no length (a point repeated mid-path) and pieces of very different lengths (a sharp bend next
+// to a long straight).
 TEST (QRVTiravo_PathGeometry, PointsAreThoseOfASearchOverAllPieces)
 {
     const Path paths[] = {
