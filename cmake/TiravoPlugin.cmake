@@ -30,6 +30,16 @@ set_source_files_properties(plugin/QRVPluginEntry.cpp plugin/QRVLv2RuntimeKeeper
     COMPILE_OPTIONS "$<TARGET_PROPERTY:tiravo_warnings,INTERFACE_COMPILE_OPTIONS>")
 target_link_libraries(Tiravo PUBLIC tiravo_ui "$<LINK_LIBRARY:WHOLE_ARCHIVE,tiravo_dsplib,tiravo_batches>")
 
+# The loader relocates some forty thousand pointers in the module when a host loads it: packed
+# relative relocations (DT_RELR) give it a table of a few kilobytes to read instead of a megabyte.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" TIRAVO_LINKER_PACKS_RELOCATIONS)
+if(TIRAVO_LINKER_PACKS_RELOCATIONS)
+    foreach(tiravo_target Tiravo_LV2 Tiravo_VST3 Tiravo_Standalone)
+        target_link_options(${tiravo_target} PRIVATE "-Wl,-z,pack-relative-relocs" "-Wl,-O1")
+    endforeach()
+endif()
+
 set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
 set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/LV2/Tiravo.lv2")
 
@@ -64,7 +74,7 @@ tiravo_replace_juce_interface_source(juce_audio_plugin_client_VST3
 
 # JUCE's plug-in message thread, which the LV2 and VST3 wrappers and the LV2 runtime keeper run,
 # compiled with one change (the patch file says what and why): it sleeps until a message or an
-# event comes instead of polling every millisecond, and leaves the X display to the first window.
+# event comes instead of polling every millisecond.
 # Every translation unit that includes the header sees the patched copy: the LV2 wrapper and the
 # runtime keeper by include path (the copy's root comes before JUCE's modules), the VST3 wrapper's
 # patched copy by its relative include, from its place beside it.
