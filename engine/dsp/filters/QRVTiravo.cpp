@@ -982,8 +982,7 @@ void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noex
 bool QRVTiravo::_glidesInVectors() const noexcept
 {
     const auto& stages = mPathSet->getStages();
-    return mSoloDifferenceIndex == -1 && ! (mParallel && stages.size() >= 2) && ! _allStagesAtRest (stages)
-        && QRVTiravo_GlideRun::canRun (stages);
+    return mSoloDifferenceIndex == -1 && ! _allStagesAtRest (stages) && QRVTiravo_GlideRun::canRun (stages);
 }
 
 void QRVTiravo::_processGlidingVectorsInPlace (float* left, float* right, int numSamples) noexcept
@@ -1003,6 +1002,11 @@ void QRVTiravo::_processGlidingVectors (const float* inLeft, const float* inRigh
 {
     _releasePipeline();
     const auto& set = *mPathSet;
+    const auto& stages = set.getStages();
+
+    // A single path side by side is that path's output, as in series.
+    const bool parallel = mParallel && stages.size() >= 2;
+    const auto run = parallel ? &QRVTiravo_GlideRun::runParallel : &QRVTiravo_GlideRun::runSeries;
 
     // In chunks, each run again with the checks from the filters' untouched state when anything
     // in it was not finite.
@@ -1010,11 +1014,11 @@ void QRVTiravo::_processGlidingVectors (const float* inLeft, const float* inRigh
     {
         const int count = std::min (glidingChunkSize, numSamples - start);
 
-        if (QRVTiravo_GlideRun::runSeries (set.getStages(), inLeft + start, inRight + start, outLeft + start, outRight + start, count))
+        if (run (stages, inLeft + start, inRight + start, outLeft + start, outRight + start, count))
             continue;
 
         std::copy (inLeft + start, inLeft + start + count, outLeft + start);
         std::copy (inRight + start, inRight + start + count, outRight + start);
-        _processGliding (set, false, outLeft + start, outRight + start, count);
+        _processGliding (set, parallel, outLeft + start, outRight + start, count);
     }
 }

@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
-/** The vector run of gliding stereo peaks and shelves in series (QRVTiravo_GlideRun), written
-    once for two widths. AVX2: glides and exact sets four paths per vector (__m128, __m256d),
+/** The vector run of gliding stereo peaks and shelves in series or side by side
+    (QRVTiravo_GlideRun), written once for two widths. AVX2: glides and exact sets four paths per vector (__m128, __m256d),
     sections two paths (both channels each) per __m256d. AVX-512: glides and sets eight paths
     per vector (__m256, __m512d), sections four paths per __m512d. A width is a lanes type
     (Avx2Lanes, Avx512Lanes) that names the vector types and the few operations that differ;
@@ -313,6 +313,8 @@ namespace
 
             alignas (64) double inputPairs[windowSteps][2];
             int inputStart = 0;       ///< the sample of inputPairs[0]
+
+            double scale = 1.0;       ///< side by side: what the sum of the paths' pairs is scaled by
         };
 
         /** The input pairs from sample first on (as many as the window holds) into the window. */
@@ -399,6 +401,7 @@ namespace
         {
             int numPaths = 0, numGroups = 0, numVectors = 0, numSamples = 0, total = 0, interval = 1;
             int intervalAcrossAStop = 1;
+            bool parallel = false;    ///< the paths side by side, each on the input
 
             /** The steps right after a glide's last tick or a frequency's reaching the top clamp,
                 in order: a segment ends there, so that no ramp runs across the corner where a
@@ -887,11 +890,18 @@ namespace
 
         /** Steps first to last (exclusive) of the pipeline of P vectors over numSamples samples;
             older holds each vector's outputs of the step before. With FixedVectors the count is
-            known to the compiler. */
-        template <bool Masked, int FixedVectors = 0, bool PlainTicks = false>
+            known to the compiler.
+
+            Parallel: every path works on the input, and the pipeline passes two things along
+            instead of one path's output to the next: the inputs (older then holds each vector's
+            inputs of the step before; path k takes at step t + 1 what path k - 1 took at step
+            t - 1, the same sample) and the running sums of the paths' outputs (sums, and
+            olderSums those of the step before), which path 0 starts from 0 and each path adds its
+            output to. The last path's sum, scaled by the window's scale, is the output. */
+        template <bool Masked, int FixedVectors = 0, bool PlainTicks = false, bool Parallel = false>
         __attribute__ ((always_inline))
-        static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, const Io& io, Window& window,
-                           int numSamples, int first, int last, PlainSteps* plainSteps = nullptr) noexcept
+        static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, D* sums, D* olderSums,
+                                  const Io& io, Window& window, int numSamples, int first, int last, PlainSteps* plainSteps = nullptr) noexcept
         {
             static_assert (skew == 2);
 
@@ -904,6 +914,7 @@ namespace
             const int lastPath = sectionPaths * numVectors - 1;
             const I samples = L::iset (numSamples);
             D outputs[maximumVectors];
+            [[maybe_unused]] const __m128d scale = _mm_set1_pd (window.scale);
 
             // The window's count and input start in locals: kept in the window, each step would
             // wait on the store of the step before.
@@ -971,7 +982,8 @@ namespace
 
                 // Next step: path 0 takes sample t + 1 (while there is one) and the paths P, 2 P,
                 // .. what the paths before them gave a step ago; every other vector what the
-                // vector before it gave a step ago.
+                // vector before it gave a step ago. Side by side, what the paths took and the sums
+                // move along instead.
                 const int n = std::min (t + 1, numSamples - 1);
                 if (n - inputStart >= windowSteps)
                 {
@@ -979,17 +991,45 @@ namespace
                     inputStart = n;
                 }
 
-                inputs[0] = L::shiftedIn (older[numVectors - 1], _mm_load_pd (window.inputPairs[n - inputStart]));
+                if constexpr (Parallel)
+                {
+                    for (int j = 0; j < numVectors; ++j)
+                        outputs[j] = QRVIIRRecipeHelpers::add (sums[j], outputs[j]);
 
-                for (int j = 1; j < numVectors; ++j)
-                    inputs[j] = older[j - 1];
+                    sums[0] = L::shiftedIn (olderSums[numVectors - 1], _mm_setzero_pd());
+                    for (int j = 1; j < numVectors; ++j)
+                        sums[j] = olderSums[j - 1];
+                    for (int j = 0; j < numVectors; ++j)
+                        olderSums[j] = outputs[j];
 
-                for (int j = 0; j < numVectors; ++j)
-                    older[j] = outputs[j];
+                    D taken[maximumVectors];
+                    for (int j = 0; j < numVectors; ++j)
+                        taken[j] = inputs[j];
+
+                    inputs[0] = L::shiftedIn (older[numVectors - 1], _mm_load_pd (window.inputPairs[n - inputStart]));
+                    for (int j = 1; j < numVectors; ++j)
+                        inputs[j] = older[j - 1];
+                    for (int j = 0; j < numVectors; ++j)
+                        older[j] = taken[j];
+                }
+                else
+                {
+                    inputs[0] = L::shiftedIn (older[numVectors - 1], _mm_load_pd (window.inputPairs[n - inputStart]));
+
+                    for (int j = 1; j < numVectors; ++j)
+                        inputs[j] = older[j - 1];
+
+                    for (int j = 0; j < numVectors; ++j)
+                        older[j] = outputs[j];
+                }
 
                 if (t >= skew * lastPath)
                 {
-                    _mm_store_pd (window.pairs[windowCount], L::lastPair (outputs[numVectors - 1]));
+                    __m128d pair = L::lastPair (outputs[numVectors - 1]);
+                    if constexpr (Parallel)
+                        pair = _mm_mul_pd (pair, scale);
+
+                    _mm_store_pd (window.pairs[windowCount], pair);
 
                     if (++windowCount == windowSteps)
                     {
@@ -1116,16 +1156,20 @@ namespace
             at the start of each one, ahead of its steps, which do not wait on them. With
             FixedVectors the sections are local variables, which the compiler keeps in registers
             from step to step. */
-        template <int FixedVectors = 0>
-        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, const Io& io, Window& window) noexcept
+        template <int FixedVectors = 0, bool Parallel = false>
+        static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, D* sumArray, D* olderSumArray, const Io& io,
+                                 Window& window) noexcept
         {
             const int numVectors = FixedVectors > 0 ? FixedVectors : run.numVectors;
             constexpr int count = FixedVectors > 0 ? FixedVectors : maximumVectors;
-            Sections localSections[FixedVectors > 0 ? FixedVectors : 1];
-            D localInputs[FixedVectors > 0 ? FixedVectors : 1], localOlder[FixedVectors > 0 ? FixedVectors : 1];
+            constexpr int locals = FixedVectors > 0 ? FixedVectors : 1;
+            Sections localSections[locals];
+            D localInputs[locals], localOlder[locals], localSums[locals], localOlderSums[locals];
             Sections* vectors = sectionArray;
             D* inputs = inputArray;
             D* older = olderArray;
+            D* sums = sumArray;
+            D* olderSums = olderSumArray;
 
             if constexpr (FixedVectors > 0)
             {
@@ -1134,10 +1178,14 @@ namespace
                     localSections[j] = sectionArray[j];
                     localInputs[j] = inputArray[j];
                     localOlder[j] = olderArray[j];
+                    localSums[j] = sumArray[j];
+                    localOlderSums[j] = olderSumArray[j];
                 }
                 vectors = localSections;
                 inputs = localInputs;
                 older = localOlder;
+                sums = localSums;
+                olderSums = localOlderSums;
             }
 
             const int numSamples = run.numSamples;
@@ -1170,23 +1218,26 @@ namespace
                     prepareSegment (run, glides, t0, t1, nextBoundary (run, t1));
 
                 if (t0 < fullFrom)
-                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, t0, std::min (t1, fullFrom));
+                    steps<true, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
+                                                                numSamples, t0, std::min (t1, fullFrom));
 
                 const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
                 PlainSteps plainSteps;
                 if (from < to && plainTicks (glides, numGroups, to - from, plainSteps))
                 {
-                    steps<false, FixedVectors, true> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to,
-                                                      &plainSteps);
+                    steps<false, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
+                                                                numSamples, from, to, &plainSteps);
                     finishPlainTicks (glides, plainSteps, numGroups, to - from);
                 }
                 else if (from < to)
                 {
-                    steps<false, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, from, to);
+                    steps<false, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
+                                                                 numSamples, from, to);
                 }
 
                 if (std::max (t0, fullTo) < t1)
-                    steps<true, FixedVectors> (vectors, numVectors, glides, numGroups, inputs, older, io, window, numSamples, std::max (t0, fullTo), t1);
+                    steps<true, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
+                                                                numSamples, std::max (t0, fullTo), t1);
 
                 for (int j = 0; j < numVectors; ++j)
                     endSegment (vectors[j], targets[j]);
@@ -1377,8 +1428,9 @@ namespace
             g.path = L::iload (path);
         }
 
-        /** The filters' sets (pads: b0 = 1, the rest 0) into run.sets, and the sections'
-            memories. */
+        /** The filters' sets (pads: b0 = 1, the rest 0, so that in series they pass their input
+            on; side by side all 0, so that they add nothing to the sum) into run.sets, and the
+            sections' memories. */
         static void loadSections (Run& run, Sections* sections) noexcept
         {
             // The sets of the paths and of the pads that fill the last group of glides (which
@@ -1391,7 +1443,7 @@ namespace
                 {
                     const QRVIIRCoefficients* set = filter == nullptr ? nullptr
                                                   : (channel == 0 ? &filter->getLeftCoefficients() : &filter->getRightCoefficients());
-                    run.sets[channel][0][k] = set != nullptr ? set->getB0() : 1.0;
+                    run.sets[channel][0][k] = set != nullptr ? set->getB0() : (run.parallel ? 0.0 : 1.0);
                     run.sets[channel][1][k] = set != nullptr ? set->getB1() : 0.0;
                     run.sets[channel][2][k] = set != nullptr ? set->getB2() : 0.0;
                     run.sets[channel][3][k] = set != nullptr ? set->getA1() : 0.0;
@@ -1506,19 +1558,20 @@ namespace
 
         /** runSegments with the run's count of vectors known to the compiler, up to four (or
             as many as a pass takes). */
-        template <int FixedVectors>
-        static void runSegmentsOfCount (Run& run, Sections* sections, D* inputs, D* older, const Io& io, Window& window) noexcept
+        template <int FixedVectors, bool Parallel>
+        static void runSegmentsOfCount (Run& run, Sections* sections, D* inputs, D* older, D* sums, D* olderSums, const Io& io,
+                                        Window& window) noexcept
         {
             if constexpr (FixedVectors <= std::min (4, maximumVectors))
             {
                 if (run.numVectors == FixedVectors)
-                    runSegments<FixedVectors> (run, sections, inputs, older, io, window);
+                    runSegments<FixedVectors, Parallel> (run, sections, inputs, older, sums, olderSums, io, window);
                 else
-                    runSegmentsOfCount<FixedVectors + 1> (run, sections, inputs, older, io, window);
+                    runSegmentsOfCount<FixedVectors + 1, Parallel> (run, sections, inputs, older, sums, olderSums, io, window);
             }
             else
             {
-                runSegments (run, sections, inputs, older, io, window);
+                runSegments<0, Parallel> (run, sections, inputs, older, sums, olderSums, io, window);
             }
         }
 
@@ -1530,12 +1583,14 @@ namespace
         };
 
         /** Runs the paths first .. first + numPaths - 1 (at most maximumPaths) over the chunk into
-            the output, leaving the filters untouched; false when an output or a memory is not
-            finite. */
+            the output, in series, or side by side (Parallel: the output is the mean of theirs);
+            leaves the filters untouched; false when an output or a memory is not finite. */
+        template <bool Parallel = false>
         static bool runPass (Pass& pass, const std::vector<Stage>& stages, int first, int numPaths, const Io& io, int numSamples) noexcept
         {
             Run& run = pass.run;
             Sections* sections = pass.sections;
+            run.parallel = Parallel;
             run.numPaths = numPaths;
             run.numGroups = (run.numPaths + lanes - 1) / lanes;
             run.numVectors = (run.numPaths + sectionPaths - 1) / sectionPaths;
@@ -1551,19 +1606,21 @@ namespace
             run.interval = intervalOf (run, run.intervalAcrossAStop);
             findGlideEnds (run);
 
-            D inputs[maximumVectors], older[maximumVectors];
+            D inputs[maximumVectors], older[maximumVectors], sums[maximumVectors], olderSums[maximumVectors];
             Window window;
+            // The mean as the one-by-one run makes it: the sum times the float reciprocal.
+            window.scale = Parallel ? (double) (1.0f / (float) numPaths) : 1.0;
             loadSections (run, sections);
             prepareFirstSample (run, sections);
 
             for (int j = 0; j < run.numVectors; ++j)
-                inputs[j] = older[j] = L::dzero();
+                inputs[j] = older[j] = sums[j] = olderSums[j] = L::dzero();
 
             // The first input: path 0 takes sample 0 at step 0.
             fillInput (window, io, 0, numSamples);
             inputs[0] = L::shiftedIn (L::dzero(), _mm_load_pd (window.inputPairs[0]));
 
-            runSegmentsOfCount<1> (run, sections, inputs, older, io, window);
+            runSegmentsOfCount<1, Parallel> (run, sections, inputs, older, sums, olderSums, io, window);
 
             flush (window, io);
 
@@ -1604,6 +1661,22 @@ namespace
             for (int p = 0; p < numPasses; ++p)
                 store (passes[p].run, passes[p].sections);
 
+            return true;
+        }
+
+        /** QRVTiravo_GlideRun::runParallel at this width: every path (at most maximumPaths) in one
+            pass; the filters take their glides, sets and memories once it has run with nothing
+            that is not finite. */
+        static bool runParallel (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
+        {
+            if (numSamples <= 0)
+                return true;
+
+            Pass pass;
+            if (! runPass<true> (pass, stages, 0, (int) stages.size(), io, numSamples))
+                return false;
+
+            store (pass.run, pass.sections);
             return true;
         }
     };

@@ -105,10 +105,30 @@ bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, const floa
     return _runSeriesAvx2 (stages, inLeft, inRight, outLeft, outRight, numSamples);
 }
 
+bool QRVTiravo_GlideRun::runParallel (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                      float* outRight, int numSamples) noexcept
+{
+    // Side by side every path runs in one pass: beyond what an AVX-512 pass takes, at the AVX width.
+    const size_t avx512Paths = (size_t) QRVTiravo_GlideKernelHelpers::Avx512Lanes::passPaths;
+
+    if (stages.size() > 4 && stages.size() <= avx512Paths && QRVSimdSupport::useAvx512())
+        return _runParallelAvx512 (stages, inLeft, inRight, outLeft, outRight, numSamples);
+
+    return _runParallelAvx2 (stages, inLeft, inRight, outLeft, outRight, numSamples);
+}
+
 __attribute__ ((target ("avx2,fma")))
 bool QRVTiravo_GlideRun::_runSeriesAvx2 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
                                          float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_GlideKernelHelpers;
     return Kernel<Avx2Lanes>::runSeries (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
+}
+
+__attribute__ ((target ("avx2,fma")))
+bool QRVTiravo_GlideRun::_runParallelAvx2 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                           float* outRight, int numSamples) noexcept
+{
+    using namespace QRVTiravo_GlideKernelHelpers;
+    return Kernel<Avx2Lanes>::runParallel (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
 }

@@ -4,11 +4,13 @@
 
 #include <vector>
 
-/** The filter bank's run of gliding stereo peaks and shelves in series, in vectors
+/** The filter bank's run of gliding stereo peaks and shelves in series or side by side, in vectors
     (QRVTiravo_GlideKernelHelpers): the sections run as at rest, two paths (both channels each)
     per AVX vector or four per AVX-512 vector, pipelined across the paths, while their
     coefficients ramp. At AVX-512 eight paths run at a time, more in passes over the chunk one
-    after another.
+    after another (side by side, more than eight paths run at the AVX width, all in one pass).
+    Side by side every path filters the input and the output is the mean of theirs, summed in
+    double as the pipeline passes the input and the running sum from path to path.
 
     While Morph (or any macro) moves, every filter glides its frequency, Q, gain and spread. The
     glides advance sample by sample exactly as QRVSmoothedValue does, but the exact sets of the
@@ -84,6 +86,11 @@ public:
     static bool runSeries (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                            int numSamples) noexcept;
 
+    /** runSeries with the stages side by side: the output is the mean of every stage's output of
+        the input. */
+    static bool runParallel (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                             int numSamples) noexcept;
+
 private:
     // The same run two paths per vector (AVX2) and four (AVX-512, where QRVSimdSupport chooses
     // it and more than four paths run).
@@ -91,4 +98,8 @@ private:
                                 int numSamples) noexcept;
     static bool _runSeriesAvx512 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
                                   float* outRight, int numSamples) noexcept;
+    static bool _runParallelAvx2 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                  float* outRight, int numSamples) noexcept;
+    static bool _runParallelAvx512 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                    float* outRight, int numSamples) noexcept;
 };

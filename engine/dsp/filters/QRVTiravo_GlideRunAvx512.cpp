@@ -20,5 +20,12 @@ bool QRVTiravo_GlideRun::_runSeriesAvx512 (const std::vector<Stage>& stages, con
     return Kernel<Avx512Lanes>::runSeries (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
 }
 
+bool QRVTiravo_GlideRun::_runParallelAvx512 (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
+                                             float* outRight, int numSamples) noexcept
+{
+    using namespace QRVTiravo_GlideKernelHelpers;
+    return Kernel<Avx512Lanes>::runParallel (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
+}
+
 #pragma GCC diagnostic pop
 #pragma GCC pop_options

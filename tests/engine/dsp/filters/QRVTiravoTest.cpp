@@ -1240,13 +1240,18 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 {
     // Shift 0.3 moves the highest paths past 22 kHz: at 44.1 kHz the filter's clamp (21939.75 Hz)
     // then holds them.
-    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; };
+    // Side by side, the paths' mean strays by at most what the worst path does, within the
+    // bound for as many paths in series.
+    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; bool parallel; };
     const Case cases[] {
-        { "gliding through", rate, false, false, 0.0f, 512, 0.0f },
-        { "towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f },
-        { "one gain still", rate, false, true, 0.0f, 512, 0.0f },
-        { "glide ends inside", rate, false, false, 0.0f, 700, 0.0f },
-        { "spread", rate, false, false, 0.3f, 512, 0.0f },
+        { "gliding through", rate, false, false, 0.0f, 512, 0.0f, false },
+        { "towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f, false },
+        { "one gain still", rate, false, true, 0.0f, 512, 0.0f, false },
+        { "glide ends inside", rate, false, false, 0.0f, 700, 0.0f, false },
+        { "spread", rate, false, false, 0.3f, 512, 0.0f, false },
+        { "side by side", rate, false, false, 0.0f, 512, 0.0f, true },
+        { "side by side, towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f, true },
+        { "side by side, one gain still, spread", rate, false, true, -0.4f, 700, 0.0f, true },
     };
 
     for (const auto kernels : allKernels)
@@ -1276,7 +1281,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     Macros macros;
                     macros.spread = c.spread;
                     macros.offset = c.offset;
-                    place (*bank, macros, false, -1, true);
+                    place (*bank, macros, c.parallel, -1, true);
                     float l = 0.0f, r = 0.0f;
                     bank->processSamplePair (l, r);
                 }
@@ -1288,8 +1293,8 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     macros.morph = 0.2f + 0.12f * (float) block;
                     macros.spread = c.spread;
                     macros.offset = c.offset;
-                    place (byBlock, macros, false, -1, false);
-                    place (byPair, macros, false, -1, false);
+                    place (byBlock, macros, c.parallel, -1, false);
+                    place (byPair, macros, c.parallel, -1, false);
 
                     auto blockLeft = noise ((size_t) c.blockSize, (unsigned) (80 + block)), blockRight = noise ((size_t) c.blockSize, (unsigned) (90 + block));
                     auto pairLeft = blockLeft, pairRight = blockRight;
@@ -1324,7 +1329,8 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 }
 
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
-// per-sample checks: one in the input, and one that only the later paths of a long series make
+// per-sample checks: one in the input (in series and side by side), and one that only the later
+// paths of a long series make
 // (twelve paths, more than one vector pass takes at AVX-512: the first eight, flat, run clean; four
 // low shelves of +18 dB then take a loud input past the float range). The run again with the
 // checks starts from the filters as they were, so no path may have kept what its pass made.
@@ -1335,13 +1341,14 @@ TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
         size_t numPaths;
         float level;                // of the input noise
         bool nonFiniteInput;
+        bool parallel;
     };
 
     for (const auto kernels : allKernels)
     {
         allowKernels (kernels);
 
-        for (const Case& c : { Case { 6, 1.0f, true }, Case { 12, 1.0e37f, false } })
+        for (const Case& c : { Case { 6, 1.0f, true, false }, Case { 12, 1.0e37f, false, false }, Case { 6, 1.0f, true, true } })
         {
             std::vector<Path> paths;
             for (size_t i = 0; i < c.numPaths; ++i)
@@ -1361,12 +1368,12 @@ TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
             {
                 bank->prepareToPlay (rate, 512.0f);
                 install (*bank, paths);
-                place (*bank, {}, false, -1, true);
+                place (*bank, {}, c.parallel, -1, true);
                 float l = 0.0f, r = 0.0f;
                 bank->processSamplePair (l, r);
                 Macros macros;
                 macros.morph = 0.9f;
-                place (*bank, macros, false, -1, false);
+                place (*bank, macros, c.parallel, -1, false);
             }
 
             auto blockLeft = noise (400, 70), blockRight = noise (400, 71);
@@ -1388,7 +1395,7 @@ TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
             for (size_t n = 0; n < 400; ++n)
                 byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-            SCOPED_TRACE (std::to_string (c.numPaths) + " paths, " + nameOf (kernels));
+            SCOPED_TRACE (std::to_string (c.numPaths) + (c.parallel ? " paths side by side, " : " paths, ") + nameOf (kernels));
             EXPECT_EQ (blockLeft, pairLeft);
             EXPECT_EQ (blockRight, pairRight);
 
