@@ -315,6 +315,7 @@ namespace
             int inputStart = 0;       ///< the sample of inputPairs[0]
 
             double scale = 1.0;       ///< side by side: what the sum of the paths' pairs is scaled by
+            bool accumulate = false;  ///< side by side, a later pass: added to the output already there
         };
 
         /** The input pairs from sample first on (as many as the window holds) into the window. */
@@ -344,12 +345,13 @@ namespace
             window.inputStart = first;
         }
 
-        /** Writes the last path's pairs held in the window to the output. */
+        /** Writes the last path's pairs held in the window to the output (or adds them to it). */
         static void flush (Window& window, const Io& io) noexcept
         {
             float* outLeft = io.outLeft + window.start;
             float* outRight = io.outRight + window.start;
             const int count = window.count;
+            const bool accumulate = window.accumulate;
 
             // x - x is 0 but for infinities and NaN, which give NaN; summed in vectors (two sums in
             // turn), so that the sums wait neither on the stores nor on each other. Checked in
@@ -360,8 +362,16 @@ namespace
             {
                 // Left, right, left, right as left, left, right, right.
                 const __m128 pairs = _mm256_cvtpd_ps (_mm256_load_pd (window.pairs[k]));
-                check = _mm_add_ps (check, _mm_sub_ps (pairs, pairs));
-                const __m128 byChannel = _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (3, 1, 2, 0));
+                __m128 byChannel = _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (3, 1, 2, 0));
+
+                if (accumulate)
+                {
+                    const __m128 there = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (outLeft + k)),
+                                                       reinterpret_cast<const __m64*> (outRight + k));
+                    byChannel = _mm_add_ps (byChannel, there);
+                }
+
+                check = _mm_add_ps (check, _mm_sub_ps (byChannel, byChannel));
                 _mm_storel_pi (reinterpret_cast<__m64*> (outLeft + k), byChannel);
                 _mm_storeh_pi (reinterpret_cast<__m64*> (outRight + k), byChannel);
             };
@@ -382,7 +392,9 @@ namespace
 
             if (k < count)
             {
-                const __m128 pair = _mm_cvtpd_ps (_mm_load_pd (window.pairs[k]));
+                __m128 pair = _mm_cvtpd_ps (_mm_load_pd (window.pairs[k]));
+                if (accumulate)
+                    pair = _mm_add_ps (pair, _mm_setr_ps (outLeft[k], outRight[k], 0.0f, 0.0f));
                 checkB = _mm_add_ps (checkB, _mm_sub_ps (pair, pair));   // its upper lanes are 0
                 outLeft[k] = _mm_cvtss_f32 (pair);
                 outRight[k] = _mm_cvtss_f32 (_mm_movehdup_ps (pair));
@@ -1583,10 +1595,12 @@ namespace
         };
 
         /** Runs the paths first .. first + numPaths - 1 (at most maximumPaths) over the chunk into
-            the output, in series, or side by side (Parallel: the output is the mean of theirs);
-            leaves the filters untouched; false when an output or a memory is not finite. */
+            the output, in series, or side by side (Parallel: their sum times scale, added to the
+            output already there where accumulate is set); leaves the filters untouched; false
+            when an output or a memory is not finite. */
         template <bool Parallel = false>
-        static bool runPass (Pass& pass, const std::vector<Stage>& stages, int first, int numPaths, const Io& io, int numSamples) noexcept
+        static bool runPass (Pass& pass, const std::vector<Stage>& stages, int first, int numPaths, const Io& io, int numSamples,
+                             double scale = 1.0, bool accumulate = false) noexcept
         {
             Run& run = pass.run;
             Sections* sections = pass.sections;
@@ -1608,8 +1622,8 @@ namespace
 
             D inputs[maximumVectors], older[maximumVectors], sums[maximumVectors], olderSums[maximumVectors];
             Window window;
-            // The mean as the one-by-one run makes it: the sum times the float reciprocal.
-            window.scale = Parallel ? (double) (1.0f / (float) numPaths) : 1.0;
+            window.scale = scale;
+            window.accumulate = accumulate;
             loadSections (run, sections);
             prepareFirstSample (run, sections);
 
@@ -1664,19 +1678,31 @@ namespace
             return true;
         }
 
-        /** QRVTiravo_GlideRun::runParallel at this width: every path (at most maximumPaths) in one
-            pass; the filters take their glides, sets and memories once it has run with nothing
-            that is not finite. */
+        /** QRVTiravo_GlideRun::runParallel at this width: the passes one after another, each on
+            the input (which more than one pass needs apart from the output), the later ones adding
+            to the output; the filters take their glides, sets and memories only once every pass
+            has run with nothing that is not finite. */
         static bool runParallel (const std::vector<Stage>& stages, const Io& io, int numSamples) noexcept
         {
             if (numSamples <= 0)
                 return true;
 
-            Pass pass;
-            if (! runPass<true> (pass, stages, 0, (int) stages.size(), io, numSamples))
-                return false;
+            const int numPaths = (int) stages.size();
+            const int numPasses = (numPaths + maximumPaths - 1) / maximumPaths;
+            // The mean as the one-by-one run makes it: the sum times the float reciprocal.
+            const double scale = (double) (1.0f / (float) numPaths);
+            Pass passes[maximumPasses];
 
-            store (pass.run, pass.sections);
+            for (int p = 0; p < numPasses; ++p)
+            {
+                const int first = p * maximumPaths;
+                if (! runPass<true> (passes[p], stages, first, std::min (maximumPaths, numPaths - first), io, numSamples, scale, p > 0))
+                    return false;
+            }
+
+            for (int p = 0; p < numPasses; ++p)
+                store (passes[p].run, passes[p].sections);
+
             return true;
         }
     };

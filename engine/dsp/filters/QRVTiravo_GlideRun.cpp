@@ -108,10 +108,12 @@ bool QRVTiravo_GlideRun::runSeries (const std::vector<Stage>& stages, const floa
 bool QRVTiravo_GlideRun::runParallel (const std::vector<Stage>& stages, const float* inLeft, const float* inRight, float* outLeft,
                                       float* outRight, int numSamples) noexcept
 {
-    // Side by side every path runs in one pass: beyond what an AVX-512 pass takes, at the AVX width.
+    // More paths than an AVX-512 pass takes run in passes that each read the input: in place,
+    // they run at the AVX width, all in one pass.
     const size_t avx512Paths = (size_t) QRVTiravo_GlideKernelHelpers::Avx512Lanes::passPaths;
+    const bool apart = inLeft != outLeft && inRight != outRight;
 
-    if (stages.size() > 4 && stages.size() <= avx512Paths && QRVSimdSupport::useAvx512())
+    if (stages.size() > 4 && (stages.size() <= avx512Paths || apart) && QRVSimdSupport::useAvx512())
         return _runParallelAvx512 (stages, inLeft, inRight, outLeft, outRight, numSamples);
 
     return _runParallelAvx2 (stages, inLeft, inRight, outLeft, outRight, numSamples);

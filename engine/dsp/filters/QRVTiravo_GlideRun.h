@@ -8,7 +8,8 @@
     (QRVTiravo_GlideKernelHelpers): the sections run as at rest, two paths (both channels each)
     per AVX vector or four per AVX-512 vector, pipelined across the paths, while their
     coefficients ramp. At AVX-512 eight paths run at a time, more in passes over the chunk one
-    after another (side by side, more than eight paths run at the AVX width, all in one pass).
+    after another (side by side, each pass on the input, adding to the output; in place, at the AVX
+    width, all in one pass).
     Side by side every path filters the input and the output is the mean of theirs, summed in
     double as the pipeline passes the input and the running sum from path to path.
 
@@ -29,7 +30,9 @@
     one-by-one run rounds them to float, so they also differ by that rounding; and a sample that
     only leaves the float range between two paths and comes back into it (which from what the
     node's input guard lets through takes over 700 dB of boost before the cuts) goes on, where the
-    one-by-one run flushes it.
+    one-by-one run flushes it. Side by side the same holds for a path's output beyond the float
+    range while the mean stays within it, and for a sum of the paths' outputs beyond it (where the
+    one-by-one run's float sum overflows).
 
     The filters are read at the start and written back only at the end; a run that met anything
     not finite writes nothing back, and the bank runs the samples again with the per-sample

@@ -1329,8 +1329,8 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 }
 
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
-// per-sample checks: one in the input (in series and side by side), and one that only the later
-// paths of a long series make
+// per-sample checks: one in the input (in series and side by side, in one vector pass and in two),
+// and one that only the later paths of a long series make
 // (twelve paths, more than one vector pass takes at AVX-512: the first eight, flat, run clean; four
 // low shelves of +18 dB then take a loud input past the float range). The run again with the
 // checks starts from the filters as they were, so no path may have kept what its pass made.
@@ -1348,7 +1348,8 @@ TEST (QRVTiravo, NonFiniteInputWhileGlidingInVectorsIsFlushedLikeTheCheckedRun)
     {
         allowKernels (kernels);
 
-        for (const Case& c : { Case { 6, 1.0f, true, false }, Case { 12, 1.0e37f, false, false }, Case { 6, 1.0f, true, true } })
+        for (const Case& c : { Case { 6, 1.0f, true, false }, Case { 12, 1.0e37f, false, false }, Case { 6, 1.0f, true, true },
+                               Case { 12, 1.0f, true, true } })
         {
             std::vector<Path> paths;
             for (size_t i = 0; i < c.numPaths; ++i)
