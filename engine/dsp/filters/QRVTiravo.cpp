@@ -845,24 +845,30 @@ bool QRVTiravo::_preparePipeline() noexcept
     const auto& set = *mPathSet;
     const auto& stages = set.getStages();
 
-    // Stereo paths at rest in series only; the pipeline is loaded at the width this machine
-    // takes now (tests and benchmarks may switch it between blocks).
-    if (mSoloDifferenceIndex != -1 || (mParallel && stages.size() >= 2) || ! QRVTiravo_StereoRun::canRun (stages)
-        || ! _allStagesAtRest (stages))
+    // Stereo paths at rest, in series or side by side; the pipeline is loaded at the width this
+    // machine takes now (tests and benchmarks may switch it between blocks).
+    if (mSoloDifferenceIndex != -1 || ! QRVTiravo_StereoRun::canRun (stages) || ! _allStagesAtRest (stages))
     {
         _releasePipeline();
         return false;
     }
 
     const auto width = QRVTiravo_StereoRun::chooseWidth (stages.size());
+    const bool parallel = _runsInParallel();
 
-    if (mPipeline.isLoaded() && mPipeline.width == width && mPipeline.numStages == (int) stages.size())
+    if (parallel && ! QRVTiravo_StereoRun::takesSideBySide (stages.size(), width))
+    {
+        _releasePipeline();
+        return false;
+    }
+
+    if (mPipeline.isLoaded() && mPipeline.width == width && mPipeline.numStages == (int) stages.size() && mPipeline.parallel == parallel)
         return true;
 
     _releasePipeline();
     auto* resting = set.getRestingStages();
     _loadResting (stages, resting);
-    QRVTiravo_StereoRun::load (mPipeline, resting, stages.size(), width);
+    QRVTiravo_StereoRun::load (mPipeline, resting, stages.size(), width, parallel);
     return true;
 }
 
@@ -886,16 +892,17 @@ void QRVTiravo::_releasePipeline() noexcept
 
 void QRVTiravo::_runPipeline (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept
 {
-    if (QRVTiravo_StereoRun::runSeries (mPipeline, inLeft, inRight, outLeft, outRight, numSamples))
+    if (QRVTiravo_StereoRun::run (mPipeline, inLeft, inRight, outLeft, outRight, numSamples))
         return;
 
     // Something was not finite: the packed memories are those from before the block, and the
     // input is untouched, so the block runs again with the checks.
+    const bool parallel = mPipeline.parallel;
     _releasePipeline();
     const auto& stages = mPathSet->getStages();
     std::copy (inLeft, inLeft + numSamples, outLeft);
     std::copy (inRight, inRight + numSamples, outRight);
-    _processStages<CheckedRun> (stages.data(), stages.size(), false, outLeft, outRight, numSamples);
+    _processStages<CheckedRun> (stages.data(), stages.size(), parallel, outLeft, outRight, numSamples);
 }
 
 void QRVTiravo::_runPipelineInPlace (float* left, float* right, int numSamples) noexcept
@@ -938,7 +945,7 @@ void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noex
         return;
     }
 
-    const bool parallel = mParallel && stages.size() >= 2;
+    const bool parallel = _runsInParallel();
 
     if (! _allStagesAtRest (stages))
     {
@@ -979,6 +986,12 @@ void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noex
     }
 }
 
+bool QRVTiravo::_runsInParallel() const noexcept
+{
+    // A single path side by side is that path's output, as in series.
+    return mParallel && mPathSet->getStages().size() >= 2;
+}
+
 bool QRVTiravo::_glidesInVectors() const noexcept
 {
     const auto& stages = mPathSet->getStages();
@@ -1003,9 +1016,7 @@ void QRVTiravo::_processGlidingVectors (const float* inLeft, const float* inRigh
     _releasePipeline();
     const auto& set = *mPathSet;
     const auto& stages = set.getStages();
-
-    // A single path side by side is that path's output, as in series.
-    const bool parallel = mParallel && stages.size() >= 2;
+    const bool parallel = _runsInParallel();
     const auto run = parallel ? &QRVTiravo_GlideRun::runParallel : &QRVTiravo_GlideRun::runSeries;
 
     // In chunks, each run again with the checks from the filters' untouched state when anything

@@ -188,16 +188,19 @@ private:
     bool _preparePipeline() noexcept;
     /** Hands the packed memories back to the filters, when the pipeline holds them. */
     void _releasePipeline() noexcept;
-    /** The stereo series at rest through the pipeline, in place in chunks kept to be run again. */
+    /** Stereo paths at rest, in series or side by side, through the pipeline, in place in chunks
+        kept to be run again. */
     void _runPipelineInPlace (float* left, float* right, int numSamples) noexcept;
     /** The same from the input into the output, the whole block at once. */
     void _runPipeline (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
-    /** Every other case, in place: solo, parallel, gliding filters, mono routings. */
+    /** Every other case, in place: solo, gliding filters, mono routings. */
     void _processInPlace (float* left, float* right, int numSamples) noexcept;
+    /** Whether the paths run side by side: Parallel with two paths or more. */
+    bool _runsInParallel() const noexcept;
     /** Whether the block glides in vectors (QRVTiravo_GlideRun): stereo peaks and shelves in
-        series, some of them gliding, nothing soloed. */
+        series or side by side, some of them gliding, nothing soloed. */
     bool _glidesInVectors() const noexcept;
-    /** Gliding stereo peaks and shelves in series, in vectors, in place. */
+    /** Gliding stereo peaks and shelves in series or side by side, in vectors, in place. */
     void _processGlidingVectorsInPlace (float* left, float* right, int numSamples) noexcept;
     /** The same from the input into the output, with no copy of the input. */
     void _processGlidingVectors (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-/** The vector run of stereo filters at rest in series (QRVTiravo_StereoRun), written once for
-    three widths: one path (both channels) per SSE2 vector, two per AVX vector, four per AVX-512
+/** The vector run of stereo filters at rest in series or side by side (QRVTiravo_StereoRun),
+    written once for three widths: one path (both channels) per SSE2 vector, two per AVX vector, four per AVX-512
     vector. A width is a lanes type (Sse2Sections, Avx2Sections, Avx512Sections); every lane does
     the plain arithmetic of QRVIIRFilter at any width, so all give the samples of the scalar run
     bit for bit.
@@ -271,33 +271,86 @@ namespace
         static constexpr int windowSteps = 32;
 
         /** The pipeline's working set, taken from the packed rows and kept in registers (for a
-            count known to the compiler) or on the stack for the whole block. */
-        template <int Count>
+            count known to the compiler) or on the stack for the whole block.
+
+            Side by side (Parallel) every path works on the input, and the pipeline passes two
+            things along instead of one path's output to the next: the inputs (past then holds
+            what the paths took; path k takes at step t + 1 what path k - 1 took skew - 1 steps
+            before, the same sample) and the running sums of the paths' outputs, rounded to float
+            after each path as the one-by-one run adds them, which path 0 starts from 0. */
+        template <int Count, bool Parallel>
         struct Work
         {
+            static constexpr int sumCount = Parallel ? Count : 1;
+
             Sections v[Count];
-            /** past[d]: the outputs of the step d + 1 steps before the latest. */
+            /** past[d]: the outputs (side by side: the inputs) of the step d + 1 steps before the
+                latest. */
             D inputs[Count], past[skew - 1][Count], start[Count];
+            /** Side by side: the sums each path adds its output to at the next step, and those
+                of the steps before, as past. */
+            D sums[sumCount], pastSums[skew - 1][sumCount];
         };
 
-        /** After a step: the next step's inputs, what each vector before gave skew - 1 steps
-            before this one (path 0 the next pair, first); then this step's outputs join the
-            past ones. */
+        /** Moves a chain on by a step: each vector's next value is what the vector before it had
+            skew - 1 steps before this one (path 0's, first); this step's values join the past
+            ones. */
         template <int Count>
         __attribute__ ((always_inline))
-        static inline void handOn (Work<Count>& w, const D* outputs, D first, int numVectors) noexcept
+        static inline void moveOn (D* next, D (&past)[skew - 1][Count], const D* latest, D first, int numVectors) noexcept
         {
-            w.inputs[0] = first;
+            next[0] = first;
 
             for (int j = 1; j < numVectors; ++j)
-                w.inputs[j] = w.past[skew - 2][j - 1];
+                next[j] = past[skew - 2][j - 1];
 
             for (int d = skew - 2; d > 0; --d)
                 for (int j = 0; j < numVectors; ++j)
-                    w.past[d][j] = w.past[d - 1][j];
+                    past[d][j] = past[d - 1][j];
 
             for (int j = 0; j < numVectors; ++j)
-                w.past[0][j] = outputs[j];
+                past[0][j] = latest[j];
+        }
+
+        /** After a step: the next step's inputs, what each vector before gave skew - 1 steps
+            before this one (path 0 the next pair, whose input comes as nextPair); then this
+            step's outputs join the past ones. Side by side, what the paths took and the sums move
+            on instead, and outputs become this step's sums. */
+        template <int Count, bool Parallel>
+        __attribute__ ((always_inline))
+        static inline void handOn (Work<Count, Parallel>& w, D* outputs, __m128d nextPair, int numVectors) noexcept
+        {
+            const D first = L::shiftedIn (w.past[skew - 2][numVectors - 1], nextPair);
+
+            if constexpr (Parallel)
+            {
+                for (int j = 0; j < numVectors; ++j)
+                    outputs[j] = L::rounded (L::add (w.sums[j], outputs[j]));
+
+                D taken[Count];
+                for (int j = 0; j < numVectors; ++j)
+                    taken[j] = w.inputs[j];
+
+                moveOn (w.inputs, w.past, taken, first, numVectors);
+                moveOn (w.sums, w.pastSums, outputs, L::shiftedIn (w.pastSums[skew - 2][numVectors - 1], _mm_setzero_pd()), numVectors);
+            }
+            else
+            {
+                moveOn (w.inputs, w.past, outputs, first, numVectors);
+            }
+        }
+
+        /** The pair written out for a step: the last path's output, or side by side the mean of
+            the sums, as the one-by-one run makes it (the float sum times the float reciprocal,
+            rounded to float). */
+        template <bool Parallel>
+        __attribute__ ((always_inline))
+        static inline __m128d outputPair (D lastOutputs, __m128d mean) noexcept
+        {
+            if constexpr (Parallel)
+                return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (L::lastPair (lastOutputs), mean)));
+            else
+                return L::lastPair (lastOutputs);
         }
 
         /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
@@ -322,10 +375,10 @@ namespace
 
         /** Steps from first to last (exclusive) while some paths idle (filling and draining the
             pipeline): their lanes keep their memories. */
-        template <int Count>
+        template <int Count, bool Parallel>
         __attribute__ ((always_inline))
-        static inline void runMasked (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight,
-                                      float* outLeft, float* outRight, int numSamples, int first, int last) noexcept
+        static inline void runMasked (Work<Count, Parallel>& w, Window& window, int numVectors, const float* inLeft, const float* inRight,
+                                      float* outLeft, float* outRight, int numSamples, int first, int last, __m128d mean) noexcept
         {
             if constexpr (Count <= 8)
                 numVectors = Count;
@@ -346,11 +399,11 @@ namespace
                 // .. what the paths before them gave skew - 1 steps ago; every other vector what
                 // the vector before it gave then.
                 const int n = std::min (t + 1, numSamples - 1);
-                handOn (w, outputs, L::shiftedIn (w.past[skew - 2][numVectors - 1], inLeft[n], inRight[n]), numVectors);
+                handOn (w, outputs, _mm_setr_pd ((double) inLeft[n], (double) inRight[n]), numVectors);
 
                 if (t >= skew * lastPath)
                 {
-                    _mm_store_pd (window.pairs[window.count], L::lastPair (outputs[numVectors - 1]));
+                    _mm_store_pd (window.pairs[window.count], outputPair<Parallel> (outputs[numVectors - 1], mean));
 
                     if (++window.count == windowSteps)
                         flush (window, outLeft, outRight);
@@ -361,10 +414,10 @@ namespace
         /** Steps from first to last (exclusive) while every path works, as runMasked does them,
             a window at a time: the pairs path 0 takes are widened ahead of the window's steps,
             and every step's last pair goes to the window. */
-        template <int Count>
+        template <int Count, bool Parallel>
         __attribute__ ((always_inline))
-        static inline void runSteady (Work<Count>& w, Window& window, int numVectors, const float* inLeft, const float* inRight,
-                                      float* outLeft, float* outRight, int numSamples, int first, int last) noexcept
+        static inline void runSteady (Work<Count, Parallel>& w, Window& window, int numVectors, const float* inLeft, const float* inRight,
+                                      float* outLeft, float* outRight, int numSamples, int first, int last, __m128d mean) noexcept
         {
             if constexpr (Count <= 8)
                 numVectors = Count;
@@ -392,9 +445,9 @@ namespace
                     for (int j = 0; j < numVectors; ++j)
                         outputs[j] = step<false> (w.v[j], w.inputs[j], Mask {});
 
-                    handOn (w, outputs, L::shiftedIn (w.past[skew - 2][numVectors - 1], _mm_load_pd (inputs[i])), numVectors);
+                    handOn (w, outputs, _mm_load_pd (inputs[i]), numVectors);
 
-                    _mm_store_pd (pairs + 2 * i, L::lastPair (outputs[numVectors - 1]));
+                    _mm_store_pd (pairs + 2 * i, outputPair<Parallel> (outputs[numVectors - 1], mean));
                 }
 
                 t += steps;
@@ -404,15 +457,16 @@ namespace
             }
         }
 
-        template <int Count>
-        static bool runBlock (double* rows, int numVectors, const float* inLeft, const float* inRight, float* outLeft,
+        template <int Count, bool Parallel>
+        static bool runBlock (double* rows, int numVectors, int numStages, const float* inLeft, const float* inRight, float* outLeft,
                               float* outRight, int numSamples) noexcept
         {
             if constexpr (Count <= 8)
                 numVectors = Count;
 
-            Work<Count> w;
+            Work<Count, Parallel> w;
             Window window;
+            const __m128d mean = _mm_set1_pd ((double) (1.0f / (float) numStages));
             const int lastPath = paths * numVectors - 1;
 
             for (int j = 0; j < numVectors; ++j)
@@ -429,6 +483,13 @@ namespace
                 w.inputs[j] = L::broadcast (0.0);
                 for (int d = 0; d < skew - 1; ++d)
                     w.past[d][j] = L::broadcast (0.0);
+
+                if constexpr (Parallel)
+                {
+                    w.sums[j] = L::broadcast (0.0);
+                    for (int d = 0; d < skew - 1; ++d)
+                        w.pastSums[d][j] = L::broadcast (0.0);
+                }
             }
 
             // The first input: path 0 takes sample 0 at step 0.
@@ -439,9 +500,9 @@ namespace
             const int fullFrom = std::min (skew * lastPath, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
-            runMasked (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom);
-            runSteady (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo);
-            runMasked (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total);
+            runMasked (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, 0, fullFrom, mean);
+            runSteady (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullFrom, fullTo, mean);
+            runMasked (w, window, numVectors, inLeft, inRight, outLeft, outRight, numSamples, fullTo, total, mean);
             flush (window, outLeft, outRight);
 
             // Anything not finite in a memory stays there (it reaches the next output or memory
@@ -469,27 +530,39 @@ namespace
             return true;
         }
 
-        /** QRVTiravo_StereoRun::runSeries at this width. */
-        static bool runSeries (double* rows, int numStages, const float* inLeft, const float* inRight, float* outLeft,
+        /** QRVTiravo_StereoRun::run at this width, in series or side by side. */
+        template <bool Parallel>
+        static bool runRouted (double* rows, int numStages, const float* inLeft, const float* inRight, float* outLeft,
                                float* outRight, int numSamples) noexcept
+        {
+            const int numVectors = (numStages + paths - 1) / paths;
+            const auto block = [&] (auto count)
+            {
+                return runBlock<decltype (count)::value, Parallel> (rows, numVectors, numStages, inLeft, inRight, outLeft, outRight, numSamples);
+            };
+
+            switch (numVectors)
+            {
+                case 1:  return block (std::integral_constant<int, 1> {});
+                case 2:  return block (std::integral_constant<int, 2> {});
+                case 3:  return block (std::integral_constant<int, 3> {});
+                case 4:  return block (std::integral_constant<int, 4> {});
+                case 5:  return block (std::integral_constant<int, 5> {});
+                case 6:  return block (std::integral_constant<int, 6> {});
+                case 7:  return block (std::integral_constant<int, 7> {});
+                case 8:  return block (std::integral_constant<int, 8> {});
+                default: return block (std::integral_constant<int, maximumVectors> {});
+            }
+        }
+
+        static bool run (double* rows, int numStages, bool parallel, const float* inLeft, const float* inRight, float* outLeft,
+                         float* outRight, int numSamples) noexcept
         {
             if (numSamples <= 0)
                 return true;
 
-            const int numVectors = (numStages + paths - 1) / paths;
-
-            switch (numVectors)
-            {
-                case 1:  return runBlock<1> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 2:  return runBlock<2> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 3:  return runBlock<3> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 4:  return runBlock<4> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 5:  return runBlock<5> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 6:  return runBlock<6> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 7:  return runBlock<7> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                case 8:  return runBlock<8> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-                default: return runBlock<maximumVectors> (rows, numVectors, inLeft, inRight, outLeft, outRight, numSamples);
-            }
+            return parallel ? runRouted<true> (rows, numStages, inLeft, inRight, outLeft, outRight, numSamples)
+                            : runRouted<false> (rows, numStages, inLeft, inRight, outLeft, outRight, numSamples);
         }
     };
 }

@@ -49,20 +49,28 @@ QRVTiravo_StereoRun::Width QRVTiravo_StereoRun::chooseWidth (size_t numStages) n
     return QRVSimdSupport::useAvx2AndFma() ? Width::avx2 : Width::sse2;
 }
 
-void QRVTiravo_StereoRun::load (Pipeline& pipeline, const RestingStage* stages, size_t numStages, Width width) noexcept
+bool QRVTiravo_StereoRun::takesSideBySide (size_t numStages, Width width) noexcept
+{
+    return numStages <= (width == Width::avx512 ? (size_t) 16 : (size_t) 4);
+}
+
+void QRVTiravo_StereoRun::load (Pipeline& pipeline, const RestingStage* stages, size_t numStages, Width width, bool parallel) noexcept
 {
     const int w = (int) width;
     const int count = (int) numStages;
     const int numVectors = _numVectors (w, count);
 
-    // Paths beyond the last pass their input on: b0 = 1, the rest 0.
+    // Paths beyond the last pass their input on in series (b0 = 1, the rest 0), and add nothing to
+    // the sum side by side (all 0).
+    const double padB0 = parallel ? 0.0 : 1.0;
+
     for (int path = 0; path < w * numVectors; ++path)
     {
         for (int channel = 0; channel < 2; ++channel)
         {
             const RestingStage* stage = path < count ? &stages[path] : nullptr;
             const double row[rowsPerVector] {
-                stage != nullptr ? stage->b0[channel] : 1.0, stage != nullptr ? stage->b1[channel] : 0.0,
+                stage != nullptr ? stage->b0[channel] : padB0, stage != nullptr ? stage->b1[channel] : 0.0,
                 stage != nullptr ? stage->b2[channel] : 0.0, stage != nullptr ? stage->a1[channel] : 0.0,
                 stage != nullptr ? stage->a2[channel] : 0.0, stage != nullptr ? stage->s1[channel] : 0.0,
                 stage != nullptr ? stage->s2[channel] : 0.0 };
@@ -74,6 +82,7 @@ void QRVTiravo_StereoRun::load (Pipeline& pipeline, const RestingStage* stages, 
 
     pipeline.width = width;
     pipeline.numStages = count;
+    pipeline.parallel = parallel;
 }
 
 void QRVTiravo_StereoRun::storeStates (const Pipeline& pipeline, RestingStage* stages) noexcept
@@ -91,14 +100,18 @@ void QRVTiravo_StereoRun::storeStates (const Pipeline& pipeline, RestingStage* s
     }
 }
 
-bool QRVTiravo_StereoRun::runSeries (Pipeline& pipeline, const float* inLeft, const float* inRight, float* outLeft,
-                                     float* outRight, int numSamples) noexcept
+bool QRVTiravo_StereoRun::run (Pipeline& pipeline, const float* inLeft, const float* inRight, float* outLeft,
+                               float* outRight, int numSamples) noexcept
 {
+    double* values = pipeline.values;
+    const int count = pipeline.numStages;
+    const bool parallel = pipeline.parallel;
+
     switch (pipeline.width)
     {
-        case Width::avx512: return _runAvx512 (pipeline.values, pipeline.numStages, inLeft, inRight, outLeft, outRight, numSamples);
-        case Width::avx2:   return _runAvx2 (pipeline.values, pipeline.numStages, inLeft, inRight, outLeft, outRight, numSamples);
-        case Width::sse2:   return _runSse2 (pipeline.values, pipeline.numStages, inLeft, inRight, outLeft, outRight, numSamples);
+        case Width::avx512: return _runAvx512 (values, count, parallel, inLeft, inRight, outLeft, outRight, numSamples);
+        case Width::avx2:   return _runAvx2 (values, count, parallel, inLeft, inRight, outLeft, outRight, numSamples);
+        case Width::sse2:   return _runSse2 (values, count, parallel, inLeft, inRight, outLeft, outRight, numSamples);
         case Width::none:   break;
     }
 
@@ -106,9 +119,9 @@ bool QRVTiravo_StereoRun::runSeries (Pipeline& pipeline, const float* inLeft, co
 }
 
 __attribute__ ((target ("avx2")))
-bool QRVTiravo_StereoRun::_runAvx2 (double* values, int numStages, const float* inLeft, const float* inRight, float* outLeft,
-                                    float* outRight, int numSamples) noexcept
+bool QRVTiravo_StereoRun::_runAvx2 (double* values, int numStages, bool parallel, const float* inLeft, const float* inRight,
+                                    float* outLeft, float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_StereoKernelHelpers;
-    return Kernel<Avx2Sections>::runSeries (values, numStages, inLeft, inRight, outLeft, outRight, numSamples);
+    return Kernel<Avx2Sections>::run (values, numStages, parallel, inLeft, inRight, outLeft, outRight, numSamples);
 }

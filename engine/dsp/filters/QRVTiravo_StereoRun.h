@@ -2,9 +2,12 @@
 
 #include "engine/dsp/filters/QRVTiravo_PathSet.h"
 
-/** The filter bank's run of stereo filters at rest in series: one pipeline over every path and
-    both channels, one path per SSE2 vector, two per AVX vector, four per AVX-512 vector
-    (QRVTiravo_StereoKernelHelpers), the widest the processor has and QRVSimdSupport allows.
+/** The filter bank's run of stereo filters at rest in series or side by side: one pipeline over
+    every path and both channels, one path per SSE2 vector, two per AVX vector, four per AVX-512
+    vector (QRVTiravo_StereoKernelHelpers), the widest the processor has and QRVSimdSupport allows.
+    Side by side every path filters the input, and the pipeline passes the input and the running
+    sum of the paths' outputs from path to path; the output is the mean, made as the one-by-one
+    run makes it (float sums in the paths' order, times the float reciprocal of their count).
 
     The sections are pipelined across the paths (at step t the path k works on sample t - 3k), so
     the sections of one step do not wait on each other, and a path's output has three steps to
@@ -41,6 +44,7 @@ public:
         alignas (64) double values[maximumPaths * 2 * 7] {};
         Width width = Width::none;
         int numStages = 0;
+        bool parallel = false;   ///< the paths side by side, each on the input
 
         bool isLoaded() const noexcept { return width != Width::none; }
     };
@@ -52,24 +56,33 @@ public:
     /** The width a run of numStages paths takes on this machine, as QRVSimdSupport allows. */
     static Width chooseWidth (size_t numStages) noexcept;
 
-    /** Packs the coefficients and memories of the resting stages at the given width. */
-    static void load (Pipeline& pipeline, const RestingStage* stages, size_t numStages, Width width) noexcept;
+    /** Whether numStages paths side by side run faster in the pipeline at this width than one
+        after another sample by sample: up to four vectors at AVX-512, up to four paths at the
+        narrower widths. Beyond that the inputs and sums it passes along no longer fit the
+        registers with the sections, and moving them through memory every step costs more than the
+        pipeline saves (measured: eight paths at AVX2 and sixteen at SSE2 ran slower). */
+    static bool takesSideBySide (size_t numStages, Width width) noexcept;
+
+    /** Packs the coefficients and memories of the resting stages at the given width, to run in
+        series or side by side. */
+    static void load (Pipeline& pipeline, const RestingStage* stages, size_t numStages, Width width, bool parallel = false) noexcept;
 
     /** Writes the packed memories back into the resting stages. */
     static void storeStates (const Pipeline& pipeline, RestingStage* stages) noexcept;
 
-    /** Runs numSamples pairs from the input through every packed stage in series into the output
-        (which may be the input). Returns false, with the packed memories as they were before the
-        run, when any output sample or memory came out not finite. */
-    static bool runSeries (Pipeline& pipeline, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                           int numSamples) noexcept;
+    /** Runs numSamples pairs from the input through every packed stage, in series or side by side
+        as loaded, into the output (which may be the input). Returns false, with the packed
+        memories as they were before the run, when any output sample or memory came out not
+        finite. */
+    static bool run (Pipeline& pipeline, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                     int numSamples) noexcept;
 
 private:
     // The same run at each width; each is compiled for its own instruction set.
-    static bool _runSse2 (double* values, int numStages, const float* inLeft, const float* inRight, float* outLeft,
+    static bool _runSse2 (double* values, int numStages, bool parallel, const float* inLeft, const float* inRight, float* outLeft,
                           float* outRight, int numSamples) noexcept;
-    static bool _runAvx2 (double* values, int numStages, const float* inLeft, const float* inRight, float* outLeft,
+    static bool _runAvx2 (double* values, int numStages, bool parallel, const float* inLeft, const float* inRight, float* outLeft,
                           float* outRight, int numSamples) noexcept;
-    static bool _runAvx512 (double* values, int numStages, const float* inLeft, const float* inRight, float* outLeft,
+    static bool _runAvx512 (double* values, int numStages, bool parallel, const float* inLeft, const float* inRight, float* outLeft,
                             float* outRight, int numSamples) noexcept;
 };

@@ -12,11 +12,11 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include "engine/dsp/filters/QRVTiravo_StereoKernelHelpers.h"
 
-bool QRVTiravo_StereoRun::_runAvx512 (double* values, int numStages, const float* inLeft, const float* inRight,
+bool QRVTiravo_StereoRun::_runAvx512 (double* values, int numStages, bool parallel, const float* inLeft, const float* inRight,
                                       float* outLeft, float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_StereoKernelHelpers;
-    return Kernel<Avx512Sections>::runSeries (values, numStages, inLeft, inRight, outLeft, outRight, numSamples);
+    return Kernel<Avx512Sections>::run (values, numStages, parallel, inLeft, inRight, outLeft, outRight, numSamples);
 }
 
 #pragma GCC diagnostic pop

@@ -795,17 +795,18 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
     }
 }
 
-// Stereo paths at rest in series run two paths per vector where the processor has AVX2; with it
-// and without it (the scalar pipelined run), and for every path count (odd ones pad a vector),
-// blocks across chunk edges give bit for bit the samples of processSamplePair; so does a long
-// run, in which memories that drifted in their last bits would round some sample to the
-// neighbouring float.
-TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
+// Stereo paths at rest in series or side by side run two paths per vector where the processor has
+// AVX2; with it and without it (the scalar run), and for every path count (odd ones pad a vector,
+// which side by side must add nothing to the mean), blocks across chunk edges give bit for bit the
+// samples of processSamplePair; so does a long run, in which memories that drifted in their last
+// bits would round some sample to the neighbouring float.
+TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
 {
     for (const auto kernels : allKernels)
     {
         allowKernels (kernels);
 
+        for (const bool parallel : { false, true })
         for (const size_t numPaths : { 1u, 2u, 3u, 5u, 8u, 12u, 16u, 17u })
         {
             std::vector<Path> paths;
@@ -820,7 +821,7 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
                 install (*bank, paths);
                 Macros macros;
                 macros.spread = 0.3f;
-                place (*bank, macros, false, -1, true);
+                place (*bank, macros, parallel, -1, true);
             }
 
             size_t seed = 20;
@@ -833,8 +834,8 @@ TEST (QRVTiravo, VectorSeriesRunMatchesSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, " << nameOf (kernels) << ", block of " << length;
-                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, " << nameOf (kernels) << ", block of " << length;
+                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, parallel " << parallel << ", " << nameOf (kernels) << ", block of " << length;
+                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, parallel " << parallel << ", " << nameOf (kernels) << ", block of " << length;
             }
         }
     }
