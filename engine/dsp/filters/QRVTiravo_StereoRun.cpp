@@ -51,7 +51,7 @@ QRVTiravo_StereoRun::Width QRVTiravo_StereoRun::chooseWidth (size_t numStages) n
 
 bool QRVTiravo_StereoRun::takesSideBySide (size_t numStages, Width width) noexcept
 {
-    return numStages <= (width == Width::avx512 ? (size_t) 16 : (size_t) 4);
+    return numStages <= (size_t) (4 * (int) width);
 }
 
 void QRVTiravo_StereoRun::load (Pipeline& pipeline, const RestingStage* stages, size_t numStages, Width width, bool parallel) noexcept

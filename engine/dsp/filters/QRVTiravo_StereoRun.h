@@ -56,11 +56,11 @@ public:
     /** The width a run of numStages paths takes on this machine, as QRVSimdSupport allows. */
     static Width chooseWidth (size_t numStages) noexcept;
 
-    /** Whether numStages paths side by side run faster in the pipeline at this width than one
-        after another sample by sample: up to four vectors at AVX-512, up to four paths at the
-        narrower widths. Beyond that the inputs and sums it passes along no longer fit the
-        registers with the sections, and moving them through memory every step costs more than the
-        pipeline saves (measured: eight paths at AVX2 and sixteen at SSE2 ran slower). */
+    /** Whether numStages paths side by side run in the pipeline at this width rather than one
+        after another sample by sample: up to four vectors of them. Beyond that the inputs and
+        sums it passes along no longer fit the registers with the sections, and moving them
+        through memory every step costs more than the pipeline saves (measured: eight paths at
+        SSE2 and sixteen at AVX2 ran slower in it, eight at AVX2 a quarter faster). */
     static bool takesSideBySide (size_t numStages, Width width) noexcept;
 
     /** Packs the coefficients and memories of the resting stages at the given width, to run in
