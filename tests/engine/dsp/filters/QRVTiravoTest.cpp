@@ -843,18 +843,19 @@ TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
-// Stereo paths at rest in series stay packed in vectors from block to block. Out of place (as the
-// node runs the bank) whole blocks give bit for bit the samples of processSamplePair with every
-// kernel, while the packed memories go back to the filters and come again around whatever else
+// Stereo paths at rest, in series and side by side, stay packed in vectors from block to block.
+// Out of place (as the node runs the bank) whole blocks give bit for bit the samples of
+// processSamplePair with every kernel, while the packed memories go back to the filters and come again around whatever else
 // runs them: sample pairs between blocks, a new list that keeps some of the filters (its new
 // filter's first set is made in the gliding run, whose samples keep double precision between the
 // paths, so from there on the samples stay within float rounding of the one-by-one run's), and
 // last a glide (whose ramped sets leave the samples within what the ramps allow, and the memories
 // with them). A block with samples that are not finite, at rest or gliding, runs again with the
 // checks from its input, which stays untouched.
-TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
+TEST (QRVTiravo, PackedRunOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 {
     for (const auto kernels : allKernels)
+    for (const bool parallel : { false, true })
     {
         allowKernels (kernels);
 
@@ -869,7 +870,7 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
         {
             bank->prepareToPlay (rate, 512.0f);
             install (*bank, paths);
-            place (*bank, macros, false, -1, true);
+            place (*bank, macros, parallel, -1, true);
         }
 
         enum class Match { bitForBit, floatRounding, ramps };
@@ -886,7 +887,7 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             for (size_t n = 0; n < length; ++n)
                 byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-            SCOPED_TRACE (std::string (what) + ", " + nameOf (kernels));
+            SCOPED_TRACE (std::string (what) + ", " + nameOf (kernels) + (parallel ? ", side by side" : ", in series"));
 
             if (match == Match::ramps)
             {
@@ -926,7 +927,7 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
         for (auto* bank : { &byBlock, &byPair })
         {
             install (*bank, kept);
-            place (*bank, macros, false, -1, true);
+            place (*bank, macros, parallel, -1, true);
         }
 
         compare (noise (400, 11), noise (400, 12), "after a new list", Match::floatRounding, kept.size());
@@ -939,14 +940,14 @@ TEST (QRVTiravo, PackedSeriesOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 
         macros.spread = 0.3f;
         for (auto* bank : { &byBlock, &byPair })
-            place (*bank, macros, false, -1, false);
+            place (*bank, macros, parallel, -1, false);
 
         compare (noise (2000, 7), noise (2000, 8), "through a glide", Match::ramps, kept.size());
         compare (noise (700, 9), noise (700, 10), "at rest after the glide", Match::ramps, kept.size());
 
         macros.spread = -0.2f;
         for (auto* bank : { &byBlock, &byPair })
-            place (*bank, macros, false, -1, false);
+            place (*bank, macros, parallel, -1, false);
 
         auto badGlideLeft = noise (1500, 17), badGlideRight = noise (1500, 18);
         badGlideLeft[1200] = std::numeric_limits<float>::infinity();
