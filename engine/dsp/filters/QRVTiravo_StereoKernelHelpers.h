@@ -7,10 +7,10 @@
 #include <algorithm>
 
 /** The vector run of stereo filters at rest in series or side by side (QRVTiravo_StereoRun),
-    written once for three widths: one path (both channels) per SSE2 vector, two per AVX vector, four per AVX-512
-    vector. A width is a lanes type (Sse2Sections, Avx2Sections, Avx512Sections); every lane does
-    the plain arithmetic of QRVIIRFilter at any width, so all give the samples of the scalar run
-    bit for bit.
+    written once for three widths: one path (both channels) per SSE2 vector, two per AVX vector,
+    four per AVX-512 vector. A width is a lanes type (Sse2Sections, Avx2Sections, Avx512Sections);
+    every lane does the plain arithmetic of QRVIIRFilter at any width, so all give the samples of
+    the scalar run bit for bit.
 
     The templates have internal linkage and are compiled for the instruction set of the
     "#pragma GCC target" region the including file puts them in (none for SSE2).
