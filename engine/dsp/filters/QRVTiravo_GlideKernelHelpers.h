@@ -345,13 +345,15 @@ namespace
             window.inputStart = first;
         }
 
-        /** Writes the last path's pairs held in the window to the output (or adds them to it). */
+        /** Writes the last path's pairs held in the window to the output (side by side, adds them
+            to it where the window accumulates). */
+        template <bool Parallel>
         static void flush (Window& window, const Io& io) noexcept
         {
             float* outLeft = io.outLeft + window.start;
             float* outRight = io.outRight + window.start;
             const int count = window.count;
-            const bool accumulate = window.accumulate;
+            const bool accumulate = Parallel && window.accumulate;
 
             // x - x is 0 but for infinities and NaN, which give NaN; summed in vectors (two sums in
             // turn), so that the sums wait neither on the stores nor on each other. Checked in
@@ -1046,7 +1048,7 @@ namespace
                     if (++windowCount == windowSteps)
                     {
                         window.count = windowCount;
-                        flush (window, io);
+                        flush<Parallel> (window, io);
                         windowCount = 0;
                     }
                 }
@@ -1636,7 +1638,7 @@ namespace
 
             runSegmentsOfCount<1, Parallel> (run, sections, inputs, older, sums, olderSums, io, window);
 
-            flush (window, io);
+            flush<Parallel> (window, io);
 
             if (window.notFinite != 0.0 || ! memoriesAreFinite (run, sections))
                 return false;
