@@ -843,6 +843,62 @@ TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// Switching between series and side by side from block to block, at rest and while the filters
+// glide, hands the filters' memories from one run to the other: at rest every block gives bit for
+// bit the samples of processSamplePair, gliding within what the ramps allow, with every kernel.
+TEST (QRVTiravo, SwitchingBetweenSeriesAndSideBySideKeepsTheMemories)
+{
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        std::vector<Path> paths;
+        for (size_t i = 0; i < 6; ++i)
+            paths.push_back (makePath ({ { 0.2f + 0.1f * (float) i, i % 2 == 0 ? 0.3f : 0.7f, 0.0f, 0.0f },
+                                         { 0.8f - 0.05f * (float) i, 0.5f, 0.5f, 0.5f } },
+                                       4 + (int) i % 3, Path::stereoRouting, 0.8f + 0.1f * (float) i));
+
+        QRVTiravo byBlock, byPair;
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, paths);
+            place (*bank, {}, false, -1, true);
+        }
+
+        unsigned seed = 40;
+        for (int block = 0; block < 8; ++block)
+        {
+            const bool parallel = block % 2 == 1;
+            const bool gliding = block >= 4;
+            Macros macros;
+            macros.morph = gliding ? 0.15f * (float) block : 0.0f;
+            for (auto* bank : { &byBlock, &byPair })
+                place (*bank, macros, parallel, -1, ! gliding);
+
+            auto blockLeft = noise (300, seed++), blockRight = noise (300, seed++);
+            auto pairLeft = blockLeft, pairRight = blockRight;
+            byBlock.processBlock (blockLeft.data(), blockRight.data(), 300);
+            for (size_t n = 0; n < 300; ++n)
+                byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+            SCOPED_TRACE (std::string (nameOf (kernels)) + ", block " + std::to_string (block) + (parallel ? ", side by side" : ", in series"));
+            if (gliding)
+            {
+                expectWithinTheRampsDeviation (blockLeft, pairLeft, paths.size());
+                expectWithinTheRampsDeviation (blockRight, pairRight, paths.size());
+            }
+            else
+            {
+                EXPECT_EQ (blockLeft, pairLeft);
+                EXPECT_EQ (blockRight, pairRight);
+            }
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // Stereo paths at rest, in series and side by side, stay packed in vectors from block to block.
 // Out of place (as the node runs the bank) whole blocks give bit for bit the samples of
 // processSamplePair with every kernel, while the packed memories go back to the filters and come again around whatever else
