@@ -797,7 +797,7 @@ void QRVTiravo::processSamplePair (float& left, float& right) noexcept
     }
 
     // Series, and a single path in parallel, which is that path's output unscaled.
-    _processStages<CheckedRun> (stages.data(), stages.size(), mParallel && stages.size() >= 2, &left, &right, 1);
+    _processStages<CheckedRun> (stages.data(), stages.size(), _runsInParallel(), &left, &right, 1);
 }
 
 void QRVTiravo::processBlock (float* left, float* right, int numSamples) noexcept

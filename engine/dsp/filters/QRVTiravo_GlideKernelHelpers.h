@@ -902,6 +902,20 @@ namespace
             return y;
         }
 
+        /** Moves a chain of the pipeline on by a step: path 0's lanes take firstPair, every other
+            path what the path before it had a step before (older), and older takes latest. */
+        __attribute__ ((always_inline))
+        static inline void moveOn (D* next, D* older, const D* latest, __m128d firstPair, int numVectors) noexcept
+        {
+            next[0] = L::shiftedIn (older[numVectors - 1], firstPair);
+
+            for (int j = 1; j < numVectors; ++j)
+                next[j] = older[j - 1];
+
+            for (int j = 0; j < numVectors; ++j)
+                older[j] = latest[j];
+        }
+
         /** Steps first to last (exclusive) of the pipeline of P vectors over numSamples samples;
             older holds each vector's outputs of the step before. With FixedVectors the count is
             known to the compiler.
@@ -1005,36 +1019,23 @@ namespace
                     inputStart = n;
                 }
 
+                const __m128d nextPair = _mm_load_pd (window.inputPairs[n - inputStart]);
+
                 if constexpr (Parallel)
                 {
                     for (int j = 0; j < numVectors; ++j)
                         outputs[j] = QRVIIRRecipeHelpers::add (sums[j], outputs[j]);
 
-                    sums[0] = L::shiftedIn (olderSums[numVectors - 1], _mm_setzero_pd());
-                    for (int j = 1; j < numVectors; ++j)
-                        sums[j] = olderSums[j - 1];
-                    for (int j = 0; j < numVectors; ++j)
-                        olderSums[j] = outputs[j];
-
                     D taken[maximumVectors];
                     for (int j = 0; j < numVectors; ++j)
                         taken[j] = inputs[j];
 
-                    inputs[0] = L::shiftedIn (older[numVectors - 1], _mm_load_pd (window.inputPairs[n - inputStart]));
-                    for (int j = 1; j < numVectors; ++j)
-                        inputs[j] = older[j - 1];
-                    for (int j = 0; j < numVectors; ++j)
-                        older[j] = taken[j];
+                    moveOn (sums, olderSums, outputs, _mm_setzero_pd(), numVectors);
+                    moveOn (inputs, older, taken, nextPair, numVectors);
                 }
                 else
                 {
-                    inputs[0] = L::shiftedIn (older[numVectors - 1], _mm_load_pd (window.inputPairs[n - inputStart]));
-
-                    for (int j = 1; j < numVectors; ++j)
-                        inputs[j] = older[j - 1];
-
-                    for (int j = 0; j < numVectors; ++j)
-                        older[j] = outputs[j];
+                    moveOn (inputs, older, outputs, nextPair, numVectors);
                 }
 
                 if (t >= skew * lastPath)

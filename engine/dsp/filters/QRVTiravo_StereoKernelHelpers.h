@@ -92,8 +92,6 @@ namespace
         QRV_SSE2 static D rounded (D a) noexcept                 { return _mm_cvtps_pd (_mm_cvtpd_ps (a)); }
         /** The first path's lanes take the sample pair, the others the lanes of a that are one
             path lower. */
-        QRV_SSE2 static D shiftedIn (D, float left, float right) noexcept { return _mm_setr_pd ((double) left, (double) right); }
-        /** shiftedIn with the pair already widened. */
         QRV_SSE2 static D shiftedIn (D, __m128d pair) noexcept   { return pair; }
         /** The last path's pair (left, right). */
         QRV_SSE2 static __m128d lastPair (D a) noexcept          { return a; }
@@ -128,10 +126,6 @@ namespace
         }
         QRV_AVX2 static D blend (D a, D b, Mask m) noexcept      { return _mm256_blendv_pd (a, b, m); }
         QRV_AVX2 static D rounded (D a) noexcept                 { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
-        QRV_AVX2 static D shiftedIn (D a, float left, float right) noexcept
-        {
-            return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_setr_pd ((double) left, (double) right)), a, 0x20);
-        }
         QRV_AVX2 static D shiftedIn (D a, __m128d pair) noexcept
         {
             return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (pair), a, 0x20);
@@ -168,12 +162,6 @@ namespace
         }
         QRV_AVX512 static D blend (D a, D b, Mask m) noexcept      { return _mm512_mask_blend_pd (m, a, b); }
         QRV_AVX512 static D rounded (D a) noexcept                 { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
-        QRV_AVX512 static D shiftedIn (D a, float left, float right) noexcept
-        {
-            const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
-            const __m512d pair = _mm512_castpd128_pd512 (_mm_setr_pd ((double) left, (double) right));
-            return _mm512_permutex2var_pd (a, up, pair);
-        }
         QRV_AVX512 static D shiftedIn (D a, __m128d pair) noexcept
         {
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
@@ -493,7 +481,7 @@ namespace
             }
 
             // The first input: path 0 takes sample 0 at step 0.
-            w.inputs[0] = L::shiftedIn (L::broadcast (0.0), inLeft[0], inRight[0]);
+            w.inputs[0] = L::shiftedIn (L::broadcast (0.0), _mm_setr_pd ((double) inLeft[0], (double) inRight[0]));
 
             // Filling and draining, some paths idle: masked; in between every path works.
             const int total = numSamples + skew * lastPath;
