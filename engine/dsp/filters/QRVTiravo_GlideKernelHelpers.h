@@ -309,7 +309,9 @@ namespace
             alignas (64) double pairs[windowSteps][2];
             int count = 0;
             int start = 0;            ///< the sample of pairs[0]
-            double notFinite = 0.0;   ///< 0 while every output taken out was finite, else NaN
+            /** 0 in every lane while every output taken out was finite, else NaN in some: summed
+                lane by lane, and looked at once the run is over. */
+            __m128 notFinite {};
 
             alignas (64) double inputPairs[windowSteps][2];
             int inputStart = 0;       ///< the sample of inputPairs[0]
@@ -380,6 +382,28 @@ namespace
 
             int k = 0;
 
+            if constexpr (L::count == 8)
+            {
+                // Four pairs at once: left, right, .. as four lefts, then four rights.
+                __m256 check = _mm256_setzero_ps();
+                const __m256i byChannelOrder = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
+
+                for (; k + 4 <= count; k += 4)
+                {
+                    const __m256 pairs = _mm512_cvtpd_ps (_mm512_load_pd (window.pairs[k]));
+                    __m256 byChannel = _mm256_permutevar8x32_ps (pairs, byChannelOrder);
+
+                    if (accumulate)
+                        byChannel = _mm256_add_ps (byChannel, _mm256_set_m128 (_mm_loadu_ps (outRight + k), _mm_loadu_ps (outLeft + k)));
+
+                    check = _mm256_add_ps (check, _mm256_sub_ps (byChannel, byChannel));
+                    _mm_storeu_ps (outLeft + k, _mm256_castps256_ps128 (byChannel));
+                    _mm_storeu_ps (outRight + k, _mm256_extractf128_ps (byChannel, 1));
+                }
+
+                checkA = _mm_add_ps (_mm256_castps256_ps128 (check), _mm256_extractf128_ps (check, 1));
+            }
+
             for (; k + 4 <= count; k += 4)
             {
                 twoPairs (k, checkA);
@@ -402,9 +426,7 @@ namespace
                 outRight[k] = _mm_cvtss_f32 (_mm_movehdup_ps (pair));
             }
 
-            alignas (16) float checks[4];
-            _mm_store_ps (checks, _mm_add_ps (checkA, checkB));
-            window.notFinite += (double) checks[0] + (double) checks[1] + (double) checks[2] + (double) checks[3];
+            window.notFinite = _mm_add_ps (window.notFinite, _mm_add_ps (checkA, checkB));
             window.start += count;
             window.count = 0;
         }
@@ -607,17 +629,6 @@ namespace
                            valueOf (g.ramps[Filter::spreadIndex]), channels[0], channels[1]);
                 storeSets (run, j, channels);
             }
-        }
-
-        /** Whether no glide of a ticking filter runs on: each stands at its target. */
-        static bool everyGlideHasStopped (const Run& run) noexcept
-        {
-            for (int j = 0; j < run.numGroups; ++j)
-                for (const Ramp& ramp : run.glides[j].ramps)
-                    if (L::bits (L::fand (run.glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())))) != 0)
-                        return false;
-
-            return true;
         }
 
         /** Where the segment that starts at step t ends: a control interval on, at the next
@@ -1232,27 +1243,35 @@ namespace
                 if (t1 < total)
                     prepareSegment (run, glides, t0, t1, nextBoundary (run, t1));
 
-                if (t0 < fullFrom)
-                    steps<true, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
-                                                                numSamples, t0, std::min (t1, fullFrom));
+                // The segment's steps in up to three parts: filling (masked), full, draining
+                // (masked). One call site for each kind of step keeps the code a block runs
+                // through small.
+                const int bounds[4] { t0, std::clamp (fullFrom, t0, t1), std::clamp (fullTo, t0, t1), t1 };
 
-                const int from = std::max (t0, fullFrom), to = std::min (t1, fullTo);
-                PlainSteps plainSteps;
-                if (from < to && plainTicks (glides, numGroups, to - from, plainSteps))
+                for (int part = 0; part < 3; ++part)
                 {
-                    steps<false, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
-                                                                numSamples, from, to, &plainSteps);
-                    finishPlainTicks (glides, plainSteps, numGroups, to - from);
-                }
-                else if (from < to)
-                {
-                    steps<false, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
-                                                                 numSamples, from, to);
-                }
+                    const int from = bounds[part], to = std::max (from, bounds[part + 1]);
+                    if (from == to)
+                        continue;
 
-                if (std::max (t0, fullTo) < t1)
-                    steps<true, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io, window,
-                                                                numSamples, std::max (t0, fullTo), t1);
+                    PlainSteps plainSteps;
+                    if (part != 1)
+                    {
+                        steps<true, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
+                                                                    window, numSamples, from, to);
+                    }
+                    else if (plainTicks (glides, numGroups, to - from, plainSteps))
+                    {
+                        steps<false, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
+                                                                    window, numSamples, from, to, &plainSteps);
+                        finishPlainTicks (glides, plainSteps, numGroups, to - from);
+                    }
+                    else
+                    {
+                        steps<false, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
+                                                                     window, numSamples, from, to);
+                    }
+                }
 
                 for (int j = 0; j < numVectors; ++j)
                     endSegment (vectors[j], targets[j]);
@@ -1641,16 +1660,14 @@ namespace
 
             flush<Parallel> (window, io);
 
-            if (window.notFinite != 0.0 || ! memoriesAreFinite (run, sections))
+            if (_mm_movemask_ps (_mm_cmpneq_ps (window.notFinite, _mm_setzero_ps())) != 0 || ! memoriesAreFinite (run, sections))
                 return false;
 
-            // The filters keep the exact sets of where their glides stand, as after the ticks of
-            // the one-by-one run. Where every glide of a ticking filter has stopped, the sets the
-            // last segment ramped to were made from the glides' targets, where they now stand:
-            // the same sets, bit for bit.
-            if (! everyGlideHasStopped (run))
-                makeSetsWhereTheGlidesStand (run);
-
+            // The filters keep the sets the last segment ramped to. A glide that has stopped
+            // made them from its target, where it now stands: the one-by-one run's sets, bit for
+            // bit. One that glides on made them from where its steps lead worked out in double,
+            // a rounding away from where its ticks stand; its filter still needs ticking, and the
+            // next run of either kind makes the sets of that tick before any sample.
             return true;
         }
 

@@ -23,10 +23,13 @@
     two stable sets stays stable: (a1, a2) keeps within the stability triangle |a2| < 1,
     |a1| < 1 + a2, which is convex, so every point on the line between two points inside it is
     inside it too. The first sample of a run takes the exact set of its own tick (so that a mode
-    or routing change lands at once, as in the one-by-one run), and the sets left in the filters
-    after a run are the exact sets of their glides, so the glides, sets and rest that follow are
-    those of the one-by-one run; only the samples between two exact sets differ, by what the
-    interval allows (controlInterval). The samples go from path to path in double, where the
+    or routing change lands at once, as in the one-by-one run). The sets left in the filters after
+    a run are those its last segment ramped to: where a glide has stopped, the exact sets of its
+    target, bit for bit; where it glides on, those of where its steps lead worked out in double (a
+    rounding away from its ticks), which no sample takes, since the next run of either kind makes
+    the sets of its first tick anew. So the glides, sets and rest that follow are those of the
+    one-by-one run; only the samples between two exact sets differ, by what the interval allows
+    (controlInterval). The samples go from path to path in double, where the
     one-by-one run rounds them to float, so they also differ by that rounding; and a sample that
     only leaves the float range between two paths and comes back into it (which from what the
     node's input guard lets through takes over 700 dB of boost before the cuts) goes on, where the

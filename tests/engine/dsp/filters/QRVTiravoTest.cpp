@@ -243,6 +243,32 @@ namespace
         series the response then strays by at most numPaths x 0.05 dB, so the output strays from
         the exact glide's by at most that ratio less one of its level (as RMS over the block;
         a phase that strays would show here too). Returns the stray ratio measured. */
+    /** The largest difference between the magnitude responses, in dB, of the two banks'
+        filters' sets, over both channels and 40 frequencies from 20 Hz to 20 kHz. */
+    double largestSetDifference (const QRVTiravo& a, const QRVTiravo& b)
+    {
+        double largest = 0.0;
+        const auto& setsA = a.getPathSet()->getFilters();
+        for (size_t i = 0; i < setsA.size(); ++i)
+        {
+            const auto& x = a.getPathSet()->getFilter (i);
+            const auto& y = b.getPathSet()->getFilter (i);
+            for (int k = 0; k < 40; ++k)
+            {
+                const double f = 20.0 * std::pow (1000.0, k / 39.0);
+                for (const bool left : { true, false })
+                {
+                    const auto& cx = left ? x.getLeftCoefficients() : x.getRightCoefficients();
+                    const auto& cy = left ? y.getLeftCoefficients() : y.getRightCoefficients();
+                    const double dx = 20.0 * std::log10 (std::abs (digitalResponse (cx, x.getSampleRate(), f)));
+                    const double dy = 20.0 * std::log10 (std::abs (digitalResponse (cy, y.getSampleRate(), f)));
+                    largest = std::max (largest, std::abs (dx - dy));
+                }
+            }
+        }
+        return largest;
+    }
+
     double expectWithinTheRampsDeviation (const std::vector<float>& ramped, const std::vector<float>& exact, size_t numPaths)
     {
         double difference = 0.0, level = 0.0;
@@ -1139,7 +1165,8 @@ TEST (QRVTiravo, GlidingFiltersMatchTheOneByOneRunSampleBySample)
 // feeding itself, the most the vectors take and one more), spread positive, negative and none,
 // blocks across chunk edges, a path that changes type and a glide that ends inside a block, the
 // samples stay within what the ramps allow of processSamplePair's, and the glides and coefficient
-// sets left in the filters are bit for bit its own.
+// sets left in the filters are bit for bit its own once the glides have stopped (while they go on,
+// the sets' responses are within a rounding of its own).
 TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 {
     for (const auto kernels : allKernels)
@@ -1166,7 +1193,7 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 
             const float spreads[] = { 0.0f, 0.45f, -0.7f, 0.0f };
             unsigned seed = 60;
-            double worst = 0.0;
+            double worst = 0.0, setsApart = 0.0;
 
             for (int block = 0; block < 4; ++block)
             {
@@ -1189,6 +1216,7 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                     SCOPED_TRACE (std::to_string (numPaths) + " paths, " + nameOf (kernels) + ", block " + std::to_string (block) + " of " + std::to_string (length));
                     worst = std::max ({ worst, expectWithinTheRampsDeviation (blockLeft, pairLeft, numPaths),
                                         expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
+                    setsApart = std::max (setsApart, largestSetDifference (byBlock, byPair));
                 }
 
                 if (block == 1)
@@ -1202,6 +1230,9 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
 
             // Measured: at most 0.12 % (32 paths), well within the bound above.
             EXPECT_LT (worst, 0.003) << numPaths << " paths, " << nameOf (kernels);
+            // The sets a run leaves while glides go on are made from where the glides' steps
+            // lead in double rather than from their ticks. Measured: at most 2e-5 dB apart.
+            EXPECT_LT (setsApart, 1.0e-4) << numPaths << " paths, " << nameOf (kernels);
 
             for (size_t i = 0; i < numPaths; ++i)
             {
