@@ -23,14 +23,16 @@ namespace
 {
 
 // The whole instance's processBlock with 0, 1, 8 and 16 peak paths at 44.1, 48 and 96 kHz and host
-// blocks of 32, 256 and 1024 stereo samples, with Morph at rest or automated every block, and with
-// the limiter off or on (option 1 or 2). Beside it, in the same iteration, the Linux equaliser the
-// effect is measured against: LSP Parametric Equalizer x16 Stereo with 8 bells at 100, 200, ..
-// 12 800 Hz, Q 1, alternating +6 and -6 dB, loaded through JUCE's LV2 hosting. Our paths sit at the
-// same centres, Q and gains (16 paths add the half-octave points between them, 1 path the first
-// one). With Morph automated or a limiter option on, the same instance in the state it is compared
-// with (Morph still, limiter off) is timed in the same iteration as well, the two taking turns at
-// running first, right after the peer (which leaves the caches to whichever follows it).
+// blocks of 32, 256 and 1024 stereo samples, with Morph at rest or automated every block (with 8
+// paths in blocks of 64, 256 and 1024, which shows what moving costs a block apart from its
+// samples), and with the limiter off or on (option 1 or 2). Beside it, in the same iteration, the
+// Linux equaliser the effect is measured against: LSP Parametric Equalizer x16 Stereo with 8 bells
+// at 100, 200, .. 12 800 Hz, Q 1, alternating +6 and -6 dB, loaded through JUCE's LV2 hosting. Our
+// paths sit at the same centres, Q and gains (16 paths add the half-octave points between them, 1
+// path the first one). With Morph automated or a limiter option on, the same instance in the state
+// it is compared with (Morph still, limiter off) is timed in the same iteration as well, the two
+// taking turns at running first, right after the peer (which leaves the caches to whichever
+// follows it).
 // Before timing, tones at two bell centres (100 and 200 Hz) prove what each one does: ours give
 // the response of the bank's coefficient sets, and with 8 paths both ours and LSP boost the first
 // and cut the second; without paths ours passes them at 0 dB. JUCE's LV2 hosting re-creates the
@@ -326,6 +328,7 @@ BENCHMARK (BM_QRVInstanceVersusLsp)
     ->ArgsProduct ({ { 1, 16 }, { 48000 }, { 256 }, { 0 }, { 0 } })
     ->ArgsProduct ({ { 8 }, { 44100, 96000 }, { 256 }, { 0 }, { 0 } })
     ->ArgsProduct ({ { 8, 16 }, { 48000 }, { 256 }, { 1 }, { 0 } })
+    ->ArgsProduct ({ { 8 }, { 48000 }, { 64, 1024 }, { 1 }, { 0 } })
     ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 256 }, { 0 }, { 1, 2 } })
     ->UseManualTime();
 
