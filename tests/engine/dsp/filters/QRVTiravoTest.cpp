@@ -238,18 +238,12 @@ namespace
         return samples;
     }
 
-    /** The gliding run ramps its sets between exact ones (QRVTiravo_GlideRun), each within 0.05 dB
-        of the exact set of its sample (QRVTiravoGlideRamp tests it). Through numPaths filters in
-        series the response then strays by at most numPaths x 0.05 dB, so the output strays from
-        the exact glide's by at most that ratio less one of its level (as RMS over the block;
-        a phase that strays would show here too). Returns the stray ratio measured. */
     /** The largest difference between the magnitude responses, in dB, of the two banks'
         filters' sets, over both channels and 40 frequencies from 20 Hz to 20 kHz. */
     double largestSetDifference (const QRVTiravo& a, const QRVTiravo& b)
     {
         double largest = 0.0;
-        const auto& setsA = a.getPathSet()->getFilters();
-        for (size_t i = 0; i < setsA.size(); ++i)
+        for (size_t i = 0; i < a.getPathSet()->size(); ++i)
         {
             const auto& x = a.getPathSet()->getFilter (i);
             const auto& y = b.getPathSet()->getFilter (i);
@@ -269,6 +263,11 @@ namespace
         return largest;
     }
 
+    /** The gliding run ramps its sets between exact ones (QRVTiravo_GlideRun), each within 0.05 dB
+        of the exact set of its sample (QRVTiravoGlideRamp tests it). Through numPaths filters in
+        series the response then strays by at most numPaths x 0.05 dB, so the output strays from
+        the exact glide's by at most that ratio less one of its level (as RMS over the block;
+        a phase that strays would show here too). Returns the stray ratio measured. */
     double expectWithinTheRampsDeviation (const std::vector<float>& ramped, const std::vector<float>& exact, size_t numPaths)
     {
         double difference = 0.0, level = 0.0;
