@@ -27,15 +27,15 @@
     a run are those its last segment ramped to: where a glide has stopped, the exact sets of its
     target, bit for bit; where it glides on, those of where its steps lead worked out in double (a
     rounding away from its ticks), which no sample takes, since the next run of either kind makes
-    the sets of its first tick anew. So the glides, sets and rest that follow are those of the
-    one-by-one run; only the samples between two exact sets differ, by what the interval allows
-    (controlInterval). The samples go from path to path in double, where the
-    one-by-one run rounds them to float, so they also differ by that rounding; and a sample that
-    only leaves the float range between two paths and comes back into it (which from what the
-    node's input guard lets through takes over 700 dB of boost before the cuts) goes on, where the
-    one-by-one run flushes it. Side by side the same holds for a path's output beyond the float
-    range while the mean stays within it, and for a sum of the paths' outputs beyond it (where the
-    one-by-one run's float sum overflows).
+    the sets of its first tick anew. So the glides and rest that follow, and the sets once the
+    glides stop, are those of the one-by-one run; only the samples between two exact sets differ,
+    by what the interval allows (controlInterval). The samples go from path to path in double,
+    where the one-by-one run rounds them to float, so they also differ by that rounding; and a
+    sample that only leaves the float range between two paths and comes back into it (which from
+    what the node's input guard lets through takes over 700 dB of boost before the cuts) goes on,
+    where the one-by-one run flushes it. Side by side the same holds for a path's output beyond the
+    float range while the mean stays within it, and for a sum of the paths' outputs beyond it
+    (where the one-by-one run's float sum overflows).
 
     The filters are read at the start and written back only at the end; a run that met anything
     not finite writes nothing back, and the bank runs the samples again with the per-sample
