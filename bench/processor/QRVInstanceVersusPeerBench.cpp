@@ -25,7 +25,9 @@ namespace
 // The whole instance's processBlock with 0, 1, 8 and 16 peak paths at 44.1, 48 and 96 kHz and host
 // blocks of 32, 256 and 1024 stereo samples, with Morph at rest or automated every block (with 8
 // paths in blocks of 64, 256 and 1024, which shows what moving costs a block apart from its
-// samples), and with the limiter off or on (option 1 or 2). Beside it, in the same iteration, the
+// samples), and with the limiter off or on (option 1 or 2). Morph 1 sweeps the paths along
+// strongly bent segments, which makes the filters glide fast; morph 2 (8 and 16 paths, blocks of
+// 256) along straight ones, as the editor draws them at first. Beside it, in the same iteration, the
 // Linux equaliser the effect is measured against: LSP Parametric Equalizer x16 Stereo with 8 bells
 // at 100, 200, .. 12 800 Hz, Q 1, alternating +6 and -6 dB, loaded through JUCE's LV2 hosting. Our
 // paths sit at the same centres, Q and gains (16 paths add the half-octave points between them, 1
@@ -54,8 +56,11 @@ namespace
 
     /** Peaks at 100 Hz x 2^(k/2) (8 paths: whole octaves), +6 and -6 dB in turn, Q 1 (adaptive Q
         keeps 6 dB at Q 1); each one's second point an octave higher with the opposite gain, where
-        Morph takes it. */
-    std::vector<QRVTiravo_DSPPath> makePaths (int count)
+        Morph takes it. The segment's control point lies at the top-left corner of the graph, which
+        bends it strongly: on the way Morph takes each peak down towards 10 Hz and up towards
+        +18 dB, fast. Straight, the control point lies halfway, as the editor draws a new segment,
+        and Morph takes the peak along the octave. */
+    std::vector<QRVTiravo_DSPPath> makePaths (int count, bool straight = false)
     {
         std::vector<QRVTiravo_DSPPath> paths;
         const double step = count > 8 ? 0.5 : 1.0;
@@ -66,8 +71,11 @@ namespace
             const float gainDb = i % 2 == 0 ? 6.0f : -6.0f;
             QRVTiravo_DSPPath path;
             path.q = 1.0f;
-            path.points.add ({ xOfFrequency (frequency), (18.0f - gainDb) / 36.0f, 0.0f, 0.0f });
-            path.points.add ({ xOfFrequency (2.0 * frequency), (18.0f + gainDb) / 36.0f, 0.0f, 0.0f });
+            const juce::Point<float> first { xOfFrequency (frequency), (18.0f - gainDb) / 36.0f };
+            const juce::Point<float> second { xOfFrequency (2.0 * frequency), (18.0f + gainDb) / 36.0f };
+            const auto control = straight ? (first + second) * 0.5f : juce::Point<float>();
+            path.points.add ({ first.x, first.y, 0.0f, 0.0f });
+            path.points.add ({ second.x, second.y, control.x, control.y });
             paths.push_back (path);
         }
 
@@ -180,7 +188,7 @@ namespace
     /** One instance of ours, prepared and in the state asked for, its fade-in over. */
     struct OurInstance
     {
-        OurInstance (int numPaths, double sampleRate, int blockSize, int limitingOption)
+        OurInstance (int numPaths, double sampleRate, int blockSize, int limitingOption, bool straight = false)
         {
             processor.prepareToPlay (sampleRate, blockSize);
             node = dynamic_cast<QRVTiravoNode*> (processor.getAudioGraphManagerInterface()->getNodeProcessor (effectNodeId));
@@ -188,7 +196,7 @@ namespace
                 return;
 
             node->getStateTree().setProperty (QRVTiravoNodeInfo::LimitingOptionPropertyIdentifier, limitingOption, nullptr);
-            node->setDSPPaths (makePaths (numPaths), QRVTiravo::Scale18dB, -1);
+            node->setDSPPaths (makePaths (numPaths, straight), QRVTiravo::Scale18dB, -1);
             morph = processor.getParameters()[QRVParameters::MORPH_INDEX];
             morph->setValue (0.0f);
 
@@ -235,14 +243,15 @@ namespace
         const double sampleRate = (double) state.range (1);
         const int blockSize = (int) state.range (2);
         const bool morphing = state.range (3) != 0;
+        const bool straight = state.range (3) == 2;
         const int limitingOption = (int) state.range (4);
 
         // The state timed, and (Morph automated, or a limiter option on) the state it is compared
         // with: Morph still, limiter off.
-        OurInstance ours (numPaths, sampleRate, blockSize, limitingOption);
+        OurInstance ours (numPaths, sampleRate, blockSize, limitingOption, straight);
         std::unique_ptr<OurInstance> reference;
         if (morphing || limitingOption != 0)
-            reference = std::make_unique<OurInstance> (numPaths, sampleRate, blockSize, 0);
+            reference = std::make_unique<OurInstance> (numPaths, sampleRate, blockSize, 0, straight);
 
         if (ours.node == nullptr || (reference != nullptr && reference->node == nullptr))
         {
@@ -327,7 +336,7 @@ BENCHMARK (BM_QRVInstanceVersusLsp)
     ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 32, 256, 1024 }, { 0 }, { 0 } })
     ->ArgsProduct ({ { 1, 16 }, { 48000 }, { 256 }, { 0 }, { 0 } })
     ->ArgsProduct ({ { 8 }, { 44100, 96000 }, { 256 }, { 0 }, { 0 } })
-    ->ArgsProduct ({ { 8, 16 }, { 48000 }, { 256 }, { 1 }, { 0 } })
+    ->ArgsProduct ({ { 8, 16 }, { 48000 }, { 256 }, { 1, 2 }, { 0 } })
     ->ArgsProduct ({ { 8 }, { 48000 }, { 64, 1024 }, { 1 }, { 0 } })
     ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 256 }, { 0 }, { 1, 2 } })
     ->UseManualTime();
