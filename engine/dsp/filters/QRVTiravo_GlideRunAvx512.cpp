@@ -3,10 +3,11 @@
 // The eight-lane kernel: everything it inlines is compiled for AVX-512, and without fused
 // multiply-adds (which AVX-512 would allow the compiler to form), so that every lane does the
 // arithmetic of the four-lane kernel, and the exact sets the filters keep are the scalar
-// recipe's bit for bit.
+// recipe's bit for bit. No loops split or vectorised by the compiler, which makes the code larger
+// and no faster (see QRVTiravo_GlideRun.cpp).
 #pragma GCC push_options
 #pragma GCC target ("avx2,avx512f,avx512dq,avx512vl")
-#pragma GCC optimize ("fp-contract=off")
+#pragma GCC optimize ("no-split-loops,no-tree-loop-vectorize,fp-contract=off")
 // GCC 12 takes the undefined vectors that some AVX-512 intrinsics start from for uninitialised ones.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
