@@ -8,11 +8,10 @@
 // The four-lane kernel, compiled for AVX2 and FMA (the sections' fused multiply-adds), without
 // fusing anything else, so that the exact sets the filters keep are the scalar recipe's bit for
 // bit; the eight-lane one has a file of its own.
-// Both are compiled without splitting or vectorising loops: that made the runs a third larger
-// and no faster, and a gliding block runs through most of its code once, among the rest of the
-// instance's work. A block that finds it gone from the caches (another instance or plug-in ran,
-// or a busy neighbour on the core) pays for every line of it. With Morph automated, the
-// instance took about 2 % less time at AVX-512 and 4 % less at AVX2.
+// Both are compiled without splitting or vectorising loops, which made the runs a third larger
+// and no faster (with Morph automated, the instance's time stayed within 1 % either way at
+// either width). A gliding block runs through most of that code once, among the rest of the
+// instance's work, so what it leaves out of the caches is left to that work and to the host's.
 #pragma GCC push_options
 #pragma GCC target ("avx2,fma")
 #pragma GCC optimize ("no-split-loops,no-tree-loop-vectorize,fp-contract=off")
