@@ -9,9 +9,10 @@
 // fusing anything else, so that the exact sets the filters keep are the scalar recipe's bit for
 // bit; the eight-lane one has a file of its own.
 // Both are compiled without splitting or vectorising loops, which made the runs a third larger
-// and no faster (with Morph automated, the instance's time stayed within 1 % either way at
-// either width). A gliding block runs through most of that code once, among the rest of the
-// instance's work, so what it leaves out of the caches is left to that work and to the host's.
+// and no faster (with Morph automated, the instance's time changed by no more than the
+// benchmark's noise at either width). A gliding block runs through most of that code once, among
+// the rest of the instance's work: the smaller it is, the less of the caches it takes from that
+// work and from the host's.
 #pragma GCC push_options
 #pragma GCC target ("avx2,fma")
 #pragma GCC optimize ("no-split-loops,no-tree-loop-vectorize,fp-contract=off")
