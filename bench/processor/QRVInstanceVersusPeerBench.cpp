@@ -41,6 +41,11 @@ namespace
 // plug-in from its saved state on prepare, so LSP's parameters are set after it.
 // Counters: ns per stereo host sample of ours and of the peer, "ratio_to_lsp" (ours / LSP's 8
 // bells) and, where a second state of ours runs, its time and "ratio_to_still" or "ratio_to_off".
+// Cold 1 (8 paths, block 256): every block, ours, the reference's and the peer's, runs right after
+// the core's caches were emptied, as in a host where other plug-ins or programs ran on the core
+// since its last block. It gives on demand what a busy machine gives now and then (the moving
+// block, whose placing, set-up and segments run through more code and data than a block at rest,
+// loses more to it).
 // Without the package lsp-plugins-lv2 the label says so and the peer is skipped.
 
 namespace
@@ -91,6 +96,16 @@ namespace
             for (int n = 0; n < blockSize; ++n)
                 source.setSample (c, n, noise (random));
         return source;
+    }
+
+    /** Writes a byte in every line of 4 MB (four times this machine's second-level cache per
+        core): whatever runs next finds its code and data gone from the core's own caches. */
+    void emptyCoreCaches()
+    {
+        static std::vector<char> lines ((size_t) 4 << 20);
+        for (size_t i = 0; i < lines.size(); i += 64)
+            lines[i] = (char) (lines[i] + 1);
+        benchmark::ClobberMemory();
     }
 
     //==============================================================================
@@ -245,6 +260,7 @@ namespace
         const bool morphing = state.range (3) != 0;
         const bool straight = state.range (3) == 2;
         const int limitingOption = (int) state.range (4);
+        const bool cold = state.range (5) != 0;
 
         // The state timed, and (Morph automated, or a limiter option on) the state it is compared
         // with: Morph still, limiter off.
@@ -275,6 +291,8 @@ namespace
         auto timeBlock = [&] (auto&& process)
         {
             buffer.makeCopyOf (source, true);
+            if (cold)
+                emptyCoreCaches();
             const auto start = std::chrono::steady_clock::now();
             process();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -332,13 +350,14 @@ namespace
 }
 
 BENCHMARK (BM_QRVInstanceVersusLsp)
-    ->ArgNames ({ "paths", "rate", "block", "morph", "limiter" })
-    ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 32, 256, 1024 }, { 0 }, { 0 } })
-    ->ArgsProduct ({ { 1, 16 }, { 48000 }, { 256 }, { 0 }, { 0 } })
-    ->ArgsProduct ({ { 8 }, { 44100, 96000 }, { 256 }, { 0 }, { 0 } })
-    ->ArgsProduct ({ { 8, 16 }, { 48000 }, { 256 }, { 1, 2 }, { 0 } })
-    ->ArgsProduct ({ { 8 }, { 48000 }, { 64, 1024 }, { 1 }, { 0 } })
-    ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 256 }, { 0 }, { 1, 2 } })
+    ->ArgNames ({ "paths", "rate", "block", "morph", "limiter", "cold" })
+    ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 32, 256, 1024 }, { 0 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 1, 16 }, { 48000 }, { 256 }, { 0 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 8 }, { 44100, 96000 }, { 256 }, { 0 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 8, 16 }, { 48000 }, { 256 }, { 1, 2 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 8 }, { 48000 }, { 64, 1024 }, { 1 }, { 0 }, { 0 } })
+    ->ArgsProduct ({ { 0, 8 }, { 48000 }, { 256 }, { 0 }, { 1, 2 }, { 0 } })
+    ->ArgsProduct ({ { 8 }, { 48000 }, { 256 }, { 0, 1, 2 }, { 0 }, { 1 } })
     ->UseManualTime();
 
 } // namespace
