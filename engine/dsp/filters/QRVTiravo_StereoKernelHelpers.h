@@ -9,8 +9,8 @@
 /** The vector run of stereo filters at rest in series or side by side (QRVTiravo_StereoRun),
     written once for three widths: one path (both channels) per SSE2 vector, two per AVX vector,
     four per AVX-512 vector. A width is a lanes type (Sse2Sections, Avx2Sections, Avx512Sections);
-    every lane does the plain arithmetic of QRVIIRFilter at any width, so all give the samples of
-    the scalar run bit for bit.
+    every lane does the arithmetic of QRVIIRFilter, with fused multiply-adds where the width has
+    them (AVX2 and AVX-512), and a path hands its output to the next in double.
 
     The templates have internal linkage and are compiled for the instruction set of the
     "#pragma GCC target" region the including file puts them in (none for SSE2).
@@ -37,20 +37,30 @@ namespace
         }
     }
 
-    /** count pairs (left, right) of values rounded to float written out to the channels (exact);
-        returns 0 when all were finite, else NaN. Two pairs at a time. */
+    /** The sum of x - x over the lanes of check: 0 when every value it took was finite, else NaN. */
+    __attribute__ ((always_inline))
+    inline double notFiniteOf (__m128 check) noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, check);
+        return (double) (lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    }
+
+    /** count pairs (left, right) rounded to float and written out to the channels; returns 0 when
+        all came out finite, else NaN. Checked in float: a value beyond its range comes out
+        infinite. Two pairs at a time. */
     __attribute__ ((always_inline))
     inline double takeOutPairs (const double* pairs, int count, float* left, float* right) noexcept
     {
-        __m128d check = _mm_setzero_pd();
+        __m128 check = _mm_setzero_ps();
         int k = 0;
 
         for (; k + 2 <= count; k += 2)
         {
             const __m128d a = _mm_loadu_pd (pairs + 2 * k), b = _mm_loadu_pd (pairs + 2 * k + 2);
-            check = _mm_add_pd (check, _mm_add_pd (_mm_sub_pd (a, a), _mm_sub_pd (b, b)));
             const __m128 l = _mm_cvtpd_ps (_mm_unpacklo_pd (a, b));
             const __m128 r = _mm_cvtpd_ps (_mm_unpackhi_pd (a, b));
+            check = _mm_add_ps (check, _mm_add_ps (_mm_sub_ps (l, l), _mm_sub_ps (r, r)));
             // Two floats each, through the unaligned 64-bit store.
             _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (left + k), _mm_castps_si128 (l));
             _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (right + k), _mm_castps_si128 (r));
@@ -58,13 +68,13 @@ namespace
 
         for (; k < count; ++k)
         {
-            const __m128d a = _mm_loadu_pd (pairs + 2 * k);
-            check = _mm_add_pd (check, _mm_sub_pd (a, a));
-            left[k] = (float) pairs[2 * k];
-            right[k] = (float) pairs[2 * k + 1];
+            const __m128 pair = _mm_cvtpd_ps (_mm_loadu_pd (pairs + 2 * k));   // its upper lanes are 0
+            check = _mm_add_ps (check, _mm_sub_ps (pair, pair));
+            left[k] = _mm_cvtss_f32 (pair);
+            right[k] = _mm_cvtss_f32 (_mm_shuffle_ps (pair, pair, _MM_SHUFFLE (1, 1, 1, 1)));
         }
 
-        return _mm_cvtsd_f64 (_mm_add_sd (check, _mm_unpackhi_pd (check, check)));
+        return notFiniteOf (check);
     }
 }
 
@@ -89,7 +99,9 @@ namespace
         }
         /** mask ? b : a, lane by lane. */
         QRV_SSE2 static D blend (D a, D b, Mask m) noexcept      { return _mm_or_pd (_mm_and_pd (m, b), _mm_andnot_pd (m, a)); }
-        QRV_SSE2 static D rounded (D a) noexcept                 { return _mm_cvtps_pd (_mm_cvtpd_ps (a)); }
+        /** a b + c and c - a b: SSE2 has no fused multiply-add, so each rounds twice. */
+        QRV_SSE2 static D mulAdd (D a, D b, D c) noexcept        { return _mm_add_pd (_mm_mul_pd (a, b), c); }
+        QRV_SSE2 static D negMulAdd (D a, D b, D c) noexcept     { return _mm_sub_pd (c, _mm_mul_pd (a, b)); }
         /** The first path's lanes take the sample pair, the others the lanes of a that are one
             path lower. */
         QRV_SSE2 static D shiftedIn (D, __m128d pair) noexcept   { return pair; }
@@ -113,7 +125,7 @@ namespace
         using D = __m256d;
         using Mask = __m256d;
 
-        #define QRV_AVX2 __attribute__ ((target ("avx2"), always_inline))
+        #define QRV_AVX2 __attribute__ ((target ("avx2,fma"), always_inline))
         QRV_AVX2 static D load (const double* p) noexcept        { return _mm256_load_pd (p); }
         QRV_AVX2 static void store (double* p, D a) noexcept     { _mm256_store_pd (p, a); }
         QRV_AVX2 static D broadcast (double x) noexcept          { return _mm256_set1_pd (x); }
@@ -125,7 +137,9 @@ namespace
             return _mm256_or_pd (_mm256_cmp_pd (start, t, _CMP_GT_OQ), _mm256_cmp_pd (start, tLessCount, _CMP_LE_OQ));
         }
         QRV_AVX2 static D blend (D a, D b, Mask m) noexcept      { return _mm256_blendv_pd (a, b, m); }
-        QRV_AVX2 static D rounded (D a) noexcept                 { return _mm256_cvtps_pd (_mm256_cvtpd_ps (a)); }
+        /** a b + c and c - a b, each rounded once. */
+        QRV_AVX2 static D mulAdd (D a, D b, D c) noexcept        { return _mm256_fmadd_pd (a, b, c); }
+        QRV_AVX2 static D negMulAdd (D a, D b, D c) noexcept     { return _mm256_fnmadd_pd (a, b, c); }
         QRV_AVX2 static D shiftedIn (D a, __m128d pair) noexcept
         {
             return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (pair), a, 0x20);
@@ -161,7 +175,8 @@ namespace
             return (Mask) (_mm512_cmp_pd_mask (start, t, _CMP_GT_OQ) | _mm512_cmp_pd_mask (start, tLessCount, _CMP_LE_OQ));
         }
         QRV_AVX512 static D blend (D a, D b, Mask m) noexcept      { return _mm512_mask_blend_pd (m, a, b); }
-        QRV_AVX512 static D rounded (D a) noexcept                 { return _mm512_cvtps_pd (_mm512_cvtpd_ps (a)); }
+        QRV_AVX512 static D mulAdd (D a, D b, D c) noexcept        { return _mm512_fmadd_pd (a, b, c); }
+        QRV_AVX512 static D negMulAdd (D a, D b, D c) noexcept     { return _mm512_fnmadd_pd (a, b, c); }
         QRV_AVX512 static D shiftedIn (D a, __m128d pair) noexcept
         {
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
@@ -190,18 +205,21 @@ namespace
         {
             const __m512i lefts = _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14);
             const __m512i rights = _mm512_setr_epi64 (1, 3, 5, 7, 9, 11, 13, 15);
-            __m512d check = _mm512_setzero_pd();
+            __m256 check = _mm256_setzero_ps();
             int k = 0;
 
             for (; k + 8 <= count; k += 8)
             {
                 const __m512d a = _mm512_load_pd (pairs + 2 * k), b = _mm512_load_pd (pairs + 2 * k + 8);
-                check = _mm512_add_pd (check, _mm512_add_pd (_mm512_sub_pd (a, a), _mm512_sub_pd (b, b)));
-                _mm256_storeu_ps (left + k, _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, lefts, b)));
-                _mm256_storeu_ps (right + k, _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, rights, b)));
+                const __m256 l = _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, lefts, b));
+                const __m256 r = _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, rights, b));
+                check = _mm256_add_ps (check, _mm256_add_ps (_mm256_sub_ps (l, l), _mm256_sub_ps (r, r)));
+                _mm256_storeu_ps (left + k, l);
+                _mm256_storeu_ps (right + k, r);
             }
 
-            return _mm512_reduce_add_pd (check) + takeOutPairs (pairs + 2 * k, count - k, left + k, right + k);
+            const __m128 halves = _mm_add_ps (_mm256_castps256_ps128 (check), _mm256_extractf128_ps (check, 1));
+            return notFiniteOf (halves) + takeOutPairs (pairs + 2 * k, count - k, left + k, right + k);
         }
         #undef QRV_AVX512
     };
@@ -209,8 +227,8 @@ namespace
 namespace
 {
     /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
-        skew steps earlier, so that the wait for a section's result, its rounding to float and
-        its move into the next vector is spread over three steps rather than held up by one. */
+        skew steps earlier, so that the wait for a section's result and its move into the next
+        vector is spread over three steps rather than held up by one. */
     constexpr int skew = 3;
 
     /** The kernel at one width, over the packed rows of QRVTiravo_StereoRun::Pipeline. */
@@ -232,14 +250,14 @@ namespace
         static constexpr int rowsPerVector = 7;
 
         /** One step of one vector of sections; with Masked set, lanes of the paths idle at this
-            step keep their memories. Returns the outputs rounded to float and widened again. */
+            step keep their memories. Returns the outputs. */
         template <bool Masked>
         __attribute__ ((always_inline))
         static inline D step (Sections& v, D x, Mask idle) noexcept
         {
-            const D y = L::add (L::mul (v.b0, x), v.s1);
-            const D s1 = L::sub (L::add (L::mul (v.b1, x), v.s2), L::mul (v.a1, y));
-            const D s2 = L::sub (L::mul (v.b2, x), L::mul (v.a2, y));
+            const D y = L::mulAdd (v.b0, x, v.s1);
+            const D s1 = L::negMulAdd (v.a1, y, L::mulAdd (v.b1, x, v.s2));
+            const D s2 = L::negMulAdd (v.a2, y, L::mul (v.b2, x));
 
             if constexpr (Masked)
             {
@@ -252,7 +270,7 @@ namespace
                 v.s2 = s2;
             }
 
-            return L::rounded (y);
+            return y;
         }
 
         /** Steps whose outputs are held before the last path's pairs are written out. */
@@ -264,8 +282,8 @@ namespace
             Side by side (Parallel) every path works on the input, and the pipeline passes two
             things along instead of one path's output to the next: the inputs (past then holds
             what the paths took; path k takes at step t + 1 what path k - 1 took skew - 1 steps
-            before, the same sample) and the running sums of the paths' outputs, rounded to float
-            after each path as the one-by-one run adds them, which path 0 starts from 0. */
+            before, the same sample) and the running sums of the paths' outputs in double, which
+            path 0 starts from 0. */
         template <int Count, bool Parallel>
         struct Work
         {
@@ -313,7 +331,7 @@ namespace
             if constexpr (Parallel)
             {
                 for (int j = 0; j < numVectors; ++j)
-                    outputs[j] = L::rounded (L::add (w.sums[j], outputs[j]));
+                    outputs[j] = L::add (w.sums[j], outputs[j]);
 
                 D taken[Count];
                 for (int j = 0; j < numVectors; ++j)
@@ -329,14 +347,14 @@ namespace
         }
 
         /** The pair written out for a step: the last path's output, or side by side the mean of
-            the sums, as the one-by-one run makes it (the float sum times the float reciprocal,
-            rounded to float). */
+            the sums (their sum times the float reciprocal of their count, as the one-by-one run
+            scales its float sum). */
         template <bool Parallel>
         __attribute__ ((always_inline))
         static inline __m128d outputPair (D lastOutputs, __m128d mean) noexcept
         {
             if constexpr (Parallel)
-                return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_mul_pd (L::lastPair (lastOutputs), mean)));
+                return _mm_mul_pd (L::lastPair (lastOutputs), mean);
             else
                 return L::lastPair (lastOutputs);
         }
@@ -355,7 +373,6 @@ namespace
         /** Writes the last path's pairs held in the window to the output. */
         static void flush (Window& window, float* outLeft, float* outRight) noexcept
         {
-            // Exact: the lanes hold values rounded to float.
             window.notFinite += L::takeOut (&window.pairs[0][0], window.count, outLeft + window.start, outRight + window.start);
             window.start += window.count;
             window.count = 0;

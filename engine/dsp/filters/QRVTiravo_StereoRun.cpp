@@ -2,10 +2,11 @@
 
 #include "engine/dsp/QRVSimdSupport.h"
 
-// The two-path kernel, compiled for AVX2; the one-path (SSE2) and four-path (AVX-512) ones have
-// files of their own.
+// The two-path kernel, compiled for AVX2 and FMA, with no fused multiply-add but those the
+// sections ask for; the one-path (SSE2) and four-path (AVX-512) ones have files of their own.
 #pragma GCC push_options
-#pragma GCC target ("avx2")
+#pragma GCC target ("avx2,fma")
+#pragma GCC optimize ("fp-contract=off")
 #include "engine/dsp/filters/QRVTiravo_StereoKernelHelpers.h"
 #pragma GCC pop_options
 
@@ -118,7 +119,7 @@ bool QRVTiravo_StereoRun::run (Pipeline& pipeline, const float* inLeft, const fl
     return false;
 }
 
-__attribute__ ((target ("avx2")))
+__attribute__ ((target ("avx2,fma")))
 bool QRVTiravo_StereoRun::_runAvx2 (double* values, int numStages, bool parallel, const float* inLeft, const float* inRight,
                                     float* outLeft, float* outRight, int numSamples) noexcept
 {

@@ -7,16 +7,23 @@
     vector (QRVTiravo_StereoKernelHelpers), the widest the processor has and QRVSimdSupport allows.
     Side by side every path filters the input, and the pipeline passes the input and the running
     sum of the paths' outputs from path to path; the output is the mean, made as the one-by-one
-    run makes it (float sums in the paths' order, times the float reciprocal of their count).
+    run makes it: the sum times the float reciprocal of their count).
 
     The sections are pipelined across the paths (at step t the path k works on sample t - 3k), so
     the sections of one step do not wait on each other, and a path's output has three steps to
-    reach the next path: the wait for a section, the rounding of its output to float and its move
-    into the next vector would otherwise set the pace of a series run. A vector holds paths k and k + V (of V vectors), so
-    that every vector takes its next input whole from the one before it. The pair a path hands on
-    is rounded to float exactly as between the bank's own sections. Every lane does the plain
-    arithmetic of QRVIIRFilter (multiplies and adds, no fused multiply-add), so the samples are bit
-    for bit those of the scalar run.
+    reach the next path: the wait for a section and its move into the next vector would otherwise
+    set the pace of a series run. A vector holds paths k and k + V (of V vectors), so that every
+    vector takes its next input whole from the one before it.
+
+    Every lane does the arithmetic of QRVIIRFilter, with its multiply-adds fused where the width
+    has them (AVX2 and AVX-512, which give the same samples), and a path hands its output to the
+    next in double, as the gliding run does (QRVTiravo_GlideRun); side by side the outputs are
+    summed in double. The one-by-one run rounds every path's output to float (its float sum, side
+    by side), so the two differ by about that rounding per path, 2^-24 of the signal. Rounding in
+    the pipeline would take two conversions in every lane of every step: measured, a fifth of a
+    series run of eight paths, and the fused multiply-adds save a further fifth. A sample that
+    only leaves the float range between two paths and comes back into it goes on, where the
+    one-by-one run flushes it; the outputs are checked in float, as they are written out.
 
     The pipeline keeps the sections' coefficients and memories packed in vectors from block to
     block (Pipeline): the bank packs them once when its filters come to rest and takes the

@@ -1,10 +1,9 @@
 #include "engine/dsp/filters/QRVTiravo_StereoRun.h"
 
-// The four-path kernel: everything it inlines is compiled for AVX-512, and without fused
-// multiply-adds (which AVX-512 would allow the compiler to form), so that every lane does the
-// arithmetic of the scalar run.
+// The four-path kernel: everything it inlines is compiled for AVX-512, with no fused multiply-add
+// but those the sections ask for, so that its lanes give the samples of the two-path kernel.
 #pragma GCC push_options
-#pragma GCC target ("avx2,avx512f,avx512dq,avx512vl")
+#pragma GCC target ("avx2,fma,avx512f,avx512dq,avx512vl")
 #pragma GCC optimize ("fp-contract=off")
 // GCC 12 takes the undefined vectors that some AVX-512 intrinsics start from for uninitialised ones.
 #pragma GCC diagnostic push

@@ -283,8 +283,9 @@ namespace
         return ratio;
     }
 
-    /** The gliding run keeps each path's samples in double on their way to the next path, where
-        the one-by-one run rounds them to float: by at most half an ulp, 2^-24 of the sample, per
+    /** The vector runs, gliding and at rest, keep each path's samples in double on their way to
+        the next path (and the fused multiply-adds of their sections round less), where the
+        one-by-one run rounds them to float: by at most half an ulp, 2^-24 of the sample, per
         path, which the paths after it pass on at their gains (within +-6 dB where this is used).
         Through numPaths filters the output then strays by at most numPaths x 2^-23 of its level
         (as RMS over the block), and so do the samples that follow from the memories it left. */
@@ -820,11 +821,11 @@ TEST (QRVTiravo, BlockProcessingMatchesSamplePairs)
     }
 }
 
-// Stereo paths at rest in series or side by side run two paths per vector where the processor has
-// AVX2; with it and without it (the scalar run), and for every path count (odd ones pad a vector,
-// which side by side must add nothing to the mean), blocks across chunk edges give bit for bit the
-// samples of processSamplePair; so does a long run, in which memories that drifted in their last
-// bits would round some sample to the neighbouring float.
+// Stereo paths at rest in series or side by side run one, two or four paths per vector (SSE2, AVX2,
+// AVX-512); with every kernel, and for every path count (those that do not fill the last vector pad
+// it, which side by side must add nothing to the mean), blocks across chunk edges stay within float
+// rounding of the samples of processSamplePair; so does a long run, whose memories would take the
+// samples further away if they drifted.
 TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
 {
     for (const auto kernels : allKernels)
@@ -859,8 +860,10 @@ TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
                 for (size_t n = 0; n < (size_t) length; ++n)
                     byPair.processSamplePair (pairLeft[n], pairRight[n]);
 
-                EXPECT_EQ (blockLeft, pairLeft) << numPaths << " paths, parallel " << parallel << ", " << nameOf (kernels) << ", block of " << length;
-                EXPECT_EQ (blockRight, pairRight) << numPaths << " paths, parallel " << parallel << ", " << nameOf (kernels) << ", block of " << length;
+                SCOPED_TRACE (std::to_string (numPaths) + " paths, parallel " + std::to_string (parallel) + ", " + nameOf (kernels) + ", block of "
+                              + std::to_string (length));
+                expectWithinFloatRounding (blockLeft, pairLeft, numPaths);
+                expectWithinFloatRounding (blockRight, pairRight, numPaths);
             }
         }
     }
@@ -869,8 +872,9 @@ TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
 }
 
 // Switching between series and side by side from block to block, at rest and while the filters
-// glide, hands the filters' memories from one run to the other: at rest every block gives bit for
-// bit the samples of processSamplePair, gliding within what the ramps allow, with every kernel.
+// glide, hands the filters' memories from one run to the other: at rest every block stays within
+// float rounding of the samples of processSamplePair, gliding within what the ramps allow, with
+// every kernel.
 TEST (QRVTiravo, SwitchingBetweenSeriesAndSideBySideKeepsTheMemories)
 {
     for (const auto kernels : allKernels)
@@ -915,8 +919,8 @@ TEST (QRVTiravo, SwitchingBetweenSeriesAndSideBySideKeepsTheMemories)
             }
             else
             {
-                EXPECT_EQ (blockLeft, pairLeft);
-                EXPECT_EQ (blockRight, pairRight);
+                expectWithinFloatRounding (blockLeft, pairLeft, paths.size());
+                expectWithinFloatRounding (blockRight, pairRight, paths.size());
             }
         }
     }
@@ -925,14 +929,13 @@ TEST (QRVTiravo, SwitchingBetweenSeriesAndSideBySideKeepsTheMemories)
 }
 
 // Stereo paths at rest, in series and side by side, stay packed in vectors from block to block.
-// Out of place (as the node runs the bank) whole blocks give bit for bit the samples of
-// processSamplePair with every kernel, while the packed memories go back to the filters and come again around whatever else
-// runs them: sample pairs between blocks, a new list that keeps some of the filters (its new
-// filter's first set is made in the gliding run, whose samples keep double precision between the
-// paths, so from there on the samples stay within float rounding of the one-by-one run's), and
-// last a glide (whose ramped sets leave the samples within what the ramps allow, and the memories
-// with them). A block with samples that are not finite, at rest or gliding, runs again with the
-// checks from its input, which stays untouched.
+// Out of place (as the node runs the bank) whole blocks stay within float rounding of the samples
+// of processSamplePair with every kernel, while the packed memories go back to the filters and
+// come again around whatever else runs them: sample pairs between blocks, a new list that keeps
+// some of the filters (its new filter's first set is made in the gliding run), and last a glide
+// (whose ramped sets leave the samples within what the ramps allow, and the memories with them).
+// A block with samples that are not finite, at rest or gliding, runs again with the checks from
+// its input, which stays untouched.
 TEST (QRVTiravo, PackedRunOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 {
     for (const auto kernels : allKernels)
@@ -954,10 +957,10 @@ TEST (QRVTiravo, PackedRunOutOfPlaceMatchesSamplePairsAcrossHandOvers)
             place (*bank, macros, parallel, -1, true);
         }
 
-        enum class Match { bitForBit, floatRounding, ramps };
+        enum class Match { floatRounding, ramps };
 
         auto compare = [&] (const std::vector<float>& inLeft, const std::vector<float>& inRight, const char* what,
-                            Match match = Match::bitForBit, size_t numPaths = 0)
+                            Match match = Match::floatRounding, size_t numPaths = 9)
         {
             const size_t length = inLeft.size();
             std::vector<float> outLeft (length), outRight (length);
@@ -975,15 +978,10 @@ TEST (QRVTiravo, PackedRunOutOfPlaceMatchesSamplePairsAcrossHandOvers)
                 expectWithinTheRampsDeviation (outLeft, pairLeft, numPaths);
                 expectWithinTheRampsDeviation (outRight, pairRight, numPaths);
             }
-            else if (match == Match::floatRounding)
+            else
             {
                 expectWithinFloatRounding (outLeft, pairLeft, numPaths);
                 expectWithinFloatRounding (outRight, pairRight, numPaths);
-            }
-            else
-            {
-                EXPECT_EQ (std::memcmp (outLeft.data(), pairLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
-                EXPECT_EQ (std::memcmp (outRight.data(), pairRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
             }
             EXPECT_EQ (std::memcmp (inLeft.data(), keptLeft.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
             EXPECT_EQ (std::memcmp (inRight.data(), keptRight.data(), length * sizeof (float)), 0) << what << ", " << nameOf (kernels);
@@ -992,14 +990,20 @@ TEST (QRVTiravo, PackedRunOutOfPlaceMatchesSamplePairsAcrossHandOvers)
         compare (noise (512, 1), noise (512, 2), "first block");
         compare (noise (5, 3), noise (5, 4), "a block shorter than the pipeline");
 
+        std::vector<float> lefts, rights, pairLefts, pairRights;
         for (int n = 0; n < 7; ++n)
         {
             float left = 0.1f * (float) n, right = -0.2f, pairLeft = left, pairRight = right;
             byBlock.processSamplePair (left, right);
             byPair.processSamplePair (pairLeft, pairRight);
-            EXPECT_EQ (left, pairLeft);
-            EXPECT_EQ (right, pairRight);
+            lefts.push_back (left);
+            rights.push_back (right);
+            pairLefts.push_back (pairLeft);
+            pairRights.push_back (pairRight);
         }
+
+        expectWithinFloatRounding (lefts, pairLefts, paths.size());
+        expectWithinFloatRounding (rights, pairRights, paths.size());
 
         compare (noise (300, 5), noise (300, 6), "after sample pairs");
 
@@ -1042,8 +1046,8 @@ TEST (QRVTiravo, PackedRunOutOfPlaceMatchesSamplePairsAcrossHandOvers)
 // the pipeline filling and draining at the block's ends; a sample that is not finite is caught
 // wherever it falls: early, inside a window, in a window's odd last pairs, among the last
 // samples the draining pipeline gives, and in place as well as out of place. Every kernel gives
-// the samples of processSamplePair, bit for bit (which let nothing that is not finite through),
-// and a block whose memories went bad runs again from its untouched input.
+// the samples of processSamplePair within float rounding (which let nothing that is not finite
+// through), and a block whose memories went bad runs again from its untouched input.
 TEST (QRVTiravo, PackedSeriesCatchesASampleNotFiniteWhereverItFalls)
 {
     struct Case
@@ -1091,8 +1095,9 @@ TEST (QRVTiravo, PackedSeriesCatchesASampleNotFiniteWhereverItFalls)
             const auto& left = c.inPlace ? inLeft : outLeft;
             const auto& right = c.inPlace ? inRight : outRight;
             const auto where = std::string (nameOf (kernels)) + ", " + std::to_string (c.length) + " samples, bad at " + std::to_string (c.badAt);
-            EXPECT_EQ (std::memcmp (left.data(), pairLeft.data(), left.size() * sizeof (float)), 0) << where;
-            EXPECT_EQ (std::memcmp (right.data(), pairRight.data(), right.size() * sizeof (float)), 0) << where;
+            SCOPED_TRACE (where);
+            expectWithinFloatRounding (left, pairLeft, paths.size());
+            expectWithinFloatRounding (right, pairRight, paths.size());
             EXPECT_TRUE (std::all_of (right.begin(), right.end(), [] (float x) { return std::isfinite (x); })) << where;
 
             if (! c.inPlace)
@@ -1101,6 +1106,55 @@ TEST (QRVTiravo, PackedSeriesCatchesASampleNotFiniteWhereverItFalls)
                 EXPECT_EQ (std::memcmp (inRight.data(), keptRight.data(), inRight.size() * sizeof (float)), 0) << where;
             }
         }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
+// The packed run hands samples from path to path in double and checks them in float as it writes
+// them out: a finite input that the boosts take beyond the float range comes out infinite, and the
+// block runs again with the per-sample checks from its input, which give the one-by-one run's
+// samples (the float that overflows where the one-by-one run's does, and no memories left huge
+// after it), in series and side by side, with every kernel.
+TEST (QRVTiravo, PackedRunCatchesAnOutputBeyondTheFloatRange)
+{
+    // Boosts that take 3e38 beyond the largest float (3.4e38) on the way out.
+    std::vector<Path> paths;
+    for (size_t i = 0; i < 3; ++i)
+        paths.push_back (makePath ({ { 0.3f + 0.2f * (float) i, 0.2f, 0.0f, 0.0f } }, 4, Path::stereoRouting, 1.0f));
+
+    for (const auto kernels : allKernels)
+    for (const bool parallel : { false, true })
+    {
+        allowKernels (kernels);
+        QRVTiravo byBlock, byPair;
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 1024.0f);
+            install (*bank, paths);
+            place (*bank, {}, parallel, -1, true);
+            auto warmLeft = noise (200, 30), warmRight = noise (200, 31);
+            bank->processBlock (warmLeft.data(), warmRight.data(), 200);
+        }
+
+        auto inLeft = noise (300, 34), inRight = noise (300, 35);
+        inLeft[150] = 3.4e38f;
+        auto pairLeft = inLeft, pairRight = inRight;
+        std::vector<float> left (300), right (300);
+        byBlock.processBlock (inLeft.data(), inRight.data(), left.data(), right.data(), 300);
+        for (size_t n = 0; n < 300; ++n)
+            byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+        SCOPED_TRACE (std::string (nameOf (kernels)) + (parallel ? ", side by side" : ", in series"));
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            ASSERT_EQ (std::isfinite (left[n]), std::isfinite (pairLeft[n])) << "sample " << n;
+            if (! std::isfinite (left[n]))
+                left[n] = pairLeft[n] = 0.0f;
+        }
+
+        expectWithinFloatRounding (left, pairLeft, paths.size());
+        expectWithinFloatRounding (right, pairRight, paths.size());
     }
 
     allowKernels (Kernels::avx512);
