@@ -9,8 +9,8 @@
     sum of the paths' outputs from path to path; the output is the mean, made as the one-by-one
     run makes it: the sum times the float reciprocal of their count).
 
-    The sections are pipelined across the paths (at step t the path k works on sample t - 3k), so
-    the sections of one step do not wait on each other, and a path's output has three steps to
+    The sections are pipelined across the paths (at step t the path k works on sample t - 2k), so
+    the sections of one step do not wait on each other, and a path's output has two steps to
     reach the next path: the wait for a section and its move into the next vector would otherwise
     set the pace of a series run. A vector holds paths k and k + V (of V vectors), so that every
     vector takes its next input whole from the one before it.
