@@ -22,9 +22,10 @@ namespace
 // block (so every filter glides and remakes its coefficients every sample). Each block times what
 // the node runs: setParameters, then processBlock. Beside it, in the same binary, a bare cascade of
 // the same number of transposed-direct-form-II double biquads per channel with the coefficients the
-// bank's filters stand at: a good vector cascade (QRVBareVectorCascade), AVX where the bank runs
-// AVX2 or AVX-512 kernels and SSE2 where it runs the baseline. Before timing, the bank at rest is
-// checked against it on noise, so both are known to run the same filters.
+// bank's filters stand at: a good vector cascade (QRVBareVectorCascade) at the bank's width,
+// AVX-512 or AVX2 with fused multiply-adds, or SSE2 where the bank runs the baseline. Before
+// timing, the bank at rest is checked against it on noise, so both are known to run the same
+// filters.
 // The last argument chooses the bank's vector kernels: 0 the widest the processor has (AVX-512),
 // 1 AVX2, 2 the SSE2 baseline alone.
 // Counters: ns per stereo sample of each and their ratio (bank / bare).
@@ -55,8 +56,8 @@ namespace
     }
 
     /** Whether the bank, at rest, and the bare cascade give the same output on the same noise
-        (the cascade's delayed by its latency), to well within the float rounding between the
-        bank's stages; leaves both running where they were, their memories aside. */
+        (the cascade's delayed by its latency), to well within float rounding; leaves both
+        running where they were, their memories aside. */
     bool _runsTheSameFilters (QRVTiravo& bank, QRVBareVectorCascade bareRun, const std::vector<float>& inputLeft,
                               const std::vector<float>& inputRight)
     {
@@ -119,7 +120,9 @@ namespace
             inputRight[(size_t) n] = noise (random);
         }
 
-        QRVBareVectorCascade bareRun (bare, kernels <= 1 && QRVSimdSupport::useAvx2AndFma());
+        using Width = QRVBareVectorCascade::Width;
+        const Width bareWidth = QRVSimdSupport::useAvx512() ? Width::widest : (QRVSimdSupport::useAvx2AndFma() ? Width::wide : Width::narrow);
+        QRVBareVectorCascade bareRun (bare, bareWidth);
         std::vector<float> left (blockSize), right (blockSize), bareLeft (blockSize), bareRight (blockSize);
         juce::ScopedNoDenormals noDenormals;
 
