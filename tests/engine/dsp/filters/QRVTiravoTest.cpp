@@ -871,6 +871,47 @@ TEST (QRVTiravo, VectorRunAtRestMatchesSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// At rest the AVX2 and AVX-512 kernels do the same arithmetic in every lane, two paths per vector
+// or four: they give the same samples, in series and side by side (the same width twice where the
+// processor has no AVX-512). Beyond eight paths side by side the AVX2 width leaves the paths to the
+// one-by-one run (QRVTiravo_StereoRun::takesSideBySide).
+TEST (QRVTiravo, RestingKernelsOfBothWidthsGiveTheSameSamples)
+{
+    for (const bool parallel : { false, true })
+    for (const size_t numPaths : { 5u, 8u, 12u })
+    {
+        if (parallel && numPaths > 8)
+            continue;
+
+        std::vector<Path> paths;
+        for (size_t i = 0; i < numPaths; ++i)
+            paths.push_back (makePath ({ { 0.15f + 0.05f * (float) i, i % 2 == 0 ? 0.3f : 0.7f, 0.0f, 0.0f } }, 4 + (int) i % 3,
+                                       Path::stereoRouting, 0.8f + 0.1f * (float) i));
+
+        std::vector<float> outputs[2][2];
+        for (const auto kernels : { Kernels::avx512, Kernels::avx2 })
+        {
+            allowKernels (kernels);
+            QRVTiravo bank;
+            bank.prepareToPlay (rate, 1024.0f);
+            install (bank, paths);
+            place (bank, {}, parallel, -1, true);
+            auto warmLeft = noise (64, 50), warmRight = noise (64, 51);
+            bank.processBlock (warmLeft.data(), warmRight.data(), 64);
+
+            auto left = noise (700, 52), right = noise (700, 53);
+            bank.processBlock (left.data(), right.data(), 700);
+            outputs[kernels == Kernels::avx512 ? 0 : 1][0] = left;
+            outputs[kernels == Kernels::avx512 ? 0 : 1][1] = right;
+        }
+
+        EXPECT_EQ (outputs[0][0], outputs[1][0]) << numPaths << " paths, parallel " << parallel;
+        EXPECT_EQ (outputs[0][1], outputs[1][1]) << numPaths << " paths, parallel " << parallel;
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // Switching between series and side by side from block to block, at rest and while the filters
 // glide, hands the filters' memories from one run to the other: at rest every block stays within
 // float rounding of the samples of processSamplePair, gliding within what the ramps allow, with
