@@ -243,23 +243,28 @@ namespace
         static constexpr int lanes = 2 * paths;
         static constexpr int maximumVectors = (QRVTiravo_StereoRun::maximumPaths + paths - 1) / paths;
 
-        /** The sections of the paths j, j + V, .. of one vector. */
+        /** The sections of the paths j, j + V, .. of one vector, with c1 = b1 - a1 b0 and
+            c2 = b2 - a2 b0 in place of b1 and b2 (see step). */
         struct Sections
         {
-            D b0, b1, b2, a1, a2, s1, s2;
+            D b0, c1, c2, a1, a2, s1, s2;
         };
 
         static constexpr int rowsPerVector = 7;
 
         /** One step of one vector of sections; with Masked set, lanes of the paths idle at this
-            step keep their memories. Returns the outputs. */
+            step keep their memories. Returns the outputs.
+            The memories of QRVIIRFilter's transposed direct form, with y = b0 x + s1 put into
+            them: s1' = b1 x + s2 - a1 y = c1 x + s2 - a1 s1, s2' = b2 x - a2 y = c2 x - a2 s1.
+            Each memory then waits on one multiply-add after the last, where through y it
+            waits on two, which set the pace of the run; the output is off their way. */
         template <bool Masked>
         __attribute__ ((always_inline))
         static inline D step (Sections& v, D x, Mask idle) noexcept
         {
             const D y = L::mulAdd (v.b0, x, v.s1);
-            const D s1 = L::negMulAdd (v.a1, y, L::mulAdd (v.b1, x, v.s2));
-            const D s2 = L::negMulAdd (v.a2, y, L::mul (v.b2, x));
+            const D s1 = L::negMulAdd (v.a1, v.s1, L::mulAdd (v.c1, x, v.s2));
+            const D s2 = L::negMulAdd (v.a2, v.s1, L::mul (v.c2, x));
 
             if constexpr (Masked)
             {
@@ -479,8 +484,9 @@ namespace
             for (int j = 0; j < numVectors; ++j)
             {
                 const double* r = rows + (size_t) (j * rowsPerVector * lanes);
-                w.v[j] = { L::load (r), L::load (r + lanes), L::load (r + 2 * lanes), L::load (r + 3 * lanes),
-                           L::load (r + 4 * lanes), L::load (r + 5 * lanes), L::load (r + 6 * lanes) };
+                const D b0 = L::load (r), a1 = L::load (r + 3 * lanes), a2 = L::load (r + 4 * lanes);
+                w.v[j] = { b0, L::negMulAdd (a1, b0, L::load (r + lanes)), L::negMulAdd (a2, b0, L::load (r + 2 * lanes)), a1, a2,
+                           L::load (r + 5 * lanes), L::load (r + 6 * lanes) };
 
                 alignas (64) double start[lanes];
                 for (int lane = 0; lane < lanes; ++lane)
