@@ -8,12 +8,9 @@
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/dsp/dynamics/QRVSignalGuard.h"
-#include "engine/dsp/QRVSimdSupport.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 #include "engine/node/QRVTiravo_StateTree.h"
-
-#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,30 +19,6 @@
 namespace QRVTiravoNodeHelpers
 {
     constexpr int nodeType = 0;
-
-    /** The largest magnitude, eight samples at a time. */
-    __attribute__ ((target ("avx2")))
-    float peakOfAvx2 (const float* samples, int numSamples) noexcept
-    {
-        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        __m256 largest = _mm256_setzero_ps();
-        int i = 0;
-
-        for (; i + 8 <= numSamples; i += 8)
-            largest = _mm256_max_ps (largest, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitudeMask));
-
-        alignas (32) float lanes[8];
-        _mm256_store_ps (lanes, largest);
-        float peak = 0.0f;
-
-        for (const float lane : lanes)
-            peak = std::max (peak, lane);
-
-        for (; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (samples[i]));
-
-        return peak;
-    }
 
     /** A gain in dB, with the rounding left by the parameter's mapping around 0 dB taken away:
         a knob at 0 dB then leaves the signal as it is, with no pass over it (QRVGain skips a
@@ -62,16 +35,6 @@ namespace QRVTiravoNodeHelpers
     float scaledPeak (float peak, float factor) noexcept
     {
         return factor == 1.0f ? peak : peak * std::abs (factor);
-    }
-
-    /** The largest magnitude of a block, for the meters. */
-    float peakOf (const float* samples, int numSamples) noexcept
-    {
-        if (QRVSimdSupport::useAvx2AndFma())
-            return peakOfAvx2 (samples, numSamples);
-
-        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-        return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
     }
 }
 
@@ -319,8 +282,6 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept
 {
-    using QRVTiravoNodeHelpers::peakOf;
-
     float* channels[2] { left, right };
     juce::AudioBuffer<float> piece (channels, 2, numSamples);
     juce::AudioBuffer<float> dry (mDryPiece.getArrayOfWritePointers(), 2, numSamples);
@@ -362,7 +323,7 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
 
     for (int channel = 0; channel < 2; ++channel)
         inputPeaks[channel] = juce::jmax (inputPeaks[channel], inputGainAtRest ? QRVTiravoNodeHelpers::scaledPeak (guardedPeaks[channel], mInputGain.getFactor())
-                                                                               : peakOf (channels[channel], numSamples));
+                                                                               : QRVSignalGuard::peak (channels[channel], numSamples));
 
     mResetHelper->processInputFade (left, right, numSamples);
 
@@ -393,7 +354,7 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
 
     for (int channel = 0; channel < 2; ++channel)
         outputPeaks[channel] = juce::jmax (outputPeaks[channel], peaksFromGuard ? QRVTiravoNodeHelpers::scaledPeak (bankPeaks[channel], mOutputGain.getFactor())
-                                                                                : peakOf (channels[channel], numSamples));
+                                                                                : QRVSignalGuard::peak (channels[channel], numSamples));
 }
 
 void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) noexcept
