@@ -416,11 +416,10 @@ void QRVTiravoNode::_delayDry (int numSamples) noexcept
         auto* dry = mDryPiece.getWritePointer (channel);
         auto* early = mDryDelayScratch.getWritePointer (channel);
 
-        for (int i = 0, position = (mDryWritePosition + 1) % lineLength; i < fromLine; ++i)
-        {
-            early[i] = line[position];
-            position = position + 1 == lineLength ? 0 : position + 1;
-        }
+        const int oldest = (mDryWritePosition + 1) % lineLength;
+        const int untilEnd = std::min (fromLine, lineLength - oldest);
+        std::copy (line + oldest, line + oldest + untilEnd, early);
+        std::copy (line, line + fromLine - untilEnd, early + untilEnd);
 
         _writeDryLine (channel, dry, numSamples);
 
@@ -445,15 +444,17 @@ void QRVTiravoNode::_recordDryLine (const float* left, const float* right, int n
 
 void QRVTiravoNode::_writeDryLine (int channel, const float* samples, int numSamples) noexcept
 {
-    // Sample j goes to the write position + j; only the last lineLength samples stay.
+    // Sample j goes to the write position + j; only the last lineLength samples stay: at most two
+    // runs, up to the line's end and from its start.
     const int lineLength = mDryDelay + 1;
     auto* line = mDryDelayLine.getWritePointer (channel);
+    const int first = std::max (0, numSamples - lineLength);
+    const int position = (mDryWritePosition + first) % lineLength;
+    const int count = numSamples - first;
+    const int untilEnd = std::min (count, lineLength - position);
 
-    for (int j = std::max (0, numSamples - lineLength), position = (mDryWritePosition + j) % lineLength; j < numSamples; ++j)
-    {
-        line[position] = samples[j];
-        position = position + 1 == lineLength ? 0 : position + 1;
-    }
+    std::copy (samples + first, samples + first + untilEnd, line + position);
+    std::copy (samples + first + untilEnd, samples + numSamples, line);
 }
 
 void QRVTiravoNode::_setFilterTargets (bool immediate) noexcept
