@@ -91,14 +91,14 @@ public:
         void clear() noexcept;
 
         /** Stores half of numFrames frames of the channels; returns the position of the first.
-            With avx2, eight frames at a time where they fit. */
-        int pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept;
+            Sixteen frames at a time with the AVX-512 kernels, eight with AVX2, where they fit. */
+        int pushBlock (const float* left, const float* right, int numFrames, Kernels kernels) noexcept;
 
         /** Stores half of 2 x numFrames samples of the channels, the even ones into one history
             and the odd ones into the other, which must have the same sizes and newest position;
-            returns the position of the first frame in both. With avx2, four frames at a time
-            where they fit. */
-        static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept;
+            returns the position of the first frame in both. Eight frames at a time with the
+            AVX-512 kernels, four with AVX2, where they fit. */
+        static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, Kernels kernels) noexcept;
 
         /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
             lower (d up to the history plus the position's place in the latest push). */
