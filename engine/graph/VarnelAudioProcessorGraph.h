@@ -253,7 +253,7 @@ public:
         explicit AudioGraphIOProcessor (IODeviceType type);
 
         IODeviceType getType() const noexcept { return mType; }
-        AudioProcessorGraph* getParentGraph() const noexcept { return mGraph; }
+        AudioProcessorGraph* getParentGraph() const noexcept { return mGraph.load (std::memory_order_relaxed); }
         /** Stores the graph and, when not null, takes the channel counts of its type from it. */
         void setParentGraph (AudioProcessorGraph* graph);
 
@@ -285,7 +285,9 @@ public:
 
     private:
         const IODeviceType mType;
-        AudioProcessorGraph* mGraph = nullptr;
+        /** Read by processBlock without the node's lock (see the render sequence's process op);
+            only ever set to the graph that owns the node. */
+        std::atomic<AudioProcessorGraph*> mGraph { nullptr };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioGraphIOProcessor)
     };
