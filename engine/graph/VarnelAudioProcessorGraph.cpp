@@ -54,7 +54,7 @@ bool AudioProcessorGraph::Node::isBypassed() const noexcept
 
 void AudioProcessorGraph::Node::setParentGraph (AudioProcessorGraph* graph) const
 {
-    const juce::ScopedLock processorLock (mProcessorLock);
+    const juce::ScopedLock processorLock (getProcessorLock());
 
     if (auto* ioProcessor = dynamic_cast<AudioGraphIOProcessor*> (mProcessor.get()))
         ioProcessor->setParentGraph (graph);
@@ -62,7 +62,7 @@ void AudioProcessorGraph::Node::setParentGraph (AudioProcessorGraph* graph) cons
 
 void AudioProcessorGraph::Node::prepare (AudioProcessorGraph& graph)
 {
-    const juce::ScopedLock processorLock (mProcessorLock);
+    const juce::ScopedLock processorLock (getProcessorLock());
 
     if (mIsPrepared.load())
         return;
@@ -76,7 +76,7 @@ void AudioProcessorGraph::Node::prepare (AudioProcessorGraph& graph)
 
 void AudioProcessorGraph::Node::unprepare()
 {
-    const juce::ScopedLock processorLock (mProcessorLock);
+    const juce::ScopedLock processorLock (getProcessorLock());
 
     if (! mIsPrepared.load())
         return;
