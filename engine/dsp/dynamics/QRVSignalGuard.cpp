@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
+#include <limits>
 #include <iterator>
 
 namespace
@@ -32,11 +32,13 @@ namespace
 
     #define QRV_GUARD_AVX512 __attribute__ ((target ("avx2,fma,avx512f,avx512dq,avx512vl")))
 
-    /** vrange's selection of the operand of smaller magnitude, with the first one's sign: a
-        clamp to +-ceiling in one operation. */
+    /** vrange selections: the operand of smaller magnitude with the first one's sign (a clamp to
+        +-ceiling in one operation), and the larger magnitude with the sign cleared (a running
+        peak). */
     constexpr int smallerMagnitudeFirstSign = 0b0010;
-    /** The bits of +Inf: the magnitude bits of a finite float lie below them, of Inf and NaN not. */
-    constexpr int infinityBits = 0x7f800000;
+    constexpr int largerMagnitude = 0b1011;
+    /** fpclass categories: quiet and signalling NaN, +Inf and -Inf. */
+    constexpr int nonFiniteClasses = 0x01 | 0x80 | 0x08 | 0x10;
 
     /** The largest magnitude of sixteen samples at a time, with four running maxima so that
         no maximum waits for the one before it, and the last samples under a mask. */
@@ -64,16 +66,15 @@ namespace
     }
 
     /** Sixteen samples of limit: stored clamped (a sample that is not finite as 0), and the
-        largest magnitude bits that came in raised into largest. Magnitude bits order as the
-        magnitudes do, and those of Inf and NaN lie above every finite one's. */
+        largest magnitude that came in raised into largest, which a sample that is not finite
+        sets to +Inf for good (vrange alone would let a NaN through). Three vector operations. */
     QRV_GUARD_AVX512 __attribute__ ((always_inline))
-    inline void _limitSixteen (float* samples, __mmask16 lanes, __m512 ceiling, __m512i& largest) noexcept
+    inline void _limitSixteen (float* samples, __mmask16 lanes, __m512 ceiling, __m512& largest) noexcept
     {
         const __m512 x = _mm512_maskz_loadu_ps (lanes, samples);
-        const __m512i magnitude = _mm512_and_si512 (_mm512_castps_si512 (x), _mm512_set1_epi32 (0x7fffffff));
-        const __mmask16 finite = _mm512_cmplt_epu32_mask (magnitude, _mm512_set1_epi32 (infinityBits));
+        const auto finite = (__mmask16) ~_mm512_fpclass_ps_mask (x, nonFiniteClasses);
         _mm512_mask_storeu_ps (samples, lanes, _mm512_maskz_range_ps (finite, x, ceiling, smallerMagnitudeFirstSign));
-        largest = _mm512_max_epu32 (largest, magnitude);
+        largest = _mm512_mask_range_ps (_mm512_set1_ps (std::numeric_limits<float>::infinity()), finite, largest, x, largerMagnitude);
     }
 
     /** The whole of limit sixteen samples at a time, the last ones under a mask, with four
@@ -85,7 +86,7 @@ namespace
     bool _limitAvx512 (float* samples, int numSamples, float ceiling, float& peak) noexcept
     {
         const __m512 high = _mm512_set1_ps (ceiling);
-        __m512i largest[4] { _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512() };
+        __m512 largest[4] { _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps() };
         constexpr auto all = (__mmask16) 0xffff;
         int i = 0;
 
@@ -99,11 +100,9 @@ namespace
         if (i < numSamples)
             _limitSixteen (samples + i, (__mmask16) ((1u << (numSamples - i)) - 1u), high, largest[1]);
 
-        const auto bits = _mm512_reduce_max_epu32 (_mm512_max_epu32 (_mm512_max_epu32 (largest[0], largest[1]),
-                                                                      _mm512_max_epu32 (largest[2], largest[3])));
-        const bool allFinite = bits < (unsigned int) infinityBits;
-        float loudest = 0.0f;
-        std::memcpy (&loudest, &bits, sizeof (loudest));
+        const float loudest = _mm512_reduce_max_ps (_mm512_max_ps (_mm512_max_ps (largest[0], largest[1]),
+                                                                   _mm512_max_ps (largest[2], largest[3])));
+        const bool allFinite = loudest <= FLT_MAX;
         peak = allFinite ? std::min (loudest, ceiling) : _peakAvx512 (samples, numSamples);
         return allFinite;
     }
