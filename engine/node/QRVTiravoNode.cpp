@@ -365,14 +365,15 @@ void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) n
         return;
     }
 
-    const auto oversampled = mOversampler.processUp (left, right, numSamples);
-
-    // Without paths the bank passes the signal on untouched: nothing to run or copy.
+    // Without paths the bank passes the signal on untouched: nothing to run or copy, up and
+    // straight back down.
     if (mFilterBank.getNumPaths() == 0)
     {
-        mOversampler.processDown (left, right, numSamples);
+        mOversampler.processRoundTrip (left, right, numSamples);
         return;
     }
+
+    const auto oversampled = mOversampler.processUp (left, right, numSamples);
 
     // Out of place: the bank's run at rest then needs no copy of its input to fall back on.
     float* bankLeft = mBankOutput.getWritePointer (0);

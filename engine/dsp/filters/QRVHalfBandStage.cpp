@@ -635,10 +635,17 @@ namespace
 {
     #define QRV_AVX512 __attribute__ ((target ("avx2,fma,avx512f,avx512dq,avx512vl")))
 
+    /** A half-size result limited to +-FLT_MAX / 2: what _doubledAvx512 doubles. */
+    QRV_AVX512
+    inline __m512 _limitedAvx512 (__m512 half) noexcept
+    {
+        return _mm512_max_ps (_mm512_min_ps (half, _mm512_set1_ps (halfLimit)), _mm512_set1_ps (-halfLimit));
+    }
+
     QRV_AVX512
     inline __m512 _doubledAvx512 (__m512 half) noexcept
     {
-        const __m512 limited = _mm512_max_ps (_mm512_min_ps (half, _mm512_set1_ps (halfLimit)), _mm512_set1_ps (-halfLimit));
+        const __m512 limited = _limitedAvx512 (half);
         return _mm512_add_ps (limited, limited);
     }
 
@@ -784,6 +791,42 @@ int QRVHalfBandStage::_upAvx512Blocks (int& position, float* outLeft, float* out
     return numFrames;
 }
 
+/** _upAvx512Blocks with its outputs stored as down would store them: the interpolator's even
+    outputs, doubled, would be halved into the even history, so their limited half-size sums go
+    there; its odd ones, the history's delayed halves doubled, would be halved into the odd
+    history, so those halves go there. Doubling and halving are exact (a power of two, within
+    +-FLT_MAX), so the histories hold what up and then down would have put in them, without the
+    permutes, the high-rate buffer and the split. Frame n of the run goes to position first + n
+    of both histories. */
+template <int NumTaps, int Blocks>
+QRV_AVX512
+void QRVHalfBandStage::_upAvx512BlocksIntoHistories (int position, int first, int numFrames) noexcept
+{
+    constexpr int frames = 8 * Blocks;
+    float* evenFrames = mEvenHistory.samples.data() + 2 * first;
+    float* oddFrames = mOddHistory.samples.data() + 2 * first;
+
+    for (int n = 0; n < numFrames; n += frames)
+    {
+        const int valid = std::min (frames, numFrames - n);
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position, frames - 1));
+        position = mUpHistory.next (position, valid);
+
+        __m512 folded[Blocks];
+        _foldedAvx512Blocks<NumTaps, Blocks> (newest, mUpCoefficients.data(), folded);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const __m512 odd = _mm512_loadu_ps (newest - 2 * (NumTaps + 6 + 8 * (Blocks - 1 - b)));
+            const int own = std::clamp (valid - 8 * b, 0, 8);
+            const auto mask = (__mmask16) ((1u << (2 * own)) - 1u);
+            _mm512_mask_storeu_ps (evenFrames + 2 * (n + 8 * b), mask, _limitedAvx512 (folded[b]));
+            _mm512_mask_storeu_ps (oddFrames + 2 * (n + 8 * b), mask, odd);
+        }
+    }
+}
+
 /** The decimator over runs of 8 x Blocks frames, the last one filtered whole, as _upAvx512Blocks. */
 template <int NumTaps, int Blocks>
 QRV_AVX512
@@ -888,6 +931,30 @@ void QRVHalfBandStage::_downAvx512 (int even, int odd, float* outLeft, float* ou
 
     if (m < numFrames)
         _downAvx2 (even, odd, outLeft + m, outRight + m, numFrames - m);
+}
+
+// The round trip comes after the kernels it runs: their AVX-512 target must be seen where they
+// are instantiated.
+bool QRVHalfBandStage::canRoundTrip() const noexcept
+{
+    return mKernels == Kernels::avx512 && mUpTaps == blockedUpTaps && mDownTaps == blockedDownTaps;
+}
+
+void QRVHalfBandStage::roundTrip (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    // Each sub-block is pushed whole before anything of it is written: input and output may be
+    // the same channels.
+    for (int done = 0; done < numFrames; done += mSubBlockFrames)
+    {
+        const int frames = std::min (numFrames - done, mSubBlockFrames);
+        const int position = mUpHistory.pushBlock (inLeft + done, inRight + done, frames, mKernels);
+        const int first = mEvenHistory._makeRoom (frames);
+        mOddHistory._makeRoom (frames);
+
+        _upAvx512BlocksIntoHistories<blockedUpTaps, blockedRuns> (position, first, frames);
+        mEvenHistory.newest = mOddHistory.newest = first + frames - 1;
+        _downAvx512 (first, first, outLeft + done, outRight + done, frames);
+    }
 }
 
 #undef QRV_AVX512

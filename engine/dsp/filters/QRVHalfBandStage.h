@@ -66,6 +66,16 @@ public:
         not overlap. */
     void down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
 
+    /** Whether roundTrip runs: with the AVX-512 kernels, for the tap counts the oversampler
+        designs. */
+    bool canRoundTrip() const noexcept;
+
+    /** up and then down of numFrames frames with nothing done to the high-rate frames between:
+        the same samples, bit for bit, with the interpolator writing straight into the
+        decimator's histories. Input and output may be the same channels. Only where
+        canRoundTrip. */
+    void roundTrip (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
+
     /** The delay of up and down together, in high-rate samples: (2 Mup - 1) + (2 Mdown - 1). */
     int getRoundTripLatency() const noexcept { return 2 * mUpTaps + 2 * mDownTaps - 2; }
 
@@ -132,6 +142,9 @@ private:
     int _upAvx512Blocks (int& position, float* outLeft, float* outRight, int numFrames) noexcept;
     template <int NumTaps, int Blocks>
     int _downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept;
+    /** The blocked interpolator for roundTrip, storing into the decimator's histories. */
+    template <int NumTaps, int Blocks>
+    void _upAvx512BlocksIntoHistories (int position, int first, int numFrames) noexcept;
 
     static constexpr int blockedUpTaps = 28, blockedDownTaps = 21;
     /** Runs of eight frames filtered together by the blocked AVX-512 kernels, and of four by the
