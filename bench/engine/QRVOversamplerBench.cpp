@@ -94,9 +94,9 @@ namespace
     }
     // The oversampler as the effect's node runs it, at 48 kHz stereo with the fastest kernels:
     // a host block arrives in the graph's chunks (278 frames at most, as for a 1024 block), each
-    // in the node's pieces (QRVTiravoNode::pieceLength); per piece up, then down either in place
-    // (no bank) or from a separate bank output buffer (the bank's place, here a copy). Counter:
-    // ns per stereo host sample.
+    // in the node's pieces (QRVTiravoNode::pieceLength); per piece a round trip in place (no
+    // bank), or up and then down from a separate bank output buffer (the bank's place, here a
+    // copy). Counter: ns per stereo host sample.
     void BM_QRVOversamplerInPieces (benchmark::State& state)
     {
         const int hostBlock = (int) state.range (0);
@@ -134,17 +134,17 @@ namespace
                 for (int piece = chunk; piece < chunkEnd; piece += pieceFrames)
                 {
                     const int frames = std::min (pieceFrames, chunkEnd - piece);
-                    const auto up = ours.processUp (left + piece, right + piece, frames);
 
                     if (outOfPlace)
                     {
+                        const auto up = ours.processUp (left + piece, right + piece, frames);
                         std::copy (up.left, up.left + up.numSamples, bank.getWritePointer (0));
                         std::copy (up.right, up.right + up.numSamples, bank.getWritePointer (1));
                         ours.processDown (bank.getWritePointer (0), bank.getWritePointer (1), left + piece, right + piece, frames);
                     }
                     else
                     {
-                        ours.processDown (left + piece, right + piece, frames);
+                        ours.processRoundTrip (left + piece, right + piece, frames);
                     }
                 }
             }

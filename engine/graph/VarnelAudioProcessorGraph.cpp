@@ -54,7 +54,7 @@ bool AudioProcessorGraph::Node::isBypassed() const noexcept
 
 void AudioProcessorGraph::Node::setParentGraph (AudioProcessorGraph* graph) const
 {
-    const juce::ScopedLock processorLock (mProcessorLock);
+    const juce::ScopedLock processorLock (getProcessorLock());
 
     if (auto* ioProcessor = dynamic_cast<AudioGraphIOProcessor*> (mProcessor.get()))
         ioProcessor->setParentGraph (graph);
@@ -62,7 +62,7 @@ void AudioProcessorGraph::Node::setParentGraph (AudioProcessorGraph* graph) cons
 
 void AudioProcessorGraph::Node::prepare (AudioProcessorGraph& graph)
 {
-    const juce::ScopedLock processorLock (mProcessorLock);
+    const juce::ScopedLock processorLock (getProcessorLock());
 
     if (mIsPrepared.load())
         return;
@@ -76,7 +76,7 @@ void AudioProcessorGraph::Node::prepare (AudioProcessorGraph& graph)
 
 void AudioProcessorGraph::Node::unprepare()
 {
-    const juce::ScopedLock processorLock (mProcessorLock);
+    const juce::ScopedLock processorLock (getProcessorLock());
 
     if (! mIsPrepared.load())
         return;
@@ -511,7 +511,7 @@ const juce::String AudioProcessorGraph::AudioGraphIOProcessor::getName() const
 
 void AudioProcessorGraph::AudioGraphIOProcessor::setParentGraph (AudioProcessorGraph* graph)
 {
-    mGraph = graph;
+    mGraph.store (graph, std::memory_order_relaxed);
 
     if (graph == nullptr)
         return;
@@ -553,16 +553,19 @@ void AudioProcessorGraph::AudioGraphIOProcessor::fillInPluginDescription (juce::
     description.numInputChannels = getTotalNumInputChannels();
     description.numOutputChannels = getTotalNumOutputChannels();
 
-    if (mGraph != nullptr && mType == audioOutputNode)
-        description.numInputChannels = mGraph->getTotalNumOutputChannels();
+    auto* graph = getParentGraph();
 
-    if (mGraph != nullptr && mType == audioInputNode)
-        description.numOutputChannels = mGraph->getTotalNumInputChannels();
+    if (graph != nullptr && mType == audioOutputNode)
+        description.numInputChannels = graph->getTotalNumOutputChannels();
+
+    if (graph != nullptr && mType == audioInputNode)
+        description.numOutputChannels = graph->getTotalNumInputChannels();
 }
 
 void AudioProcessorGraph::AudioGraphIOProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    auto* sequence = mGraph != nullptr ? mGraph->mRenderSequence.get() : nullptr;
+    auto* graph = getParentGraph();
+    auto* sequence = graph != nullptr ? graph->mRenderSequence.get() : nullptr;
     if (sequence == nullptr)
         return;
 

@@ -116,8 +116,12 @@ public:
         const std::vector<Link>& getInputs() const noexcept  { return mInputs; }
         const std::vector<Link>& getOutputs() const noexcept { return mOutputs; }
 
-        /** Held around every preparation, release and processing call of the processor. */
-        const juce::CriticalSection& getProcessorLock() const noexcept { return mProcessorLock; }
+        /** Held around every preparation, release and processing call of the processor: the
+            processor's own callback lock, so that a processor that takes it in those calls itself
+            (as the product's nodes do) takes it again only by its recursion count, not with a
+            second lock and unlock per block. It is only ever taken right before the processor's
+            call, so being the processor's lock adds no order between locks that was not there. */
+        const juce::CriticalSection& getProcessorLock() const noexcept { return mProcessor->getCallbackLock(); }
 
         /** When the processor is one of the graph's I/O processors, joins it to the graph and sets
             its channel counts from the graph's; other processors are left alone. */
@@ -134,12 +138,11 @@ public:
 
         Node (NodeID id, std::unique_ptr<juce::AudioProcessor> processor) noexcept;
 
-        // Destroyed in reverse: the lock, the links, the processor, then the properties.
+        // Destroyed in reverse: the links, the processor (with its lock), then the properties.
         std::unique_ptr<juce::AudioProcessor> mProcessor;
         std::atomic<bool> mIsPrepared { false };
         std::atomic<bool> mBypassed { false };
         std::vector<Link> mInputs, mOutputs;
-        juce::CriticalSection mProcessorLock;
 
         JUCE_DECLARE_NON_COPYABLE (Node)
     };
@@ -253,7 +256,7 @@ public:
         explicit AudioGraphIOProcessor (IODeviceType type);
 
         IODeviceType getType() const noexcept { return mType; }
-        AudioProcessorGraph* getParentGraph() const noexcept { return mGraph; }
+        AudioProcessorGraph* getParentGraph() const noexcept { return mGraph.load (std::memory_order_relaxed); }
         /** Stores the graph and, when not null, takes the channel counts of its type from it. */
         void setParentGraph (AudioProcessorGraph* graph);
 
@@ -285,7 +288,9 @@ public:
 
     private:
         const IODeviceType mType;
-        AudioProcessorGraph* mGraph = nullptr;
+        /** Read by processBlock without the node's lock (see the render sequence's process op);
+            only ever set to the graph that owns the node. */
+        std::atomic<AudioProcessorGraph*> mGraph { nullptr };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioGraphIOProcessor)
     };

@@ -115,9 +115,9 @@ namespace
               mAudioSlots (std::move (audioSlots)),
               mChannelPointers (mAudioSlots.size(), nullptr),
               mMidiSlot (midiSlot),
+              mIsGraphIO (dynamic_cast<AudioProcessorGraph::AudioGraphIOProcessor*> (&mProcessor) != nullptr),
               // The graph's own I/O processors never write the channels they are given.
-              mMustRestoreSilence (std::find (mAudioSlots.begin(), mAudioSlots.end(), 0) != mAudioSlots.end()
-                                   && dynamic_cast<AudioProcessorGraph::AudioGraphIOProcessor*> (&mProcessor) == nullptr)
+              mMustRestoreSilence (std::find (mAudioSlots.begin(), mAudioSlots.end(), 0) != mAudioSlots.end() && ! mIsGraphIO)
         {
         }
 
@@ -145,14 +145,18 @@ namespace
             {
                 mView.clear();
             }
+            else if (mIsGraphIO)
+            {
+                // The graph's own I/O processors prepare and release nothing (those calls are
+                // empty, and their graph never changes) and read only the graph's sequence,
+                // under the graph's callback lock that the render holds: their node's lock
+                // would guard nothing, at the price of a lock and an unlock per chunk each.
+                _process (midi);
+            }
             else
             {
                 const juce::ScopedLock processorLock (mNode->getProcessorLock());
-
-                if (mNode->isBypassed())
-                    mProcessor.processBlockBypassed (mView, midi);
-                else
-                    mProcessor.processBlock (mView, midi);
+                _process (midi);
             }
 
             // The silence slot is shared by every reader of an unconnected channel.
@@ -161,12 +165,21 @@ namespace
         }
 
     private:
+        void _process (juce::MidiBuffer& midi)
+        {
+            if (mNode->isBypassed())
+                mProcessor.processBlockBypassed (mView, midi);
+            else
+                mProcessor.processBlock (mView, midi);
+        }
+
         const AudioProcessorGraph::Node::Ptr mNode;
         juce::AudioProcessor& mProcessor;
         const std::vector<int> mAudioSlots;
         std::vector<SampleType*> mChannelPointers;
         juce::AudioBuffer<SampleType> mView;
         const int mMidiSlot;
+        const bool mIsGraphIO;
         const bool mMustRestoreSilence;
         juce::AudioPlayHead* mPlayHead = nullptr;
         bool mIsSetUp = false;

@@ -8,12 +8,9 @@
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVTiravoNodeInfo.h"
 #include "engine/dsp/dynamics/QRVSignalGuard.h"
-#include "engine/dsp/QRVSimdSupport.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVNodeHandler_VoicedMods.h"
 #include "engine/node/QRVTiravo_StateTree.h"
-
-#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,30 +19,6 @@
 namespace QRVTiravoNodeHelpers
 {
     constexpr int nodeType = 0;
-
-    /** The largest magnitude, eight samples at a time. */
-    __attribute__ ((target ("avx2")))
-    float peakOfAvx2 (const float* samples, int numSamples) noexcept
-    {
-        const __m256 magnitudeMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        __m256 largest = _mm256_setzero_ps();
-        int i = 0;
-
-        for (; i + 8 <= numSamples; i += 8)
-            largest = _mm256_max_ps (largest, _mm256_and_ps (_mm256_loadu_ps (samples + i), magnitudeMask));
-
-        alignas (32) float lanes[8];
-        _mm256_store_ps (lanes, largest);
-        float peak = 0.0f;
-
-        for (const float lane : lanes)
-            peak = std::max (peak, lane);
-
-        for (; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (samples[i]));
-
-        return peak;
-    }
 
     /** A gain in dB, with the rounding left by the parameter's mapping around 0 dB taken away:
         a knob at 0 dB then leaves the signal as it is, with no pass over it (QRVGain skips a
@@ -62,16 +35,6 @@ namespace QRVTiravoNodeHelpers
     float scaledPeak (float peak, float factor) noexcept
     {
         return factor == 1.0f ? peak : peak * std::abs (factor);
-    }
-
-    /** The largest magnitude of a block, for the meters. */
-    float peakOf (const float* samples, int numSamples) noexcept
-    {
-        if (QRVSimdSupport::useAvx2AndFma())
-            return peakOfAvx2 (samples, numSamples);
-
-        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-        return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
     }
 }
 
@@ -319,8 +282,6 @@ void QRVTiravoNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, float inputPeaks[2], float outputPeaks[2]) noexcept
 {
-    using QRVTiravoNodeHelpers::peakOf;
-
     float* channels[2] { left, right };
     juce::AudioBuffer<float> piece (channels, 2, numSamples);
     juce::AudioBuffer<float> dry (mDryPiece.getArrayOfWritePointers(), 2, numSamples);
@@ -362,7 +323,7 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
 
     for (int channel = 0; channel < 2; ++channel)
         inputPeaks[channel] = juce::jmax (inputPeaks[channel], inputGainAtRest ? QRVTiravoNodeHelpers::scaledPeak (guardedPeaks[channel], mInputGain.getFactor())
-                                                                               : peakOf (channels[channel], numSamples));
+                                                                               : QRVSignalGuard::peak (channels[channel], numSamples));
 
     mResetHelper->processInputFade (left, right, numSamples);
 
@@ -393,7 +354,7 @@ void QRVTiravoNode::_processPiece (float* left, float* right, int numSamples, fl
 
     for (int channel = 0; channel < 2; ++channel)
         outputPeaks[channel] = juce::jmax (outputPeaks[channel], peaksFromGuard ? QRVTiravoNodeHelpers::scaledPeak (bankPeaks[channel], mOutputGain.getFactor())
-                                                                                : peakOf (channels[channel], numSamples));
+                                                                                : QRVSignalGuard::peak (channels[channel], numSamples));
 }
 
 void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) noexcept
@@ -404,14 +365,15 @@ void QRVTiravoNode::_runFilterBank (float* left, float* right, int numSamples) n
         return;
     }
 
-    const auto oversampled = mOversampler.processUp (left, right, numSamples);
-
-    // Without paths the bank passes the signal on untouched: nothing to run or copy.
+    // Without paths the bank passes the signal on untouched: nothing to run or copy, up and
+    // straight back down.
     if (mFilterBank.getNumPaths() == 0)
     {
-        mOversampler.processDown (left, right, numSamples);
+        mOversampler.processRoundTrip (left, right, numSamples);
         return;
     }
+
+    const auto oversampled = mOversampler.processUp (left, right, numSamples);
 
     // Out of place: the bank's run at rest then needs no copy of its input to fall back on.
     float* bankLeft = mBankOutput.getWritePointer (0);
@@ -455,11 +417,10 @@ void QRVTiravoNode::_delayDry (int numSamples) noexcept
         auto* dry = mDryPiece.getWritePointer (channel);
         auto* early = mDryDelayScratch.getWritePointer (channel);
 
-        for (int i = 0, position = (mDryWritePosition + 1) % lineLength; i < fromLine; ++i)
-        {
-            early[i] = line[position];
-            position = position + 1 == lineLength ? 0 : position + 1;
-        }
+        const int oldest = (mDryWritePosition + 1) % lineLength;
+        const int untilEnd = std::min (fromLine, lineLength - oldest);
+        std::copy (line + oldest, line + oldest + untilEnd, early);
+        std::copy (line, line + fromLine - untilEnd, early + untilEnd);
 
         _writeDryLine (channel, dry, numSamples);
 
@@ -484,15 +445,17 @@ void QRVTiravoNode::_recordDryLine (const float* left, const float* right, int n
 
 void QRVTiravoNode::_writeDryLine (int channel, const float* samples, int numSamples) noexcept
 {
-    // Sample j goes to the write position + j; only the last lineLength samples stay.
+    // Sample j goes to the write position + j; only the last lineLength samples stay: at most two
+    // runs, up to the line's end and from its start.
     const int lineLength = mDryDelay + 1;
     auto* line = mDryDelayLine.getWritePointer (channel);
+    const int first = std::max (0, numSamples - lineLength);
+    const int position = (mDryWritePosition + first) % lineLength;
+    const int count = numSamples - first;
+    const int untilEnd = std::min (count, lineLength - position);
 
-    for (int j = std::max (0, numSamples - lineLength), position = (mDryWritePosition + j) % lineLength; j < numSamples; ++j)
-    {
-        line[position] = samples[j];
-        position = position + 1 == lineLength ? 0 : position + 1;
-    }
+    std::copy (samples + first, samples + first + untilEnd, line + position);
+    std::copy (samples + first + untilEnd, samples + numSamples, line);
 }
 
 void QRVTiravoNode::_setFilterTargets (bool immediate) noexcept

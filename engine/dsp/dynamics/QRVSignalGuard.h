@@ -8,8 +8,9 @@
     The processor guards its input before its oversampling and its output after it; the effect's
     node guards its input and what its filter bank gives back.
 
-    Blocks run sixteen samples at a time with AVX-512, eight with AVX2, four with SSE2, chosen
-    at run time; every sample comes out as from the one-by-one rule whichever runs.
+    Blocks run sixteen samples at a time with AVX-512 (the last ones under a mask), eight with
+    AVX2, four with SSE2, chosen at run time; every sample and every peak comes out as from the
+    one-by-one rule whichever runs.
 
     Audio thread; never allocates or locks. */
 class QRVSignalGuard
@@ -32,4 +33,8 @@ public:
     /** The same, and the largest magnitude of what it leaves in peak (0 for no samples): the
         guard and a meter's peak in one pass. */
     static bool limit (float* samples, int numSamples, float ceiling, float& peak) noexcept;
+
+    /** The largest magnitude of a block (0 for no samples), with the kernels limit uses: the
+        meters' pass over a block that no guard went over last. */
+    static float peak (const float* samples, int numSamples) noexcept;
 };

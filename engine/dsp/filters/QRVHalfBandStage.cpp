@@ -203,6 +203,52 @@ namespace
 
         return i;
     }
+
+    #define QRV_PUSH_AVX512 __attribute__ ((target ("avx2,fma,avx512f,avx512dq,avx512vl")))
+
+    /** _pushFramesAvx2 sixteen frames at a time, with two two-source permutes per sixteen frames
+        rather than four shuffles per eight. */
+    QRV_PUSH_AVX512
+    int _pushFramesAvx512 (const float* left, const float* right, float* frames, int run) noexcept
+    {
+        const __m512 half = _mm512_set1_ps (0.5f);
+        const __m512i firstEight = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const __m512i lastEight = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        int i = 0;
+
+        for (; i + 16 <= run; i += 16)
+        {
+            const __m512 l = _mm512_loadu_ps (left + i);
+            const __m512 r = _mm512_loadu_ps (right + i);
+            _mm512_storeu_ps (frames + 2 * i, _mm512_mul_ps (half, _mm512_permutex2var_ps (l, firstEight, r)));
+            _mm512_storeu_ps (frames + 2 * i + 16, _mm512_mul_ps (half, _mm512_permutex2var_ps (l, lastEight, r)));
+        }
+
+        return i;
+    }
+
+    /** _pushSplitAvx2 eight frames of either history at a time, with one two-source permute for
+        each. */
+    QRV_PUSH_AVX512
+    int _pushSplitAvx512 (const float* left, const float* right, float* even, float* odd, int run) noexcept
+    {
+        const __m512 half = _mm512_set1_ps (0.5f);
+        const __m512i evenSamples = _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30);
+        const __m512i oddSamples = _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
+        int i = 0;
+
+        for (; i + 8 <= run; i += 8)
+        {
+            const __m512 l = _mm512_loadu_ps (left + 2 * i);
+            const __m512 r = _mm512_loadu_ps (right + 2 * i);
+            _mm512_storeu_ps (even + 2 * i, _mm512_mul_ps (half, _mm512_permutex2var_ps (l, evenSamples, r)));
+            _mm512_storeu_ps (odd + 2 * i, _mm512_mul_ps (half, _mm512_permutex2var_ps (l, oddSamples, r)));
+        }
+
+        return i;
+    }
+
+    #undef QRV_PUSH_AVX512
 }
 
 //==============================================================================
@@ -227,12 +273,15 @@ int QRVHalfBandStage::Ring::_makeRoom (int numFrames) noexcept
     return newest + 1;
 }
 
-int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept
+int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, int numFrames, Kernels kernels) noexcept
 {
     const int first = _makeRoom (numFrames);
     const __m128 half = _mm_set1_ps (0.5f);
     float* frames = samples.data() + 2 * first;
-    int i = avx2 ? _pushFramesAvx2 (left, right, frames, numFrames) : 0;
+    int i = kernels == Kernels::avx512 ? _pushFramesAvx512 (left, right, frames, numFrames) : 0;
+
+    if (kernels != Kernels::sse2)
+        i += _pushFramesAvx2 (left + i, right + i, frames + 2 * i, numFrames - i);
 
     for (; i + 4 <= numFrames; i += 4)
     {
@@ -252,7 +301,7 @@ int QRVHalfBandStage::Ring::pushBlock (const float* left, const float* right, in
     return first;
 }
 
-int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept
+int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, Kernels kernels) noexcept
 {
     // The two histories move in step (same length, same pushes), so one pass fills both: each
     // input sample is read once.
@@ -261,7 +310,10 @@ int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left,
     const __m128 half = _mm_set1_ps (0.5f);
     float* evenFrames = even.samples.data() + 2 * first;
     float* oddFrames = odd.samples.data() + 2 * first;
-    int i = avx2 ? _pushSplitAvx2 (left, right, evenFrames, oddFrames, numFrames) : 0;
+    int i = kernels == Kernels::avx512 ? _pushSplitAvx512 (left, right, evenFrames, oddFrames, numFrames) : 0;
+
+    if (kernels != Kernels::sse2)
+        i += _pushSplitAvx2 (left + 2 * i, right + 2 * i, evenFrames + 2 * i, oddFrames + 2 * i, numFrames - i);
 
     for (; i + 2 <= numFrames; i += 2)
     {
@@ -346,7 +398,7 @@ void QRVHalfBandStage::down (const float* inLeft, const float* inRight, float* o
 
 void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, mKernels != Kernels::sse2);
+    const int position = mUpHistory.pushBlock (inLeft, inRight, numFrames, mKernels);
 
     if (mKernels == Kernels::avx512)
         _upAvx512 (position, outLeft, outRight, numFrames);
@@ -358,7 +410,7 @@ void QRVHalfBandStage::_upSubBlock (const float* inLeft, const float* inRight, f
 
 void QRVHalfBandStage::_downSubBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
 {
-    const int even = Ring::pushSplit (mEvenHistory, mOddHistory, inLeft, inRight, numFrames, mKernels != Kernels::sse2);
+    const int even = Ring::pushSplit (mEvenHistory, mOddHistory, inLeft, inRight, numFrames, mKernels);
     const int odd = even;
 
     if (mKernels == Kernels::avx512)
@@ -583,10 +635,17 @@ namespace
 {
     #define QRV_AVX512 __attribute__ ((target ("avx2,fma,avx512f,avx512dq,avx512vl")))
 
+    /** A half-size result limited to +-FLT_MAX / 2: what _doubledAvx512 doubles. */
+    QRV_AVX512
+    inline __m512 _limitedAvx512 (__m512 half) noexcept
+    {
+        return _mm512_max_ps (_mm512_min_ps (half, _mm512_set1_ps (halfLimit)), _mm512_set1_ps (-halfLimit));
+    }
+
     QRV_AVX512
     inline __m512 _doubledAvx512 (__m512 half) noexcept
     {
-        const __m512 limited = _mm512_max_ps (_mm512_min_ps (half, _mm512_set1_ps (halfLimit)), _mm512_set1_ps (-halfLimit));
+        const __m512 limited = _limitedAvx512 (half);
         return _mm512_add_ps (limited, limited);
     }
 
@@ -732,6 +791,42 @@ int QRVHalfBandStage::_upAvx512Blocks (int& position, float* outLeft, float* out
     return numFrames;
 }
 
+/** _upAvx512Blocks with its outputs stored as down would store them: the interpolator's even
+    outputs, doubled, would be halved into the even history, so their limited half-size sums go
+    there; its odd ones, the history's delayed halves doubled, would be halved into the odd
+    history, so those halves go there. Doubling and halving are exact (a power of two, within
+    +-FLT_MAX), so the histories hold what up and then down would have put in them, without the
+    permutes, the high-rate buffer and the split. Frame n of the run goes to position first + n
+    of both histories. */
+template <int NumTaps, int Blocks>
+QRV_AVX512
+void QRVHalfBandStage::_upAvx512BlocksIntoHistories (int position, int first, int numFrames) noexcept
+{
+    constexpr int frames = 8 * Blocks;
+    float* evenFrames = mEvenHistory.samples.data() + 2 * first;
+    float* oddFrames = mOddHistory.samples.data() + 2 * first;
+
+    for (int n = 0; n < numFrames; n += frames)
+    {
+        const int valid = std::min (frames, numFrames - n);
+        const float* newest = mUpHistory.frameAt (mUpHistory.next (position, frames - 1));
+        position = mUpHistory.next (position, valid);
+
+        __m512 folded[Blocks];
+        _foldedAvx512Blocks<NumTaps, Blocks> (newest, mUpCoefficients.data(), folded);
+
+        #pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            const __m512 odd = _mm512_loadu_ps (newest - 2 * (NumTaps + 6 + 8 * (Blocks - 1 - b)));
+            const int own = std::clamp (valid - 8 * b, 0, 8);
+            const auto mask = (__mmask16) ((1u << (2 * own)) - 1u);
+            _mm512_mask_storeu_ps (evenFrames + 2 * (n + 8 * b), mask, _limitedAvx512 (folded[b]));
+            _mm512_mask_storeu_ps (oddFrames + 2 * (n + 8 * b), mask, odd);
+        }
+    }
+}
+
 /** The decimator over runs of 8 x Blocks frames, the last one filtered whole, as _upAvx512Blocks. */
 template <int NumTaps, int Blocks>
 QRV_AVX512
@@ -836,6 +931,30 @@ void QRVHalfBandStage::_downAvx512 (int even, int odd, float* outLeft, float* ou
 
     if (m < numFrames)
         _downAvx2 (even, odd, outLeft + m, outRight + m, numFrames - m);
+}
+
+// The round trip comes after the kernels it runs: their AVX-512 target must be seen where they
+// are instantiated.
+bool QRVHalfBandStage::canRoundTrip() const noexcept
+{
+    return mKernels == Kernels::avx512 && mUpTaps == blockedUpTaps && mDownTaps == blockedDownTaps;
+}
+
+void QRVHalfBandStage::roundTrip (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept
+{
+    // Each sub-block is pushed whole before anything of it is written: input and output may be
+    // the same channels.
+    for (int done = 0; done < numFrames; done += mSubBlockFrames)
+    {
+        const int frames = std::min (numFrames - done, mSubBlockFrames);
+        const int position = mUpHistory.pushBlock (inLeft + done, inRight + done, frames, mKernels);
+        const int first = mEvenHistory._makeRoom (frames);
+        mOddHistory._makeRoom (frames);
+
+        _upAvx512BlocksIntoHistories<blockedUpTaps, blockedRuns> (position, first, frames);
+        mEvenHistory.newest = mOddHistory.newest = first + frames - 1;
+        _downAvx512 (first, first, outLeft + done, outRight + done, frames);
+    }
 }
 
 #undef QRV_AVX512

@@ -66,6 +66,16 @@ public:
         not overlap. */
     void down (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
 
+    /** Whether roundTrip runs: with the AVX-512 kernels, for the tap counts the oversampler
+        designs. */
+    bool canRoundTrip() const noexcept;
+
+    /** up and then down of numFrames frames with nothing done to the high-rate frames between:
+        the same samples, bit for bit, with the interpolator writing straight into the
+        decimator's histories. Input and output may be the same channels. Only where
+        canRoundTrip. */
+    void roundTrip (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numFrames) noexcept;
+
     /** The delay of up and down together, in high-rate samples: (2 Mup - 1) + (2 Mdown - 1). */
     int getRoundTripLatency() const noexcept { return 2 * mUpTaps + 2 * mDownTaps - 2; }
 
@@ -91,14 +101,14 @@ public:
         void clear() noexcept;
 
         /** Stores half of numFrames frames of the channels; returns the position of the first.
-            With avx2, eight frames at a time where they fit. */
-        int pushBlock (const float* left, const float* right, int numFrames, bool avx2) noexcept;
+            Sixteen frames at a time with the AVX-512 kernels, eight with AVX2, where they fit. */
+        int pushBlock (const float* left, const float* right, int numFrames, Kernels kernels) noexcept;
 
         /** Stores half of 2 x numFrames samples of the channels, the even ones into one history
             and the odd ones into the other, which must have the same sizes and newest position;
-            returns the position of the first frame in both. With avx2, four frames at a time
-            where they fit. */
-        static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, bool avx2) noexcept;
+            returns the position of the first frame in both. Eight frames at a time with the
+            AVX-512 kernels, four with AVX2, where they fit. */
+        static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, Kernels kernels) noexcept;
 
         /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
             lower (d up to the history plus the position's place in the latest push). */
@@ -132,6 +142,9 @@ private:
     int _upAvx512Blocks (int& position, float* outLeft, float* outRight, int numFrames) noexcept;
     template <int NumTaps, int Blocks>
     int _downAvx512Blocks (int& even, int& odd, float* outLeft, float* outRight, int numFrames) noexcept;
+    /** The blocked interpolator for roundTrip, storing into the decimator's histories. */
+    template <int NumTaps, int Blocks>
+    void _upAvx512BlocksIntoHistories (int position, int first, int numFrames) noexcept;
 
     static constexpr int blockedUpTaps = 28, blockedDownTaps = 21;
     /** Runs of eight frames filtered together by the blocked AVX-512 kernels, and of four by the

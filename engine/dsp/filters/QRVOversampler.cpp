@@ -159,6 +159,19 @@ void QRVOversampler::processDown (float* topLeft, float* topRight, float* left, 
     }
 }
 
+void QRVOversampler::processRoundTrip (float* left, float* right, int numSamples) noexcept
+{
+    if (mStageCount == 1 && mPadding == 0 && numSamples > 0 && mStages[0].canRoundTrip())
+    {
+        numSamples = std::min (numSamples, mStageBufferChannelSize[0] / 2);
+        mStages[0].roundTrip (left, right, left, right, numSamples);
+        return;
+    }
+
+    processUp (left, right, numSamples);
+    processDown (left, right, numSamples);
+}
+
 void QRVOversampler::reset() noexcept
 {
     for (int k = 0; k < mStageCount; ++k)

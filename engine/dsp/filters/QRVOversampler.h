@@ -73,6 +73,12 @@ public:
         owner filled from processUp's, out of place); they may be changed. */
     void processDown (float* topLeft, float* topRight, float* left, float* right, int numSamples) noexcept;
 
+    /** Audio thread: processUp and then processDown of the same channels, in place, for an
+        owner that does nothing at the high rate: the same samples, bit for bit. A single stage
+        with its AVX-512 kernels goes round without its high-rate buffer (QRVHalfBandStage::
+        roundTrip). */
+    void processRoundTrip (float* left, float* right, int numSamples) noexcept;
+
     /** Audio thread: clears every history, as if silence had always come in. */
     void reset() noexcept;
 

@@ -420,10 +420,11 @@ TEST_F (QRVTiravoNodeWithParametersTest, InputSendModeKeepsTheInputGainOutOfTheD
 // While the mix is fully wet the dry signal is not delayed block by block, only recorded into the
 // delay line; a mix that then starts to read it finds the line current. Without paths wet and
 // dry are both the input delayed by the latency, so the output stays that through the switch
-// (a line left stale would give up to a fifth of the signal early in the mix's glide).
+// (a line left stale would give up to a fifth of the signal early in the mix's glide). Blocks
+// longer and shorter than the line, whose writes and reads wrap round its end.
 TEST_F (QRVTiravoNodeWithParametersTest, AMixThatTurnsDryFindsTheDryLineCurrent)
 {
-    for (const double rate : { 44100.0, 48000.0 })
+    for (const auto& [rate, block] : { std::pair { 44100.0, 333 }, std::pair { 48000.0, 333 }, std::pair { 48000.0, 37 } })
     {
         QRVTiravoNode node (&mLocator);
         for (int i = 0; i < QRVTiravoNode::numMappedParameters; ++i)
@@ -434,12 +435,12 @@ TEST_F (QRVTiravoNodeWithParametersTest, AMixThatTurnsDryFindsTheDryLineCurrent)
 
         const auto input = makeTestSignal (rate, 16384);
         const std::vector<float> wetPart (input.begin(), input.begin() + 8000), dryPart (input.begin() + 8000, input.end());
-        auto output = runNode (node, wetPart, 333).first;
+        auto output = runNode (node, wetPart, block).first;
         setMapped (QRVParameters::WET_DRY_INDEX, 0.0f);
-        const auto rest = runNode (node, dryPart, 333).first;
+        const auto rest = runNode (node, dryPart, block).first;
         output.insert (output.end(), rest.begin(), rest.end());
 
-        EXPECT_LT (maxErrorAgainstDelayed (output, input, node.getLatencySamples()), 0.5 * 0.012) << rate;
+        EXPECT_LT (maxErrorAgainstDelayed (output, input, node.getLatencySamples()), 0.5 * 0.012) << rate << ", " << block;
     }
 }
 

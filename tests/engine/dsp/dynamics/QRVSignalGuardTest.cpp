@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -14,6 +15,28 @@ namespace QRVSignalGuardTest
 namespace
 {
 
+struct Kernel
+{
+    bool avx2, avx512;
+    const char* name;
+};
+
+constexpr Kernel kernels[] { { true, true, "avx512" }, { true, false, "avx2" }, { false, false, "sse2" } };
+
+void allowOnly (const Kernel& kernel)
+{
+    QRVSimdSupport::setAvx2AndFmaAllowed (kernel.avx2);
+    QRVSimdSupport::setAvx512Allowed (kernel.avx512);
+}
+
+void allowAll()
+{
+    QRVSimdSupport::setAvx2AndFmaAllowed (true);
+    QRVSimdSupport::setAvx512Allowed (true);
+}
+
+// Each case six times over, so that every kernel meets it in whole vectors (of a four-vector
+// run too) and in the last, partial one.
 TEST (QRVSignalGuard, SilencesWhatIsNotFiniteAndHoldsTheRestWithinTheCeiling)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -25,37 +48,52 @@ TEST (QRVSignalGuard, SilencesWhatIsNotFiniteAndHoldsTheRestWithinTheCeiling)
         { 999.0f, 999.0f }, { 1000.0f, 1000.0f }, { 1000.5f, 1000.0f }, { -1.0e30f, -1000.0f },
         { FLT_MAX, 1000.0f }, { -FLT_MAX, -1000.0f }, { nan, 0.0f }, { -nan, 0.0f }, { inf, 0.0f }, { -inf, 0.0f },
     };
-
-    std::vector<float> samples;
-    for (const auto& c : cases)
-        samples.push_back (c.in);
-
-    EXPECT_TRUE (QRVSignalGuard::limit (samples.data(), (int) samples.size(), QRVSignalGuard::inputCeiling));
-    for (size_t i = 0; i < samples.size(); ++i)
-        EXPECT_EQ (samples[i], cases[i].out) << "case " << i;
-
-    // Finite samples only: nothing to report, however loud.
-    std::vector<float> loud { 1.0e20f, -3.0f, FLT_MAX };
-    EXPECT_FALSE (QRVSignalGuard::limit (loud.data(), 3, QRVSignalGuard::internalCeiling));
-    EXPECT_EQ (loud, (std::vector<float> { QRVSignalGuard::internalCeiling, -3.0f, QRVSignalGuard::internalCeiling }));
-}
-
-// Blocks are guarded several samples at a time (sixteen with AVX-512, eight with AVX2, four
-// without) with a one-by-one tail: a bad sample at any place of blocks of any length is found and
-// silenced, nothing else changes, and the peak given is the largest magnitude left.
-TEST (QRVSignalGuard, EveryPlaceOfEveryLengthIsGuarded)
-{
-    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct { bool avx2, avx512; const char* name; } kernels[] {
-        { true, true, "avx512" }, { true, false, "avx2" }, { false, false, "sse2" },
-    };
+    constexpr int repeats = 6;
 
     for (const auto& kernel : kernels)
     {
-        QRVSimdSupport::setAvx2AndFmaAllowed (kernel.avx2);
-        QRVSimdSupport::setAvx512Allowed (kernel.avx512);
+        allowOnly (kernel);
+        std::vector<float> samples;
+        for (int r = 0; r < repeats; ++r)
+            for (const auto& c : cases)
+                samples.push_back (c.in);
 
-        for (int length = 1; length <= 53; ++length)
+        float peak = -1.0f;
+        EXPECT_TRUE (QRVSignalGuard::limit (samples.data(), (int) samples.size(), QRVSignalGuard::inputCeiling, peak)) << kernel.name;
+        EXPECT_EQ (peak, QRVSignalGuard::inputCeiling) << kernel.name;
+        for (size_t i = 0; i < samples.size(); ++i)
+            EXPECT_EQ (samples[i], cases[i % std::size (cases)].out) << "case " << i % std::size (cases) << ", " << kernel.name;
+
+        // Finite samples only: nothing to report, however loud.
+        std::vector<float> loud, expected;
+        for (int r = 0; r < 10 * repeats; ++r)
+        {
+            loud.insert (loud.end(), { 1.0e20f, -3.0f, FLT_MAX });
+            expected.insert (expected.end(), { QRVSignalGuard::internalCeiling, -3.0f, QRVSignalGuard::internalCeiling });
+        }
+
+        EXPECT_FALSE (QRVSignalGuard::limit (loud.data(), (int) loud.size(), QRVSignalGuard::internalCeiling, peak)) << kernel.name;
+        EXPECT_EQ (loud, expected) << kernel.name;
+        EXPECT_EQ (peak, QRVSignalGuard::internalCeiling) << kernel.name;
+    }
+
+    allowAll();
+}
+
+// Blocks are guarded several samples at a time (sixteen with AVX-512, four vectors at once and
+// the last under a mask; eight with AVX2, four without, with a one-by-one tail): a bad sample at
+// any place of blocks of any length up to past two whole runs of four vectors is found and
+// silenced, nothing else changes, and the peak given is the largest magnitude left, as peak finds
+// it over the guarded block.
+TEST (QRVSignalGuard, EveryPlaceOfEveryLengthIsGuarded)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& kernel : kernels)
+    {
+        allowOnly (kernel);
+
+        for (int length = 1; length <= 150; ++length)
         {
             for (int place = 0; place < length; ++place)
             {
@@ -76,6 +114,7 @@ TEST (QRVSignalGuard, EveryPlaceOfEveryLengthIsGuarded)
                 EXPECT_TRUE (QRVSignalGuard::limit (samples.data(), length, 2.0f, peak)) << length << ", " << place << ", " << kernel.name;
                 EXPECT_EQ (samples, expected) << length << ", " << place << ", " << kernel.name;
                 EXPECT_EQ (peak, expectedPeak) << length << ", " << place << ", " << kernel.name;
+                EXPECT_EQ (QRVSignalGuard::peak (samples.data(), length), expectedPeak) << length << ", " << place << ", " << kernel.name;
             }
 
             // Finite blocks: nothing found, and the peak wherever the loudest sample lies.
@@ -86,12 +125,12 @@ TEST (QRVSignalGuard, EveryPlaceOfEveryLengthIsGuarded)
                 float peak = -1.0f;
                 EXPECT_FALSE (QRVSignalGuard::limit (samples.data(), length, 2.0f, peak)) << length << ", " << kernel.name;
                 EXPECT_EQ (peak, 0.5f) << length << ", " << place << ", " << kernel.name;
+                EXPECT_EQ (QRVSignalGuard::peak (samples.data(), length), 0.5f) << length << ", " << place << ", " << kernel.name;
             }
         }
     }
 
-    QRVSimdSupport::setAvx2AndFmaAllowed (true);
-    QRVSimdSupport::setAvx512Allowed (true);
+    allowAll();
 }
 
 } // namespace

@@ -422,6 +422,59 @@ TEST (QRVOversamplerResponse, LargeBlocksGiveTheSamplesOfSmallPieces)
     }
 }
 
+// A round trip gives, bit for bit, the samples of processUp and then processDown: with every
+// kernel set (the AVX-512 one goes round without the high-rate buffer), over one stage (where it
+// does) and two (where it does not), in blocks of every remainder of the kernels' runs and
+// longer than the stages' sub-block, in place, and from loud input near the float limits too,
+// whose sums the stage limits.
+TEST (QRVOversamplerResponse, ARoundTripGivesTheSamplesOfUpAndThenDown)
+{
+    struct Choice { bool avx2, avx512; };
+    for (const auto choice : { Choice { false, false }, Choice { true, false }, Choice { true, true } })
+    {
+        if ((choice.avx2 && ! QRVSimdSupport::processorHasAvx2AndFma()) || (choice.avx512 && ! QRVSimdSupport::processorHasAvx512()))
+            continue;
+
+        ScopedKernelChoice kernels (choice.avx2, choice.avx512);
+
+        for (const float rate : { 48000.0f, 22050.0f })
+        {
+            QRVOversampler separate, roundTrip;
+            for (auto* oversampler : { &separate, &roundTrip })
+            {
+                oversampler->setAutomaticTargetRate (88200);
+                oversampler->prepareToPlay (rate, 700.0f);
+            }
+
+            std::mt19937 random (9);
+            std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+
+            for (const float scale : { 1.0f, 0.9f * FLT_MAX })
+            {
+                for (const int size : { 700, 1, 7, 8, 31, 32, 33, 278, 190, 64, 333 })
+                {
+                    std::vector<float> left ((size_t) size), right ((size_t) size);
+                    for (int n = 0; n < size; ++n)
+                    {
+                        left[(size_t) n] = scale * uniform (random);
+                        right[(size_t) n] = scale * uniform (random);
+                    }
+
+                    auto tripLeft = left, tripRight = right;
+                    separate.processUp (left.data(), right.data(), size);
+                    separate.processDown (left.data(), right.data(), size);
+                    roundTrip.processRoundTrip (tripLeft.data(), tripRight.data(), size);
+
+                    const auto where = juce::String (rate) + " Hz, " + juce::String (size) + " frames, scale " + juce::String (scale)
+                                     + (choice.avx512 ? ", avx512" : choice.avx2 ? ", avx2" : ", sse2");
+                    EXPECT_EQ (std::memcmp (left.data(), tripLeft.data(), left.size() * sizeof (float)), 0) << where;
+                    EXPECT_EQ (std::memcmp (right.data(), tripRight.data(), right.size() * sizeof (float)), 0) << where;
+                }
+            }
+        }
+    }
+}
+
 // Finite input at the float limits never turns into infinities or NaN, up or down.
 TEST (QRVOversamplerResponse, InputAtTheFloatLimitsStaysFinite)
 {
