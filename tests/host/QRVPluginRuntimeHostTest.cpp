@@ -18,8 +18,9 @@ namespace
 namespace
 {
     /** How often the threads of this process other than the calling one have left the processor
-        so far, by themselves or not. */
-    long long contextSwitchesOfOtherThreads()
+        by themselves so far: once each time one that woke up waits again. Those that others took
+        from them count not: they grow with whatever else the machine runs, not with wake-ups. */
+    long long wakeUpsOfOtherThreads()
     {
         const auto self = juce::String ((int) gettid());
         long long total = 0;
@@ -29,7 +30,7 @@ namespace
             if (entry.getFile().getFileName() == self)
                 continue;
             for (const auto& line : juce::StringArray::fromLines (entry.getFile().getChildFile ("status").loadFileAsString()))
-                if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
                     total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
         }
         return total;
@@ -62,9 +63,9 @@ TEST (PluginRuntime, TheMessageThreadSleepsWhileNothingIsPostedAndStillServesThe
     // thousand times a second; sleeping until a message or an event comes, it wakes a few times
     // (its descriptor refresh). The pools and timer threads sleep as well: about 850 wake-ups of
     // the process in a second with the polling loop, about 45 without.
-    const auto before = contextSwitchesOfOtherThreads();
+    const auto before = wakeUpsOfOtherThreads();
     juce::Thread::sleep (1000);
-    EXPECT_LT (contextSwitchesOfOtherThreads() - before, 200) << "threads keep waking up while nothing happens";
+    EXPECT_LT (wakeUpsOfOtherThreads() - before, 200) << "threads keep waking up while nothing happens";
 
     // A later instance still gets what it hands the message thread: its teardown holds it, and
     // its state is saved there and restored under its lock.
