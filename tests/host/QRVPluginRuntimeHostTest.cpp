@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace QRVPluginRuntimeHostTest
 {
 namespace
@@ -62,10 +65,17 @@ TEST (PluginRuntime, TheMessageThreadSleepsWhileNothingIsPostedAndStillServesThe
     // JUCE's own loop slept a millisecond at a time, so the plug-in's message thread ran about a
     // thousand times a second; sleeping until a message or an event comes, it wakes a few times
     // (its descriptor refresh). The pools and timer threads sleep as well: about 850 wake-ups of
-    // the process in a second with the polling loop, about 45 without.
-    const auto before = wakeUpsOfOtherThreads();
-    juce::Thread::sleep (1000);
-    EXPECT_LT (wakeUpsOfOtherThreads() - before, 200) << "threads keep waking up while nothing happens";
+    // the process in a second with the polling loop, about 45 without. Other work on the machine
+    // (the suite's other tests among it) can wake the message thread now and then: the quietest
+    // of up to five seconds counts, which a loop that polls never has.
+    long long quietest = std::numeric_limits<long long>::max();
+    for (int second = 0; second < 5 && quietest >= 200; ++second)
+    {
+        const auto before = wakeUpsOfOtherThreads();
+        juce::Thread::sleep (1000);
+        quietest = std::min (quietest, wakeUpsOfOtherThreads() - before);
+    }
+    EXPECT_LT (quietest, 200) << "threads keep waking up while nothing happens";
 
     // A later instance still gets what it hands the message thread: its teardown holds it, and
     // its state is saved there and restored under its lock.
