@@ -9,8 +9,9 @@
 /** The vector run of stereo filters at rest in series or side by side (QRVTiravo_StereoRun),
     written once for three widths: one path (both channels) per SSE2 vector, two per AVX vector,
     four per AVX-512 vector. A width is a lanes type (Sse2Sections, Avx2Sections, Avx512Sections);
-    every lane does the arithmetic of QRVIIRFilter, with fused multiply-adds where the width has
-    them (AVX2 and AVX-512), and a path hands its output to the next in double.
+    every lane runs QRVIIRFilter's section (its memories updated as Kernel::step says), with fused
+    multiply-adds where the width has them (AVX2 and AVX-512), and a path hands its output to the
+    next in double.
 
     The templates have internal linkage and are compiled for the instruction set of the
     "#pragma GCC target" region the including file puts them in (none for SSE2).

@@ -15,15 +15,17 @@
     set the pace of a series run. A vector holds paths k and k + V (of V vectors), so that every
     vector takes its next input whole from the one before it.
 
-    Every lane does the arithmetic of QRVIIRFilter, with its multiply-adds fused where the width
-    has them (AVX2 and AVX-512, which give the same samples), and a path hands its output to the
-    next in double, as the gliding run does (QRVTiravo_GlideRun); side by side the outputs are
-    summed in double. The one-by-one run rounds every path's output to float (its float sum, side
-    by side), so the two differ by about that rounding per path, 2^-24 of the signal. Rounding in
-    the pipeline would take two conversions in every lane of every step: measured, a fifth of a
-    series run of eight paths, and the fused multiply-adds save a further fifth. A sample that
-    only leaves the float range between two paths and comes back into it goes on, where the
-    one-by-one run flushes it; the outputs are checked in float, as they are written out.
+    Every lane runs QRVIIRFilter's section, with its memories updated from the last memories
+    rather than from the output (the same filter, whose memories wait on one multiply-add a step
+    instead of two) and its multiply-adds fused where the width has them (AVX2 and AVX-512, which
+    give the same samples), and a path hands its output to the next in double, as the gliding run
+    does (QRVTiravo_GlideRun); side by side the outputs are summed in double. The one-by-one run
+    rounds every path's output to float (its float sum, side by side), so the two differ by about
+    that rounding per path, 2^-24 of the signal. Rounding in the pipeline would take two
+    conversions in every lane of every step: measured, a fifth of a series run of eight paths, and
+    the fused multiply-adds save a further fifth. A sample that only leaves the float range between
+    two paths and comes back into it goes on, where the one-by-one run flushes it; the outputs are
+    checked in float, as they are written out.
 
     The pipeline keeps the sections' coefficients and memories packed in vectors from block to
     block (Pipeline): the bank packs them once when its filters come to rest and takes the
