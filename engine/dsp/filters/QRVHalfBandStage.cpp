@@ -305,8 +305,7 @@ int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left,
 {
     // The two histories move in step (same length, same pushes), so one pass fills both: each
     // input sample is read once.
-    const int first = even._makeRoom (numFrames);
-    odd._makeRoom (numFrames);
+    const int first = takeFrames (even, odd, numFrames);
     const __m128 half = _mm_set1_ps (0.5f);
     float* evenFrames = even.samples.data() + 2 * first;
     float* oddFrames = odd.samples.data() + 2 * first;
@@ -334,6 +333,13 @@ int QRVHalfBandStage::Ring::pushSplit (Ring& even, Ring& odd, const float* left,
         oddFrames[2 * i + 1] = 0.5f * right[2 * i + 1];
     }
 
+    return first;
+}
+
+int QRVHalfBandStage::Ring::takeFrames (Ring& even, Ring& odd, int numFrames) noexcept
+{
+    const int first = even._makeRoom (numFrames);
+    odd._makeRoom (numFrames);
     even.newest = odd.newest = first + numFrames - 1;
     return first;
 }
@@ -948,11 +954,9 @@ void QRVHalfBandStage::roundTrip (const float* inLeft, const float* inRight, flo
     {
         const int frames = std::min (numFrames - done, mSubBlockFrames);
         const int position = mUpHistory.pushBlock (inLeft + done, inRight + done, frames, mKernels);
-        const int first = mEvenHistory._makeRoom (frames);
-        mOddHistory._makeRoom (frames);
+        const int first = Ring::takeFrames (mEvenHistory, mOddHistory, frames);
 
         _upAvx512BlocksIntoHistories<blockedUpTaps, blockedRuns> (position, first, frames);
-        mEvenHistory.newest = mOddHistory.newest = first + frames - 1;
         _downAvx512 (first, first, outLeft + done, outRight + done, frames);
     }
 }

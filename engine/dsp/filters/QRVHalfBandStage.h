@@ -110,6 +110,11 @@ public:
             AVX-512 kernels, four with AVX2, where they fit. */
         static int pushSplit (Ring& even, Ring& odd, const float* left, const float* right, int numFrames, Kernels kernels) noexcept;
 
+        /** Counts numFrames frames as pushed into both histories (kept in step, as pushSplit
+            keeps them), with room made first; returns the position of the first, where the
+            caller writes them before anything reads them. */
+        static int takeFrames (Ring& even, Ring& odd, int numFrames) noexcept;
+
         /** The frame at a position, from which the frame written d frames earlier lies 2 d floats
             lower (d up to the history plus the position's place in the latest push). */
         const float* frameAt (int position) const noexcept { return samples.data() + 2 * position; }
