@@ -86,7 +86,9 @@ tiravo_add_layer(engine
     LINKS tiravo_core)
 
 tiravo_add_layer(services
-    LINKS tiravo_core nlohmann_json::nlohmann_json PkgConfig::TIRAVO_CURL)
+    LINKS tiravo_core nlohmann_json::nlohmann_json)
+# libcurl's headers only: QRVCurlLibrary loads the library when a transfer first needs it.
+target_include_directories(tiravo_services SYSTEM PRIVATE ${TIRAVO_CURL_INCLUDE_DIRS})
 
 # The build batches (processor/batches) are a library of their own (below).
 tiravo_add_layer(processor

@@ -10,6 +10,7 @@ add_library(tiravo_juce_config INTERFACE)
 target_compile_definitions(tiravo_juce_config INTERFACE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
@@ -28,8 +29,9 @@ target_compile_definitions(tiravo_juce_config INTERFACE
 # A static library of JUCE's modules in the product's configuration, with further definitions where
 # given. Its include paths and definitions pass on to whatever links it, JUCE's headers as system
 # headers: warnings inside them are not ours to fix, and must not stop our targets, which treat
-# warnings as errors. The modules' own system libraries (ALSA, freetype, curl, GL) follow as
-# link-only dependencies.
+# warnings as errors. The modules' own system libraries (ALSA, freetype, GL) follow as link-only
+# dependencies; libcurl is loaded when a transfer first needs it (JUCE_LOAD_CURL_SYMBOLS_LAZILY
+# here, QRVCurlLibrary in the services), so only its headers are taken.
 function(tiravo_add_juce_library name)
     cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS" ${ARGN})
     list(TRANSFORM ARG_MODULES PREPEND "juce::")
@@ -37,11 +39,12 @@ function(tiravo_add_juce_library name)
     target_link_libraries(${name}
         PRIVATE
             ${ARG_MODULES}
-            juce::pkgconfig_JUCE_CURL_LINUX_DEPS
         PUBLIC
             tiravo_juce_config
             PkgConfig::TIRAVO_SYSTEM_CODECS
             juce::juce_recommended_config_flags)
+    target_include_directories(${name} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:juce::pkgconfig_JUCE_CURL_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>)
     if(ARG_DEFINITIONS)
         target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
     endif()

@@ -28,10 +28,10 @@
 // case). Then, in the same child, the built LV2 bundle through JUCE's LV2 hosting as a host
 // loads it: "lv2_first_instance" (the library loaded and the first instance created, prepared,
 // run for one block of 256 samples, released and deleted) and "lv2_second_instance". The libraries
-// that this binary links as well (libcurl and the forty behind it, libX11) are in the process
-// before the bundle loads: a host without them pays their loading on top (about 50 ms for libcurl
-// on a loaded eight-core machine). libGL is linked by nothing (JUCE's OpenGL calls load it when an
-// editor attaches a context), so neither this binary nor the bundle brings it in.
+// that this binary links as well (libX11 and those behind it) are in the process before the bundle
+// loads: a host without them pays their loading on top. libGL and libcurl are linked by nothing
+// (JUCE's OpenGL calls load libGL when an editor attaches a context, the first request libcurl and
+// the thirty-odd libraries behind it), so neither this binary nor the bundle brings them in.
 
 namespace QRVFirstInstanceBench
 {
@@ -183,8 +183,8 @@ namespace
     // The first instance as a user's host meets it: the plain LV2 host (its own program, linked with
     // lilv alone) loads the bundle and creates, activates, runs, deactivates and frees two instances
     // in a fresh process per iteration; the first pays for loading the plug-in's library with the
-    // forty-odd libraries it needs (libcurl's among them) and, on a display, the X libraries and
-    // connection of JUCE's runtime. "peer:0" is the built plug-in, "peer:1" LSP Parametric
+    // libraries it needs, on a display the X libraries and connection of JUCE's runtime, and, as
+    // its teardown waits for the request it started, loading libcurl. "peer:0" is the built plug-in, "peer:1" LSP Parametric
     // Equalizer x16 Stereo. Counters in ms: "first" and "second" (medians), "first_min" and
     // "first_max". This process holds a connection to the display meanwhile, as a desktop session
     // does: an X server left without clients resets itself, and the next process to connect

@@ -1,7 +1,8 @@
 #include "services/requests/QRVHttpTransfer.h"
 
+#include "services/requests/QRVCurlLibrary.h"
+
 #include <cmath>
-#include <curl/curl.h>
 #include <memory>
 #include <optional>
 
@@ -9,12 +10,6 @@ namespace
 {
     /** The longest single wait: the deadline is checked at least this often even if nothing wakes. */
     constexpr int longestWaitMs = 1000;
-
-    void initialiseLibcurlOnce()
-    {
-        static std::once_flag once;
-        std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
-    }
 
     /** What the callbacks of one run share with it. */
     struct RunState
@@ -79,9 +74,11 @@ namespace
         return numBytes;
     }
 
-    struct EasyDeleter  { void operator() (CURL* handle) const { curl_easy_cleanup (handle); } };
-    struct MultiDeleter { void operator() (CURLM* handle) const { curl_multi_cleanup (handle); } };
-    struct ListDeleter  { void operator() (curl_slist* list) const { curl_slist_free_all (list); } };
+    using Curl = QRVCurlLibrary::Functions;
+
+    struct EasyDeleter  { const Curl* curl; void operator() (CURL* handle) const { curl->easyCleanup (handle); } };
+    struct MultiDeleter { const Curl* curl; void operator() (CURLM* handle) const { curl->multiCleanup (handle); } };
+    struct ListDeleter  { const Curl* curl; void operator() (curl_slist* list) const { curl->slistFreeAll (list); } };
 }
 
 QRVHttpTransfer::Outcome QRVHttpTransfer::run (const Exchange& exchange, const HeadCallback& onHead, const BodyCallback& onBody)
@@ -89,15 +86,19 @@ QRVHttpTransfer::Outcome QRVHttpTransfer::run (const Exchange& exchange, const H
     if (mCancelled.load())
         return Outcome::cancelled;
 
-    initialiseLibcurlOnce();
-    const std::unique_ptr<CURL, EasyDeleter> easy (curl_easy_init());
-    const std::unique_ptr<CURLM, MultiDeleter> multi (curl_multi_init());
+    // Without libcurl in the system no exchange can run; the caller reports the failure.
+    const auto* curl = QRVCurlLibrary::functions();
+    if (curl == nullptr)
+        return Outcome::failed;
+
+    const std::unique_ptr<CURL, EasyDeleter> easy (curl->easyInit(), EasyDeleter { curl });
+    const std::unique_ptr<CURLM, MultiDeleter> multi (curl->multiInit(), MultiDeleter { curl });
     if (easy == nullptr || multi == nullptr)
         return Outcome::failed;
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    std::unique_ptr<curl_slist, ListDeleter> headers (nullptr, ListDeleter { curl });
     for (const auto& line : exchange.headerLines)
-        if (auto* extended = curl_slist_append (headers.get(), line.toRawUTF8()))
+        if (auto* extended = curl->slistAppend (headers.get(), line.toRawUTF8()))
         {
             headers.release();
             headers.reset (extended);
@@ -105,25 +106,25 @@ QRVHttpTransfer::Outcome QRVHttpTransfer::run (const Exchange& exchange, const H
 
     RunState state (onHead, onBody);
     auto* handle = easy.get();
-    curl_easy_setopt (handle, CURLOPT_URL, exchange.address.toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) exchange.connectionTimeoutMs);
-    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_LIMIT, (long) exchange.stallBytesPerSecond);
-    curl_easy_setopt (handle, CURLOPT_LOW_SPEED_TIME, (long) exchange.stallSeconds);
-    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, onHeaderLine);
-    curl_easy_setopt (handle, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, onBodyData);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &state);
+    curl->easySetopt (handle, CURLOPT_URL, exchange.address.toRawUTF8());
+    curl->easySetopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easySetopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) exchange.connectionTimeoutMs);
+    curl->easySetopt (handle, CURLOPT_LOW_SPEED_LIMIT, (long) exchange.stallBytesPerSecond);
+    curl->easySetopt (handle, CURLOPT_LOW_SPEED_TIME, (long) exchange.stallSeconds);
+    curl->easySetopt (handle, CURLOPT_HTTPHEADER, headers.get());
+    curl->easySetopt (handle, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl->easySetopt (handle, CURLOPT_HEADERDATA, &state);
+    curl->easySetopt (handle, CURLOPT_WRITEFUNCTION, onBodyData);
+    curl->easySetopt (handle, CURLOPT_WRITEDATA, &state);
     if (exchange.post)
     {
-        curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) exchange.postBody.getNumBytesAsUTF8());
-        curl_easy_setopt (handle, CURLOPT_COPYPOSTFIELDS, exchange.postBody.toRawUTF8());
+        curl->easySetopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) exchange.postBody.getNumBytesAsUTF8());
+        curl->easySetopt (handle, CURLOPT_COPYPOSTFIELDS, exchange.postBody.toRawUTF8());
     }
 
-    if (curl_multi_add_handle (multi.get(), handle) != CURLM_OK)
+    if (curl->multiAddHandle (multi.get(), handle) != CURLM_OK)
         return Outcome::failed;
 
     {
@@ -143,23 +144,23 @@ QRVHttpTransfer::Outcome QRVHttpTransfer::run (const Exchange& exchange, const H
         }
 
         int running = 0;
-        if (curl_multi_perform (multi.get(), &running) != CURLM_OK)
+        if (curl->multiPerform (multi.get(), &running) != CURLM_OK)
             break;
 
         int queued = 0;
-        while (auto* message = curl_multi_info_read (multi.get(), &queued))
+        while (auto* message = curl->multiInfoRead (multi.get(), &queued))
             if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
                 result = message->data.result;
 
         if (! result.has_value())
-            curl_multi_poll (multi.get(), nullptr, 0, juce::jlimit (1, longestWaitMs, (int) std::ceil (remainingMs)), nullptr);
+            curl->multiPoll (multi.get(), nullptr, 0, juce::jlimit (1, longestWaitMs, (int) std::ceil (remainingMs)), nullptr);
     }
 
     {
         const std::lock_guard<std::mutex> lock (mLock);
         mMulti = nullptr;
     }
-    curl_multi_remove_handle (multi.get(), handle);
+    curl->multiRemoveHandle (multi.get(), handle);
 
     if (mCancelled.load())
         return Outcome::cancelled;
@@ -175,6 +176,7 @@ void QRVHttpTransfer::cancel()
     mCancelled.store (true);
 
     const std::lock_guard<std::mutex> lock (mLock);
+    // A multi handle is only ever set by a run that loaded the library.
     if (mMulti != nullptr)
-        curl_multi_wakeup (static_cast<CURLM*> (mMulti));
+        QRVCurlLibrary::functions()->multiWakeup (static_cast<CURLM*> (mMulti));
 }

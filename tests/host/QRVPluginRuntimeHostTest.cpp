@@ -16,7 +16,8 @@ namespace
 
 // What JUCE's plug-in runtime, as the plug-in compiles it, costs a host's process beside the
 // instances: its message thread sleeps until there is work, and loading the plug-in's library
-// does not load libGL or the X libraries (an editor with OpenGL on loads libGL when it needs it).
+// does not load libGL, the X libraries or libcurl (an editor with OpenGL on loads libGL when it
+// needs it, the first request libcurl).
 
 namespace
 {
@@ -89,7 +90,7 @@ TEST (PluginRuntime, TheMessageThreadSleepsWhileNothingIsPostedAndStillServesThe
     plugin.reset();
 }
 
-TEST (PluginRuntime, LoadingTheLibraryLoadsNeitherLibGLNorTheXLibraries)
+TEST (PluginRuntime, LoadingTheLibraryLoadsNeitherLibGLNorTheXLibrariesNorLibcurl)
 {
     const juce::String lv2Library = juce::File (TIRAVO_LV2_BUNDLE).getChildFile ("libTiravo.so").getFullPathName();
     const juce::String vst3Library = juce::File (TIRAVO_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Tiravo.so").getFullPathName();
@@ -99,7 +100,7 @@ TEST (PluginRuntime, LoadingTheLibraryLoadsNeitherLibGLNorTheXLibraries)
         SCOPED_TRACE (library);
         const auto loaded = librariesLoadedWith (library);
         ASSERT_TRUE (loaded.contains ("libc.so")) << "ldd did not list the library's needs:\n" << loaded;
-        for (const char* absent : { "libGL.so", "libGLX", "libGLdispatch", "libX11.so", "libxcb.so" })
+        for (const char* absent : { "libGL.so", "libGLX", "libGLdispatch", "libX11.so", "libxcb.so", "libcurl.so", "libssl.so" })
             EXPECT_FALSE (loaded.contains (absent)) << absent << " is loaded with the library:\n" << loaded;
     }
 }
