@@ -31,7 +31,7 @@
 // that this binary links as well (libX11 and those behind it) are in the process before the bundle
 // loads: a host without them pays their loading on top. libGL and libcurl are linked by nothing
 // (JUCE's OpenGL calls load libGL when an editor attaches a context, the first request libcurl and
-// the thirty-odd libraries behind it), so neither this binary nor the bundle brings them in.
+// the two dozen libraries behind it), so neither this binary nor the bundle brings them in.
 
 namespace QRVFirstInstanceBench
 {

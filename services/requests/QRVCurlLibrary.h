@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 /** libcurl, loaded the first time a transfer needs it rather than with the plug-in. Linked, it
-    and the thirty-odd libraries it needs (TLS, Kerberos, LDAP, SASL, ..) were mapped and relocated
+    and the two dozen libraries it needs (TLS, Kerberos, LDAP, SASL, ..) were mapped and relocated
     on the host's thread whenever a host loaded the plug-in's library (about 15 ms of the 33 ms
     that loading took, measured), and a system without one of them could not load the plug-in at
     all. Loaded here, they load on the pool thread of the first request, and without them the
