@@ -185,10 +185,10 @@ namespace
     // in a fresh process per iteration; the first pays for loading the plug-in's library with the
     // libraries it needs, on a display the X libraries and connection of JUCE's runtime, and, as
     // its teardown waits for the request it started, loading libcurl. "peer:0" is the built
-    // plug-in, "peer:1" LSP Parametric Equalizer x16 Stereo. Counters in ms: "first" and "second" (medians), "first_min" and
-    // "first_max". This process holds a connection to the display meanwhile, as a desktop session
-    // does: an X server left without clients resets itself, and the next process to connect
-    // would wait for that (some 40 ms on Xvfb).
+    // plug-in, "peer:1" LSP Parametric Equalizer x16 Stereo. Counters in ms: "first" and "second"
+    // (medians), "first_min" and "first_max". This process holds a connection to the display
+    // meanwhile, as a desktop session does: an X server left without clients resets itself, and
+    // the next process to connect would wait for that (some 40 ms on Xvfb).
     void BM_QRVPlainHostFirstInstance (benchmark::State& state)
     {
         const bool peer = state.range (0) != 0;
