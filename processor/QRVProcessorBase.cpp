@@ -231,6 +231,7 @@ QRVProcessorBase::QRVProcessorBase (const EffectNodeFactory& makeEffectNode)
 
 void QRVProcessorBase::startBackgroundWork()
 {
+    startAnalyticsTick();
     queueHealthCheck();
     performGlobalSessionStartActions();
 }

@@ -102,9 +102,9 @@ public:
     /** The largest "OversamplingFactor" (stages of two-times oversampling) the processor runs. */
     static constexpr int maximumOversamplingStages = 2;
 
-    /** Queues the health check and the update check. The final class calls it at the end of its
-        construction: the pool threads that run them call into the instance, which must be whole
-        by then. */
+    /** Starts the analytics' tick and queues the health check and the update check. The final
+        class calls it at the end of its construction: the message thread and the pool threads
+        that run them call into the instance, which must be whole by then. */
     void startBackgroundWork();
 
     /** Ends the instance's message-thread work: a restore or save under way on the message

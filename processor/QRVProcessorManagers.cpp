@@ -122,6 +122,11 @@ void QRVProcessorManagers::queueHealthCheck()
     mConstructionPhases.healthCheck = clock.lap();
 }
 
+void QRVProcessorManagers::startAnalyticsTick()
+{
+    mAnalyticsManager->startTicking();
+}
+
 void QRVProcessorManagers::stopBackgroundWork()
 {
     if (mAnalyticsManager != nullptr)

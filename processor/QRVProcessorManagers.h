@@ -75,6 +75,10 @@ protected:
         is constructed whole. */
     void queueHealthCheck();
 
+    /** Starts the analytics' tick, which calls into the instance on the message thread: only once
+        it is constructed whole. */
+    void startAnalyticsTick();
+
     /** Ends an open usage session, cuts the requests in flight loose from the instance and hands
         the pools, with the jobs still running in them, to be deleted off the message thread
         (nothing waits for them). Before any part of the instance goes; again harmless. */

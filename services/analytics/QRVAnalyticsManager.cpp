@@ -55,7 +55,10 @@ QRVAnalyticsManager::QRVAnalyticsManager (QRVProcessorInterface* processorInterf
 
     for (auto* parameter : _getHostParameters())
         parameter->addListener (this);
+}
 
+void QRVAnalyticsManager::startTicking()
+{
     startTimer (tickMilliseconds);
 }
 

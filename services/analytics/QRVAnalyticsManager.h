@@ -39,6 +39,11 @@ public:
     /** Leaves the parameters; an open funnel is dropped without being completed. */
     ~QRVAnalyticsManager() override;
 
+    /** Starts the tick (timerCallback), which calls into the processor on the message thread.
+        The instance starts it once it is constructed whole: a host may be constructing it on
+        another thread meanwhile. Any thread. */
+    void startTicking();
+
     //==============================================================================
     /** Audio thread. Never allocates, locks or posts: adds to atomics only. */
     void pushActiveAudioGenerated (float seconds) override;

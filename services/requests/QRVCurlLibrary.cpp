@@ -2,12 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <type_traits>
 
 namespace
 {
     /** The names the library goes by: the ABI the transfers are built against first. */
     constexpr const char* libraryNames[] { "libcurl.so.4", "libcurl.so" };
+
+    /** OPENSSL_INIT_NO_ATEXIT (OpenSSL 1.1.1b and later). */
+    constexpr std::uint64_t openSslInitNoAtExit = 0x00080000;
 }
 
 const QRVCurlLibrary::Functions* QRVCurlLibrary::functions()
@@ -56,9 +60,23 @@ const QRVCurlLibrary::Functions* QRVCurlLibrary::_load()
     if (! complete)
         return nullptr;
 
+    _keepTlsUntilTheProcessEnds (*library);
+
     // Not thread-safe in libcurl: run once, inside the guarded start of this function's static.
     if (globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return nullptr;
 
     return &table;
+}
+
+void QRVCurlLibrary::_keepTlsUntilTheProcessEnds (juce::DynamicLibrary& library)
+{
+    // OpenSSL, initialised by curl_global_init, would register its clean-up for the end of the
+    // process then: after the process-wide pools, whose threads stop at the end of the process,
+    // so it would run first, under a pool thread still in a transfer. Initialised here without
+    // it, OpenSSL stays until the process is gone. A libcurl built on another TLS library has no
+    // such function.
+    using InitCrypto = int (*) (std::uint64_t options, const void* settings);
+    if (auto* initCrypto = reinterpret_cast<InitCrypto> (library.getFunction ("OPENSSL_init_crypto")))
+        initCrypto (openSslInitNoAtExit, nullptr);
 }

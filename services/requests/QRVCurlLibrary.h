@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+namespace juce { class DynamicLibrary; }
+
 /** libcurl, loaded the first time a transfer needs it rather than with the plug-in. Linked, it
     and the two dozen libraries it needs (TLS, Kerberos, LDAP, SASL, ..) were mapped and relocated
     on the host's thread whenever a host loaded the plug-in's library (about 15 ms of the 33 ms
@@ -10,8 +12,9 @@
     requests fail (and say so) while the plug-in works.
 
     Loaded once per process and never unloaded: TLS libraries register handlers for the end of
-    the process, and a transfer of another instance may be running. The functions are called as
-    libcurl's own, through the table. Thread-safe. */
+    the process, and a transfer of another instance may be running. For the same reason OpenSSL,
+    where libcurl uses it, does not clean up at the end of the process. The functions are called
+    as libcurl's own, through the table. Thread-safe. */
 class QRVCurlLibrary
 {
 public:
@@ -39,4 +42,6 @@ public:
 
 private:
     static const Functions* _load();
+    /** Keeps OpenSSL, where libcurl uses it, from cleaning up at the end of the process. */
+    static void _keepTlsUntilTheProcessEnds (juce::DynamicLibrary& library);
 };

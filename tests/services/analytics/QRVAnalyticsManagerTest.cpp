@@ -32,6 +32,7 @@ namespace
             mLocator.setPresetManager (&mPresets);
             // As in the instance, the bus exists before the analytics registers on it.
             mAnalytics = std::make_unique<QRVAnalyticsManager> (&mLocator);
+            mAnalytics->startTicking();
         }
 
         bool isNewSession() const { return mSession.mSessionValueTree[QRVSessionInfoDefines::IsNewSession]; }

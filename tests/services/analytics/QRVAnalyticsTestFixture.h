@@ -36,6 +36,7 @@ protected:
         mLocator.setProcessor (mProcessor.get());
         mAnalytics = std::make_unique<QRVAnalyticsManager> (&mLocator);
         mLocator.setAnalyticsManager (mAnalytics.get());
+        mAnalytics->startTicking();
     }
 
     ~QRVAnalyticsTest() override

@@ -298,6 +298,31 @@ TEST_F (SessionFunnel, AudioThreadOnlyCountsAndTheFunnelIsMadeOnTheMessageThread
     EXPECT_EQ (event ("v3_session_end")["audio_generated_ui_closed"], 2.5);
 }
 
+TEST_F (SessionFunnel, TheTickRunsOnlyOnceTheInstanceStartsIt)
+{
+    // A host may build the instance on its own thread while the message thread runs: the tick,
+    // which calls into the processor, waits for the instance to be whole.
+    mLocator.setAnalyticsManager (nullptr);
+    mAnalytics = std::make_unique<QRVAnalyticsManager> (&mLocator);
+    mLocator.setAnalyticsManager (mAnalytics.get());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (mProcessor->createEditorIfNeeded());
+    std::thread ([this] { mAnalytics->pushActiveAudioGenerated (0.5f); }).join();
+
+    qrvRunMessageLoopFor (3 * QRVAnalyticsManager::tickMilliseconds);
+    EXPECT_FALSE (mAnalytics->isSessionFunnelOpen()) << "no tick made the funnel the audio asked for";
+
+    mAnalytics->startTicking();
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return mAnalytics->isSessionFunnelOpen(); }, 2000));
+    using Total = QRVAnalyticsManager::AudioTotal;
+    EXPECT_EQ (mAnalytics->getAudioGeneratedSeconds (Total::editorClosed), 0.5) << "no tick had looked at the editor yet";
+
+    // The tick that made the funnel looked at the editor first.
+    std::thread ([this] { mAnalytics->pushActiveAudioGenerated (0.25f); }).join();
+    EXPECT_EQ (mAnalytics->getAudioGeneratedSeconds (Total::editorOpen), 0.25);
+    mAnalytics->endSessionFunnel();
+    editor.reset();
+}
+
 TEST_F (SessionFunnel, PushesFromManyThreadsAtOnceMakeOneFunnel)
 {
     std::vector<std::thread> threads;
