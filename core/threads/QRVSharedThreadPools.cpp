@@ -2,6 +2,14 @@
 
 #include "core/threads/QRVThreadPoolStopper.h"
 
+QRVSharedThreadPools::QRVSharedThreadPools()
+{
+    // The pools' threads ask JUCE which job they run (juce::Thread::getCurrentThread) until they
+    // end, at static destruction: JUCE's record of the current thread is made first, so that it
+    // is destroyed after this.
+    juce::Thread::getCurrentThread();
+}
+
 QRVSharedThreadPools& QRVSharedThreadPools::_instance()
 {
     static QRVSharedThreadPools pools;

@@ -31,7 +31,7 @@ public:
     ~QRVSharedThreadPools();
 
 private:
-    QRVSharedThreadPools() = default;
+    QRVSharedThreadPools();
     static QRVSharedThreadPools& _instance();
 
     std::mutex mLock;

@@ -1,5 +1,13 @@
 #include "services/analytics/QRVFinalEventSender.h"
 
+QRVFinalEventSender::QRVFinalEventSender()
+{
+    // The sender's thread asks JUCE which job it runs in (juce::Thread::getCurrentThread) until
+    // it is joined, at static destruction: JUCE's record of the current thread is made first, so
+    // that it is destroyed after this.
+    juce::Thread::getCurrentThread();
+}
+
 QRVFinalEventSender& QRVFinalEventSender::_instance()
 {
     static QRVFinalEventSender sender;

@@ -31,7 +31,7 @@ public:
     ~QRVFinalEventSender();
 
 private:
-    QRVFinalEventSender() = default;
+    QRVFinalEventSender();
     static QRVFinalEventSender& _instance();
     void _run();
 
