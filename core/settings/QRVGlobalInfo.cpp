@@ -145,6 +145,8 @@ void QRVGlobalInfo::loadFromDisk()
             _updateFrameRate();
     }
 
+    _copySettingsForOtherThreads();
+
     mDevFeaturesModeOn = mGlobalValueTree.hasProperty (QRVGlobalInfoDefines::DEV_FEATURES_MODE)
                          && (bool) mGlobalValueTree.getProperty (QRVGlobalInfoDefines::DEV_FEATURES_MODE);
 
@@ -201,7 +203,13 @@ bool QRVGlobalInfo::saveToDisk()
 //==============================================================================
 juce::var QRVGlobalInfo::getSetting (const juce::Identifier& id, const juce::var& defaultValue) const
 {
-    return mGlobalValueTree.getProperty (id, defaultValue);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return mGlobalValueTree.getProperty (id, defaultValue);
+
+    const std::lock_guard<std::mutex> lock (mCopyLock);
+    if (const auto* value = mSettingsCopy.getVarPointer (id))
+        return *value;
+    return defaultValue;
 }
 
 bool QRVGlobalInfo::isPointingToStaging() const
@@ -242,8 +250,28 @@ double QRVGlobalInfo::getFrameRateIntervalHz() const
 
 void QRVGlobalInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == mGlobalValueTree && property == QRVGlobalInfoDefines::FRAME_RATE_INDEX)
+    if (tree != mGlobalValueTree)
+        return;
+
+    _copySettingsForOtherThreads();
+
+    if (property == QRVGlobalInfoDefines::FRAME_RATE_INDEX)
         _updateFrameRate();
+}
+
+void QRVGlobalInfo::_copySettingsForOtherThreads()
+{
+    // A ValueTree is not safe to read while the message thread changes it (its properties move
+    // when they grow): the other threads read this copy, made outside the lock.
+    juce::NamedValueSet copy;
+    for (int i = 0; i < mGlobalValueTree.getNumProperties(); ++i)
+    {
+        const auto name = mGlobalValueTree.getPropertyName (i);
+        copy.set (name, mGlobalValueTree.getProperty (name));
+    }
+
+    const std::lock_guard<std::mutex> lock (mCopyLock);
+    std::swap (mSettingsCopy, copy);
 }
 
 void QRVGlobalInfo::_updateFrameRate()

@@ -3,6 +3,8 @@
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
 
+#include <mutex>
+
 /** The machine-wide settings of one plug-in instance: tooltips, frame rate, editor scale, OpenGL,
     log level and crash reports, back-end choice and developer flags, in the tree "GLOBAL_INFO".
 
@@ -10,7 +12,10 @@
     whenever a setting is added or changed through setSetting. Every instance on the machine reads
     and writes the same file without a lock: the last writer wins.
 
-    Message thread (and the instance's construction); no lock; never the audio thread.
+    Message thread (and the instance's construction); never the audio thread. getSetting alone
+    may be called on any other thread too (a host prepares the instance, and pool threads log, off
+    the message thread): there it reads a copy of the settings that the message thread replaces
+    whenever the tree changes.
 */
 class QRVGlobalInfo : public QRVGlobalInfoInterface,
                       public QRVProcessorAccess,
@@ -58,8 +63,13 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     void _updateFrameRate();
+    /** Copies the tree's settings for the readers on other threads. */
+    void _copySettingsForOtherThreads();
 
     juce::ValueTree mGlobalValueTree;
+    mutable std::mutex mCopyLock;
+    /** The tree's properties as they stood after its last change; under mCopyLock. */
+    juce::NamedValueSet mSettingsCopy;
     double mFrameRateHz = 60.0;
     double mFrameRateIntervalMs = 1000.0 / 60.0;
     bool mDevFeaturesModeOn = false;

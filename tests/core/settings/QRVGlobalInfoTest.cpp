@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace QRVGlobalInfoTest
 {
 namespace
@@ -297,6 +300,59 @@ TEST_F (GlobalInfo, DeveloperModeMakesTheFlagChildAndSavesFlagChanges)
     ASSERT_TRUE (settingsFile().deleteFile());
     settings->setDevFeatureValue ("PROCESSOR_PROFILING", true);
     EXPECT_FALSE (settingsFile().exists()) << "an unchanged flag is not saved";
+}
+
+//==============================================================================
+// Runs under ThreadSanitizer too (the "tsan" label): a host prepares the instance, and pool
+// threads log, while the message thread changes the settings.
+using GlobalInfoTsan = GlobalInfo;
+
+TEST_F (GlobalInfoTsan, OtherThreadsReadEachSettingAsItStoodWhileTheMessageThreadChangesThem)
+{
+    auto settings = makeSettings();
+    constexpr int numKeys = 120;
+    const auto key = [] (int i) { return juce::Identifier ("KEY_" + juce::String (i)); };
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrongReads { 0 }, reads { 0 };
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+        {
+            // Each key reads as absent or as what was written; a default the file has stays.
+            for (int i = 0; i < numKeys; i += 7)
+            {
+                const int value = settings->getSetting (key (i), -1);
+                if (value != -1 && value != i)
+                    ++wrongReads;
+            }
+            if (! (bool) settings->getSetting (Defines::TOOLTIP_STATE, false))
+                ++wrongReads;
+            ++reads;
+        }
+    });
+
+    // Every new key grows the tree's properties, which move in memory as they grow.
+    for (int i = 0; i < numKeys; ++i)
+        settings->setSetting (key (i), i);
+    while (reads.load() < 10)
+        std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ (wrongReads.load(), 0);
+
+    // What the message thread set, and what a reload brought, another thread reads at once.
+    const auto readElsewhere = [&] (const juce::Identifier& id)
+    {
+        juce::var value;
+        std::thread ([&] { value = settings->getSetting (id, -1); }).join();
+        return (int) value;
+    };
+    EXPECT_EQ (readElsewhere (key (numKeys - 1)), numKeys - 1);
+    writeSettingsFile ("<GLOBAL_INFO TOOLTIP_STATE=\"1\" FRAME_RATE_INDEX=\"0\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>");
+    settings->loadFromDisk();
+    EXPECT_EQ (readElsewhere (Defines::FRAME_RATE_INDEX), 0);
+    EXPECT_EQ (readElsewhere (key (0)), -1) << "the reloaded file has no such key";
 }
 
 } // namespace
