@@ -1,11 +1,13 @@
 #include "support/QRVTestEnvironment.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <stdexcept>
 #include <string>
 #include <juce_events/juce_events.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -16,6 +18,26 @@ namespace
             setenv (name, value.toRawUTF8(), 1);
         else
             unsetenv (name);
+    }
+
+    /** chmod -R u+rwx, folders before what they hold, symbolic links left alone. */
+    void _giveBackAccess (const std::string& path)
+    {
+        struct stat info {};
+        if (::lstat (path.c_str(), &info) != 0 || S_ISLNK (info.st_mode))
+            return;
+
+        ::chmod (path.c_str(), info.st_mode | S_IRWXU);
+        if (! S_ISDIR (info.st_mode))
+            return;
+
+        if (DIR* folder = ::opendir (path.c_str()))
+        {
+            while (const dirent* entry = ::readdir (folder))
+                if (const std::string name (entry->d_name); name != "." && name != "..")
+                    _giveBackAccess (path + "/" + name);
+            ::closedir (folder);
+        }
     }
 }
 
@@ -51,9 +73,10 @@ QRVTemporaryDataHome::~QRVTemporaryDataHome()
     _setOrUnset ("XDG_DATA_HOME", mHadDataHome, mOldDataHome);
     _setOrUnset ("HOME", mHadHome, mOldHome);
     // Give back write access that a permission test may have taken away, then remove everything.
-    juce::ChildProcess chmod;
-    chmod.start (juce::StringArray { "chmod", "-R", "u+rwx", mRoot.getFullPathName() });
-    chmod.waitForProcessToFinish (10000);
+    // In this process: a child forked from it builds its arguments before it runs the command,
+    // and under the sanitizers that can hang for good on an allocator lock that another thread
+    // held at the fork.
+    _giveBackAccess (mRoot.getFullPathName().toStdString());
     mRoot.deleteRecursively();
 }
 
