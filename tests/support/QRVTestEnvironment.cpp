@@ -27,7 +27,7 @@ namespace
         if (::lstat (path.c_str(), &info) != 0 || S_ISLNK (info.st_mode))
             return;
 
-        ::chmod (path.c_str(), info.st_mode | S_IRWXU);
+        ::chmod (path.c_str(), (info.st_mode | S_IRWXU) & 07777);
         if (! S_ISDIR (info.st_mode))
             return;
 
