@@ -20,6 +20,9 @@ struct QRVScaledImage
         nothing changes; data that no image format reads gives an empty image. */
     void _updateImage();
 
+    /** The source at width by height, in high quality, every pixel known. */
+    static juce::Image _rescaled (const juce::Image& source, int width, int height);
+
     juce::Image mImage;
     juce::Rectangle<float> mTargetBounds;
     float mPixelScale = 0.0f;
