@@ -155,4 +155,9 @@ endfunction()
 tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_MP3AudioFormat.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_MP3AudioFormat_tables_on_first_use.patch")
 
+# JUCE's embedding of a foreign X window, which its VST3 and LV2 hosting use for a plug-in's editor
+# (the patch file says what and why): a resize it posts checks that the embedding still exists.
+tiravo_patch_juce_module_file(juce_gui_extra native/juce_linux_XEmbedComponent.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XEmbedComponent_resize_after_delete.patch")
+
 tiravo_use_patched_juce_units()
