@@ -361,5 +361,24 @@ TEST_P (HostedProcessor, ABrokenStateIsIgnoredAndTheSoundGoesOn)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessor, ::testing::Values ("VST3", "LV2"));
 
+TEST (HostedVst3Teardown, ATrackNameSentJustBeforeTheInstanceGoesReachesItWhileItLives)
+{
+    // A VST3 host tells the instance its track's name and colour on its own thread; the wrapper
+    // hands them to the plug-in's message thread with a plain pointer to the processor. Destroyed
+    // at once by the host, the instance must still be there when they arrive: its teardown takes
+    // the message thread behind them. AddressSanitizer reports an instance reached after it went.
+    for (int round = 0; round < 12; ++round)
+    {
+        auto plugin = qrvCreateHostedPlugin (qrvVst3Format(), 48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
+
+        juce::AudioProcessor::TrackProperties track;
+        track.name = "Vocals " + juce::String (round);
+        track.colour = juce::Colour (0xffc03040);
+        plugin->updateTrackProperties (track);
+        plugin.reset();
+    }
+}
+
 } // namespace
 } // namespace QRVProcessorHostTest
