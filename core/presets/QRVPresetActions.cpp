@@ -90,6 +90,12 @@ void QRVPresetActions::setCurrentPresetData (const juce::ValueTree& state,
                                 PresetSection::Connections })
         _setPresetSection (section, appState.getChildWithName (getPresetSectionName (section)), fromHostState);
 
+    // Applying connections brings each node's bypass in line with its "Bypassed" property; without
+    // them, the properties just applied must still decide whether a node is bypassed.
+    if (graph != nullptr && ! appState.getChildWithName (getPresetSectionName (PresetSection::Connections)).isValid())
+        for (auto* node : graph->getNodeProcessors())
+            graph->setNodeBypassed (node->getNodeID(), graph->getNodeBypassed (node->getNodeID()));
+
     if (graph != nullptr)
     {
         graph->setRebuildGraphOnChange (true);

@@ -335,6 +335,36 @@ TEST_F (PresetActions, MissingSectionsAreSkippedAndKeepTheirState)
     }
 }
 
+TEST_F (PresetActions, WithoutConnectionsTheNodesBypassStillFollowsItsProperty)
+{
+    // A document without the connections section keeps the wiring, but whether the effect is
+    // bypassed is what its node properties say (absent: not bypassed), in the graph as in the tree.
+    struct Case { bool bypassedBefore; juce::var stored; bool bypassedAfter; };
+    for (const auto& c : { Case { true, 0, false }, Case { true, {}, false }, Case { false, 1, true }, Case { true, 1, true },
+                           Case { false, {}, false } })
+    {
+        mGraph.setNodeBypassed (effect, c.bypassedBefore);
+
+        juce::ValueTree nodeState ("QRVTiravoNode_Main");
+        if (! c.stored.isVoid())
+            nodeState.setProperty ("Bypassed", c.stored, nullptr);
+        juce::ValueTree nodeProperties ("Node_Properties");
+        nodeProperties.appendChild (nodeState, nullptr);
+        juce::ValueTree appState ("App_State");
+        appState.appendChild (nodeProperties, nullptr);
+        juce::ValueTree state ("Tiravo");
+        state.appendChild (appState, nullptr);
+
+        load (state, true);
+
+        const auto trace = "bypassed before " + juce::String (int (c.bypassedBefore)) + ", stored " + c.stored.toString();
+        EXPECT_EQ (mGraph.getNodeForId ((unsigned) effect)->isBypassed(), c.bypassedAfter) << trace;
+        EXPECT_EQ (mGraph.getNodeBypassed (effect), c.bypassedAfter) << trace;
+        EXPECT_EQ (mNode->getStateTree()["Bypassed"].toString(), c.bypassedAfter ? "1" : "0") << trace;
+        EXPECT_TRUE (mGraph.connectionExists (effect, 1, audioOut, 1)) << trace;
+    }
+}
+
 TEST_F (PresetActions, NodePropertiesWithoutTheNodesChildResetItsUserProperties)
 {
     juce::ValueTree state ("Tiravo");
