@@ -30,5 +30,10 @@ juce::String QRVTextToValue_Decibel::operator() (float) const
 
 float QRVTextToValue_Decibel::operator() (const juce::String& text) const
 {
+    // What this converter shows for silence reads back as silence: as a number it is none, and
+    // a host that hands the shown text back would otherwise jump from silence to 0 dB.
+    if (text.trimStart().startsWith ("-" + QRVSpecialCharacters::InfinitySymbol))
+        return (float) range.start;
+
     return limitToRange (readLeadingNumber (text));
 }

@@ -112,6 +112,21 @@ TEST (Parameter, TextBothWaysThroughTheHostInterface)
         EXPECT_FLOAT_EQ (QRVParameter (c.index, nullptr).getValueForText (c.text), c.normalised) << c.index << " " << c.text;
 }
 
+TEST (Parameter, EveryParameterReadsBackTheTextItShows)
+{
+    // A host may hand a shown text back unchanged (a text field committed as it stands): the value
+    // must stay where it was, to within the text's last digit (a whole percent, a tenth of a dB).
+    for (int index = 0; index < QRVParameters::NUM_PARAMETERS; ++index)
+    {
+        const QRVParameter parameter (index, nullptr);
+        for (const float normalised : { 0.0f, 0.001f, 0.25f, 0.5f, 0.8333f, 0.999f, 1.0f })
+        {
+            const auto shown = parameter.getText (normalised, 64);
+            EXPECT_NEAR (parameter.getValueForText (shown), normalised, 0.006f) << index << " " << shown;
+        }
+    }
+}
+
 TEST (Parameter, NotANumberTypedOrSetKeepsTheValue)
 {
     QRVParameter input (Index::input, nullptr);

@@ -86,6 +86,10 @@ TEST (TextToValue_Decibel, ReadsTheLeadingNumberLimitedToTheRange)
         { -60, 12, "6 dB", 6.0f },  { -60, 12, "100", 12.0f },   { -60, 12, "-100", -60.0f },
         { -60, 12, "abc", 0.0f },   { -60, 12, "-inf", -60.0f }, { -60, 12, " -3.5dB", -3.5f },
         { -60, 12, "nan", 0.0f },   { -60, -10, "abc", -10.0f },
+        // What the converter shows for silence: with and without the unit, and for a range
+        // whose start lies below the whole number that the silence begins at.
+        { -60, 12, minusInfinity + " dB", -60.0f }, { -60, 12, " " + minusInfinity, -60.0f },
+        { -80.5, 0, minusInfinity + " dB", -80.5f },
     };
 
     for (const auto& c : cases)
