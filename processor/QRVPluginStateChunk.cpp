@@ -2,6 +2,7 @@
 
 #include "core/helpers/QRVVersion.h"
 #include "core/helpers/QRVXmlHelpers.h"
+#include "platform/QRVJuceTextHelpers.h"
 
 #include <limits>
 
@@ -41,8 +42,10 @@ std::unique_ptr<juce::XmlElement> QRVPluginStateChunk::read (const void* data, i
     const auto textLength = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - headerBytes);
     const auto* textBytes = reinterpret_cast<const char*> (bytes + headerBytes);
 
-    // A truncated multi-byte sequence would let JUCE's text handling read past the data.
-    if (! juce::CharPointer_UTF8::isValidString (textBytes, (int) textLength))
+    // A truncated multi-byte sequence would let JUCE's text handling read past the data, and an
+    // overlong one write past its copies.
+    if (! juce::CharPointer_UTF8::isValidString (textBytes, (int) textLength)
+        || ! QRVJuceTextHelpers::isSafeJuceText (textBytes, textLength))
     {
         error = "the state's text is not valid UTF-8";
         return nullptr;

@@ -1,9 +1,11 @@
 #include "core/helpers/QRVXmlHelpers.h"
 
 #include "platform/QRVFileAccessHelpers.h"
+#include "platform/QRVJuceTextHelpers.h"
 
 #include <expat.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -205,8 +207,10 @@ namespace
 
 std::unique_ptr<juce::XmlElement> QRVXmlHelpers::parseUntrusted (const juce::String& text, juce::String& error)
 {
+    // The bytes as they lie: JUCE's own count re-encodes what it decodes, and stops at an
+    // overlong zero.
     const auto* bytes = text.toRawUTF8();
-    const auto size = text.getNumBytesAsUTF8();
+    const auto size = std::strlen (bytes);
 
     if (size > maximumDocumentBytes)
     {
@@ -214,7 +218,7 @@ std::unique_ptr<juce::XmlElement> QRVXmlHelpers::parseUntrusted (const juce::Str
         return nullptr;
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || ! QRVJuceTextHelpers::isSafeJuceText (bytes, size))
     {
         error = "it is not valid UTF-8";
         return nullptr;
@@ -257,7 +261,8 @@ bool QRVXmlHelpers::readUntrustedText (const juce::File& file, juce::String& tex
     }
 
     std::size_t start = juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0;
-    if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (bytes.size() - start)))
+    if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (bytes.size() - start))
+        || ! QRVJuceTextHelpers::isSafeJuceText (data + start, bytes.size() - start))
     {
         error = "it is not valid UTF-8";
         return false;

@@ -35,10 +35,7 @@ namespace
 
     juce::Array<juce::File> findIn (const juce::File& folder, bool recursive, const juce::String& wildcard, int whatToFind)
     {
-        juce::Array<juce::File> found;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, wildcard, whatToFind))
-            found.add (entry.getFile());
-        return sortedByName (found);
+        return sortedByName (QRVFolderManager::listFolder (folder, recursive, wildcard, whatToFind));
     }
 }
 
@@ -247,8 +244,8 @@ bool QRVSubPresetActions::createDefaultSubPresetIfMissing (int nodeID, const juc
     const auto folder = QRVFolderManager::getUserSubPresetsFolder (group);
     const auto holdsDefault = [&folder]
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
-            if (entry.getFile().getFileName().equalsIgnoreCase (defaultSubPresetFileName))
+        for (const auto& file : QRVFolderManager::listFolder (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+            if (file.getFileName().equalsIgnoreCase (defaultSubPresetFileName))
                 return true;
         return false;
     };

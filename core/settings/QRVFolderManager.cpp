@@ -4,6 +4,7 @@
 #include "core/logging/QRVLogger.h"
 #include "core/logging/QRVLogLevel.h"
 #include "platform/QRVFileAccessHelpers.h"
+#include "platform/QRVFolderListing.h"
 #include "platform/QRVSupportFolderHelpers.h"
 
 #include <climits>
@@ -57,14 +58,10 @@ namespace
 
     juce::Array<juce::File> _subFolders (const juce::File& folder)
     {
-        juce::Array<juce::File> folders;
         if (! folder.isDirectory())
-            return folders;
+            return {};
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-            if (entry.isDirectory())
-                folders.add (entry.getFile());
-        return _sortedByName (folders);
+        return _sortedByName (QRVFolderManager::listFolder (folder, false, "*", juce::File::findDirectories));
     }
 }
 
@@ -217,13 +214,23 @@ juce::Array<juce::File> QRVFolderManager::getSubPresetFolders (const juce::Strin
 
 juce::Array<juce::File> QRVFolderManager::getPresetsForFolder (const juce::File& folder)
 {
-    juce::Array<juce::File> files;
     if (! folder.isDirectory())
-        return files;
+        return {};
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.xml", juce::File::findFiles))
-        files.add (entry.getFile());
-    return _sortedByName (files);
+    return _sortedByName (listFolder (folder, true, "*.xml", juce::File::findFiles));
+}
+
+juce::Array<juce::File> QRVFolderManager::listFolder (const juce::File& folder, bool recursive, const juce::String& wildcard,
+                                                      int whatToFind)
+{
+    int leftOut = 0;
+    auto entries = QRVFolderListing::list (folder, recursive, wildcard, whatToFind, &leftOut);
+
+    if (leftOut > 0)
+        QRVLogger::writeToLogStatic ("Left out " + juce::String (leftOut) + " entries whose names cannot be read safely. path="
+                                         + folder.getFullPathName(),
+                                     QRVLogLevel::Warn);
+    return entries;
 }
 
 juce::String QRVFolderManager::findForbiddenCharacters (const juce::String& fileName)

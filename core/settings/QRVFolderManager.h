@@ -60,6 +60,11 @@ public:
     static bool verifyReadWriteAccess (const juce::File& file);
 
     //==============================================================================
+    /** The entries of a folder, as juce::RangedDirectoryIterator (folder, recursive, wildcard,
+        whatToFind) lists them, but leaving out (with one WARN line) any whose name a juce::String
+        cannot hold safely (QRVFolderListing): every listing of the product's folders goes here. */
+    static juce::Array<juce::File> listFolder (const juce::File& folder, bool recursive, const juce::String& wildcard, int whatToFind);
+
     /** The direct sub-folders of the "Presets" folder, in natural name order. */
     static juce::Array<juce::File> getPresetFolders();
     /** The direct sub-folders of a sub-preset group's folder, in natural name order. */

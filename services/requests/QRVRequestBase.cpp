@@ -5,6 +5,7 @@
 #include "core/logging/QRVLogger.h"
 #include "core/logging/QRVLoggerStream.h"
 #include "core/settings/QRVFolderManager.h"
+#include "platform/QRVJuceTextHelpers.h"
 #include "services/requests/QRVBackendHelpers.h"
 #include "services/requests/QRVHttpTransfer.h"
 #include "services/requests/QRVRequestLoggingHelpers.h"
@@ -431,7 +432,11 @@ QRVRequestResponse QRVRequestBase::_fetchText (double deadline)
             return { QRVRequestCompletionStatus::NetworkFailure };
 
         const auto code = head.statusCode;
-        const auto text = juce::String::createStringFromData (body.getData(), (int) body.getDataSize());
+        // An answer that no juce::String can hold safely is kept as no text (QRVJuceTextHelpers).
+        const auto* bytes = static_cast<const char*> (body.getData());
+        const auto text = QRVJuceTextHelpers::isSafeJuceText (bytes, body.getDataSize())
+                              ? juce::String::createStringFromData (bytes, (int) body.getDataSize())
+                              : juce::String();
         return { code == 200 ? QRVRequestCompletionStatus::Success : QRVRequestCompletionStatus::BadStatus, code, text };
     }
 }

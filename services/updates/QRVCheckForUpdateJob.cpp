@@ -122,7 +122,7 @@ void QRVCheckForUpdateJob::_recordFailure()
 bool QRVCheckForUpdateJob::_cleanVersionFolder (const juce::File& versionFolder, const juce::File& installer)
 {
     // Files only, hidden ones included: an older change log, a partial download under another name.
-    for (const auto& file : versionFolder.findChildFiles (juce::File::findFiles, false))
+    for (const auto& file : QRVFolderManager::listFolder (versionFolder, false, "*", juce::File::findFiles))
     {
         if (file.getFullPathName().equalsIgnoreCase (installer.getFullPathName()))
             continue;

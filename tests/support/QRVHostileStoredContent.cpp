@@ -96,6 +96,8 @@ std::vector<QRVHostileText> qrvHostileTexts()
         { "binary junk", junk(), "it is not valid UTF-8" },
         { "a document cut short", "<?xml version=\"1.0\"?>\n<Tiravo><Meta VERSION=\"1.4", "it is not well-formed XML" },
         { "a character cut short at the end", "<Tiravo/>\xF0\x9F", "it is not valid UTF-8" },
+        // An overlong zero and line feed: a juce::String holding them writes past each copy of itself.
+        { "overlong sequences", std::string ("<Tiravo a=\"\xC0\x80") + std::string (64, 'x') + "\xC0\x8A\"/>", "it is not valid UTF-8" },
         { "a UTF-8 byte order mark, then 30 000 levels", "\xEF\xBB\xBF<Tiravo>" + deep + "</Tiravo>", "its elements nest deeper than 16 levels" },
         { "a UTF-16 byte order mark, then 3 000 levels", utf16LittleEndian ("<Tiravo>" + nested (3000) + "</Tiravo>"),
           "its elements nest deeper than 16 levels", "it is not valid UTF-8" },

@@ -252,9 +252,9 @@ QRVEffectPanelPresetBar::BrowseMenu QRVEffectPanelPresetBar::createBrowseMenu()
     const auto current = mPresetNameButton->getButtonText();
 
     // The group folder's own files in the order the disk lists them.
-    for (const auto& entry : juce::RangedDirectoryIterator (QRVFolderManager::getSubPresetsFolder (group), false, "*.xml",
-                                                            juce::File::findFiles))
-        _addFileItem (browseMenu.menu, browseMenu, entry.getFile(), current);
+    for (const auto& file : QRVFolderManager::listFolder (QRVFolderManager::getSubPresetsFolder (group), false, "*.xml",
+                                                          juce::File::findFiles))
+        _addFileItem (browseMenu.menu, browseMenu, file, current);
 
     for (const auto& folder : QRVFolderManager::getSubPresetFolders (group))
     {

@@ -2,6 +2,7 @@
 #include "core/logging/QRVLogFileTestHelpers.h"
 #include "support/QRVTestEnvironment.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -236,6 +237,20 @@ TEST_F (FolderManager, PresetFilesSortNaturallyByNameWhateverTheirDepth)
     EXPECT_EQ (names (QRVFolderManager::getPresetsForFolder (pack)),
                juce::StringArray ({ "Alpha 3.xml", "Bass.xml", "Chord.xml", "Preset 1.xml", "preset 2.xml", "Preset 10.xml" }));
     EXPECT_TRUE (QRVFolderManager::getPresetsForFolder (pack.getChildFile ("Missing")).isEmpty());
+}
+
+TEST_F (FolderManager, AFileNameNoStringCanHoldIsLeftOutOfEveryListingAndLogged)
+{
+    // A pack unpacked with an overlong sequence in a name (an overlong zero here): JUCE's own
+    // listing would write past the name's copies; the preset lists leave it out and say so.
+    const auto pack = QRVFolderManager::getPresetsFolder().getChildFile ("Pack");
+    ASSERT_TRUE (pack.getChildFile ("Kept.xml").create());
+    const auto hostile = pack.getFullPathName().toStdString() + "/x\xc0\x80" + std::string (40, 'y') + ".xml";
+    ASSERT_TRUE ((bool) (std::ofstream (hostile) << "x"));
+
+    EXPECT_EQ (names (QRVFolderManager::getPresetsForFolder (pack)), juce::StringArray ({ "Kept.xml" }));
+    EXPECT_EQ (names (QRVFolderManager::getPresetFolders()), juce::StringArray ({ "Pack" }));
+    EXPECT_EQ (qrvLogLinesContaining ("Left out 1 entries whose names cannot be read safely. path=" + pack.getFullPathName()).size(), 1);
 }
 
 TEST_F (FolderManager, FolderListingsHoldOnlyDirectSubFoldersInNaturalOrder)
