@@ -72,6 +72,18 @@ set_source_files_properties("${TIRAVO_VST3_WRAPPER_PATCHED}" PROPERTIES
 tiravo_replace_juce_interface_source(juce_audio_plugin_client_VST3
     "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" "${TIRAVO_VST3_WRAPPER_PATCHED}")
 
+# The LV2 format compiles JUCE's LV2 wrapper with one change (the patch file says what and why):
+# a state string whose byte count its characters cannot carry is refused before anything is
+# allocated for it.
+set(TIRAVO_LV2_CLIENT_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+set(TIRAVO_LV2_CLIENT_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_LV2_Client_state_size.patch")
+set(TIRAVO_LV2_CLIENT_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+tiravo_patch_juce_source("${TIRAVO_LV2_CLIENT_SOURCE}" "${TIRAVO_LV2_CLIENT_PATCH}" "${TIRAVO_LV2_CLIENT_PATCHED}")
+set_source_files_properties("${TIRAVO_LV2_CLIENT_PATCHED}" PROPERTIES
+    COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/LV2")
+tiravo_replace_juce_interface_source(juce_audio_plugin_client_LV2
+    "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp" "${TIRAVO_LV2_CLIENT_PATCHED}")
+
 # JUCE's plug-in message thread, which the LV2 and VST3 wrappers and the LV2 runtime keeper run,
 # compiled with one change (the patch file says what and why): it sleeps until a message or an
 # event comes instead of polling every millisecond.

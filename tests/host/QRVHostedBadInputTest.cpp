@@ -281,6 +281,49 @@ TEST_P (Hosted, TheHostHearsOfALatencyChangeOnlyWhenTheLatencyChanges)
     plugin->removeListener (&notes);
 }
 
+TEST (HostedLv2, AStateStringThatCannotBeTheStateIsRefusedWithTheStateAsItWas)
+{
+    // The LV2 wrapper keeps the state as "<bytes>.<base-64 characters>" in the host's session. A
+    // count the characters cannot carry once made the wrapper allocate it: "-1." threw
+    // std::bad_alloc through the host's C code.
+    auto plugin = qrvCreateHostedPlugin (qrvLv2Format(), 48000.0, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, blockSize);
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    const auto chunkBefore = qrvPluginChunkInHostState (hostState, false);
+    const juce::String marker (":StateString> \"");
+    const auto text = hostState.toString();
+
+    for (const char* encoded : { "-1.AAAA", "2147483647.AAAA", "99999999999999999999.AAAA", "100.AAAA", "abc", ".AAAA", "" })
+    {
+        const auto replaced = text.upToFirstOccurrenceOf (marker, true, false) + encoded
+                              + text.fromFirstOccurrenceOf (marker, false, false).fromFirstOccurrenceOf ("\"", true, false);
+        juce::MemoryBlock hostile;
+        hostile.append (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8() + 1);
+        plugin->setStateInformation (hostile.getData(), (int) hostile.getSize());
+
+        juce::MemoryBlock after;
+        plugin->getStateInformation (after);
+        EXPECT_EQ (qrvPluginChunkInHostState (after, false), chunkBefore) << encoded;
+    }
+
+    // And the instance still makes sound of its input.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double level = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < blockSize; ++n)
+                buffer.setSample (channel, n, 0.25f * (float) std::sin (0.05 * (block * blockSize + n)));
+        plugin->processBlock (buffer, midi);
+        level = buffer.getRMSLevel (0, 0, blockSize);
+    }
+    EXPECT_NEAR (level, 0.25 / std::sqrt (2.0), 0.02);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"));
 
 } // namespace
