@@ -2,6 +2,7 @@
 
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVInterfaceDefines.h"
+#include "platform/QRVJuceTextHelpers.h"
 #include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 namespace
@@ -118,7 +119,13 @@ juce::String QRVChangelogViewport::_readChangelog() const
     juce::MemoryBlock bytes;
     stream.readIntoMemoryBlock (bytes, MAX_CHANGELOG_BYTES);
     const auto* data = static_cast<const char*> (bytes.getData());
-    return juce::String::fromUTF8 (data, (int) wholeCharacters (data, bytes.getSize()));
+    const auto length = wholeCharacters (data, bytes.getSize());
+
+    // The file comes from the network: text that no juce::String can hold safely shows nothing.
+    if (! QRVJuceTextHelpers::isSafeJuceText (data, length))
+        return {};
+
+    return juce::String::fromUTF8 (data, (int) length);
 }
 
 void QRVChangelogViewport::_build (const juce::String& text)

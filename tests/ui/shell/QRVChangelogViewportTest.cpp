@@ -175,6 +175,18 @@ namespace QRVChangelogViewportTest
             EXPECT_EQ (viewer->getContent().mLayout.getNumLines(), 2);
         }
 
+        TEST_F (ChangelogViewport, ALogThatNoStringCanHoldShowsNothing)
+        {
+            // An overlong zero: a juce::String holding it would write past each copy of itself.
+            const std::string bytes = "1.5.0\nNew \xc0\x80" + std::string (64, 'x') + "\n";
+            changelog().getParentDirectory().createDirectory();
+            ASSERT_TRUE (changelog().replaceWithData (bytes.data(), bytes.size()));
+
+            const auto viewer = show();
+            EXPECT_EQ (viewer->getContent().mLayout.getNumLines(), 0);
+            EXPECT_EQ (viewer->getContent().getHeight(), 0);
+        }
+
         TEST_F (ChangelogViewport, AHugeLogIsCutAtTheCapOnAWholeCharacter)
         {
             // Three-byte characters, so that the cap falls inside one.
