@@ -1,3 +1,4 @@
+#include "core/settings/QRVFolderManager.h"
 #include "host/QRVHostedPlugin.h"
 #include "ui/support/QRVWindowPixels.h"
 
@@ -18,17 +19,17 @@ namespace QRVHostedEditorTest
     namespace
     {
         /** The plug-in's machine-wide settings file in the test's data home, with `factor` stored as
-            the editor's scale. */
+            the editor's scale. Stored before the instance is made, which reads it then: a running
+            instance saves its whole settings tree whenever a start-up job records something (an
+            update check's end), so a file edited meanwhile could be written over. */
         void storeScaleFactor (double factor)
         {
-            const juce::File dataHome (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
-            const auto found = dataHome.findChildFiles (juce::File::findFiles, true, "global.settings");
-            ASSERT_EQ (found.size(), 1) << dataHome.getFullPathName();
-
-            auto settings = juce::XmlDocument::parse (found[0]);
-            ASSERT_NE (settings, nullptr);
+            const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
+            auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
+            if (settings == nullptr)
+                settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
             settings->setAttribute ("EDITOR_SCALE_FACTOR", factor);
-            ASSERT_TRUE (settings->writeTo (found[0]));
+            ASSERT_TRUE (settings->writeTo (file));
         }
 
         double storedScaleFactor()
@@ -104,11 +105,11 @@ namespace QRVHostedEditorTest
         TEST_P (HostedEditor, OpensAtTheStoredScaleInARealWindowAndPaints)
         {
             QRVTestWindow::prepareWindowSystem();
+            storeScaleFactor (1.25);
             auto plugin = qrvCreateHostedPlugin (format(), 48000.0, 256);
             ASSERT_NE (plugin, nullptr);
             ASSERT_TRUE (plugin->hasEditor());
             plugin->prepareToPlay (48000.0, 256);
-            storeScaleFactor (1.25);
 
             HostAudioThread audio (*plugin);
 
