@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <juce_events/juce_events.h>
@@ -76,8 +77,12 @@ QRVTemporaryDataHome::~QRVTemporaryDataHome()
     // In this process: a child forked from it builds its arguments before it runs the command,
     // and under the sanitizers that can hang for good on an allocator lock that another thread
     // held at the fork.
-    _giveBackAccess (mRoot.getFullPathName().toStdString());
-    mRoot.deleteRecursively();
+    // The removal goes by the bytes of each name, not JUCE's listing: a test may leave a name
+    // behind that no juce::String can hold.
+    const auto root = mRoot.getFullPathName().toStdString();
+    _giveBackAccess (root);
+    std::error_code ignored;
+    std::filesystem::remove_all (root, ignored);
 }
 
 bool qrvRunMessageLoopUntil (const std::function<bool()>& predicate, int timeoutMs)
