@@ -42,3 +42,8 @@ bool QRVJuceTextHelpers::isSafeJuceText (const char* bytes, std::size_t size)
 
     return true;
 }
+
+bool QRVJuceTextHelpers::isValidUtf8 (const char* bytes, std::size_t size)
+{
+    return juce::CharPointer_UTF8::isValidString (bytes, (int) size) && isSafeJuceText (bytes, size);
+}

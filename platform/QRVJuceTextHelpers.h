@@ -16,4 +16,9 @@ namespace QRVJuceTextHelpers
         them takes as many bytes as JUCE writes for it, and none reads as zero. Text that is not
         UTF-8 at all (a Latin-1 name) may still pass: JUCE holds it safely, if not legibly. */
     bool isSafeJuceText (const char* bytes, std::size_t size);
+
+    /** Whether the bytes are UTF-8 as JUCE checks it (juce::CharPointer_UTF8::isValidString: no
+        sequence cut short, none beyond U+10FFFF) that a juce::String can also hold safely: what a
+        reader of stored text accepts as UTF-8. */
+    bool isValidUtf8 (const char* bytes, std::size_t size);
 }

@@ -44,8 +44,7 @@ std::unique_ptr<juce::XmlElement> QRVPluginStateChunk::read (const void* data, i
 
     // A truncated multi-byte sequence would let JUCE's text handling read past the data, and an
     // overlong one write past its copies.
-    if (! juce::CharPointer_UTF8::isValidString (textBytes, (int) textLength)
-        || ! QRVJuceTextHelpers::isSafeJuceText (textBytes, textLength))
+    if (! QRVJuceTextHelpers::isValidUtf8 (textBytes, textLength))
     {
         error = "the state's text is not valid UTF-8";
         return nullptr;

@@ -218,7 +218,7 @@ std::unique_ptr<juce::XmlElement> QRVXmlHelpers::parseUntrusted (const juce::Str
         return nullptr;
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || ! QRVJuceTextHelpers::isSafeJuceText (bytes, size))
+    if (! QRVJuceTextHelpers::isValidUtf8 (bytes, size))
     {
         error = "it is not valid UTF-8";
         return nullptr;
@@ -261,8 +261,7 @@ bool QRVXmlHelpers::readUntrustedText (const juce::File& file, juce::String& tex
     }
 
     std::size_t start = juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0;
-    if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (bytes.size() - start))
-        || ! QRVJuceTextHelpers::isSafeJuceText (data + start, bytes.size() - start))
+    if (! QRVJuceTextHelpers::isValidUtf8 (data + start, bytes.size() - start))
     {
         error = "it is not valid UTF-8";
         return false;
