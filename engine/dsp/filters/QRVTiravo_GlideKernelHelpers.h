@@ -278,13 +278,25 @@ namespace
             H addends[maximumGroups][2];
         };
 
+        /** A set in the form the sections run it: with y = b0 x + s1 put into the memories of
+            the transposed direct form, s1' = b1 x + s2 - a1 y = c1 x + s2 - a1 s1 and
+            s2' = b2 x - a2 y = c2 x - a2 s1, so c1 = b1 - a1 b0 and c2 = b2 - a2 b0. Each memory
+            then waits on one multiply-add after the last rather than two (through y). The
+            ramps run in this form: a1 and a2 still move on a straight line (so every set on a
+            ramp stays stable), and b1 and b2 on a gentle curve between the same exact sets,
+            which keeps the response as close to the exact glide's (QRVTiravoGlideRampTest). */
+        struct RunSets
+        {
+            D b0, c1, c2, a1, a2;
+        };
+
         /** The sections of the paths j, j + P, .. (P vectors), both channels each, with the
             step each coefficient takes per sample. A missing path passes its input on (b0 = 1,
             the rest 0). */
         struct Sections
         {
-            D b0, b1, b2, a1, a2;
-            D db0, db1, db2, da1, da2;
+            D b0, c1, c2, a1, a2;
+            D db0, dc1, dc2, da1, da2;
             D s1, s2;
         };
 
@@ -777,11 +789,11 @@ namespace
 
             for (int j = 0; j < run.numVectors; ++j)
             {
-                const Sets sets = gatherSets (run, j);
+                const RunSets sets = gatherSets (run, j);
                 auto& v = sections[j];
                 v.b0 = sets.b0;
-                v.b1 = sets.b1;
-                v.b2 = sets.b2;
+                v.c1 = sets.c1;
+                v.c2 = sets.c2;
                 v.a1 = sets.a1;
                 v.a2 = sets.a2;
             }
@@ -790,8 +802,8 @@ namespace
         //==============================================================================
         // Sections, two lanes (left, right) a path.
 
-        /** run.sets of the paths of section vector j. */
-        static Sets gatherSets (const Run& run, int j) noexcept
+        /** run.sets of the paths of section vector j, in the form the sections run them. */
+        static RunSets gatherSets (const Run& run, int j) noexcept
         {
             // One group of glides (AVX-512: a pass is a group): its sets are whole vectors, put in
             // order by a permutation each. Otherwise lane by lane.
@@ -802,7 +814,7 @@ namespace
                     return L::sectionOrder (L::dload (run.sets[0][c]), L::dload (run.sets[1][c]), j, run.numVectors);
                 };
 
-                return { ordered (0), ordered (1), ordered (2), ordered (3), ordered (4) };
+                return runForm (ordered (0), ordered (1), ordered (2), ordered (3), ordered (4));
             }
 
             alignas (64) double values[5][lanes];
@@ -815,13 +827,20 @@ namespace
                         values[c][2 * slot + channel] = run.sets[channel][c][k];
             }
 
-            return { L::dload (values[0]), L::dload (values[1]), L::dload (values[2]), L::dload (values[3]), L::dload (values[4]) };
+            return runForm (L::dload (values[0]), L::dload (values[1]), L::dload (values[2]), L::dload (values[3]), L::dload (values[4]));
+        }
+
+        /** A set in the sections' form (RunSets). */
+        __attribute__ ((always_inline))
+        static inline RunSets runForm (D b0, D b1, D b2, D a1, D a2) noexcept
+        {
+            return { b0, L::fnmadd (a1, b0, b1), L::fnmadd (a2, b0, b2), a1, a2 };
         }
 
         /** The segment prepared last becomes the one the sections run: its sets their targets,
             reached in as many steps as each path works in it. */
         __attribute__ ((always_inline))
-        static inline void beginSegment (const Run& run, Sections& v, Sets& target, int j) noexcept
+        static inline void beginSegment (const Run& run, Sections& v, RunSets& target, int j) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
             target = gatherSets (run, j);
@@ -843,19 +862,19 @@ namespace
             }
 
             v.db0 = mul (sub (target.b0, v.b0), perStep);
-            v.db1 = mul (sub (target.b1, v.b1), perStep);
-            v.db2 = mul (sub (target.b2, v.b2), perStep);
+            v.dc1 = mul (sub (target.c1, v.c1), perStep);
+            v.dc2 = mul (sub (target.c2, v.c2), perStep);
             v.da1 = mul (sub (target.a1, v.a1), perStep);
             v.da2 = mul (sub (target.a2, v.a2), perStep);
         }
 
         /** At a segment's end the sets stand exactly at its targets. */
         __attribute__ ((always_inline))
-        static inline void endSegment (Sections& v, const Sets& target) noexcept
+        static inline void endSegment (Sections& v, const RunSets& target) noexcept
         {
             v.b0 = target.b0;
-            v.b1 = target.b1;
-            v.b2 = target.b2;
+            v.c1 = target.c1;
+            v.c2 = target.c2;
             v.a1 = target.a1;
             v.a2 = target.a2;
         }
@@ -879,25 +898,25 @@ namespace
             else if constexpr (Masked)
             {
                 v.b0 = L::addWhere (v.b0, v.db0, stepping);
-                v.b1 = L::addWhere (v.b1, v.db1, stepping);
-                v.b2 = L::addWhere (v.b2, v.db2, stepping);
+                v.c1 = L::addWhere (v.c1, v.dc1, stepping);
+                v.c2 = L::addWhere (v.c2, v.dc2, stepping);
                 v.a1 = L::addWhere (v.a1, v.da1, stepping);
                 v.a2 = L::addWhere (v.a2, v.da2, stepping);
             }
             else
             {
                 v.b0 = add (v.b0, v.db0);
-                v.b1 = add (v.b1, v.db1);
-                v.b2 = add (v.b2, v.db2);
+                v.c1 = add (v.c1, v.dc1);
+                v.c2 = add (v.c2, v.dc2);
                 v.a1 = add (v.a1, v.da1);
                 v.a2 = add (v.a2, v.da2);
             }
 
             // The sections' arithmetic with fused multiply-adds: their samples stray from the exact
-            // glide's anyway, and each step waits on the first one.
+            // glide's anyway. The output is off the memories' way (RunSets).
             const D y = L::fmadd (v.b0, x, v.s1);
-            const D s1 = L::fnmadd (v.a1, y, L::fmadd (v.b1, x, v.s2));
-            const D s2 = L::fnmadd (v.a2, y, mul (v.b2, x));
+            const D s1 = L::fnmadd (v.a1, v.s1, L::fmadd (v.c1, x, v.s2));
+            const D s2 = L::fnmadd (v.a2, v.s1, mul (v.c2, x));
 
             if constexpr (Masked)
             {
@@ -1095,8 +1114,8 @@ namespace
                     {
                         Sections& v = vectors[j];
                         v.db0 = QRVIIRRecipeHelpers::mul (v.db0, f);
-                        v.db1 = QRVIIRRecipeHelpers::mul (v.db1, f);
-                        v.db2 = QRVIIRRecipeHelpers::mul (v.db2, f);
+                        v.dc1 = QRVIIRRecipeHelpers::mul (v.dc1, f);
+                        v.dc2 = QRVIIRRecipeHelpers::mul (v.dc2, f);
                         v.da1 = QRVIIRRecipeHelpers::mul (v.da1, f);
                         v.da2 = QRVIIRRecipeHelpers::mul (v.da2, f);
                     }
@@ -1223,7 +1242,7 @@ namespace
             const int fullFrom = std::min (skew * lastPath + 1, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
-            Sets targets[count];
+            RunSets targets[count];
             Glides glides[maximumGroups];
             const int numGroups = run.numGroups;
             for (int j = 0; j < numGroups; ++j)
@@ -1499,14 +1518,14 @@ namespace
                     s2[2 * slot + 1] = filter != nullptr ? filter->getRightSection().getState2() : 0.0;
                 }
 
-                const Sets sets = gatherSets (run, j);
+                const RunSets sets = gatherSets (run, j);
                 auto& v = sections[j];
                 v.b0 = sets.b0;
-                v.b1 = sets.b1;
-                v.b2 = sets.b2;
+                v.c1 = sets.c1;
+                v.c2 = sets.c2;
                 v.a1 = sets.a1;
                 v.a2 = sets.a2;
-                v.db0 = v.db1 = v.db2 = v.da1 = v.da2 = L::dzero();
+                v.db0 = v.dc1 = v.dc2 = v.da1 = v.da2 = L::dzero();
                 v.s1 = L::dload (s1);
                 v.s2 = L::dload (s2);
             }

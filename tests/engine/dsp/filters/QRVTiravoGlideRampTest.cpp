@@ -18,9 +18,10 @@ namespace
 {
 
 // The gliding run ramps each coefficient linearly between exact sets made every control
-// interval. Here the ramp's own arithmetic (step = (target - set) x (1 / count), added once a
-// sample) is followed in double, as the kernel runs it, and every set it passes through is
-// checked: against the stability triangle, and against the exact set of the same sample.
+// interval, in the form its sections run them: b0, c1 = b1 - a1 b0, c2 = b2 - a2 b0, a1, a2.
+// Here the ramp's own arithmetic (step = (target - set) x (1 / count), added once a sample) is
+// followed in double, as the kernel runs it, and every set it passes through is checked: against
+// the stability triangle, and against the exact set of the same sample.
 
 using Set = std::array<double, 5>;  // b0, b1, b2, a1, a2
 
@@ -31,10 +32,22 @@ Set exactSet (QRVFilterMode mode, double rate, double frequency, double q, doubl
     return { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
 }
 
-/** The sets a ramp of count samples takes from from to to, as the kernel steps them. */
-std::vector<Set> rampOf (const Set& from, const Set& to, int count)
+/** A set in the form the sections run it, and back. */
+Set runForm (const Set& s)
+{
+    return { s[0], std::fma (-s[3], s[0], s[1]), std::fma (-s[4], s[0], s[2]), s[3], s[4] };
+}
+
+Set directForm (const Set& r)
+{
+    return { r[0], r[1] + r[3] * r[0], r[2] + r[4] * r[0], r[3], r[4] };
+}
+
+/** The sets a ramp of count samples takes from fromSet to toSet, as the kernel steps them. */
+std::vector<Set> rampOf (const Set& fromSet, const Set& toSet, int count)
 {
     std::vector<Set> sets;
+    const Set from = runForm (fromSet), to = runForm (toSet);
     Set set = from, step {};
     const double perStep = 1.0 / (double) count;
 
@@ -45,10 +58,10 @@ std::vector<Set> rampOf (const Set& from, const Set& to, int count)
     {
         for (size_t c = 0; c < 5; ++c)
             set[c] = set[c] + step[c];
-        sets.push_back (set);
+        sets.push_back (directForm (set));
     }
 
-    sets.push_back (to);    // the ramp ends exactly on the exact set
+    sets.push_back (toSet);    // the ramp ends exactly on the exact set
     return sets;
 }
 
