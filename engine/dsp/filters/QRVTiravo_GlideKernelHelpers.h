@@ -18,8 +18,9 @@
     (QRVTiravo_GlideRun), written once for two widths. AVX2: glides and exact sets four paths per vector (__m128, __m256d),
     sections two paths (both channels each) per __m256d. AVX-512: glides and sets eight paths
     per vector (__m256, __m512d), sections four paths per __m512d. A width is a lanes type
-    (Avx2Lanes, Avx512Lanes) that names the vector types and the few operations that differ;
-    every lane does the same arithmetic at either width, so both give the same samples.
+    (Avx2Lanes, Avx512Lanes) that names the vector types, the few operations that differ and the
+    form the sections take (Kernel::RunSets); in the same form every lane does the same arithmetic
+    at either width.
 
     Like QRVIIRRecipeHelpers, the templates have internal linkage and are compiled for the
     instruction set of the "#pragma GCC target" region the including file puts them in.
@@ -38,6 +39,11 @@ namespace QRVTiravo_GlideKernelHelpers
         static constexpr int count = 4;
         /** Paths run together in one pass over a chunk (see Kernel::passPaths). */
         static constexpr int passPaths = QRVTiravo_GlideRun::maximumPaths;
+        /** The sections' form (Kernel::RunSets): the direct one. With sixteen registers most sets
+            are read from memory at every step; the memories' form, which reads the older memory
+            where this one reads the output, ran up to a tenth slower there (eight paths in series,
+            four side by side) and faster only with four in series. */
+        static constexpr bool memoriesForm = false;
         using F = __m128;
         using I = __m128i;
         using D = __m256d;
@@ -120,6 +126,9 @@ namespace QRVTiravo_GlideKernelHelpers
     {
         static constexpr int count = 8;
         static constexpr int passPaths = 8;
+        /** The memories' form (Kernel::RunSets): a gliding run of eight paths a few hundredths
+            faster. */
+        static constexpr bool memoriesForm = true;
         using F = __m256;
         using I = __m256i;
         using D = __m512d;
@@ -278,13 +287,15 @@ namespace
             H addends[maximumGroups][2];
         };
 
-        /** A set in the form the sections run it: with y = b0 x + s1 put into the memories of
-            the transposed direct form, s1' = b1 x + s2 - a1 y = c1 x + s2 - a1 s1 and
-            s2' = b2 x - a2 y = c2 x - a2 s1, so c1 = b1 - a1 b0 and c2 = b2 - a2 b0. Each memory
-            then waits on one multiply-add after the last rather than two (through y). The
-            ramps run in this form: a1 and a2 still move on a straight line (so every set on a
-            ramp stays stable), and b1 and b2 on a gentle curve between the same exact sets,
-            which keeps the response as close to the exact glide's (QRVTiravoGlideRampTest). */
+        /** A set in the form the sections run it (L::memoriesForm). In the memories' form
+            y = b0 x + s1 is put into the memories of the transposed direct form:
+            s1' = b1 x + s2 - a1 y = c1 x + s2 - a1 s1 and s2' = b2 x - a2 y = c2 x - a2 s1, so
+            c1 = b1 - a1 b0 and c2 = b2 - a2 b0, and each memory waits on one multiply-add after
+            the last rather than two (through y). In the direct form c1 = b1 and c2 = b2. The
+            ramps run in the sections' form: a1 and a2 move on a straight line either way (so
+            every set on a ramp stays stable); in the memories' form b1 and b2 move on a gentle
+            curve between the same exact sets, which keeps the response as close to the exact
+            glide's (QRVTiravoGlideRampTest). */
         struct RunSets
         {
             D b0, c1, c2, a1, a2;
@@ -834,7 +845,10 @@ namespace
         __attribute__ ((always_inline))
         static inline RunSets runForm (D b0, D b1, D b2, D a1, D a2) noexcept
         {
-            return { b0, L::fnmadd (a1, b0, b1), L::fnmadd (a2, b0, b2), a1, a2 };
+            if constexpr (L::memoriesForm)
+                return { b0, L::fnmadd (a1, b0, b1), L::fnmadd (a2, b0, b2), a1, a2 };
+            else
+                return { b0, b1, b2, a1, a2 };
         }
 
         /** The segment prepared last becomes the one the sections run: its sets their targets,
@@ -913,10 +927,20 @@ namespace
             }
 
             // The sections' arithmetic with fused multiply-adds: their samples stray from the exact
-            // glide's anyway. The output is off the memories' way (RunSets).
+            // glide's anyway. In the memories' form the output is off the memories' way (RunSets).
             const D y = L::fmadd (v.b0, x, v.s1);
-            const D s1 = L::fnmadd (v.a1, v.s1, L::fmadd (v.c1, x, v.s2));
-            const D s2 = L::fnmadd (v.a2, v.s1, mul (v.c2, x));
+            D s1, s2;
+
+            if constexpr (L::memoriesForm)
+            {
+                s1 = L::fnmadd (v.a1, v.s1, L::fmadd (v.c1, x, v.s2));
+                s2 = L::fnmadd (v.a2, v.s1, mul (v.c2, x));
+            }
+            else
+            {
+                s1 = L::fnmadd (v.a1, y, L::fmadd (v.c1, x, v.s2));
+                s2 = L::fnmadd (v.a2, y, mul (v.c2, x));
+            }
 
             if constexpr (Masked)
             {

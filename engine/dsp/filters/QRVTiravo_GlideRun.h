@@ -18,9 +18,9 @@
     recipe are made only at the ends of segments: every control interval (see controlInterval),
     and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
     spans the corner where a set stops moving. Within a segment every coefficient of the form
-    the sections run (b0, b1 - a1 b0, b2 - a2 b0, a1, a2) moves by the same step each sample (in a
-    long one, where every path works, by two steps every other sample); the next segment's sets
-    are made ahead, while the sections run. A linear ramp between two stable sets stays stable:
+    the sections run (at AVX-512 b0, b1 - a1 b0, b2 - a2 b0, a1, a2; at AVX2 b0 to a2) moves by the
+    same step each sample (in a long one, where every path works, by two steps every other
+    sample); the next segment's sets are made ahead, while the sections run. A linear ramp between two stable sets stays stable:
     (a1, a2) keeps within the stability triangle |a2| < 1, |a1| < 1 + a2, which is convex, so
     every point on the line between two points inside it is inside it too. The first sample of a run takes the exact set of its own tick (so that a mode
     or routing change lands at once, as in the one-by-one run). The sets left in the filters after

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace QRVTiravoGlideRampTest
@@ -18,7 +19,8 @@ namespace
 {
 
 // The gliding run ramps each coefficient linearly between exact sets made every control
-// interval, in the form its sections run them: b0, c1 = b1 - a1 b0, c2 = b2 - a2 b0, a1, a2.
+// interval, in the form its sections run them: at AVX2 the direct form b0, b1, b2, a1, a2; at
+// AVX-512 the memories' form b0, c1 = b1 - a1 b0, c2 = b2 - a2 b0, a1, a2. Both are checked.
 // Here the ramp's own arithmetic (step = (target - set) x (1 / count), added once a sample) is
 // followed in double, as the kernel runs it, and every set it passes through is checked: against
 // the stability triangle, and against the exact set of the same sample.
@@ -32,22 +34,36 @@ Set exactSet (QRVFilterMode mode, double rate, double frequency, double q, doubl
     return { c.getB0(), c.getB1(), c.getB2(), c.getA1(), c.getA2() };
 }
 
-/** A set in the form the sections run it, and back. */
-Set runForm (const Set& s)
+enum class Form { direct, memories };
+constexpr Form forms[] { Form::direct, Form::memories };
+
+const char* nameOf (Form form)
 {
+    return form == Form::direct ? "direct form" : "memories' form";
+}
+
+/** A set in the form the sections run it, and back. */
+Set runForm (const Set& s, Form form)
+{
+    if (form == Form::direct)
+        return s;
+
     return { s[0], std::fma (-s[3], s[0], s[1]), std::fma (-s[4], s[0], s[2]), s[3], s[4] };
 }
 
-Set directForm (const Set& r)
+Set directForm (const Set& r, Form form)
 {
+    if (form == Form::direct)
+        return r;
+
     return { r[0], r[1] + r[3] * r[0], r[2] + r[4] * r[0], r[3], r[4] };
 }
 
 /** The sets a ramp of count samples takes from fromSet to toSet, as the kernel steps them. */
-std::vector<Set> rampOf (const Set& fromSet, const Set& toSet, int count)
+std::vector<Set> rampOf (const Set& fromSet, const Set& toSet, int count, Form form)
 {
     std::vector<Set> sets;
-    const Set from = runForm (fromSet), to = runForm (toSet);
+    const Set from = runForm (fromSet, form), to = runForm (toSet, form);
     Set set = from, step {};
     const double perStep = 1.0 / (double) count;
 
@@ -58,7 +74,7 @@ std::vector<Set> rampOf (const Set& fromSet, const Set& toSet, int count)
     {
         for (size_t c = 0; c < 5; ++c)
             set[c] = set[c] + step[c];
-        sets.push_back (directForm (set));
+        sets.push_back (directForm (set, form));
     }
 
     sets.push_back (toSet);    // the ramp ends exactly on the exact set
@@ -82,7 +98,7 @@ double magnitudeDecibels (const Set& s, double w)
 constexpr QRVFilterMode modes[] { QRVFilterMode::peak, QRVFilterMode::lowShelf, QRVFilterMode::highShelf };
 
 // Every set on a ramp between two stable sets is stable: (a1, a2) moves on the straight line
-// between two points of the stability triangle, which is convex. Checked along ramps between sets
+// between two points of the stability triangle, which is convex (alike in either form). Checked along ramps between sets
 // drawn from the whole range the recipes take: frequency from the filter's 2.5 Hz to its top
 // clamp (0.995 x half the rate), Q and gain at the limits the recipes clamp to and between, every
 // mode the run takes (peak, low and high shelf), at three rates; pairs of every kind (one
@@ -126,7 +142,7 @@ TEST (QRVTiravoGlideRamp, EverySetOnARampBetweenStableSetsIsStable)
                     for (const int count : { 1, 2, 7, 16, QRVTiravo_GlideRun::longestInterval })
                     {
                         ++ramps;
-                        for (const auto& s : rampOf (sets[i], sets[j], count))
+                        for (const auto& s : rampOf (sets[i], sets[j], count, Form::memories))
                             unstable += isStable (s) ? 0 : 1;
                     }
             }
@@ -148,7 +164,7 @@ struct Glide
     float frequency[2], q[2], gain[2];
 };
 
-double worstDeviationDecibels (const Glide& glide, bool acrossAStop, int& intervalUsed)
+double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, int& intervalUsed)
 {
     const int steps = (int) std::floor (glide.rate * 0.0058049885556101799);
     QRVSmoothedValue frequency, q, gain;
@@ -191,7 +207,7 @@ double worstDeviationDecibels (const Glide& glide, bool acrossAStop, int& interv
         size_t count = std::min ((size_t) interval, exact.size() - n);
         if (n < (size_t) steps && ! acrossAStop)
             count = std::min (count, (size_t) steps - n);
-        for (const auto& s : rampOf (ramped.back(), exact[n + count - 1], (int) count))
+        for (const auto& s : rampOf (ramped.back(), exact[n + count - 1], (int) count, form))
             ramped.push_back (s);
         n += count;
     }
@@ -213,9 +229,9 @@ double worstDeviationDecibels (const Glide& glide, bool acrossAStop, int& interv
 // across the whole range (10 Hz to 22 kHz in one glide), narrow and wide Q, cuts and boosts,
 // every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
 // without oversampling). A slow glide (a step of a Morph sweep) takes an interval as long as the
-// whole glide. The same with segments that a
-// glide's stop falls inside, at the interval across a stop. Measured: at most 0.034 dB (a low
-// shelf gliding an octave and from +6 to -6 dB), and 0.030 dB across a stop.
+// whole glide. The same with segments that a glide's stop falls inside, at the interval across a
+// stop. Both forms. Measured: at most 0.034 dB (a low shelf gliding an octave and from +6 to
+// -6 dB), and 0.030 dB across a stop.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
 {
     const double rates[] { 44100.0, 48000.0, 96000.0 };
@@ -234,31 +250,27 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
         { { 20000.0f, 22000.0f }, { 1.2f, 1.2f }, { 6.0f, 6.0f }, false },
     };
 
-    for (const double rate : rates)
-    {
-        for (const auto mode : modes)
-        {
-            for (const auto& move : moves)
-            {
-                const Glide glide { mode, rate, { move.frequency[0], move.frequency[1] }, { move.q[0], move.q[1] },
-                                    { std::pow (10.0f, move.decibels[0] / 20.0f), std::pow (10.0f, move.decibels[1] / 20.0f) } };
-                int interval = 0, intervalAcrossAStop = 0;
-                const double deviation = worstDeviationDecibels (glide, false, interval);
-                EXPECT_LE (deviation, 0.05) << "mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0] << " to " << move.frequency[1]
-                                            << " Hz, interval " << interval;
-
-                const double deviationAcrossAStop = worstDeviationDecibels (glide, true, intervalAcrossAStop);
-                EXPECT_LE (deviationAcrossAStop, 0.05) << "across a stop: mode " << (int) mode << ", " << rate << " Hz, " << move.frequency[0]
-                                                       << " to " << move.frequency[1] << " Hz, interval " << intervalAcrossAStop;
-
-                // A slow glide runs from its start to its stop as one segment.
-                if (move.slow)
+    for (const auto form : forms)
+        for (const double rate : rates)
+            for (const auto mode : modes)
+                for (const auto& move : moves)
                 {
-                    EXPECT_GE (interval, (int) std::floor (rate * 0.0058049885556101799)) << rate << " Hz";
+                    const Glide glide { mode, rate, { move.frequency[0], move.frequency[1] }, { move.q[0], move.q[1] },
+                                        { std::pow (10.0f, move.decibels[0] / 20.0f), std::pow (10.0f, move.decibels[1] / 20.0f) } };
+                    SCOPED_TRACE (std::string (nameOf (form)) + ", mode " + std::to_string ((int) mode) + ", " + std::to_string (rate) + " Hz, "
+                                  + std::to_string (move.frequency[0]) + " to " + std::to_string (move.frequency[1]) + " Hz");
+
+                    int interval = 0, intervalAcrossAStop = 0;
+                    EXPECT_LE (worstDeviationDecibels (glide, form, false, interval), 0.05) << "interval " << interval;
+                    EXPECT_LE (worstDeviationDecibels (glide, form, true, intervalAcrossAStop), 0.05)
+                        << "across a stop, interval " << intervalAcrossAStop;
+
+                    // A slow glide runs from its start to its stop as one segment.
+                    if (move.slow)
+                    {
+                        EXPECT_GE (interval, (int) std::floor (rate * 0.0058049885556101799));
+                    }
                 }
-            }
-        }
-    }
 }
 
 }
