@@ -302,6 +302,20 @@ namespace
     }
 
     constexpr float rate = 88200.0f;
+
+    /** Both banks with the paths installed and placed at once (the macros at rest), and their
+        sets made once by a sample pair: from there the vector runs take over. */
+    void prepareForVectors (QRVTiravo& byBlock, QRVTiravo& byPair, const std::vector<Path>& paths)
+    {
+        for (auto* bank : { &byBlock, &byPair })
+        {
+            bank->prepareToPlay (rate, 512.0f);
+            install (*bank, paths);
+            place (*bank, {}, false, -1, true);
+            float l = 0.0f, r = 0.0f;
+            bank->processSamplePair (l, r);
+        }
+    }
 }
 
 //==============================================================================
@@ -1276,14 +1290,7 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                                            4 + (int) (i % 3), Path::stereoRouting, 0.6f + 0.1f * (float) i));
 
             QRVTiravo byBlock, byPair;
-            for (auto* bank : { &byBlock, &byPair })
-            {
-                bank->prepareToPlay (rate, 512.0f);
-                install (*bank, paths);
-                place (*bank, {}, false, -1, true);
-                float l = 0.0f, r = 0.0f;
-                bank->processSamplePair (l, r);   // the sets made once: the vectors take over from here
-            }
+            prepareForVectors (byBlock, byPair, paths);
 
             const float spreads[] = { 0.0f, 0.45f, -0.7f, 0.0f };
             unsigned seed = 60;
@@ -1362,14 +1369,7 @@ TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
                                        4 + i % 3, Path::stereoRouting, i % 4 == 0 ? 0.01f : 1000.0f));
 
         QRVTiravo byBlock, byPair;
-        for (auto* bank : { &byBlock, &byPair })
-        {
-            bank->prepareToPlay (rate, 512.0f);
-            install (*bank, paths);
-            place (*bank, {}, false, -1, true);
-            float l = 0.0f, r = 0.0f;
-            bank->processSamplePair (l, r);
-        }
+        prepareForVectors (byBlock, byPair, paths);
 
         const float spreads[] = { -0.92f, 0.3f, 0.96f };
         unsigned seed = 90;
@@ -1432,14 +1432,7 @@ TEST (QRVTiravo, NarrowGlidesAtTheBottomOfTheRangeMatchSamplePairs)
                                        4 + i % 3, Path::stereoRouting, 40.0f));
 
         QRVTiravo byBlock, byPair;
-        for (auto* bank : { &byBlock, &byPair })
-        {
-            bank->prepareToPlay (rate, 512.0f);
-            install (*bank, paths);
-            place (*bank, {}, false, -1, true);
-            float l = 0.0f, r = 0.0f;
-            bank->processSamplePair (l, r);
-        }
+        prepareForVectors (byBlock, byPair, paths);
 
         double worst = 0.0;
         unsigned seed = 120;
