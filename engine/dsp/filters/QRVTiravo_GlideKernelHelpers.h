@@ -1365,6 +1365,16 @@ namespace
             return L::dblend (c<D> (0.0), rate, runningLanes (ramp));
         }
 
+        /** How far a linear gain lifts or cuts, as the sets are made from it: the larger of
+            sqrt (gain) and its inverse. */
+        __attribute__ ((always_inline))
+        static inline D depthOf (F linear) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            const D root = QRVIIRRecipeHelpers::sqrt (sanitised (L::widen (linear), 1.0, lowestGain, highestGain));
+            return larger (root, div (c<D> (1.0), root));
+        }
+
         /** The control interval of a run, and the one across a stop (into acrossAStop): the
             shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeed
             goes by is made from the loaded glides a group at a time, in double as a filter at a
@@ -1399,17 +1409,21 @@ namespace
                 const D highest = smaller (L::widen (g.highestFrequency), mul (widest, larger (L::widen (frequency.value), L::widen (frequency.target))));
                 const D angle = div (mul (c<D> (2.0 * pi), highest), g.sampleRate);
 
-                alignas (64) double frequencyRates[lanes], qRates[lanes], gainRates[lanes], largestQs[lanes], angles[lanes];
+                const Ramp& gain = g.ramps[Filter::gainIndex];
+                alignas (64) double frequencyRates[lanes], qRates[lanes], gainRates[lanes], largestQs[lanes], angles[lanes], depths[lanes],
+                                    shelves[lanes];
                 L::dstore (frequencyRates, frequencyRate);
                 L::dstore (qRates, relativeRate (q));
-                L::dstore (gainRates, relativeRate (g.ramps[Filter::gainIndex]));
+                L::dstore (gainRates, relativeRate (gain));
                 L::dstore (largestQs, largestQ);
                 L::dstore (angles, angle);
+                L::dstore (depths, larger (depthOf (gain.value), depthOf (gain.target)));
+                L::dstore (shelves, L::dblend (one, zero, g.peakLanes));
 
                 for (int lane = 0; lane < lanes && j * lanes + lane < run.numPaths; ++lane)
                 {
-                    const double speed = QRVTiravo_GlideRun::glideSpeed (frequencyRates[lane], qRates[lane], gainRates[lane], largestQs[lane],
-                                                                         angles[lane]);
+                    const double speed = QRVTiravo_GlideRun::glideSpeed ({ frequencyRates[lane], qRates[lane], gainRates[lane], largestQs[lane],
+                                                                           angles[lane], depths[lane], shelves[lane] != 0.0 });
                     measurable = measurable && speed >= 0.0 && std::isfinite (speed);
                     fastest = std::max (fastest, speed);
                 }

@@ -45,36 +45,51 @@ namespace
     }
 }
 
-QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (double frequencyRate, double qRate, double gainRate, double q,
-                                                                    double highestAngle) noexcept
+QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (const Glide& glide) noexcept
 {
-    return intervalsForSpeed (glideSpeed (frequencyRate, qRate, gainRate, q, highestAngle));
+    return intervalsForSpeed (glideSpeed (glide));
 }
 
-double QRVTiravo_GlideRun::glideSpeed (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept
+double QRVTiravo_GlideRun::glideSpeed (const Glide& glide) noexcept
 {
     // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
-    // corner) a ramp strays from the exact sets by about the square of how far the filter moves
-    // within it; a frequency's move counts 2 Q times, as a peak Q times narrower moves as far
-    // across its own width. Measured: at most 0.034 dB (a shelf gliding an octave and from +6 to
-    // -6 dB in one glide); a step of a Morph sweep takes its whole glide. Towards half the rate
-    // the sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
-    // recipe's tangent of w / 2 grows that much faster than w).
-    // Across a stop the ramp strays in proportion to how far the filter moves within it, not
-    // its square: measured at most 0.05 dB with a tenth of the limit.
-    const double angle = std::min (std::max (highestAngle, 1.0e-3), 3.14);
-    return frequencyRate * 2.0 * std::max (q, 1.0) * _angleOverSine (angle) + qRate + gainRate;
+    // corner) a ramp strays from the exact sets by about the square of how far the filter's poles
+    // and zeros move within it, weighed by how sharp they are. They move with the frequency; a
+    // shelf's gain moves them apart (each by a quarter of the gain's relative rate), and a peak's
+    // gain and its Q widen or narrow them (the gain by half its rate). A move along the frequency
+    // axis counts 2 Q times, a change of width the root of Q times; towards half the rate the
+    // sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
+    // recipe's tangent of w / 2 grows that much faster than w). Beyond 6 dB of lift or cut the
+    // stray grows with the depth: in proportion to sqrt (gain) or its inverse.
+    // The weights come from the longest interval that keeps each glide within 0.04 dB, searched
+    // for thousands of random glides of every mode, at 44.1 to 192 kHz, 10 Hz to 22 kHz, Q 0.05
+    // to 60 and gains to +-72 dB, and checked on as many others. QRVTiravoGlideRampTest holds them
+    // to 0.05 dB.
+    // Across a stop the ramp strays in proportion to how far the filter moves within it, not its
+    // square: within 0.04 dB with a fifteenth of the limit (intervalsForSpeed).
+    const double angle = std::min (std::max (glide.highestAngle, 1.0e-3), 3.14);
+    const double q = std::max (glide.q, 1.0);
+    const double rootRate = glide.frequencyRate + (glide.shelf ? 0.25 * glide.gainRate : 0.0);
+    const double widthRate = glide.qRate + (glide.shelf ? 0.0 : 0.5 * glide.gainRate);
+    const double moving = 2.0 * q * _angleOverSine (angle) * rootRate + std::sqrt (q) * widthRate + glide.gainRate;
+
+    constexpr double sixDecibels = 1.4125375446227544;   // sqrt (gain) of 6 dB
+    const double depth = std::max (1.0, glide.depth / sixDecibels);
+
+    // The search needed at most 0.76 for peaks and 0.83 for shelves (0.73 and 0.82 on the glides
+    // it was checked on).
+    const double weight = glide.shelf ? 0.9 : 0.8;
+    return weight * depth * moving;
 }
 
 QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::intervalsForSpeed (double speed) noexcept
 {
-    return { _intervalForSpeed (speed, 0.2), _intervalForSpeed (speed, 0.02) };
+    return { _intervalForSpeed (speed, 0.2), _intervalForSpeed (speed, 0.2 / 15.0) };
 }
 
-int QRVTiravo_GlideRun::controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
-                                         bool acrossAStop) noexcept
+int QRVTiravo_GlideRun::controlInterval (const Glide& glide, bool acrossAStop) noexcept
 {
-    const auto intervals = controlIntervals (frequencyRate, qRate, gainRate, q, highestAngle);
+    const auto intervals = controlIntervals (glide);
     return acrossAStop ? intervals.acrossAStop : intervals.withinAGlide;
 }
 

@@ -54,18 +54,33 @@ public:
     /** The longest control interval, in samples. */
     static constexpr int longestInterval = 1024;
 
-    /** The interval, in samples (1 to longestInterval), between the exact sets of a filter whose
-        glides move this much each sample: frequencyRate |ln| of the frequency's factor per
-        sample plus twice the spread's step (spread moves a channel's frequency by up to twice
-        its change), qRate and gainRate the step of Q and of the linear gain relative to the
-        smaller of where each starts and ends, q the larger Q of the glide, highestAngle
-        2 pi f / rate of the highest frequency it reaches. Chosen so that the magnitude response
-        of every set on a ramp stays within 0.05 dB of the exact set of the same sample, with
-        segments that also end where a glide stops; acrossAStop: for a segment that a glide's stop
-        may fall inside, where the exact sets turn a corner that the ramp cuts (a tenth as long).
-        QRVTiravoGlideRampTest measures both. */
-    static int controlInterval (double frequencyRate, double qRate, double gainRate, double q, double highestAngle,
-                                bool acrossAStop = false) noexcept;
+    /** How fast a filter's glides move it each sample, and what it is while they do. */
+    struct Glide
+    {
+        /** |ln| of the frequency's factor per sample, plus twice the spread's step (spread moves
+            a channel's frequency by up to twice its change). */
+        double frequencyRate = 0.0;
+        /** The steps of Q and of the linear gain, relative to the smaller of where each starts
+            and ends. */
+        double qRate = 0.0, gainRate = 0.0;
+        /** The larger Q of the glide. */
+        double q = 1.0;
+        /** 2 pi f / rate of the highest frequency it reaches. */
+        double highestAngle = 0.0;
+        /** How far the gain lifts or cuts at most: the larger of sqrt (gain) and its inverse, at
+            either end. */
+        double depth = 1.0;
+        /** A low or high shelf (else a peak). */
+        bool shelf = false;
+    };
+
+    /** The interval, in samples (1 to longestInterval), between the exact sets of a filter that
+        glides so. Chosen so that the magnitude response of every set on a ramp stays within
+        0.05 dB of the exact set of the same sample, with segments that also end where a glide
+        stops; acrossAStop: for a segment that a glide's stop may fall inside, where the exact sets
+        turn a corner that the ramp cuts (a fifteenth as long). QRVTiravoGlideRampTest measures
+        both. */
+    static int controlInterval (const Glide& glide, bool acrossAStop = false) noexcept;
 
     /** Both intervals of controlInterval at once. */
     struct Intervals
@@ -73,11 +88,11 @@ public:
         int withinAGlide = 1, acrossAStop = 1;
     };
 
-    static Intervals controlIntervals (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
+    static Intervals controlIntervals (const Glide& glide) noexcept;
 
     /** What controlIntervals goes by: how fast a glide moves the filter's response. The intervals
         shorten as it grows, so the intervals of the fastest of several glides suit them all. */
-    static double glideSpeed (double frequencyRate, double qRate, double gainRate, double q, double highestAngle) noexcept;
+    static double glideSpeed (const Glide& glide) noexcept;
     static Intervals intervalsForSpeed (double speed) noexcept;
 
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every

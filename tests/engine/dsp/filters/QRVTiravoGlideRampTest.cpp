@@ -187,9 +187,14 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
 
     const double top = 0.995 * glide.rate / 2.0;
     const double highest = std::min (top, (double) std::max (glide.frequency[0], glide.frequency[1]));
-    const int interval = QRVTiravo_GlideRun::controlInterval (std::abs (std::log ((double) frequency.getStep())), relativeRate (q), relativeRate (gain),
-                                                              std::max (glide.q[0], glide.q[1]), 2.0 * 3.14159265358979323846 * highest / glide.rate,
-                                                              acrossAStop);
+    double depth = 1.0;
+    for (const float g : glide.gain)
+        depth = std::max ({ depth, std::sqrt ((double) g), 1.0 / std::sqrt ((double) g) });
+
+    const QRVTiravo_GlideRun::Glide measures { std::abs (std::log ((double) frequency.getStep())), relativeRate (q), relativeRate (gain),
+                                               std::max (glide.q[0], glide.q[1]), 2.0 * 3.14159265358979323846 * highest / glide.rate,
+                                               depth, glide.mode != QRVFilterMode::peak };
+    const int interval = QRVTiravo_GlideRun::controlInterval (measures, acrossAStop);
     intervalUsed = interval;
 
     std::vector<Set> exact;
@@ -230,8 +235,9 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
 // every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
 // without oversampling). A slow glide (a step of a Morph sweep) takes an interval as long as the
 // whole glide. The same with segments that a glide's stop falls inside, at the interval across a
-// stop. Both forms. Measured: at most 0.034 dB (a low shelf gliding an octave and from +6 to
-// -6 dB), and 0.030 dB across a stop.
+// stop. Both forms. Measured: at most 0.024 dB (a low shelf gliding an octave and from +6 to
+// -6 dB), and 0.016 dB across a stop. The deep cut and the sharp shelf strayed 0.15 dB and
+// 0.9 dB while the intervals took no account of the depth and of a shelf's gain.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
 {
     const double rates[] { 44100.0, 48000.0, 96000.0 };
@@ -248,6 +254,8 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
         { { 5000.0f, 5000.0f }, { 0.1f, 30.0f }, { 12.0f, 12.0f }, false },
         { { 15000.0f, 22050.0f }, { 1.0f, 1.0f }, { 4.0f, -4.0f }, false },     // into the top clamp
         { { 20000.0f, 22000.0f }, { 1.2f, 1.2f }, { 6.0f, 6.0f }, false },
+        { { 275.0f, 81.0f }, { 0.6f, 0.6f }, { -34.6f, -34.6f }, false },       // a deep cut: the stray grows with the depth
+        { { 1140.0f, 1195.5f }, { 12.8f, 12.8f }, { 13.9f, 34.8f }, false },    // a sharp shelf's gain moves its poles
     };
 
     for (const auto form : forms)
@@ -271,6 +279,47 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
                         EXPECT_GE (interval, (int) std::floor (rate * 0.0058049885556101799));
                     }
                 }
+}
+
+// The same over random glides across the whole range a path reaches: every mode, rates from 44.1
+// to 192 kHz, frequencies from 10 Hz to 22 kHz (still, a few octaves or anywhere), Q from 0.05 to
+// 60 and gains to +-36 dB and (one in three) +-72 dB, each still or gliding. Measured: at most
+// 0.031 dB within a glide and 0.008 dB across a stop (0.035 dB and 0.024 dB over 6000 glides
+// drawn so from other seeds).
+TEST (QRVTiravoGlideRamp, RandomGlidesAcrossTheWholeRangeStayWithinFiveHundredthsOfADecibel)
+{
+    const double rates[] { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    std::mt19937 random (23);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    auto between = [&] (double low, double high) { return low * std::pow (high / low, unit (random)); };
+
+    for (int i = 0; i < 120; ++i)
+    {
+        const auto mode = modes[random() % std::size (modes)];
+        const double rate = rates[random() % std::size (rates)];
+        const float from = (float) between (10.0, 22000.0);
+        const double kind = unit (random);
+        const float to = std::clamp (kind < 0.2 ? from : (float) (kind < 0.6 ? from * std::pow (2.0, 6.0 * unit (random) - 3.0) : between (10.0, 22000.0)),
+                                     10.0f, 22000.0f);
+        const float q = (float) between (0.05, 60.0);
+        const float q2 = unit (random) < 0.6 ? q : (float) between (0.05, 60.0);
+        const double span = unit (random) < 0.3 ? 72.0 : 36.0;
+        const double decibels = span * (2.0 * unit (random) - 1.0);
+        const double decibels2 = unit (random) < 0.4 ? decibels : span * (2.0 * unit (random) - 1.0);
+        const Glide glide { mode, rate, { from, to }, { q, q2 },
+                            { (float) std::pow (10.0, decibels / 20.0), (float) std::pow (10.0, decibels2 / 20.0) } };
+
+        for (const auto form : forms)
+        {
+            SCOPED_TRACE (std::string (nameOf (form)) + ", mode " + std::to_string ((int) mode) + ", " + std::to_string (rate) + " Hz, "
+                          + std::to_string (from) + " to " + std::to_string (to) + " Hz, Q " + std::to_string (q) + " to " + std::to_string (q2)
+                          + ", " + std::to_string (decibels) + " to " + std::to_string (decibels2) + " dB");
+
+            int interval = 0, intervalAcrossAStop = 0;
+            EXPECT_LE (worstDeviationDecibels (glide, form, false, interval), 0.05) << "interval " << interval;
+            EXPECT_LE (worstDeviationDecibels (glide, form, true, intervalAcrossAStop), 0.05) << "across a stop, interval " << intervalAcrossAStop;
+        }
+    }
 }
 
 }

@@ -1329,9 +1329,10 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                 }
             }
 
-            // Measured: at most 0.32 % (32 paths, eight at a time at AVX-512), well within the
-            // bound above (20 % for 32 paths).
-            EXPECT_LT (worst, 0.004) << numPaths << " paths, " << nameOf (kernels);
+            // Measured: at most 0.46 % (32 paths, eight at a time at AVX-512; the control
+            // intervals of these glides, within 6 dB, are a quarter longer than the 0.32 % it
+            // was measured at before), well within the bound above (20 % for 32 paths).
+            EXPECT_LT (worst, 0.006) << numPaths << " paths, " << nameOf (kernels);
             // The sets a run leaves while glides go on are made from where the glides' steps
             // lead in double rather than from their ticks. Measured: at most 2e-5 dB apart.
             EXPECT_LT (setsApart, 1.0e-4) << numPaths << " paths, " << nameOf (kernels);
@@ -1537,9 +1538,9 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                                         expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
                 }
 
-                // Measured: at most 0.15 % (0.144 % before the sets took their steps in pairs
-                // within long segments), well within the bound above.
-                EXPECT_LT (worst, 0.002) << c.name << ", " << numPaths << " paths, " << nameOf (kernels);
+                // Measured: at most 0.22 % (0.15 % while the control intervals of glides within
+                // 6 dB were a fifth shorter), well within the bound above.
+                EXPECT_LT (worst, 0.003) << c.name << ", " << numPaths << " paths, " << nameOf (kernels);
 
                 for (size_t i = 0; i < numPaths; ++i)
                 {
