@@ -1,6 +1,7 @@
 #include "engine/dsp/filters/QRVTiravo_GlideRun.h"
 
 #include "engine/dsp/QRVSimdSupport.h"
+#include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,19 @@
 namespace
 {
     /** w / sin w for w in 0 < w < pi. Below 0.5 by its series (every term positive; what the
-        terms left out add is below 3e-8 of it), which spares the sine of most glides. */
+        terms left out add is below 3e-8 of it); above, over the sine's series at w or at pi - w,
+        whichever lies below pi / 2 (what its terms left out add is below 6e-8 of it there), which
+        spares the library's sine: every filter of a gliding run takes one on every block. */
     double _angleOverSine (double w) noexcept
     {
         if (w >= 0.5)
-            return w / std::sin (w);
+        {
+            const double v = w <= 0.5 * QRVIIRCoefficientsDefines::pi ? w : QRVIIRCoefficientsDefines::pi - w;
+            const double v2 = v * v;
+            const double sine = v * (1.0 + v2 * (-1.0 / 6.0 + v2 * (1.0 / 120.0 + v2 * (-1.0 / 5040.0 + v2 * (1.0 / 362880.0
+                                                                                                            + v2 * (-1.0 / 39916800.0))))));
+            return w / sine;
+        }
 
         const double w2 = w * w;
         return 1.0 + w2 * (1.0 / 6.0 + w2 * (7.0 / 360.0 + w2 * (31.0 / 15120.0 + w2 * (127.0 / 604800.0))));
