@@ -1329,9 +1329,9 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                 }
             }
 
-            // Measured: at most 0.46 % (32 paths, eight at a time at AVX-512; the control
-            // intervals of these glides, within 6 dB, are a quarter longer than the 0.32 % it
-            // was measured at before), well within the bound above (20 % for 32 paths).
+            // Measured: at most 0.46 % (32 paths, eight at a time at AVX-512; 0.32 % while the
+            // control intervals of these glides, within 6 dB, were shorter), well within the
+            // bound above (20 % for 32 paths).
             EXPECT_LT (worst, 0.006) << numPaths << " paths, " << nameOf (kernels);
             // The sets a run leaves while glides go on are made from where the glides' steps
             // lead in double rather than from their ticks. Measured: at most 2e-5 dB apart.
@@ -1539,7 +1539,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                 }
 
                 // Measured: at most 0.22 % (0.15 % while the control intervals of glides within
-                // 6 dB were a fifth shorter), well within the bound above.
+                // 6 dB were shorter), well within the bound above.
                 EXPECT_LT (worst, 0.003) << c.name << ", " << numPaths << " paths, " << nameOf (kernels);
 
                 for (size_t i = 0; i < numPaths; ++i)
