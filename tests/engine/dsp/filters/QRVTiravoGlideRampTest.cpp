@@ -236,7 +236,7 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
 // without oversampling). A slow glide (a step of a Morph sweep) takes an interval as long as the
 // whole glide. The same with segments that a glide's stop falls inside, at the interval across a
 // stop. Both forms. Measured: at most 0.024 dB (a low shelf gliding an octave and from +6 to
-// -6 dB), and 0.016 dB across a stop. The deep cut and the sharp shelf strayed 0.15 dB and
+// -6 dB), and 0.016 dB across a stop. The deep cut and the sharp shelf strayed 0.17 dB and
 // 0.9 dB while the intervals took no account of the depth and of a shelf's gain.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
 {
