@@ -1419,7 +1419,7 @@ TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
 // Narrow peaks and shelves (Q 40, +-16 dB) gliding between 10 and 32 Hz, where each pole pair sits
 // within 0.003 of z = 1 and the sections' sets nearly cancel (b1 against a1 b0, the form the
 // AVX-512 run takes): the vector runs' samples stay within what the ramps allow of the one-by-one
-// samples, at every width. Measured: at most 0.016 % of the level (AVX-512), 0.009 % (AVX2).
+// samples, at every width. Measured: at most 0.0016 % of the level (AVX-512), 0.0018 % (AVX2).
 TEST (QRVTiravo, NarrowGlidesAtTheBottomOfTheRangeMatchSamplePairs)
 {
     for (const auto kernels : allKernels)
