@@ -799,15 +799,7 @@ namespace
             makeSetsWhereTheGlidesStand (run);
 
             for (int j = 0; j < run.numVectors; ++j)
-            {
-                const RunSets sets = gatherSets (run, j);
-                auto& v = sections[j];
-                v.b0 = sets.b0;
-                v.c1 = sets.c1;
-                v.c2 = sets.c2;
-                v.a1 = sets.a1;
-                v.a2 = sets.a2;
-            }
+                standAt (sections[j], gatherSets (run, j));
         }
 
         //==============================================================================
@@ -882,15 +874,16 @@ namespace
             v.da2 = mul (sub (target.a2, v.a2), perStep);
         }
 
-        /** At a segment's end the sets stand exactly at its targets. */
+        /** The sections' sets stand exactly at these: at a run's first sample, and at a segment's
+            end, its targets. */
         __attribute__ ((always_inline))
-        static inline void endSegment (Sections& v, const RunSets& target) noexcept
+        static inline void standAt (Sections& v, const RunSets& sets) noexcept
         {
-            v.b0 = target.b0;
-            v.c1 = target.c1;
-            v.c2 = target.c2;
-            v.a1 = target.a1;
-            v.a2 = target.a2;
+            v.b0 = sets.b0;
+            v.c1 = sets.c1;
+            v.c2 = sets.c2;
+            v.a1 = sets.a1;
+            v.a2 = sets.a2;
         }
 
         /** One step of one vector of sections: the sets take their step, then the section runs.
@@ -1317,7 +1310,7 @@ namespace
                 }
 
                 for (int j = 0; j < numVectors; ++j)
-                    endSegment (vectors[j], targets[j]);
+                    standAt (vectors[j], targets[j]);
 
                 t0 = t1;
             }
@@ -1556,13 +1549,8 @@ namespace
                     s2[2 * slot + 1] = filter != nullptr ? filter->getRightSection().getState2() : 0.0;
                 }
 
-                const RunSets sets = gatherSets (run, j);
                 auto& v = sections[j];
-                v.b0 = sets.b0;
-                v.c1 = sets.c1;
-                v.c2 = sets.c2;
-                v.a1 = sets.a1;
-                v.a2 = sets.a2;
+                standAt (v, gatherSets (run, j));
                 v.db0 = v.dc1 = v.dc2 = v.da1 = v.da2 = L::dzero();
                 v.s1 = L::dload (s1);
                 v.s2 = L::dload (s2);
