@@ -3,6 +3,7 @@
 #include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
 #include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
 #include "engine/dsp/filters/QRVTiravo_GlideRun.h"
+#include "engine/dsp/filters/QRVTiravo_GlideSpeedHelpers.h"
 
 #include <immintrin.h>
 
@@ -1370,8 +1371,9 @@ namespace
 
         /** The control interval of a run, and the one across a stop (into acrossAStop): the
             shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeed
-            goes by is made from the loaded glides a group at a time, in double as a filter at a
-            time would make it (std::min (a, b) is b < a ? b : a, std::max (a, b) a < b ? b : a). */
+            goes by, and the speeds, are made from the loaded glides a group at a time, in double
+            as a filter at a time would make them (std::min (a, b) is b < a ? b : a, std::max (a, b)
+            a < b ? b : a). */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
@@ -1403,22 +1405,15 @@ namespace
                 const D angle = div (mul (c<D> (2.0 * pi), highest), g.sampleRate);
 
                 const Ramp& gain = g.ramps[Filter::gainIndex];
-                alignas (64) double frequencyRates[lanes], qRates[lanes], gainRates[lanes], largestQs[lanes], angles[lanes], depths[lanes],
-                                    shelves[lanes];
-                L::dstore (frequencyRates, frequencyRate);
-                L::dstore (qRates, relativeRate (q));
-                L::dstore (gainRates, relativeRate (gain));
-                L::dstore (largestQs, largestQ);
-                L::dstore (angles, angle);
-                L::dstore (depths, larger (depthOf (gain.value), depthOf (gain.target)));
-                L::dstore (shelves, L::dblend (one, zero, g.peakLanes));
+                const D depth = larger (depthOf (gain.value), depthOf (gain.target));
+                alignas (64) double speeds[lanes];
+                L::dstore (speeds, QRVTiravo_GlideSpeedHelpers::glideSpeed (frequencyRate, relativeRate (q), relativeRate (gain), largestQ, angle,
+                                                                            depth, g.peakLanes));
 
                 for (int lane = 0; lane < lanes && j * lanes + lane < run.numPaths; ++lane)
                 {
-                    const double speed = QRVTiravo_GlideRun::glideSpeed ({ frequencyRates[lane], qRates[lane], gainRates[lane], largestQs[lane],
-                                                                           angles[lane], depths[lane], shelves[lane] != 0.0 });
-                    measurable = measurable && speed >= 0.0 && std::isfinite (speed);
-                    fastest = std::max (fastest, speed);
+                    measurable = measurable && speeds[lane] >= 0.0 && std::isfinite (speeds[lane]);
+                    fastest = std::max (fastest, speeds[lane]);
                 }
             }
 

@@ -3,9 +3,6 @@
 #include "engine/dsp/QRVSimdSupport.h"
 #include "engine/dsp/filters/QRVIIRCoefficientsDefines.h"
 
-#include <algorithm>
-#include <cmath>
-
 // The four-lane kernel, compiled for AVX2 and FMA (the sections' fused multiply-adds), without
 // fusing anything else, so that the exact sets the filters keep are the scalar recipe's bit for
 // bit; the eight-lane one has a file of its own.
@@ -21,87 +18,6 @@
 #pragma GCC pop_options
 
 //==============================================================================
-namespace
-{
-    /** w / sin w for w in 0 < w < pi. Below 0.5 by its series (every term positive; what the
-        terms left out add is below 3e-8 of it); above, over the sine's series at w or at pi - w,
-        whichever lies below pi / 2 (what its terms left out add is below 6e-8 of it there), which
-        spares the library's sine: every filter of a gliding run takes one on every block. */
-    double _angleOverSine (double w) noexcept
-    {
-        if (w >= 0.5)
-        {
-            const double v = w <= 0.5 * QRVIIRCoefficientsDefines::pi ? w : QRVIIRCoefficientsDefines::pi - w;
-            const double v2 = v * v;
-            const double sine = v * (1.0 + v2 * (-1.0 / 6.0 + v2 * (1.0 / 120.0 + v2 * (-1.0 / 5040.0 + v2 * (1.0 / 362880.0
-                                                                                                            + v2 * (-1.0 / 39916800.0))))));
-            return w / sine;
-        }
-
-        const double w2 = w * w;
-        return 1.0 + w2 * (1.0 / 6.0 + w2 * (7.0 / 360.0 + w2 * (31.0 / 15120.0 + w2 * (127.0 / 604800.0))));
-    }
-
-    int _intervalForSpeed (double speed, double limit) noexcept
-    {
-        if (! (speed >= 0.0) || ! std::isfinite (speed))
-            return 1;
-
-        if (speed * QRVTiravo_GlideRun::longestInterval <= limit)
-            return QRVTiravo_GlideRun::longestInterval;
-
-        return std::max (1, (int) (limit / speed));
-    }
-}
-
-QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (const Glide& glide) noexcept
-{
-    return intervalsForSpeed (glideSpeed (glide));
-}
-
-double QRVTiravo_GlideRun::glideSpeed (const Glide& glide) noexcept
-{
-    // Within a glide (a segment also ends where a glide stops, so no ramp runs across that
-    // corner) a ramp strays from the exact sets by about the square of how far the filter's poles
-    // and zeros move within it, weighed by how sharp they are. They move with the frequency; a
-    // shelf's gain moves them apart (each by a quarter of the gain's relative rate), and a peak's
-    // gain and its Q widen or narrow them (the gain by half its rate). A move along the frequency
-    // axis counts 2 Q times, a change of width the root of Q times; towards half the rate the
-    // sets move faster than the frequency, by w / sin w (w the angle of the frequency; the
-    // recipe's tangent of w / 2 grows that much faster than w). Beyond 6 dB of lift or cut the
-    // stray grows with the depth: in proportion to sqrt (gain) or its inverse.
-    // The weights come from the longest interval that keeps each glide within 0.04 dB, searched
-    // for thousands of random glides of every mode, at 44.1 to 192 kHz, 10 Hz to 22 kHz, Q 0.05
-    // to 60 and gains to +-72 dB, and checked on as many others. QRVTiravoGlideRampTest holds them
-    // to 0.05 dB.
-    // Across a stop the ramp strays in proportion to how far the filter moves within it, not its
-    // square: within 0.04 dB with a fifteenth of the limit (intervalsForSpeed).
-    const double angle = std::min (std::max (glide.highestAngle, 1.0e-3), 3.14);
-    const double q = std::max (glide.q, 1.0);
-    const double rootRate = glide.frequencyRate + (glide.shelf ? 0.25 * glide.gainRate : 0.0);
-    const double widthRate = glide.qRate + (glide.shelf ? 0.0 : 0.5 * glide.gainRate);
-    const double moving = 2.0 * q * _angleOverSine (angle) * rootRate + std::sqrt (q) * widthRate + glide.gainRate;
-
-    constexpr double sixDecibels = 1.4125375446227544;   // sqrt (gain) of 6 dB
-    const double depth = std::max (1.0, glide.depth / sixDecibels);
-
-    // The search needed at most 0.76 for peaks and 0.83 for shelves (0.73 and 0.82 on the glides
-    // it was checked on).
-    const double weight = glide.shelf ? 0.9 : 0.8;
-    return weight * depth * moving;
-}
-
-QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::intervalsForSpeed (double speed) noexcept
-{
-    return { _intervalForSpeed (speed, 0.2), _intervalForSpeed (speed, 0.2 / 15.0) };
-}
-
-int QRVTiravo_GlideRun::controlInterval (const Glide& glide, bool acrossAStop) noexcept
-{
-    const auto intervals = controlIntervals (glide);
-    return acrossAStop ? intervals.acrossAStop : intervals.withinAGlide;
-}
-
 bool QRVTiravo_GlideRun::canRun (const std::vector<Stage>& stages) noexcept
 {
     if (stages.size() < (size_t) minimumPaths || stages.size() > (size_t) maximumPaths || ! QRVSimdSupport::useAvx2AndFma())
