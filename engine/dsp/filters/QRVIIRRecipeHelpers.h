@@ -158,6 +158,8 @@ namespace QRVIIRRecipeHelpers
     inline double negated (double a) noexcept { return -a; }
     inline bool less (double a, double b) noexcept { return a < b; }
     inline double select (bool m, double x, double y) noexcept { return m ? x : y; }
+    inline double raisedTo (double x, double limit) noexcept { return x < limit ? limit : x; }
+    inline double clamp (double x, double lowest, double highest) noexcept { return x < lowest ? lowest : (highest < x ? highest : x); }
     inline bool both (bool a, bool b) noexcept { return a && b; }
     inline bool either (bool a, bool b) noexcept { return a || b; }
     inline bool anyLane (bool m) noexcept { return m; }

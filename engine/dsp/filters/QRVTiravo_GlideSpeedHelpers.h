@@ -39,15 +39,6 @@ namespace
         return select (less (w, c<D> (0.5)), series, div (w, sine));
     }
 
-    /** std::max (a, b) and std::min (a, b): a < b ? b : a and b < a ? b : a. */
-    template <typename D>
-    __attribute__ ((always_inline))
-    inline D larger (D a, D b) noexcept { return select (less (a, b), b, a); }
-
-    template <typename D>
-    __attribute__ ((always_inline))
-    inline D smaller (D a, D b) noexcept { return select (less (b, a), b, a); }
-
     /** How fast a glide moves the filter's response (see QRVTiravo_GlideRun::Glide for what the
         arguments are; peak is a mask, true for a peak and false for a low or high shelf).
 
@@ -70,14 +61,16 @@ namespace
     inline D glideSpeed (D frequencyRate, D qRate, D gainRate, D largestQ, D highestAngle, D depth, Mask peak) noexcept
     {
         const D zero = c<D> (0.0);
-        const D angle = smaller (larger (highestAngle, c<D> (1.0e-3)), c<D> (3.14));
-        const D q = larger (largestQ, c<D> (1.0));
+        const D angle = clamp (highestAngle, c<D> (1.0e-3), c<D> (3.14));
+        const D q = raisedTo (largestQ, c<D> (1.0));
         const D rootRate = add (frequencyRate, select (peak, zero, mul (c<D> (0.25), gainRate)));
         const D widthRate = add (qRate, select (peak, mul (c<D> (0.5), gainRate), zero));
-        const D moving = add (add (mul (mul (mul (c<D> (2.0), q), angleOverSine (angle)), rootRate), mul (QRVIIRRecipeHelpers::sqrt (q), widthRate)), gainRate);
+        const D moving = add (add (mul (mul (mul (c<D> (2.0), q), angleOverSine (angle)), rootRate), mul (QRVIIRRecipeHelpers::sqrt (q), widthRate)),
+                              gainRate);
 
         constexpr double sixDecibels = 1.4125375446227544;   // sqrt (gain) of 6 dB
-        const D depthFactor = larger (c<D> (1.0), div (depth, c<D> (sixDecibels)));
+        const D relativeDepth = div (depth, c<D> (sixDecibels));
+        const D depthFactor = select (less (c<D> (1.0), relativeDepth), relativeDepth, c<D> (1.0));   // std::max (1.0, relativeDepth)
 
         return mul (mul (select (peak, c<D> (0.8), c<D> (0.9)), depthFactor), moving);
     }
