@@ -1507,22 +1507,24 @@ namespace
             g.path = L::iload (path);
         }
 
-        /** The filters' sets (pads: b0 = 1, the rest 0, so that in series they pass their input
-            on; side by side all 0, so that they add nothing to the sum) into run.sets, and the
-            sections' memories. */
+        /** The sets of the filters that do not tick in this run (pads: b0 = 1, the rest 0, so
+            that in series they pass their input on; side by side all 0, so that they add nothing
+            to the sum) into run.sets, and the sections' memories. A ticking filter's sets are
+            made where its glides stand before the sections take any (prepareFirstSample). */
         static void loadSections (Run& run, Sections* sections) noexcept
         {
-            // The sets of the paths and of the pads that fill the last group of glides (which
-            // covers every vector of sections).
+            // The paths and the pads that fill the last group of glides (which covers every
+            // vector of sections).
             for (int k = 0; k < run.numGroups * lanes; ++k)
             {
                 Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
+                const bool ticks = filter != nullptr && (run.glides[k / lanes].ticking & (1 << (k % lanes))) != 0;
 
                 for (int channel = 0; channel < 2; ++channel)
                 {
-                    const QRVIIRCoefficients* set = filter == nullptr ? nullptr
+                    const QRVIIRCoefficients* set = filter == nullptr || ticks ? nullptr
                                                   : (channel == 0 ? &filter->getLeftCoefficients() : &filter->getRightCoefficients());
-                    run.sets[channel][0][k] = set != nullptr ? set->getB0() : (run.parallel ? 0.0 : 1.0);
+                    run.sets[channel][0][k] = set != nullptr ? set->getB0() : (run.parallel || ticks ? 0.0 : 1.0);
                     run.sets[channel][1][k] = set != nullptr ? set->getB1() : 0.0;
                     run.sets[channel][2][k] = set != nullptr ? set->getB2() : 0.0;
                     run.sets[channel][3][k] = set != nullptr ? set->getA1() : 0.0;
@@ -1545,7 +1547,6 @@ namespace
                 }
 
                 auto& v = sections[j];
-                standAt (v, gatherSets (run, j));
                 v.db0 = v.dc1 = v.dc2 = v.da1 = v.da2 = L::dzero();
                 v.s1 = L::dload (s1);
                 v.s2 = L::dload (s2);
