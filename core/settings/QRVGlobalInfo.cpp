@@ -115,7 +115,9 @@ void QRVGlobalInfo::loadFromDisk()
 
     const auto path = file.getFullPathName().toStdString();
 
-    if (QRVFileAccessHelpers::exists (path))
+    const bool existed = QRVFileAccessHelpers::exists (path);
+
+    if (existed)
     {
         struct stat identity {};
         const bool identified = ::stat (path.c_str(), &identity) == 0 && S_ISREG (identity.st_mode);
@@ -140,12 +142,14 @@ void QRVGlobalInfo::loadFromDisk()
             mGlobalValueTree = loaded;
         else
             QRVLogger::writeToLogStatic ("Failed to parse global.settings file. path=" + file.getFullPathName(), QRVLogLevel::Error);
-
-        if (mGlobalValueTree.hasProperty (QRVGlobalInfoDefines::FRAME_RATE_INDEX))
-            _updateFrameRate();
     }
 
+    // The copy first: built off the message thread (as hosts build instances), the frame rate
+    // below reads the setting through it.
     _copySettingsForOtherThreads();
+
+    if (existed && mGlobalValueTree.hasProperty (QRVGlobalInfoDefines::FRAME_RATE_INDEX))
+        _updateFrameRate();
 
     mDevFeaturesModeOn = mGlobalValueTree.hasProperty (QRVGlobalInfoDefines::DEV_FEATURES_MODE)
                          && (bool) mGlobalValueTree.getProperty (QRVGlobalInfoDefines::DEV_FEATURES_MODE);

@@ -115,6 +115,22 @@ TEST_F (GlobalInfo, FrameRateIndexOutsideTheTableFallsBackTo60HzWithAWarning)
     EXPECT_EQ (settings->getFrameRateIntervalHz(), 60.0);
 }
 
+// Hosts build instances on threads of their own: the stored frame rate holds there too, with
+// nothing logged.
+TEST_F (GlobalInfo, SettingsBuiltOffTheMessageThreadTakeTheStoredFrameRate)
+{
+    writeSettingsFile ("<GLOBAL_INFO FRAME_RATE_INDEX=\"0\" TOOLTIP_STATE=\"1\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>");
+    const auto warningsBefore = qrvLogLinesContaining ("FRAME_RATE_INDEX").size();
+
+    std::unique_ptr<QRVGlobalInfo> settings;
+    std::thread host ([&] { settings = makeSettings(); });
+    host.join();
+
+    EXPECT_EQ (settings->getFrameRateIntervalHz(), 15.0);
+    EXPECT_EQ (settings->getFrameRateIntervalMilliseconds(), 1000.0 / 15.0);
+    EXPECT_EQ (qrvLogLinesContaining ("FRAME_RATE_INDEX").size(), warningsBefore);
+}
+
 TEST_F (GlobalInfo, SetSettingUpdatesTheFrameRateAtOnceAndWritesOnlyChanges)
 {
     auto settings = makeSettings();
