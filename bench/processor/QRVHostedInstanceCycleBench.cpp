@@ -21,7 +21,8 @@ namespace
 // the timing, so every measured one is a later instance of the process (library and JUCE
 // runtime loaded, folders and settings files in place). Beside it, the same cycle of LSP
 // Parametric Equalizer x16 Stereo, the peer, when the package lsp-plugins-lv2 is there.
-// Counters: "cycle_ms" per cycle; "threads_left" the threads the process has after the last
+// Counters: "cycle_ms" per cycle, and what its steps take of it ("create_ms", "prepare_ms",
+// "block_ms", "release_ms", "free_ms"); "threads_left" the threads the process has after the last
 // cycle, the message queue run, beyond those it had before the first; "rss_growth_kib" per cycle
 // (resident size after the last cycle against after the first, over all iterations; the
 // "cycles:1000" run gives the growth over a thousand). JUCE's LV2 hosting builds the plug-in twice
@@ -66,19 +67,40 @@ namespace
         return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found.getFirst());
     }
 
-    /** One host cycle; false when the instance could not be created. */
-    bool runCycle (juce::LV2PluginFormat& lv2, const juce::PluginDescription& description, juce::AudioBuffer<float>& buffer)
+    /** Seconds spent in each step of the cycles: creation, prepare, the block, release, free. */
+    struct CycleSteps
     {
+        double seconds[5] {};
+    };
+
+    /** One host cycle; false when the instance could not be created. */
+    bool runCycle (juce::LV2PluginFormat& lv2, const juce::PluginDescription& description, juce::AudioBuffer<float>& buffer,
+                   CycleSteps* steps = nullptr)
+    {
+        auto last = std::chrono::steady_clock::now();
+        auto stepEnds = [&] (int step)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (steps != nullptr)
+                steps->seconds[step] += std::chrono::duration<double> (now - last).count();
+            last = now;
+        };
+
         juce::String error;
         auto instance = lv2.createInstanceFromDescription (description, sampleRate, blockSize, error);
         if (instance == nullptr)
             return false;
+        stepEnds (0);
 
         instance->prepareToPlay (sampleRate, blockSize);
+        stepEnds (1);
         juce::MidiBuffer midi;
         instance->processBlock (buffer, midi);
+        stepEnds (2);
         instance->releaseResources();
+        stepEnds (3);
         instance.reset();
+        stepEnds (4);
         return true;
     }
 
@@ -113,11 +135,12 @@ namespace
         double firstResident = 0.0;
         double seconds = 0.0;
         int64_t cycles = 0;
+        CycleSteps steps;
 
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
-            runCycle (lv2, *description, buffer);
+            runCycle (lv2, *description, buffer, &steps);
             seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
             // What the instance left for the message thread is delivered outside the timing.
@@ -130,6 +153,9 @@ namespace
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         state.counters["cycle_ms"] = 1000.0 * seconds / (double) juce::jmax<int64_t> (1, cycles);
+        const char* stepNames[] { "create_ms", "prepare_ms", "block_ms", "release_ms", "free_ms" };
+        for (int step = 0; step < 5; ++step)
+            state.counters[stepNames[step]] = 1000.0 * steps.seconds[step] / (double) juce::jmax<int64_t> (1, cycles);
         state.counters["threads_left"] = (double) (countThreads() - threadsBefore);
         state.counters["rss_growth_kib"] = cycles > 1 ? (residentKiB() - firstResident) / (double) (cycles - 1) : 0.0;
     }

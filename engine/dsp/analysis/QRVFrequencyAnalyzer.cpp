@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace
@@ -30,6 +31,32 @@ namespace
         }
 
         juce::FloatVectorOperations::multiply (values, static_cast<float> (length) / sum, length);
+        return window;
+    }
+
+    /** The Hann window of a length, made once per process and shared by every analyser that takes
+        it (a host may create many instances, each with two analysers). */
+    std::shared_ptr<const juce::Array<float>> sharedHannWindow (int length)
+    {
+        static std::mutex mutex;
+        static std::map<int, std::shared_ptr<const juce::Array<float>>> windows;
+
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& window = windows[length];
+
+        if (window == nullptr)
+        {
+            try
+            {
+                window = std::make_shared<const juce::Array<float>> (makeHannWindow (length));
+            }
+            catch (...)
+            {
+                windows.erase (length);
+                throw;
+            }
+        }
+
         return window;
     }
 
@@ -264,7 +291,7 @@ void QRVFrequencyAnalyzer::_initializeFIFOAndFFT()
 
     // Everything that allocates comes first, so that running out of memory keeps the old sizing.
     auto fifo = std::make_unique<QRVFrequencyAnalyzerFIFO> (*this, mOverlap, windowLength, fftSize);
-    auto window = makeHannWindow (windowLength);
+    auto window = sharedHannWindow (windowLength);
     auto fft = std::make_unique<QRVFFT> (fftOrder);
 
     const juce::ScopedLock magnitudes (mMagnitudeLock);
@@ -273,7 +300,7 @@ void QRVFrequencyAnalyzer::_initializeFIFOAndFFT()
     mFFTSize = fftSize;
     mFFTOrder = fftOrder;
     mFIFO = std::move (fifo);
-    mWindow.swapWith (window);
+    mWindow = std::move (window);
     mFFT = std::move (fft);
 
     mSpectralSlope.setNumBins (fftSize / 2 + 1);
@@ -301,6 +328,16 @@ void QRVFrequencyAnalyzer::_updateXPositions()
     mBinsPerPoint.clear();
     mXPositions.reserve (expectedPoints);
     mBinsPerPoint.reserve (expectedPoints);
+
+    // Until a view gives the analyser its width (an instance whose editor never opens), every bin
+    // lies at x 0: one point holds them all, found without a logarithm per bin.
+    if (! (width > 0.0f))
+    {
+        mXPositions.push_back (0.0f);
+        mBinsPerPoint.push_back (mNumDisplayBins);
+        mPointY.resize (1);
+        return;
+    }
 
     const float spread = mDecades == 3.0f ? 999.0f : std::pow (10.0f, mDecades) - 1.0f;
     const float range = mMaxHz - mMinHz;
@@ -341,12 +378,12 @@ bool QRVFrequencyAnalyzer::_analyseNextWindow()
     if (! mFIFO->readWindow (left, right))
         return false;
 
-    const int windowed = std::min (mWindow.size(), mWindowLength);
+    const int windowed = std::min (mWindow->size(), mWindowLength);
 
     for (float* channel : { left, right })
     {
         std::fill (channel + mWindowLength, channel + mFFTSize, 0.0f);
-        juce::FloatVectorOperations::multiply (channel, mWindow.getRawDataPointer(), windowed);
+        juce::FloatVectorOperations::multiply (channel, mWindow->begin(), windowed);
         _transformToMagnitudes (channel);
     }
 

@@ -229,7 +229,7 @@ private:
     QRVAlignedVector<float, 16> mPointY;
     std::unique_ptr<QRVFFT> mFFT;
     QRVAlignedVector<float, 16> mHeldMagnitudes;
-    juce::Array<float> mWindow;
+    std::shared_ptr<const juce::Array<float>> mWindow;
     std::unique_ptr<QRVFrequencyAnalyzerFIFO> mFIFO;
     juce::Path mSpectrumPath;
     std::atomic<bool> mIsActive { false };

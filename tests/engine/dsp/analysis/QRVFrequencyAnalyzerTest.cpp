@@ -360,6 +360,8 @@ TEST (QRVFrequencyAnalyzer, NoOutlineWithFewerThanTwoPoints)
     QRVFrequencyAnalyzer analyzer (nullptr);
     analyzer.prepareToPlay (48000.0);
     ASSERT_EQ (analyzer.getXPositions().size(), 1u) << "no drawing area: all bins in one column";
+    EXPECT_EQ (analyzer.getXPositions()[0], 0.0f);
+    EXPECT_EQ (analyzer.getBinsPerPoint(), std::vector<int> { analyzer.getNumDisplayBins() });
 
     const std::vector<float> noise = binCentredSine (100, 4096, 0.5, 0, 2 * analyzer.getWindowLength());
     EXPECT_GT (feedAndAnalyse (analyzer, noise, noise), 0);
