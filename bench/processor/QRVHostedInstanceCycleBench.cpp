@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <unistd.h>
 
@@ -70,7 +71,10 @@ namespace
     /** Seconds spent in each step of the cycles: creation, prepare, the block, release, free. */
     struct CycleSteps
     {
-        double seconds[5] {};
+        static constexpr int count = 5;
+        double seconds[count] {};
+
+        double total() const noexcept { return std::accumulate (std::begin (seconds), std::end (seconds), 0.0); }
     };
 
     /** One host cycle; false when the instance could not be created. */
@@ -133,15 +137,12 @@ namespace
 
         const int threadsBefore = countThreads();
         double firstResident = 0.0;
-        double seconds = 0.0;
         int64_t cycles = 0;
         CycleSteps steps;
 
         for (auto _ : state)
         {
-            const auto start = std::chrono::steady_clock::now();
             runCycle (lv2, *description, buffer, &steps);
-            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
             // What the instance left for the message thread is delivered outside the timing.
             state.PauseTiming();
@@ -152,10 +153,11 @@ namespace
         }
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        state.counters["cycle_ms"] = 1000.0 * seconds / (double) juce::jmax<int64_t> (1, cycles);
-        const char* stepNames[] { "create_ms", "prepare_ms", "block_ms", "release_ms", "free_ms" };
-        for (int step = 0; step < 5; ++step)
-            state.counters[stepNames[step]] = 1000.0 * steps.seconds[step] / (double) juce::jmax<int64_t> (1, cycles);
+        const double millisecondsPerCycle = 1000.0 / (double) juce::jmax<int64_t> (1, cycles);
+        state.counters["cycle_ms"] = steps.total() * millisecondsPerCycle;
+        const char* stepNames[CycleSteps::count] { "create_ms", "prepare_ms", "block_ms", "release_ms", "free_ms" };
+        for (int step = 0; step < CycleSteps::count; ++step)
+            state.counters[stepNames[step]] = steps.seconds[step] * millisecondsPerCycle;
         state.counters["threads_left"] = (double) (countThreads() - threadsBefore);
         state.counters["rss_growth_kib"] = cycles > 1 ? (residentKiB() - firstResident) / (double) (cycles - 1) : 0.0;
     }
