@@ -42,21 +42,13 @@ namespace
         static std::map<int, std::shared_ptr<const juce::Array<float>>> windows;
 
         const std::lock_guard<std::mutex> lock (mutex);
-        auto& window = windows[length];
 
-        if (window == nullptr)
-        {
-            try
-            {
-                window = std::make_shared<const juce::Array<float>> (makeHannWindow (length));
-            }
-            catch (...)
-            {
-                windows.erase (length);
-                throw;
-            }
-        }
+        if (const auto found = windows.find (length); found != windows.end())
+            return found->second;
 
+        // Made before it is listed: a failed allocation leaves the list as it was.
+        auto window = std::make_shared<const juce::Array<float>> (makeHannWindow (length));
+        windows.emplace (length, window);
         return window;
     }
 
