@@ -183,8 +183,10 @@ namespace
     // The first instance as a user's host meets it: the plain LV2 host (its own program, linked with
     // lilv alone) loads the bundle and creates, activates, runs, deactivates and frees two instances
     // in a fresh process per iteration; the first pays for loading the plug-in's library with the
-    // libraries it needs, on a display the X libraries and connection of JUCE's runtime, and, as
-    // its teardown waits for the request it started, loading libcurl. "peer:0" is the built
+    // libraries it needs, and on a display for the X libraries and connection of JUCE's runtime.
+    // The requests it starts load libcurl and the libraries behind it on a pool thread, which its
+    // teardown does not wait for: pinned to one core, that loading shares the core with the
+    // second instance (some 2-4 ms of it); unpinned, it runs beside it. "peer:0" is the built
     // plug-in, "peer:1" LSP Parametric Equalizer x16 Stereo. Counters in ms: "first" and "second"
     // (medians), "first_min" and "first_max". This process holds a connection to the display
     // meanwhile, as a desktop session does: an X server left without clients resets itself, and
