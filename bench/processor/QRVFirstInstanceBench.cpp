@@ -186,11 +186,12 @@ namespace
     // libraries it needs, and on a display for the X libraries and connection of JUCE's runtime.
     // The requests it starts load libcurl and the libraries behind it on a pool thread, which its
     // teardown does not wait for: pinned to one core, that loading shares the core with the
-    // second instance (some 2-4 ms of it); unpinned, it runs beside it. "peer:0" is the built
-    // plug-in, "peer:1" LSP Parametric Equalizer x16 Stereo. Counters in ms: "first" and "second"
-    // (medians), "first_min" and "first_max". This process holds a connection to the display
-    // meanwhile, as a desktop session does: an X server left without clients resets itself, and
-    // the next process to connect would wait for that (some 40 ms on Xvfb).
+    // second instance (up to a few ms of it, by how busy the machine is); unpinned, it runs beside
+    // it. "peer:0" is the built plug-in, "peer:1" LSP Parametric Equalizer x16 Stereo. Counters in
+    // ms: "first" and "second" (medians), "first_min" and "first_max". This process holds a
+    // connection to the display meanwhile, as a desktop session does: an X server left without
+    // clients resets itself, and the next process to connect would wait for that (some 40 ms on
+    // Xvfb).
     void BM_QRVPlainHostFirstInstance (benchmark::State& state)
     {
         const bool peer = state.range (0) != 0;
