@@ -85,14 +85,6 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static F asF (I a) noexcept                    { return _mm_castsi128_ps (a); }
         QRV_AVX2 static I asI (F a) noexcept                    { return _mm_castps_si128 (a); }
 
-        /** Two glides' vectors in one, so that plain ticks take half the operations. */
-        using H = __m256;
-        QRV_AVX2 static H hjoin (F low, F high) noexcept        { return _mm256_set_m128 (high, low); }
-        QRV_AVX2 static F hlow (H a) noexcept                   { return _mm256_castps256_ps128 (a); }
-        QRV_AVX2 static F hhigh (H a) noexcept                  { return _mm256_extractf128_ps (a, 1); }
-        QRV_AVX2 static H hfmadd (H a, H b, H c) noexcept       { return _mm256_fmadd_ps (a, b, c); }
-        QRV_AVX2 static H hadd (H a, H b) noexcept              { return _mm256_add_ps (a, b); }
-
         QRV_AVX2 static D dzero() noexcept                      { return _mm256_setzero_pd(); }
         /** a b + c, and c - a b, each rounded once. */
         QRV_AVX2 static D fmadd (D a, D b, D c) noexcept        { return _mm256_fmadd_pd (a, b, c); }
@@ -167,13 +159,6 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX512 static void istore (int* p, I a) noexcept      { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), a); }
         QRV_AVX512 static F asF (I a) noexcept                    { return _mm256_castsi256_ps (a); }
         QRV_AVX512 static I asI (F a) noexcept                    { return _mm256_castps_si256 (a); }
-
-        using H = __m512;
-        QRV_AVX512 static H hjoin (F low, F high) noexcept        { return _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1); }
-        QRV_AVX512 static F hlow (H a) noexcept                   { return _mm512_castps512_ps256 (a); }
-        QRV_AVX512 static F hhigh (H a) noexcept                  { return _mm512_extractf32x8_ps (a, 1); }
-        QRV_AVX512 static H hfmadd (H a, H b, H c) noexcept       { return _mm512_fmadd_ps (a, b, c); }
-        QRV_AVX512 static H hadd (H a, H b) noexcept              { return _mm512_add_ps (a, b); }
 
         QRV_AVX512 static D dzero() noexcept                      { return _mm512_setzero_pd(); }
         QRV_AVX512 static D fmadd (D a, D b, D c) noexcept        { return _mm512_fmadd_pd (a, b, c); }
@@ -273,19 +258,6 @@ namespace
             int modes;                  // bit m set when some lane has mode m
             int ticking;                // bit l set when lane l's filter ticks in this run
             int endingLanes;            // bit l set when lane l's glides may end within the run (findGlideEnds)
-        };
-
-        /** Plain ticks (plainTicks), by group, two glides per vector. The frequency and Q tick
-            as value * factor + addend, rounded once: the frequency's factor is its step and its
-            addend 0, Q's factor 1 and its addend its step, so each is bit for bit the product or
-            the sum of its own tick. Gain and spread tick by adding their steps. */
-        using H = typename L::H;
-
-        struct PlainSteps
-        {
-            H values[maximumGroups][2];
-            H factors[maximumGroups];
-            H addends[maximumGroups][2];
         };
 
         /** A set in the form the sections run it (L::memoriesForm). In the memories' form
@@ -519,8 +491,8 @@ namespace
 
         /** Where a ramp stands after ahead more ticks, lane by lane: its target once it gets
             there, else the value its steps lead to, worked out in double without going through
-            every tick (the exact sets at the ends of segments need not be bit for bit those of
-            the ticks). */
+            every tick (neither the exact sets at the ends of segments nor the glides moved on in
+            one go, tickAhead, need be bit for bit those of the ticks). */
         __attribute__ ((always_inline))
         static inline F valueAhead (const Ramp& ramp, I ahead, int most, bool multiplicative) noexcept
         {
@@ -973,11 +945,14 @@ namespace
             inputs of the step before; path k takes at step t + 1 what path k - 1 took at step
             t - 1, the same sample) and the running sums of the paths' outputs (sums, and
             olderSums those of the step before), which path 0 starts from 0 and each path adds its
-            output to. The last path's sum, scaled by the window's scale, is the output. */
-        template <bool Masked, int FixedVectors = 0, bool PlainTicks = false, bool Parallel = false>
+            output to. The last path's sum, scaled by the window's scale, is the output.
+
+            Without Ticking the glides do not tick here: the caller moves them on over the steps
+            afterwards, in one go (glidesRunThrough, tickAhead). */
+        template <bool Masked, int FixedVectors = 0, bool Ticking = true, bool Parallel = false>
         __attribute__ ((always_inline))
         static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, D* sums, D* olderSums,
-                                  const Io& io, Window& window, int numSamples, int first, int last, PlainSteps* plainSteps = nullptr) noexcept
+                                  const Io& io, Window& window, int numSamples, int first, int last) noexcept
         {
             static_assert (skew == 2);
 
@@ -1012,30 +987,14 @@ namespace
                 }
             }
 
-            auto stepAt = [&] (int t, auto addSteps, auto plainTicks) __attribute__ ((always_inline))
+            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
             {
                 // The glides tick with the samples, off the sections' way: path k at sample
                 // t - skew k, from its second sample on.
                 const I at = L::iset (t);
-                for (int j = 0; j < numGroups; ++j)
+                for (int j = 0; Ticking && j < numGroups; ++j)
                 {
                     Glides& g = glides[j];
-
-                    if constexpr (PlainTicks)
-                    {
-                        // See plainTicks: the steps alone, with no test (a glide that does not
-                        // run steps by 1 or 0), the rest set right afterwards. Paired steps take
-                        // both ticks at the first step: the ramps, which the registers cannot all
-                        // hold, then wait on their memory once per pair.
-                        H* values = plainSteps->values[j];
-                        for (int n = 0; n < decltype (plainTicks)::value; ++n)
-                        {
-                            values[0] = L::hfmadd (values[0], plainSteps->factors[j], plainSteps->addends[j][0]);
-                            values[1] = L::hadd (values[1], plainSteps->addends[j][1]);
-                        }
-                        continue;
-                    }
-
                     const I sample = L::isub (at, L::iadd (g.path, g.path));
                     const F ticks = L::fand (g.tickingMask, L::asF (L::iand (L::igt (sample, izero()), L::ilt (sample, samples))));
                     tickAll (g, ticks);
@@ -1105,14 +1064,11 @@ namespace
 
             using Add = std::true_type;
             using Hold = std::false_type;
-            using NoTick = std::integral_constant<int, 0>;
-            using OneTick = std::integral_constant<int, 1>;
-            using TwoTicks = std::integral_constant<int, 2>;
 
-            if constexpr (Masked || ! PlainTicks)
+            if constexpr (Masked || Ticking)
             {
                 for (int t = first; t < last; ++t)
-                    stepAt (t, Add {}, OneTick {});
+                    stepAt (t, Add {});
             }
             else
             {
@@ -1149,15 +1105,15 @@ namespace
 
                     for (; t + 1 < last; t += 2)
                     {
-                        stepAt (t, Add {}, TwoTicks {});
-                        stepAt (t + 1, Hold {}, NoTick {});
+                        stepAt (t, Add {});
+                        stepAt (t + 1, Hold {});
                     }
 
                     scaleSteps (0.5);
                 }
 
                 for (; t < last; ++t)
-                    stepAt (t, Add {}, OneTick {});
+                    stepAt (t, Add {});
             }
 
             window.count = windowCount;
@@ -1165,52 +1121,39 @@ namespace
         }
 
         /** Whether in every group every glide that runs in a ticking lane runs on through count
-            more ticks without reaching its target: its ticks are then its steps alone (into
-            plainSteps, with where the glides stand; a glide that does not run steps by 1 or 0),
-            and the values and countdowns are set afterwards (finishPlainTicks). */
-        static bool plainTicks (const Glides* glides, int numGroups, int count, PlainSteps& plainSteps) noexcept
+            more ticks without reaching its target: the steps may then leave the ticks out, and
+            tickAhead moves the glides on afterwards. */
+        static bool glidesRunThrough (const Glides* glides, int numGroups, int count) noexcept
         {
-            static_assert (Filter::frequencyIndex == 0 && Filter::qIndex == 1 && Filter::gainIndex == 2 && Filter::spreadIndex == 3);
-
             for (int j = 0; j < numGroups; ++j)
-            {
-                F steps[4];
-
-                for (int k = 0; k < 4; ++k)
+                for (const Ramp& ramp : glides[j].ramps)
                 {
-                    const Ramp& ramp = glides[j].ramps[k];
                     const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
                     const F through = L::asF (L::igt (ramp.countdown, L::iset (count)));
                     if (L::bits (L::fand (running, through)) != L::bits (running))
                         return false;
-
-                    const F still = L::fset (k == Filter::frequencyIndex ? 1.0f : 0.0f);
-                    steps[k] = L::fblend (still, ramp.step, running);
                 }
-
-                const auto& ramps = glides[j].ramps;
-                plainSteps.values[j][0] = L::hjoin (ramps[0].value, ramps[1].value);
-                plainSteps.values[j][1] = L::hjoin (ramps[2].value, ramps[3].value);
-                plainSteps.factors[j] = L::hjoin (steps[0], L::fset (1.0f));
-                plainSteps.addends[j][0] = L::hjoin (L::fset (0.0f), steps[1]);
-                plainSteps.addends[j][1] = L::hjoin (steps[2], steps[3]);
-            }
 
             return true;
         }
 
-        static void finishPlainTicks (Glides* glides, const PlainSteps& plainSteps, int numGroups, int count) noexcept
+        /** count ticks of every glide that runs in a ticking lane and runs through them
+            (glidesRunThrough), in one go: where its steps lead, worked out in double (valueAhead).
+            That lies within the roundings of count ticks of where the ticks one by one would
+            leave it, and the glide still reaches its target exactly at its last tick. Ticking
+            one by one in the steps cost them about a tenth of their time. */
+        static void tickAhead (Glides* glides, int numGroups, int count) noexcept
         {
-            // The countdowns did not move during the plain ticks: they are still the old ones. A
-            // lane that does not run keeps its value as it was (a tick by 1 + 0 would turn -0 to 0).
             for (int j = 0; j < numGroups; ++j)
                 for (int k = 0; k < 4; ++k)
                 {
                     Ramp& ramp = glides[j].ramps[k];
-                    const H pair = plainSteps.values[j][k / 2];
-                    const F ticked = k % 2 == 0 ? L::hlow (pair) : L::hhigh (pair);
                     const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
-                    ramp.value = L::fblend (ramp.value, ticked, running);
+                    if (L::bits (running) == 0)
+                        continue;
+
+                    const F ahead = valueAhead (ramp, L::iset (count), count, k == Filter::frequencyIndex);
+                    ramp.value = L::fblend (ramp.value, ahead, running);
                     ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (L::isub (ramp.countdown, L::iset (count))), running));
                 }
         }
@@ -1291,22 +1234,21 @@ namespace
                     if (from == to)
                         continue;
 
-                    PlainSteps plainSteps;
                     if (part != 1)
                     {
-                        steps<true, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
-                                                                    window, numSamples, from, to);
+                        steps<true, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
+                                                                   window, numSamples, from, to);
                     }
-                    else if (plainTicks (glides, numGroups, to - from, plainSteps))
-                    {
-                        steps<false, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
-                                                                    window, numSamples, from, to, &plainSteps);
-                        finishPlainTicks (glides, plainSteps, numGroups, to - from);
-                    }
-                    else
+                    else if (glidesRunThrough (glides, numGroups, to - from))
                     {
                         steps<false, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
                                                                      window, numSamples, from, to);
+                        tickAhead (glides, numGroups, to - from);
+                    }
+                    else
+                    {
+                        steps<false, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
+                                                                    window, numSamples, from, to);
                     }
                 }
 

@@ -14,7 +14,10 @@
     double as the pipeline passes the input and the running sum from path to path.
 
     While Morph (or any macro) moves, every filter glides its frequency, Q, gain and spread. The
-    glides advance sample by sample exactly as QRVSmoothedValue does, but the exact sets of the
+    glides advance as QRVSmoothedValue does: tick by tick, exactly as it does, while the pipeline
+    fills and drains and in a segment where a glide stops; elsewhere, in one go at the segment's
+    end, to where their steps lead worked out in double (within the roundings of as many ticks;
+    a glide still reaches its target exactly at its last tick). The exact sets of the
     recipe are made only at the ends of segments: every control interval (see controlInterval),
     and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
     spans the corner where a set stops moving. Within a segment every coefficient of the form
@@ -27,9 +30,10 @@
     a run are those its last segment ramped to: where a glide has stopped, the exact sets of its
     target, bit for bit; where it glides on, those of where its steps lead worked out in double (a
     rounding away from its ticks), which no sample takes, since the next run of either kind makes
-    the sets of its first tick anew. So the glides and rest that follow, and the sets once the
+    the sets of its first tick anew. So the rest that follows, and the glides and sets once the
     glides stop, are those of the one-by-one run; only the samples between two exact sets differ,
-    by what the interval allows (controlInterval). The samples go from path to path in double,
+    by what the interval allows (controlInterval), and a glide that goes on stands within a few
+    roundings of where the one-by-one run's does. The samples go from path to path in double,
     where the one-by-one run rounds them to float, so they also differ by that rounding; and a
     sample that only leaves the float range between two paths and comes back into it (which from
     what the node's input guard lets through takes over 700 dB of boost before the cuts) goes on,
