@@ -1141,7 +1141,7 @@ namespace
             (glidesRunThrough), in one go: where its steps lead, worked out in double (valueAhead).
             That lies within the roundings of count ticks of where the ticks one by one would
             leave it, and the glide still reaches its target exactly at its last tick. Ticking
-            one by one in the steps cost them about a tenth of their time. */
+            one by one in the steps cost a gliding block some 3 % of what a still one costs. */
         static void tickAhead (Glides* glides, int numGroups, int count) noexcept
         {
             for (int j = 0; j < numGroups; ++j)
