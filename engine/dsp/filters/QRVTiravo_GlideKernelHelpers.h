@@ -947,23 +947,19 @@ namespace
             olderSums those of the step before), which path 0 starts from 0 and each path adds its
             output to. The last path's sum, scaled by the window's scale, is the output.
 
-            Without Ticking the glides do not tick here: the caller moves them on over the steps
-            afterwards, in one go (glidesRunThrough, tickAhead). */
-        template <bool Masked, int FixedVectors = 0, bool Ticking = true, bool Parallel = false>
+            The glides do not tick here: the caller moves them on over the steps afterwards, in
+            one go (tickAhead). */
+        template <bool Masked, int FixedVectors = 0, bool Parallel = false>
         __attribute__ ((always_inline))
-        static inline void steps (Sections* vectors, int numVectors, Glides* glides, int numGroups, D* inputs, D* older, D* sums, D* olderSums,
-                                  const Io& io, Window& window, int numSamples, int first, int last) noexcept
+        static inline void steps (Sections* vectors, int numVectors, D* inputs, D* older, D* sums, D* olderSums, const Io& io, Window& window,
+                                  int numSamples, int first, int last) noexcept
         {
             static_assert (skew == 2);
 
             if constexpr (FixedVectors > 0)
                 numVectors = FixedVectors;
 
-            if constexpr (maximumGroups == 1)
-                numGroups = 1;
-
             const int lastPath = sectionPaths * numVectors - 1;
-            const I samples = L::iset (numSamples);
             D outputs[maximumVectors];
             [[maybe_unused]] const __m128d scale = _mm_set1_pd (window.scale);
 
@@ -989,17 +985,6 @@ namespace
 
             auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
             {
-                // The glides tick with the samples, off the sections' way: path k at sample
-                // t - skew k, from its second sample on.
-                const I at = L::iset (t);
-                for (int j = 0; Ticking && j < numGroups; ++j)
-                {
-                    Glides& g = glides[j];
-                    const I sample = L::isub (at, L::iadd (g.path, g.path));
-                    const F ticks = L::fand (g.tickingMask, L::asF (L::iand (L::igt (sample, izero()), L::ilt (sample, samples))));
-                    tickAll (g, ticks);
-                }
-
                 for (int j = 0; j < numVectors; ++j)
                 {
                     DMask working {}, stepping {};
@@ -1065,7 +1050,7 @@ namespace
             using Add = std::true_type;
             using Hold = std::false_type;
 
-            if constexpr (Masked || Ticking)
+            if constexpr (Masked)
             {
                 for (int t = first; t < last; ++t)
                     stepAt (t, Add {});
@@ -1120,42 +1105,35 @@ namespace
             window.inputStart = inputStart;
         }
 
-        /** Whether in every group every glide that runs in a ticking lane runs on through count
-            more ticks without reaching its target: the steps may then leave the ticks out, and
-            tickAhead moves the glides on afterwards. */
-        static bool glidesRunThrough (const Glides* glides, int numGroups, int count) noexcept
+        /** The ticks every ticking path of a group takes over steps first to last (ticksOf), in
+            one go: each glide stands where its steps lead, worked out in double (valueAhead), or at
+            its target once it gets there, and counts down as many ticks. That lies within the
+            roundings of as many ticks of where ticking one by one would leave it, and a glide
+            that stops reaches its target exactly, as it would. Ticking one by one in the steps
+            cost a gliding block some 3 % of what a still one costs (a tenth of it in the steps
+            where the pipeline fills and drains, whose ticks each take a test). */
+        static void tickAhead (Glides& g, int first, int last, int numSamples) noexcept
         {
-            for (int j = 0; j < numGroups; ++j)
-                for (const Ramp& ramp : glides[j].ramps)
-                {
-                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
-                    const F through = L::asF (L::igt (ramp.countdown, L::iset (count)));
-                    if (L::bits (L::fand (running, through)) != L::bits (running))
-                        return false;
-                }
+            const I ahead = ticksOf (g, first, last, numSamples);
+            alignas (64) int counts[lanes];
+            L::istore (counts, ahead);
+            const int most = *std::max_element (counts, counts + lanes);
 
-            return true;
-        }
+            if (most == 0)
+                return;
 
-        /** count ticks of every glide that runs in a ticking lane and runs through them
-            (glidesRunThrough), in one go: where its steps lead, worked out in double (valueAhead).
-            That lies within the roundings of count ticks of where the ticks one by one would
-            leave it, and the glide still reaches its target exactly at its last tick. Ticking
-            one by one in the steps cost a gliding block some 3 % of what a still one costs. */
-        static void tickAhead (Glides* glides, int numGroups, int count) noexcept
-        {
-            for (int j = 0; j < numGroups; ++j)
-                for (int k = 0; k < 4; ++k)
-                {
-                    Ramp& ramp = glides[j].ramps[k];
-                    const F running = L::fand (glides[j].tickingMask, L::asF (L::igt (ramp.countdown, izero())));
-                    if (L::bits (running) == 0)
-                        continue;
+            for (int k = 0; k < 4; ++k)
+            {
+                Ramp& ramp = g.ramps[k];
+                const F moving = L::fand (L::asF (L::igt (ahead, izero())), L::asF (L::igt (ramp.countdown, izero())));
+                if (L::bits (moving) == 0)
+                    continue;
 
-                    const F ahead = valueAhead (ramp, L::iset (count), count, k == Filter::frequencyIndex);
-                    ramp.value = L::fblend (ramp.value, ahead, running);
-                    ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (L::isub (ramp.countdown, L::iset (count))), running));
-                }
+                const F value = valueAhead (ramp, ahead, most, k == Filter::frequencyIndex);
+                ramp.value = L::fblend (ramp.value, value, moving);
+                const I left = L::imax (L::isub (ramp.countdown, ahead), izero());
+                ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (left), moving));
+            }
         }
 
         /** Every step, segment by segment. The next segment's glides and exact sets are made
@@ -1235,22 +1213,13 @@ namespace
                         continue;
 
                     if (part != 1)
-                    {
-                        steps<true, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
-                                                                   window, numSamples, from, to);
-                    }
-                    else if (glidesRunThrough (glides, numGroups, to - from))
-                    {
-                        steps<false, FixedVectors, false, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
-                                                                     window, numSamples, from, to);
-                        tickAhead (glides, numGroups, to - from);
-                    }
+                        steps<true, FixedVectors, Parallel> (vectors, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
                     else
-                    {
-                        steps<false, FixedVectors, true, Parallel> (vectors, numVectors, glides, numGroups, inputs, older, sums, olderSums, io,
-                                                                    window, numSamples, from, to);
-                    }
+                        steps<false, FixedVectors, Parallel> (vectors, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
                 }
+
+                for (int j = 0; j < numGroups; ++j)
+                    tickAhead (glides[j], t0, t1, numSamples);
 
                 for (int j = 0; j < numVectors; ++j)
                     standAt (vectors[j], targets[j]);

@@ -14,12 +14,11 @@
     double as the pipeline passes the input and the running sum from path to path.
 
     While Morph (or any macro) moves, every filter glides its frequency, Q, gain and spread. The
-    glides advance as QRVSmoothedValue does: tick by tick, exactly as it does, while the pipeline
-    fills and drains and in a segment where a glide stops; elsewhere, in one go at the segment's
-    end, to where their steps lead worked out in double (within the roundings of as many ticks;
-    a glide still reaches its target exactly at its last tick). The exact sets of the
-    recipe are made only at the ends of segments: every control interval (see controlInterval),
-    and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
+    glides advance as QRVSmoothedValue does, but a segment at a time: at a segment's end each
+    stands where its steps lead, worked out in double (within the roundings of as many ticks of
+    where ticking one by one leads), or at its target once it gets there, exactly. The exact
+    sets of the recipe are made only at the ends of segments: every control interval (see
+    controlInterval), and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
     spans the corner where a set stops moving. Within a segment every coefficient of the form
     the sections run (at AVX-512 b0, b1 - a1 b0, b2 - a2 b0, a1, a2; at AVX2 b0 to a2) moves by the
     same step each sample (in a long one, where every path works, by two steps every other
