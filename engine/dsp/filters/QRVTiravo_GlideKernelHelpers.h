@@ -727,11 +727,13 @@ namespace
         }
 
         /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
-            steps before glideStep left them (glides): run.sets become the exact sets at its end,
-            and each path's coefficients reach them in as many steps as it ticks in it. */
-        static void prepareSegment (Run& run, const Glides* glides, int glideStep, int t0, int t1) noexcept
+            run's first sample left them (the steps do not move them; runSegments): run.sets
+            become the exact sets at its end, and each path's coefficients reach them in as many
+            steps as it ticks in it. */
+        static void prepareSegment (Run& run, int t0, int t1) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
+            const Glides* glides = run.glides;
 
             // 1 / count, and 0 for 0.
             for (int j = 0; j < run.numGroups; ++j)
@@ -739,7 +741,7 @@ namespace
                 const D count = L::widen (L::itof (ticksOf (glides[j], t0, t1, run.numSamples)));
                 const D inverse = select (less (c<D> (0.0), count), div (c<D> (1.0), count), c<D> (0.0));
                 L::dstore (run.inverseCounts + j * lanes, inverse);
-                L::istore (run.counts + j * lanes, ticksOf (glides[j], glideStep, t1, run.numSamples));
+                L::istore (run.counts + j * lanes, ticksOf (glides[j], 0, t1, run.numSamples));
             }
 
             for (int j = 0; j < run.numGroups; ++j)
@@ -1136,8 +1138,9 @@ namespace
             }
         }
 
-        /** Every step, segment by segment. The next segment's glides and exact sets are made
-            at the start of each one, ahead of its steps, which do not wait on them. With
+        /** Every step, segment by segment. The next segment's exact sets are made at the start
+            of each one, ahead of its steps, which do not wait on them; the glides stand still
+            meanwhile and move on over every step at the end (tickAhead). With
             FixedVectors the sections are local variables, which the compiler keeps in registers
             from step to step. */
         template <int FixedVectors = 0, bool Parallel = false>
@@ -1182,12 +1185,7 @@ namespace
             const int fullTo = std::max (fullFrom, numSamples);
 
             RunSets targets[count];
-            Glides glides[maximumGroups];
-            const int numGroups = run.numGroups;
-            for (int j = 0; j < numGroups; ++j)
-                glides[j] = run.glides[j];
-
-            prepareSegment (run, glides, 0, 0, nextBoundary (run, 0));
+            prepareSegment (run, 0, nextBoundary (run, 0));
 
             for (int t0 = 0; t0 < total;)
             {
@@ -1199,7 +1197,7 @@ namespace
                 // The next segment's sets from where the glides stand now, ahead of the steps,
                 // which do not wait on them.
                 if (t1 < total)
-                    prepareSegment (run, glides, t0, t1, nextBoundary (run, t1));
+                    prepareSegment (run, t1, nextBoundary (run, t1));
 
                 // The segment's steps in up to three parts: filling (masked), full, draining
                 // (masked). One call site for each kind of step keeps the code a block runs
@@ -1218,17 +1216,16 @@ namespace
                         steps<false, FixedVectors, Parallel> (vectors, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
                 }
 
-                for (int j = 0; j < numGroups; ++j)
-                    tickAhead (glides[j], t0, t1, numSamples);
-
                 for (int j = 0; j < numVectors; ++j)
                     standAt (vectors[j], targets[j]);
 
                 t0 = t1;
             }
 
-            for (int j = 0; j < numGroups; ++j)
-                run.glides[j] = glides[j];
+            // Every segment's sets came from where the glides stood at the run's first sample:
+            // now they move on over every step of the run.
+            for (int j = 0; j < run.numGroups; ++j)
+                tickAhead (run.glides[j], 0, total, numSamples);
 
             if constexpr (FixedVectors > 0)
                 for (int j = 0; j < FixedVectors; ++j)

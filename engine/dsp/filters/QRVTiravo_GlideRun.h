@@ -14,10 +14,10 @@
     double as the pipeline passes the input and the running sum from path to path.
 
     While Morph (or any macro) moves, every filter glides its frequency, Q, gain and spread. The
-    glides advance as QRVSmoothedValue does, but a segment at a time: at a segment's end each
-    stands where its steps lead, worked out in double (within the roundings of as many ticks of
-    where ticking one by one leads), or at its target once it gets there, exactly. The exact
-    sets of the recipe are made only at the ends of segments: every control interval (see
+    glides advance as QRVSmoothedValue does, but a run at a time: at a run's end (and for the
+    sets at a segment's end) each stands where its steps lead, worked out in double (within the
+    roundings of as many ticks of where ticking one by one leads), or at its target once it gets
+    there, exactly. The exact sets of the recipe are made only at the ends of segments: every control interval (see
     controlInterval), and where a glide stops or a frequency reaches the filter's top clamp, so that no segment
     spans the corner where a set stops moving. Within a segment every coefficient of the form
     the sections run (at AVX-512 b0, b1 - a1 b0, b2 - a2 b0, a1, a2; at AVX2 b0 to a2) moves by the

@@ -1334,12 +1334,12 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
             // bound above (20 % for 32 paths).
             EXPECT_LT (worst, 0.006) << numPaths << " paths, " << nameOf (kernels);
             // The sets a run leaves while glides go on are made from where the glides' steps
-            // lead in double rather than from their ticks, and where every path works the glides
-            // move on in one go to that point too. The one-by-one run's float ticks stray from it
-            // by up to a rounding each: after 300 ticks by additions, 1.5e-5 of the spread's
-            // value, which moves the sharper peaks' skirts (Q up to 3.7) by a few ten-thousandths
-            // of a decibel. Measured: at most 3.2e-4 dB apart (2e-5 dB while the glides ticked one by
-            // one in the run as well), a hundredth of what the ramps themselves may stray.
+            // lead in double rather than from their ticks, and the glides move on in one go to
+            // that point too. The one-by-one run's float ticks stray from it by up to a rounding
+            // each: after 300 ticks by additions, 1.5e-5 of the spread's value, which moves the
+            // sharper peaks' skirts (Q up to 3.7) by a few ten-thousandths of a decibel.
+            // Measured: at most 3.5e-4 dB apart (2e-5 dB while the glides ticked one by one in
+            // the run as well), a hundredth of what the ramps themselves may stray.
             EXPECT_LT (setsApart, 1.0e-3) << numPaths << " paths, " << nameOf (kernels);
 
             for (size_t i = 0; i < numPaths; ++i)
