@@ -1112,8 +1112,7 @@ namespace
             its target once it gets there, and counts down as many ticks. That lies within the
             roundings of as many ticks of where ticking one by one would leave it, and a glide
             that stops reaches its target exactly, as it would. Ticking one by one in the steps
-            cost a gliding block some 3 % of what a still one costs (a tenth of it in the steps
-            where the pipeline fills and drains, whose ticks each take a test). */
+            (and a segment at a time) cost a gliding block 5-9 % of what a still one costs. */
         static void tickAhead (Glides& g, int first, int last, int numSamples) noexcept
         {
             const I ahead = ticksOf (g, first, last, numSamples);
