@@ -69,9 +69,19 @@ namespace
             {
                 const auto text = juce::String::fromUTF8 (mText.data(), (int) mText.size());
                 if (text.containsNonWhitespaceChars())
-                    _addChild (juce::XmlElement::createTextElement (text));
+                    _addTextChild (text);
             }
             mText.clear();
+        }
+
+        /** A text element counts as an element: CDATA sections give one each, however short, so
+            that without the count a few megabytes of them build millions of elements. */
+        void _addTextChild (const juce::String& text)
+        {
+            if (++mItems > QRVXmlHelpers::maximumElementsAndAttributes)
+                return _refuse (_tooManyItems());
+
+            _addChild (juce::XmlElement::createTextElement (text));
         }
 
         void _start (const XML_Char* name, const XML_Char** attributes)
@@ -83,6 +93,9 @@ namespace
                 return _refuse (_tooManyItems());
 
             _flushText();
+            if (mRefusal.isNotEmpty())
+                return;
+
             auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
 
             int count = 0;
@@ -167,8 +180,8 @@ namespace
         {
             auto& builder = _of (userData);
             builder.mInCdata = false;
-            if (! builder.mOpen.empty())
-                builder._addChild (juce::XmlElement::createTextElement (juce::String::fromUTF8 (builder.mCdata.data(), (int) builder.mCdata.size())));
+            if (! builder.mOpen.empty() && builder.mRefusal.isEmpty())
+                builder._addTextChild (juce::String::fromUTF8 (builder.mCdata.data(), (int) builder.mCdata.size()));
             builder.mCdata.clear();
         }
 

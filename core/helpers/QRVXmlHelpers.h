@@ -18,10 +18,11 @@
       expanded: no entity bombs, no recursion through entities, no external files),
     - nests deeper than maximumElementDepth (the tree JUCE builds, copies and frees is recursive),
     - names more distinct attributes than maximumAttributeNames, gives one element more than
-      maximumAttributesPerElement, or holds more than maximumElementsAndAttributes in all (JUCE
-      keeps attribute names in a process-wide sorted pool and a tree's properties in lists
-      searched from the front, and whoever applies a tree walks it: without these bounds a few
-      megabytes of elements or attributes take seconds to minutes to turn into a tree and apply);
+      maximumAttributesPerElement, or holds more than maximumElementsAndAttributes in all, a text
+      or CDATA section counting as the element JUCE makes of it (JUCE keeps attribute names in a
+      process-wide sorted pool and a tree's properties in lists searched from the front, and
+      whoever applies a tree walks it: without these bounds a few megabytes of elements or
+      attributes take seconds to minutes to turn into a tree and apply);
     and a text or file larger than maximumDocumentBytes is refused unread. Files are read only
     when they are regular (QRVFileAccessHelpers::readRegularFile), so a device, a pipe or a folder
     at a stored file's path is refused at once.

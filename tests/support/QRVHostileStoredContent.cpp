@@ -93,6 +93,9 @@ std::vector<QRVHostileText> qrvHostileTexts()
         { "2 000 attributes on one element", "<Tiravo" + attributes (0, 2000) + "/>", "an element carries more than 1024 attributes" },
         { "5 000 attribute names", manyAttributeNames(), "it names more than 4096 different attributes" },
         { "a million empty elements", "<Tiravo>" + repeated ("<a/>", 1000000) + "</Tiravo>", "it holds more than 250000 elements and attributes" },
+        // Each section is a text element of its own: a million of them in 12 MB.
+        { "a million CDATA sections", "<Tiravo>" + repeated ("<![CDATA[]]>", 1000000) + "</Tiravo>",
+          "it holds more than 250000 elements and attributes" },
         { "binary junk", junk(), "it is not valid UTF-8" },
         { "a document cut short", "<?xml version=\"1.0\"?>\n<Tiravo><Meta VERSION=\"1.4", "it is not well-formed XML" },
         { "a character cut short at the end", "<Tiravo/>\xF0\x9F", "it is not valid UTF-8" },

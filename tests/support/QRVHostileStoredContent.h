@@ -31,8 +31,8 @@ struct QRVHostilePath
 
 /** The texts: nesting that overflows a recursive parser (plain, after a document type that is
     never closed, after a quote that is never closed, inside an entity), entities that refer to
-    themselves or multiply, external entities, too many attributes, junk, cut-off text and
-    encodings, and a text larger than any stored document may be. */
+    themselves or multiply, external entities, too many attributes, elements or CDATA sections,
+    junk, cut-off text and encodings, and a text larger than any stored document may be. */
 std::vector<QRVHostileText> qrvHostileTexts();
 
 /** The paths: a link to /dev/zero, a named pipe, a folder, a 100 MB file (sparse), files that
