@@ -17,10 +17,16 @@ public:
     const juce::Array<juce::File>& getFavoriteFiles() const noexcept { return mFavoriteFiles; }
 
     /** The files named in the text. Pieces that are not absolute paths are dropped: they name no
-        file (and juce::File refuses them). */
-    static juce::Array<juce::File> parseFavorites (const juce::String& text);
+        file (and juce::File refuses them). Only the first maximumPieces pieces are looked at;
+        `numPiecesLeft`, when given, is set to how many more the text holds. */
+    static juce::Array<juce::File> parseFavorites (const juce::String& text, int* numPiecesLeft = nullptr);
 
     inline static const juce::String favoritesFileName { "Favorites" };
+
+    /** The most pieces of the file read, far more favourites than a preset library holds. The
+        file may be as large as any stored document: made of nothing but "/;", it would otherwise
+        give each instance millions of files, hundreds of megabytes and seconds to build them. */
+    static constexpr int maximumPieces = 10000;
 
 private:
     QRVProcessorInterface* const mProcessorInterface;

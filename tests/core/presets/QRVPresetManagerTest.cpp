@@ -1,3 +1,4 @@
+#include "core/helpers/QRVXmlHelpers.h"
 #include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/presets/QRVDiskPresetFavorites.h"
 #include "core/presets/QRVDiskPresetTags.h"
@@ -46,6 +47,51 @@ TEST (DiskPresetFavorites, KeepsOnlyAbsolutePathsInFileOrder)
     EXPECT_EQ (files[0].getFullPathName(), "/presets/B.xml");
     EXPECT_EQ (files[1].getFullPathName(), "/presets/with space.xml");
     EXPECT_EQ (files[2].getFullPathName(), "/presets/a.xml");
+}
+
+TEST (DiskPresetFavorites, OnlyTheFirstPiecesOfALargeFileAreReadWithALogLine)
+{
+    QRVTemporaryDataHome dataHome;
+    const auto file = QRVFolderManager::getAppFolder().getChildFile ("Favorites");
+    constexpr int maximum = QRVDiskPresetFavorites::maximumPieces;
+
+    // Within the limit: every piece is read. Beyond it: the first pieces, empty or not, and a
+    // line that counts the rest; as large as a stored file may be, of separators alone, or of
+    // the shortest absolute path over and over.
+    const auto paths = [] (int from, int count)
+    {
+        juce::String text;
+        for (int i = from; i < from + count; ++i)
+            text << "/p/" << i << ".xml;";
+        return text;
+    };
+    const int largest = (int) QRVXmlHelpers::maximumDocumentBytes;
+    struct Case { const char* what; juce::String text; int files; juce::String last; int left; };
+    const Case cases[] {
+        { "the limit's worth of paths", paths (0, maximum - 1) + "/p/last.xml", maximum, "/p/last.xml", 0 },
+        { "empty pieces, then paths", juce::String::repeatedString (";", maximum - 2) + paths (0, 5), 2, "/p/1.xml", 4 },
+        { "paths beyond the limit", paths (0, maximum + 50), maximum, "/p/" + juce::String (maximum - 1) + ".xml", 51 },
+        { "separators alone", juce::String::repeatedString (";", largest), 0, {}, largest + 1 - maximum },
+        { "the shortest path", juce::String::repeatedString ("/;", largest / 2), maximum, "/", largest / 2 + 1 - maximum },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text)) << c.what;
+        const QRVTestLogCapture log;
+        QRVTestLocator locator;
+        QRVDiskPresetFavorites favorites (&locator);
+
+        const auto& files = favorites.getFavoriteFiles();
+        ASSERT_EQ (files.size(), c.files) << c.what;
+        if (c.files > 0)
+        {
+            EXPECT_EQ (files.getFirst().getFullPathName(), c.last == "/" ? "/" : "/p/0.xml") << c.what;
+            EXPECT_EQ (files.getLast().getFullPathName(), c.last) << c.what;
+        }
+        EXPECT_EQ (log.countLinesContaining ("holds " + juce::String (c.left) + " pieces beyond the first " + juce::String (maximum)),
+                   c.left > 0 ? 1 : 0) << c.what;
+    }
 }
 
 TEST (DiskPresetFavorites, MissingFileGivesNoFavorites)
