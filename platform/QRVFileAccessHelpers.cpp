@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -163,6 +164,40 @@ bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t
             }
             bytes.resize (std::min (maximumBytes + 1, bytes.size() * 2));
         }
+
+        const auto got = read (file.fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            error = "reading it failed (" + std::string (std::strerror (errno)) + ")";
+            return false;
+        }
+        if (got == 0)
+            break;
+        filled += (std::size_t) got;
+    }
+
+    bytes.resize (filled);
+    content = std::move (bytes);
+    return true;
+}
+
+bool QRVFileAccessHelpers::readRegularFileStart (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error)
+{
+    std::size_t size = 0;
+    Descriptor file { _openRegularFile (path, std::numeric_limits<std::size_t>::max(), size, error) };
+    if (file.fd < 0)
+        return false;
+
+    std::string bytes (std::min (maximumBytes, size), '\0');
+    std::size_t filled = 0;
+
+    // A file that grows while it is read gives no more than asked; one that shrinks, what it holds.
+    while (filled < maximumBytes)
+    {
+        if (filled == bytes.size())
+            bytes.resize (std::min (maximumBytes, std::max<std::size_t> (bytes.size() * 2, 4096)));
 
         const auto got = read (file.fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR)

@@ -4,7 +4,8 @@
 #include <string>
 
 /** Existence and permission checks on paths, adding the owner's write access, replacing a file in
-    one step (access, stat, chmod, rename), and reading a stored file whole with a size limit. */
+    one step (access, stat, chmod, rename), and reading a stored file whole with a size limit, or
+    only its start. */
 namespace QRVFileAccessHelpers
 {
     bool exists (const std::string& path);
@@ -33,6 +34,12 @@ namespace QRVFileAccessHelpers
         So the call takes the time of reading at most `maximumBytes` from a local disk. On refusal
         `error` says why in a few words ("it is not a regular file", ...). Any thread. */
     bool readRegularFile (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error);
+
+    /** Reads at most the first `maximumBytes` of the file at the path into `content`, whatever
+        the file's size; the same file types are refused as by readRegularFile, in the same way,
+        so that neither a pipe nor a device can hold the caller. `content` is left as it was on
+        refusal, and `error` says why. Any thread. */
+    bool readRegularFileStart (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error);
 
     /** Whether readRegularFile would read the path: a regular file of at most `maximumBytes` that
         opens and gives its first byte. Otherwise `error` says why. A writer checks this before it

@@ -3,6 +3,7 @@
 #include "platform/QRVSupportFolderHelpers.h"
 #include "platform/QRVSystemInfoHelpers.h"
 #include "platform/QRVTimeHelpers.h"
+#include "support/QRVHostileStoredContent.h"
 #include "support/QRVTestEnvironment.h"
 
 #include <cstdlib>
@@ -172,6 +173,54 @@ TEST (FileAccessHelpers, ChecksExistenceAndPermissions)
     EXPECT_EQ (info.st_mode & 0777, 0755u);
     EXPECT_TRUE (QRVFileAccessHelpers::canReadAndWrite (filePath));
     EXPECT_FALSE (QRVFileAccessHelpers::addOwnerWriteAccess (folderPath + "/missing"));
+}
+
+TEST (FileAccessHelpers, TheStartOfAFileIsReadFromARegularFileOfAnySizeOnly)
+{
+    QRVTemporaryDataHome home;
+    const auto folder = home.getRoot();
+
+    // What is not a regular file is refused as the whole file's reader refuses it, and left as
+    // it was; a pipe does not hold the reader. The large file is the one kind read here.
+    for (const auto& hostile : qrvHostilePaths())
+    {
+        const auto path = folder.getChildFile (juce::File::createLegalFileName (hostile.name).replaceCharacter (' ', '_'));
+        hostile.make (path);
+        const auto before = qrvDescribePath (path);
+
+        std::string content ("earlier"), error;
+        const bool read = QRVFileAccessHelpers::readRegularFileStart (path.getFullPathName().toStdString(), 16, content, error);
+        if (juce::String (hostile.refusal).startsWith ("it is larger than"))
+        {
+            ASSERT_TRUE (read) << hostile.name << ": " << error;
+            EXPECT_EQ (content, std::string ("<Tiravo/>") + std::string (7, '\0')) << hostile.name;
+        }
+        else
+        {
+            EXPECT_FALSE (read) << hostile.name;
+            EXPECT_TRUE (juce::String (error).contains (hostile.refusal)) << hostile.name << ": " << error;
+            EXPECT_EQ (content, "earlier") << hostile.name;
+        }
+        EXPECT_EQ (qrvDescribePath (path), before) << hostile.name;
+    }
+
+    // A regular file: at most the bytes asked for, all of a shorter one, none of an empty one.
+    const auto file = folder.getChildFile ("file.txt");
+    ASSERT_TRUE (file.replaceWithText ("0123456789"));
+    const auto filePath = file.getFullPathName().toStdString();
+    const struct { std::size_t asked; const char* expected; } cases[] { { 4, "0123" }, { 10, "0123456789" }, { 100, "0123456789" }, { 0, "" } };
+    for (const auto& c : cases)
+    {
+        std::string content, error;
+        ASSERT_TRUE (QRVFileAccessHelpers::readRegularFileStart (filePath, c.asked, content, error)) << c.asked << ": " << error;
+        EXPECT_EQ (content, c.expected) << c.asked;
+    }
+
+    const auto empty = folder.getChildFile ("empty.txt");
+    ASSERT_TRUE (empty.create());
+    std::string content ("earlier"), error;
+    ASSERT_TRUE (QRVFileAccessHelpers::readRegularFileStart (empty.getFullPathName().toStdString(), 100, content, error)) << error;
+    EXPECT_EQ (content, "");
 }
 
 } // namespace

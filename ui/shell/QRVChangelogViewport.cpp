@@ -2,6 +2,7 @@
 
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVInterfaceDefines.h"
+#include "platform/QRVFileAccessHelpers.h"
 #include "platform/QRVJuceTextHelpers.h"
 #include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
@@ -112,14 +113,14 @@ juce::AttributedString QRVChangelogViewport::buildText (const juce::StringArray&
 //==============================================================================
 juce::String QRVChangelogViewport::_readChangelog() const
 {
-    juce::FileInputStream stream (QRVFolderManager::getUpdateChangelog (mVersion));
-    if (! stream.openedOk())
+    // Only a regular file: opening a pipe would hold the message thread until something writes.
+    std::string bytes, error;
+    if (! QRVFileAccessHelpers::readRegularFileStart (QRVFolderManager::getUpdateChangelog (mVersion).getFullPathName().toStdString(),
+                                                      (size_t) MAX_CHANGELOG_BYTES, bytes, error))
         return {};
 
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, MAX_CHANGELOG_BYTES);
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto length = wholeCharacters (data, bytes.getSize());
+    const auto* data = bytes.data();
+    const auto length = wholeCharacters (data, bytes.size());
 
     // The file comes from the network: text that no juce::String can hold safely shows nothing.
     if (! QRVJuceTextHelpers::isSafeJuceText (data, length))

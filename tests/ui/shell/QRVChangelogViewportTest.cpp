@@ -1,6 +1,7 @@
 #include "core/messaging/QRVMessageManager.h"
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVInterfaceDefines.h"
+#include "support/QRVHostileStoredContent.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 #include "ui/shell/QRVChangelogViewport.h"
@@ -9,6 +10,9 @@
 #include "ui/widgets/drawing/QRVGraphicHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The change-log viewer in a real window: the text read once from the version's file, headings
 // in the larger font, line ends of every kind alike, the sizes that a card 420 wide gives it, and
@@ -185,6 +189,24 @@ namespace QRVChangelogViewportTest
             const auto viewer = show();
             EXPECT_EQ (viewer->getContent().mLayout.getNumLines(), 0);
             EXPECT_EQ (viewer->getContent().getHeight(), 0);
+        }
+
+        TEST_F (ChangelogViewport, APipeOrADeviceAtTheLogsPathShowsNothingAndHoldsNothingUp)
+        {
+            // A pipe with no writer would hold the message thread in its opening for ever.
+            changelog().getParentDirectory().createDirectory();
+            const auto path = changelog().getFullPathName();
+            for (const bool isPipe : { true, false })
+            {
+                changelog().deleteFile();
+                ASSERT_EQ (isPipe ? mkfifo (path.toRawUTF8(), 0644) : symlink ("/dev/zero", path.toRawUTF8()), 0);
+
+                const auto viewer = show();
+                EXPECT_EQ (viewer->getContent().mLayout.getNumLines(), 0) << isPipe;
+                EXPECT_EQ (viewer->getContent().getHeight(), 0) << isPipe;
+                EXPECT_EQ (qrvDescribePath (changelog()), isPipe ? "pipe" : "link to /dev/zero");
+                mWindow.reset();
+            }
         }
 
         TEST_F (ChangelogViewport, AHugeLogIsCutAtTheCapOnAWholeCharacter)
