@@ -3,6 +3,7 @@
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVBackendDefines.h"
+#include "services/requests/QRVRequestOwnerLink.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -109,6 +110,14 @@ namespace QRVBackendHelpers
         const auto& expectedHost = isPointingToStaging (processorInterface) ? QRVBackendDefines::DOWNLOAD_HOST_STAGING
                                                                            : QRVBackendDefines::DOWNLOAD_HOST_PRODUCTION;
         return origin.scheme == "https" && origin.host == expectedHost && (origin.port.isEmpty() || origin.port == "443");
+    }
+
+    bool isAllowedDownloadAddress (const juce::String& address, QRVRequestOwnerLink& ownerLink)
+    {
+        bool allowed = false;
+        if (! ownerLink.use ([&] (QRVProcessorInterface& instance) { allowed = isAllowedDownloadAddress (address, &instance); }))
+            allowed = isAllowedDownloadAddress (address, nullptr);
+        return allowed;
     }
 
     bool isSameOrigin (const juce::String& address, const juce::String& other)

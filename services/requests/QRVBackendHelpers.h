@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class QRVProcessorInterface;
+class QRVRequestOwnerLink;
 
 /** The base addresses that requests are built with. Any thread.
 
@@ -28,6 +29,11 @@ namespace QRVBackendHelpers
         an override on 127.0.0.1 is set, also that origin itself (plain HTTP included), so that
         tests can serve files on loopback. */
     bool isAllowedDownloadAddress (const juce::String& address, QRVProcessorInterface* processorInterface);
+
+    /** The same for a pool thread, which reaches its instance only through the owner link: the
+        instance's setting is read while the link holds it; once detached (the instance may be
+        gone), as without machine-wide settings. */
+    bool isAllowedDownloadAddress (const juce::String& address, QRVRequestOwnerLink& ownerLink);
 
     /** Whether both addresses have one origin: scheme, host and port, compared without case (a
         missing port is the scheme's own). False when either has none, or user information in it. */

@@ -157,7 +157,7 @@ QRVRequestResponse QRVRequestBase::processDownloadRequest()
     if (_shouldStop())
         return { QRVRequestCompletionStatus::EarlyTermination };
 
-    if (! QRVBackendHelpers::isAllowedDownloadAddress (url, mProcessorInterface))
+    if (! QRVBackendHelpers::isAllowedDownloadAddress (url, *mOwnerLink))
     {
         _log ([this] (QRVProcessorInterface& instance)
         {

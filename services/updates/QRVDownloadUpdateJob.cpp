@@ -55,11 +55,17 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
     }
 
     // Everything the message thread gets is its own copy: a stopped job stops waiting for it.
+    // Whether the installer's address may be fetched depends on the instance's settings, so it is
+    // decided there too: once the step has ended, the instance may go at any moment.
     auto forcedResult = std::make_shared<std::atomic<bool>> (false);
-    const bool recorded = QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [forcedVersion = answer->forcedVersion, forcedResult] (QRVProcessorInterface& instance)
+    auto allowedResult = std::make_shared<std::atomic<bool>> (false);
+    const bool recorded = QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [forcedVersion = answer->forcedVersion,
+                                                                               address = answer->downloadAddress,
+                                                                               forcedResult, allowedResult] (QRVProcessorInterface& instance)
     {
         QRVVersionHelpers::setLastForcedVersion (&instance, forcedVersion);
         forcedResult->store (QRVVersionHelpers::_newVersionGreater (QRVVersion::VERSION, QRVVersionHelpers::getLastForcedVersion (&instance), false));
+        allowedResult->store (QRVBackendHelpers::isAllowedDownloadAddress (address, &instance));
     });
     if (! recorded)
         return jobHasFinished;
@@ -72,7 +78,7 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
         return jobHasFinished;
     }
 
-    if (! QRVBackendHelpers::isAllowedDownloadAddress (answer->downloadAddress, mProcessorInterface))
+    if (! allowedResult->load())
     {
         _refuse (answer->downloadAddress);
         return jobHasFinished;

@@ -1,5 +1,6 @@
 #include "services/requests/QRVNetworkTestFixture.h"
 
+#include "core/logging/QRVLoggerStream.h"
 #include "core/settings/QRVGlobalInfo.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "services/requests/QRVDownloadRequest.h"
@@ -55,6 +56,18 @@ namespace
 
         const juce::File mFolder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("downloads", "") };
         const juce::File mTarget { mFolder.getChildFile ("Tiravo v1.5.0.pkg") };
+    };
+
+    /** An instance that has gone: whatever a request still asks of it is counted. */
+    class GoneInstance : public QRVTestLocator
+    {
+    public:
+        QRVGlobalInfoInterface* getGlobalInfo() override { ++mReached; return nullptr; }
+        QRVRequestManagerInterface* getRequestManagerInterface() override { ++mReached; return nullptr; }
+        QRVMessageManagerInterface* getMessageManagerInterface() override { ++mReached; return nullptr; }
+        QRVLoggerStream getLogStream() override { ++mReached; return QRVTestLocator::getLogStream(); }
+
+        std::atomic<int> mReached { 0 };
     };
 }
 
@@ -195,6 +208,26 @@ TEST_F (DownloadRequest, AStoppedPoolEndsTheDownloadEarlyWithoutATraceOrAReport)
     EXPECT_EQ (mTarget.loadFileAsString(), "old installer");
     EXPECT_EQ (strayFiles(), 0);
     EXPECT_FALSE (mRequests.connectionStatusInitialized());
+}
+
+TEST_F (DownloadRequest, ADownloadWhoseInstanceHasGoneNeverReachesIt)
+{
+    // The instance detached the link as it went; the download, already on its pool thread, goes
+    // on to judge its address (one on another host: the instance's settings would decide it).
+    QRVLoopbackHttpServer elsewhere;
+    elsewhere.setResponse (200, "not an installer");
+    GoneInstance gone;
+    mTarget.replaceWithText ("old installer");
+
+    QRVDownloadRequest download (&gone);
+    download.initialize ("Installer", elsewhere.getBaseAddress() + "/Tiravo.pkg", mTarget);
+    download.getOwnerLink()->detach();
+    const auto response = download.processBlocking();
+
+    EXPECT_EQ (gone.mReached.load(), 0);
+    EXPECT_EQ (response.status, Status::PermissionsFailure);
+    EXPECT_TRUE (elsewhere.getRequests().empty());
+    EXPECT_EQ (mTarget.loadFileAsString(), "old installer");
 }
 
 } // namespace

@@ -37,6 +37,23 @@ namespace
     class UpdateFlow : public QRVUpdateTest
     {
     };
+
+    /** The instance's settings, counting the times a thread other than the message thread asks
+        them which download host is the right one. */
+    class SettingsAskedOffTheMessageThread : public QRVGlobalInfo
+    {
+    public:
+        using QRVGlobalInfo::QRVGlobalInfo;
+
+        bool isPointingToStaging() const override
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                ++mAskedOffTheMessageThread;
+            return QRVGlobalInfo::isPointingToStaging();
+        }
+
+        mutable std::atomic<int> mAskedOffTheMessageThread { 0 };
+    };
 }
 
 TEST_F (UpdateFlow, OfferDownloadInstallCancelAndContinueRevealTheInstaller)
@@ -413,6 +430,30 @@ TEST_F (UpdateFlow, AnInstallerAddressOnAnotherHostIsRefusedOnceAndNotOfferedAga
         EXPECT_FALSE (mUpdateMessages.contains (QRVDownloadUpdateJob::downloadStartedMessage)) << forced;
         EXPECT_FALSE (QRVCheckForUpdateJob::getInstallerFile ("1.4.1").exists()) << forced;
     }
+    EXPECT_TRUE (elsewhere.getRequests().empty());
+}
+
+TEST_F (UpdateFlow, AnInstallerAddressIsJudgedOnTheMessageThreadWhereTheInstanceCannotGoMeanwhile)
+{
+    // Once its step on the message thread has ended, the job's instance may go at any moment: what
+    // the job still needs of it, the download host its settings name, it learns in that step.
+    SettingsAskedOffTheMessageThread settings (&mLocator);
+    mLocator.setGlobalInfo (&settings);
+
+    QRVLoopbackHttpServer elsewhere;
+    elsewhere.setResponse (200, "not an installer");
+    QRVLoopbackHttpServer::Reply version;
+    version.body = "{\"version\":\"1.4.1\",\"changelog\":\"fix\",\"download_url_mac\":\"" + elsewhere.getBaseAddress() + installerPath + "\"}";
+    mServer.setRoute (versionPath, version);
+    const QRVTestLogCapture log;
+
+    mIssues.addActionableIssue (std::make_shared<DownloadNewVersion> (&mLocator, "1.4.1", false), true, true);
+    EXPECT_TRUE (press (queued<DownloadNewVersion>().front(), "Download"));
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return log.countLinesContaining ("installer download refused") > 0; }, 15000));
+    mPools.stopAllJobs();
+    mLocator.setGlobalInfo (&mSettings);
+
+    EXPECT_EQ (settings.mAskedOffTheMessageThread.load(), 0);
     EXPECT_TRUE (elsewhere.getRequests().empty());
 }
 
