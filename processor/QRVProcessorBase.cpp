@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -96,7 +97,7 @@ public:
     }
 
     /** No request is served from now on; returns once the one under way (on the message thread)
-        has ended, and wakes a thread that waits for a save. Any thread; the object itself is best
+        has ended, and wakes the threads that wait for a save. Any thread; the object itself is best
         deleted on the message thread, where its timer runs. */
     void close()
     {
@@ -106,9 +107,9 @@ public:
         mSettingsTree.removeListener (this);
 
         const std::lock_guard<std::mutex> lock (mSaveLock);
-        if (mSaveRequest != nullptr)
-            mSaveRequest->done.signal();
-        mSaveRequest.reset();
+        for (auto& request : mSaveRequests)
+            request->done.signal();
+        mSaveRequests.clear();
     }
 
     /** Audio thread: raises a flag that the timer polls; allocates nothing, locks nothing, posts
@@ -125,12 +126,14 @@ public:
         mLatencyReportRequested.store (true);
     }
 
+    /** Any thread but the audio thread. Requests from several threads at once are each served:
+        none replaces another, whose thread would then wait for it forever. */
     std::shared_ptr<SaveRequest> requestSave()
     {
         auto request = std::make_shared<SaveRequest>();
         {
             const std::lock_guard<std::mutex> lock (mSaveLock);
-            mSaveRequest = request;
+            mSaveRequests.push_back (request);
         }
         triggerAsyncUpdate();
         return request;
@@ -141,10 +144,11 @@ public:
     bool withdrawSave (const std::shared_ptr<SaveRequest>& request)
     {
         const std::lock_guard<std::mutex> lock (mSaveLock);
-        if (mSaveRequest != request)
+        const auto queued = std::find (mSaveRequests.begin(), mSaveRequests.end(), request);
+        if (queued == mSaveRequests.end())
             return false;
 
-        mSaveRequest.reset();
+        mSaveRequests.erase (queued);
         return true;
     }
 
@@ -165,16 +169,22 @@ private:
         if (mPrepareRequested.exchange (false))
             mOwner._prepareAgainForSettings();
 
-        std::shared_ptr<SaveRequest> save;
+        // Every save asked for so far gets the one state written now.
+        std::vector<std::shared_ptr<SaveRequest>> saves;
         {
             const std::lock_guard<std::mutex> lock (mSaveLock);
-            save = std::move (mSaveRequest);
+            saves.swap (mSaveRequests);
         }
-        if (save != nullptr)
+        if (! saves.empty())
         {
-            mOwner._writeState (save->state);
-            save->written.store (true);
-            save->done.signal();
+            juce::MemoryBlock state;
+            mOwner._writeState (state);
+            for (auto& save : saves)
+            {
+                save->state = state;
+                save->written.store (true);
+                save->done.signal();
+            }
         }
     }
 
@@ -209,7 +219,7 @@ private:
     std::atomic<bool> mPrepareRequested { false };
     std::atomic<bool> mLatencyReportRequested { false };
     std::mutex mSaveLock;
-    std::shared_ptr<SaveRequest> mSaveRequest;
+    std::vector<std::shared_ptr<SaveRequest>> mSaveRequests;
     /** Closed before the owner goes: a restore under way ends first, and none starts after. */
     QRVWorkGate mGate;
 

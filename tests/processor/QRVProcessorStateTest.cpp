@@ -531,5 +531,40 @@ TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpG
     EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 1);
     qrvRunMessageLoopFor (50);
 }
+TEST_F (ProcessorState, SavesFromTwoOtherThreadsAtOnceBothReturnWithTheLastStateWritten)
+{
+    session().setProperty ("SESSION_ID", "last-written", nullptr);
+    const auto lastWritten = save (mProcessor);
+    session().setProperty ("SESSION_ID", "changed-since", nullptr);
+
+    // Two host threads ask at once, and the message thread dispatches nothing for longer than
+    // their wait: both asked before either could be served, and neither may wait for ever.
+    const QRVTestLogCapture log;
+    struct Saver
+    {
+        juce::MemoryBlock state;
+        juce::WaitableEvent returned;
+        std::thread thread;
+    };
+    Saver savers[2];
+    for (auto& saver : savers)
+        saver.thread = std::thread ([this, &saver] { mProcessor.getStateInformation (saver.state); saver.returned.signal(); });
+
+    for (auto& saver : savers)
+    {
+        const bool returned = saver.returned.wait (qrvHangGuardMs);
+        EXPECT_TRUE (returned) << "a host thread that asked for the state waits for ever";
+        if (returned)
+            saver.thread.join();
+        else
+            saver.thread.detach();   // it waits on a request of its own and touches nothing else
+    }
+
+    for (const auto& saver : savers)
+        EXPECT_EQ (saver.state, lastWritten);
+    EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 2);
+    qrvRunMessageLoopFor (50);
+}
+
 } // namespace
 } // namespace QRVProcessorStateTest
