@@ -531,6 +531,7 @@ TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpG
     EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 1);
     qrvRunMessageLoopFor (50);
 }
+
 TEST_F (ProcessorState, SavesFromTwoOtherThreadsAtOnceBothReturnWithTheLastStateWritten)
 {
     session().setProperty ("SESSION_ID", "last-written", nullptr);
