@@ -24,9 +24,10 @@ bool QRVWorkGate::isClosed() const
 
 void QRVWorkGate::_leave()
 {
-    {
-        const std::lock_guard<std::mutex> lock (mLock);
-        --mRunning;
-    }
+    // Notified under the lock: a close on another thread returns only once this has let go of
+    // the lock, so its owner may free the gate then. Notified after it, a close that came in
+    // between would return and the gate could go before the notification touched it.
+    const std::lock_guard<std::mutex> lock (mLock);
+    --mRunning;
     mIdle.notify_all();
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace QRVWorkGateTest
@@ -49,6 +50,31 @@ TEST (WorkGateTsan, ClosingOnAnotherThreadWaitsForTheWorkUnderWayAndStopsLaterWo
     EXPECT_TRUE (endedBeforeClose);
     EXPECT_TRUE (gate.isClosed());
     EXPECT_FALSE (gate.run ([] { ADD_FAILURE() << "work ran after the gate closed"; }));
+}
+
+TEST (WorkGateTsan, AGateClosedAndFreedAsItsWorkEndsIsNotTouchedAfterwards)
+{
+    // The owner closes the gate on its own thread just as the work ends, and frees it as soon as
+    // close returns: the ending work must not touch the gate after close could return.
+    for (int round = 0; round < 2000; ++round)
+    {
+        auto gate = std::make_unique<QRVWorkGate>();
+        std::atomic<bool> started { false }, ending { false };
+
+        std::thread worker ([&ending, &started, g = gate.get()]
+        {
+            g->run ([&] { started = true; ending = true; });
+        });
+
+        while (! started)
+            std::this_thread::yield();
+        while (! ending)
+            std::this_thread::yield();
+
+        gate->close();
+        gate.reset();
+        worker.join();
+    }
 }
 
 TEST (WorkGate, ClosingOnTheMessageThreadReturnsAtOnceEvenFromInsideWork)
