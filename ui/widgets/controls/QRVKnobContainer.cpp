@@ -1,5 +1,6 @@
 #include "ui/widgets/controls/QRVKnobContainer.h"
 
+#include "core/helpers/QRVMathHelpers.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
@@ -345,10 +346,17 @@ void QRVKnobContainer::mouseDoubleClick (const juce::MouseEvent& event)
         return;
 
     // The knob's own double-click has already returned it to the default inside a gesture; a
-    // second write would tell the host twice.
-    const auto defaultValue = mParameter->getCurrentMapping().mDefaultValue;
-    if (mParameter->getMappedValue() != defaultValue)
-        mParameter->setMappedValueIgnoringListenerNotifyingHost (defaultValue, nullptr);
+    // second write would tell the host twice. The knob stores the default's position, whose
+    // mapped value may come back off the default by a rounding (the gains' 0 dB as -1.4e-6), so
+    // the positions are compared. A reset still owed is a gesture of its own.
+    const auto& mapping = mParameter->getCurrentMapping();
+    const auto defaultPosition = (float) QRVMathHelpers::normalisedFromMapped (mapping.mRange, mapping.mDefaultValue);
+    if (mParameter->getValue() == defaultPosition)
+        return;
+
+    mParameter->beginChangeGesture();
+    mParameter->setMappedValueIgnoringListenerNotifyingHost (mapping.mDefaultValue, nullptr);
+    mParameter->endChangeGesture();
 }
 
 void QRVKnobContainer::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

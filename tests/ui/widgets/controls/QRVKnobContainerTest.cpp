@@ -186,6 +186,39 @@ namespace QRVKnobContainerTest
             EXPECT_TRUE (mHost.mEvents.isEmpty()) << mHost.mEvents.joinIntoString (",");
         }
 
+        // Each parameter's default, as the knob stores it, is a position whose mapped value may
+        // come back off the default by a rounding (the gains' 0 dB as -1.4e-6 dB): the reset is
+        // still the one write, inside the knob's gesture, and so is a second double-click's at
+        // the default.
+        TEST_F (KnobContainer, ADoubleClickOnTheKnobOfEveryParameterResetsOnceInsideAGesture)
+        {
+            auto& knob = mContainer.getParameterKnob();
+            for (int index = 0; index < QRVParameters::NUM_PARAMETERS; ++index)
+            {
+                SCOPED_TRACE (QRVParameters::StringID[index]);
+                mContainer.connectToParameter (index);
+                auto& target = parameter (index);
+                const auto& mapping = target.getCurrentMapping();
+                const auto defaultPosition = (float) mapping.mRange.convertTo0to1 (mapping.mDefaultValue);
+                target.setValueNotifyingHost (defaultPosition < 0.5f ? 0.9f : 0.1f);
+
+                mHost.mEvents.clear();
+                click (knob, { 55, 40 }, leftButton);
+                click (knob, { 55, 40 }, leftButton, ClickCount::continuesPrevious);
+                EXPECT_EQ (target.getValue(), defaultPosition);
+                EXPECT_EQ (mHost.valuesOnly().joinIntoString (","), "value " + juce::String (index) + " " + juce::String (defaultPosition, 3))
+                    << mHost.joined();
+                EXPECT_TRUE (mHost.everyValueInsideAGesture()) << mHost.joined();
+
+                mHost.mEvents.clear();
+                click (knob, { 55, 40 }, leftButton);
+                click (knob, { 55, 40 }, leftButton, ClickCount::continuesPrevious);
+                EXPECT_EQ (target.getValue(), defaultPosition);
+                EXPECT_LE (mHost.countOf ("value"), 1) << mHost.joined();
+                EXPECT_TRUE (mHost.everyValueInsideAGesture()) << mHost.joined();
+            }
+        }
+
         TEST_F (KnobContainer, ARightClickOnTheKnobMovesNothing)
         {
             mContainer.connectToParameter (QRVParameters::MORPH_INDEX);
