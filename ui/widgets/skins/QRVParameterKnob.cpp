@@ -33,6 +33,11 @@ QRVParameterKnob::~QRVParameterKnob()
 {
     mLayerGroup.reset();
     removeListener (this);
+
+    // A knob that goes while held (its editor closed mid-drag) hears no drag end: the host's
+    // gesture ends here rather than never.
+    if (mGestureOpen && mParameter != nullptr)
+        mParameter->endChangeGesture();
 }
 
 //==============================================================================
@@ -193,7 +198,10 @@ void QRVParameterKnob::sliderValueChanged (juce::Slider*)
 void QRVParameterKnob::sliderDragStarted (juce::Slider*)
 {
     if (mIsListening && mParameter != nullptr)
+    {
         mParameter->beginChangeGesture();
+        mGestureOpen = true;
+    }
 }
 
 void QRVParameterKnob::sliderDragEnded (juce::Slider*)
@@ -201,6 +209,7 @@ void QRVParameterKnob::sliderDragEnded (juce::Slider*)
     if (! mIsListening || mParameter == nullptr)
         return;
 
+    mGestureOpen = false;
     mParameter->endChangeGesture();
     updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
 }

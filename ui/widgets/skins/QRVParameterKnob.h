@@ -78,6 +78,8 @@ private:
 
     QRVPaintableState mPaintableState;
     std::unique_ptr<QRVKnobLayerGroupBase> mLayerGroup;
+    /** Between the drag's start and end notifications: a gesture of the parameter is open. */
+    bool mGestureOpen = false;
     QRVKnobContainer* const mOwningContainer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVParameterKnob)

@@ -169,6 +169,26 @@ namespace QRVParameterKnobTest
         EXPECT_EQ (mHost.mEvents.joinIntoString (","), "begin 3,value 3 0.075,end 3");
     }
 
+    // An editor closed while the user holds a knob takes the knob with it before any release: the
+    // host's gesture still ends, once, after the values of the drag.
+    TEST_F (ParameterKnob, AKnobThatGoesWhileHeldEndsItsGesture)
+    {
+        auto held = std::make_unique<QRVParameterKnob> (&mProcessor, nullptr);
+        held->setBounds (100, 50, 110, 72);
+        mScene.addAndMakeVisible (*held);
+        held->connectToParameter (QRVParameters::MORPH_INDEX);
+        mHost.mEvents.clear();
+
+        press (*held, { 55, 36 }, leftButton);
+        dragTo (*held, { 55, 10 }, leftButton);
+        ASSERT_EQ (mHost.countOf ("begin"), 1) << mHost.joined();
+        ASSERT_GT (mHost.countOf ("value"), 0) << mHost.joined();
+        held.reset();
+        EXPECT_EQ (mHost.countOf ("end"), 1) << mHost.joined();
+        EXPECT_TRUE (mHost.everyValueInsideAGesture()) << mHost.joined();
+        EXPECT_TRUE (mHost.mEvents.strings.getLast().startsWith ("end 3")) << mHost.joined();
+    }
+
     TEST_F (ParameterKnob, TheKnobFollowsItsParameterExceptWhileHeld)
     {
         mKnob.connectToParameter (QRVParameters::MORPH_INDEX);
