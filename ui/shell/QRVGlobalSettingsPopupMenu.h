@@ -10,7 +10,8 @@
 
     Built once with the editor; ticks are read anew at every showing. The actions run after the
     menu has closed and hold only the locator, the group, the node id and the shared Outside (never
-    the menu), so a menu that went away meanwhile leaves nothing dangling. Message thread. */
+    the menu), so a menu that went away meanwhile leaves nothing dangling; an action whose instance
+    went away meanwhile does not run. Message thread. */
 class QRVGlobalSettingsPopupMenu : public QRVGlobalSettingsPopupMenuBase
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/helpers/QRVStringHelpers.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/messaging/QRVMessageManager.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
 
@@ -75,8 +76,24 @@ juce::PopupMenu::Item QRVGlobalSettingsPopupMenuBase::_createRegisteredItem (con
     juce::PopupMenu::Item item (text);
     item.itemID = id;
     item.isEnabled = true;
-    item.action = std::move (action);
+    item.action = _whileTheInstanceLives (mProcessorInterface, std::move (action));
     return item;
+}
+
+std::function<void()> QRVGlobalSettingsPopupMenuBase::_whileTheInstanceLives (QRVProcessorInterface* locator, std::function<void()> action)
+{
+    // The menu posts a chosen action to the message loop, and the instance may be destroyed before
+    // it runs (a host thread takes the message thread between two messages): the action's locator
+    // then dangles. The bus goes with the instance, so a weak reference to it tells.
+    auto* bus = locator != nullptr ? dynamic_cast<QRVMessageManager*> (locator->getMessageManagerInterface()) : nullptr;
+    if (bus == nullptr || action == nullptr)
+        return action;
+
+    return [instanceBus = juce::WeakReference<QRVMessageManager> (bus), action = std::move (action)]
+    {
+        if (instanceBus != nullptr)
+            action();
+    };
 }
 
 void QRVGlobalSettingsPopupMenuBase::postMessageTo (QRVProcessorInterface* locator, const juce::String& name, const juce::var& value1)

@@ -44,10 +44,14 @@ protected:
     juce::PopupMenu::Item _createRegisteredItem (const juce::String& text, std::function<void()> action, TickGetter tickGetter);
 
     /** Posts on the locator's bus, with the value as first argument. Actions run after the menu
-        has closed (and perhaps gone), so they hold the locator and use this, never the menu. */
+        has closed (and perhaps gone), so they hold the locator and use this, never the menu; an
+        action whose instance has gone meanwhile does not run. */
     static void postMessageTo (QRVProcessorInterface* locator, const juce::String& name, const juce::var& value1 = {});
 
 private:
+    /** The action, to run only while the locator's instance still exists; as it is when the
+        locator has no bus to tell by. */
+    static std::function<void()> _whileTheInstanceLives (QRVProcessorInterface* locator, std::function<void()> action);
     static void _setTicks (juce::PopupMenu& menu, const std::vector<int>& tickedIDs);
 
     std::vector<std::pair<int, TickGetter>> mRegistry;

@@ -449,5 +449,45 @@ namespace QRVGlobalSettingsPopupMenuTest
 
             EXPECT_EQ (mOpened, juce::StringArray ("reveal " + QRVFolderManager::getUserSubPresetsFolder (group).getFullPathName()));
         }
+
+        TEST (SettingsMenuOfAGoneInstance, AChoiceThatArrivesAfterTheInstanceHasGoneDoesNothing)
+        {
+            // The menu runs a chosen item's action from the message loop, after the menu has
+            // closed. The instance may go in between (a host thread takes the message thread
+            // between two messages to destroy it): the action then finds nothing to act on and
+            // does nothing. "Initialize preset" (one step down) reaches the instance's presets
+            // and issues, "Show user presets" (two steps) only what is outside the plug-in.
+            QRVTemporaryDataHome dataHome;
+            QRVTestWindow::prepareWindowSystem();
+            for (const int steps : { 1, 2 })
+            {
+                juce::StringArray opened;
+                auto processor = std::make_unique<TiravoAudioProcessor>();
+                auto menu = std::make_unique<QRVGlobalSettingsPopupMenu> (processor.get(), group, nodeID);
+                menu->getOutside().reveal = [&opened] (const juce::File& place) { opened.add ("reveal " + place.getFullPathName()); };
+                menu->getOutside().openPage = [&opened] (const juce::URL& page) { opened.add ("page " + page.toString (false)); };
+
+                juce::TextButton gear ("Settings");
+                juce::Component scene;
+                scene.setSize (300, 200);
+                gear.setBounds (250, 10, 40, 24);
+                scene.addAndMakeVisible (gear);
+                QRVTestWindow window (scene);
+                juce::Desktop::setMousePosition ({ 1270, 1010 });
+
+                menu->showAttachedTo (&gear);
+                ASSERT_TRUE (qrvRunMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000));
+                auto* menuWindow = juce::Component::getCurrentlyModalComponent();
+                for (int step = 0; step < steps; ++step)
+                    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+                menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+                menu.reset();
+                processor.reset();
+                EXPECT_TRUE (qrvRunMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000));
+                qrvRunMessageLoopFor (50);
+                EXPECT_TRUE (opened.isEmpty()) << steps << ": " << opened.joinIntoString (", ");
+            }
+        }
     }
 }
