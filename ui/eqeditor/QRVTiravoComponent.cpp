@@ -26,8 +26,11 @@ QRVTiravoComponent::~QRVTiravoComponent()
     setCallVBlankCallback (false);
     _setAnalysersActive (false);
     mControlBar = nullptr;
-    mModel.getUndoManager().clearUndoHistory();
     mModel.setListener (nullptr);
+    // A host may close the editor while the mouse holds a filter: let go of it as a release
+    // would, or the node keeps soloing it and a chain dragged beyond the frame stays there.
+    mModel.releasePoint();
+    mModel.getUndoManager().clearUndoHistory();
     _deleteAllPaths();
 }
 

@@ -241,6 +241,37 @@ namespace QRVTiravoComponentTest
             EXPECT_EQ (mGraph->getSelectedPath(), &path (1)) << "the filter stays selected";
         }
 
+        TEST_F (TiravoGraph, AGraphClosedWhileAFilterIsHeldLetsGoOfItAsAReleaseWould)
+        {
+            // A host may close the editor while the mouse holds a filter: the node must not keep
+            // soloing it, nor keep a chain that the drag took beyond the frame, once no graph is
+            // left to release it. The second filter's chain runs from 500 to 650 at Morph 0; its
+            // filter point is dragged within the frame, then to the edge with the chain beyond.
+            struct Case { juce::Point<int> dragTo; float firstX, lastX; };
+            const Case cases[] { { { 520, 100 }, 520.0f / graphWidth, 670.0f / graphWidth },
+                                 { { 900, 119 }, 1.0f, 1.0f } };
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 100, 119 } }), recordAt ({ { 500, 119 }, { 650, 119 } }) });
+                node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+                node().getStateTree().setProperty (QRVTiravoNodeInfo::SoloFilterDifferencePropertyIdentifier, true, nullptr);
+                mGraph->onVBlankCallback();
+
+                press (*mGraph, { 500, 119 }, leftButton);
+                dragTo (*mGraph, { (500 + c.dragTo.x) / 2, (119 + c.dragTo.y) / 2 }, leftButton);
+                dragTo (*mGraph, c.dragTo, leftButton);
+                ASSERT_EQ (node().getSelectedPathIndex(), 1);
+
+                mGraph.reset();
+                EXPECT_EQ (node().getSelectedPathIndex(), -1) << c.dragTo.toString();
+                const auto paths = nodePaths();
+                ASSERT_EQ (paths.size(), 2u);
+                ASSERT_EQ (paths[1].points.size(), 2);
+                EXPECT_FLOAT_EQ (paths[1].points[0].x, c.firstX) << c.dragTo.toString();
+                EXPECT_FLOAT_EQ (paths[1].points[1].x, c.lastX) << c.dragTo.toString();
+            }
+        }
+
         TEST_F (TiravoGraph, UndoAndRedoRestorePathsSelectionAndYScale)
         {
             open ({ recordAt ({ { 100, 119 } }), recordAt ({ { 500, 119 } }) });
