@@ -161,6 +161,10 @@ QRVValueReadoutSlider::QRVValueReadoutSlider (QRVProcessorInterface* processorIn
 
 QRVValueReadoutSlider::~QRVValueReadoutSlider()
 {
+    // Gone mid-drag (a host may close the editor while the mouse holds the read-out): the host
+    // hears the gesture end as the release would have told it, or it takes the parameter as held.
+    if (mGestureOpen && mParameter != nullptr)
+        mParameter->endChangeGesture();
     mSlider.setLookAndFeel (nullptr);
     mSlider.removeListener (this);
     mLabel->removeListener (this);
@@ -395,13 +399,19 @@ void QRVValueReadoutSlider::_writeSliderValueToParameter()
 void QRVValueReadoutSlider::sliderDragStarted (juce::Slider*)
 {
     if (_isBoundToParameter())
+    {
         mParameter->beginChangeGesture();
+        mGestureOpen = true;
+    }
 }
 
 void QRVValueReadoutSlider::sliderDragEnded (juce::Slider*)
 {
     if (_isBoundToParameter())
+    {
+        mGestureOpen = false;
         mParameter->endChangeGesture();
+    }
 }
 
 //==============================================================================

@@ -155,5 +155,8 @@ private:
     /** The text of the slider's value, as the read-out shows it. */
     juce::String _getValueText() const;
 
+    /** Whether a drag began a gesture that its end has not closed yet. */
+    bool mGestureOpen = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVValueReadoutSlider)
 };

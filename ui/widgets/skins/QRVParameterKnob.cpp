@@ -31,13 +31,12 @@ QRVParameterKnob::QRVParameterKnob (QRVProcessorInterface* processorInterface, Q
 
 QRVParameterKnob::~QRVParameterKnob()
 {
-    mLayerGroup.reset();
-    removeListener (this);
-
-    // A knob that goes while held (its editor closed mid-drag) hears no drag end: the host's
-    // gesture ends here rather than never.
+    // Gone mid-drag (a host may close the editor while the mouse holds the knob): the host hears
+    // the gesture end as the release would have told it, or it takes the parameter as held.
     if (mGestureOpen && mParameter != nullptr)
         mParameter->endChangeGesture();
+    mLayerGroup.reset();
+    removeListener (this);
 }
 
 //==============================================================================

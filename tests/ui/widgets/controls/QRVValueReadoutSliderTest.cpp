@@ -217,6 +217,28 @@ TEST_F (ValueReadout, ADragIsOneGestureAndCovers250PixelsForTheWholeRange)
     EXPECT_FALSE (mReadout.isEditingText());
 }
 
+TEST_F (ValueReadout, AReadoutDestroyedMidDragEndsItsGesture)
+{
+    // A host may close the editor while the mouse holds a read-out: the host still hears the
+    // gesture end, or it takes the parameter as held (touch automation keeps writing it).
+    auto readout = std::make_unique<QRVValueReadoutSlider> (&mProcessor);
+    readout->setBounds (20, 40, 120, 24);
+    mScene.addAndMakeVisible (*readout);
+    parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.0f);
+    readout->connectToParameter (QRVParameters::MORPH_INDEX);
+    mHost.mEvents.clear();
+
+    press (*readout, mCentre, left);
+    dragTo (*readout, mCentre.translated (0, -60), left);
+    ASSERT_EQ (mHost.mEvents[0], "begin 3");
+    readout.reset();
+
+    EXPECT_EQ (mHost.mEvents[mHost.mEvents.size() - 1], "end 3") << mHost.joined();
+    EXPECT_TRUE (mHost.everyValueInsideAGesture()) << mHost.joined();
+    release (mScene, { 80, 0 });
+    EXPECT_EQ (mHost.countOf ("end"), 1) << mHost.joined();
+}
+
 TEST_F (ValueReadout, AClickOpensTheFieldWithTheValueSelectedAndEscapeWritesNothing)
 {
     auto& morph = parameter (QRVParameters::MORPH_INDEX);

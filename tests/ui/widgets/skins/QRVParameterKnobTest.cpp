@@ -104,6 +104,28 @@ namespace QRVParameterKnobTest
         }
     }
 
+    TEST_F (ParameterKnob, AKnobDestroyedMidDragEndsItsGesture)
+    {
+        // A host may close the editor while the mouse holds a knob: the host still hears the
+        // gesture end, or it takes the parameter as held (touch automation keeps writing it).
+        auto knob = std::make_unique<QRVParameterKnob> (&mProcessor, nullptr);
+        knob->setBounds (250, 20, 110, 72);
+        mScene.addAndMakeVisible (*knob);
+        knob->connectToParameter (QRVParameters::MORPH_INDEX);
+        parameter (QRVParameters::MORPH_INDEX).setValueNotifyingHost (0.0f);
+        mHost.mEvents.clear();
+
+        press (*knob, { 55, 36 }, leftButton);
+        dragTo (*knob, { 55, 0 }, leftButton);
+        ASSERT_EQ (mHost.mEvents[0], "begin 3");
+        knob.reset();
+
+        EXPECT_EQ (mHost.mEvents[mHost.mEvents.size() - 1], "end 3") << mHost.joined();
+        EXPECT_TRUE (mHost.everyValueInsideAGesture()) << mHost.joined();
+        release (mScene, { 305, 20 });
+        EXPECT_EQ (mHost.countOf ("end"), 1) << mHost.joined();
+    }
+
     TEST_F (ParameterKnob, ThePressAloneMovesNothing)
     {
         mKnob.connectToParameter (QRVParameters::MORPH_INDEX);
@@ -171,24 +193,6 @@ namespace QRVParameterKnobTest
 
     // An editor closed while the user holds a knob takes the knob with it before any release: the
     // host's gesture still ends, once, after the values of the drag.
-    TEST_F (ParameterKnob, AKnobThatGoesWhileHeldEndsItsGesture)
-    {
-        auto held = std::make_unique<QRVParameterKnob> (&mProcessor, nullptr);
-        held->setBounds (100, 50, 110, 72);
-        mScene.addAndMakeVisible (*held);
-        held->connectToParameter (QRVParameters::MORPH_INDEX);
-        mHost.mEvents.clear();
-
-        press (*held, { 55, 36 }, leftButton);
-        dragTo (*held, { 55, 10 }, leftButton);
-        ASSERT_EQ (mHost.countOf ("begin"), 1) << mHost.joined();
-        ASSERT_GT (mHost.countOf ("value"), 0) << mHost.joined();
-        held.reset();
-        EXPECT_EQ (mHost.countOf ("end"), 1) << mHost.joined();
-        EXPECT_TRUE (mHost.everyValueInsideAGesture()) << mHost.joined();
-        EXPECT_TRUE (mHost.mEvents.strings.getLast().startsWith ("end 3")) << mHost.joined();
-    }
-
     TEST_F (ParameterKnob, TheKnobFollowsItsParameterExceptWhileHeld)
     {
         mKnob.connectToParameter (QRVParameters::MORPH_INDEX);
