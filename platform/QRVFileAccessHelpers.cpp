@@ -1,6 +1,7 @@
 #include "platform/QRVFileAccessHelpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,79 @@ namespace
         int fd;
         ~Descriptor() { if (fd >= 0) close (fd); }
     };
+}
+
+namespace
+{
+/** Writes every byte: a write that the disk cuts short goes on with the rest, and the first one
+    that can write nothing fails. */
+bool _writeAll (int fd, const void* data, std::size_t size, std::string& error)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto written = ::write (fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            error = "writing it failed (" + std::string (std::strerror (written < 0 ? errno : ENOSPC)) + ")";
+            return false;
+        }
+        bytes += written;
+        size -= (std::size_t) written;
+    }
+    return true;
+}
+
+/** Writes the bytes into the opened file, flushes it to the disk when asked, and closes it. */
+bool _writeAndClose (int fd, const void* data, std::size_t size, bool flushToDisk, std::string& error)
+{
+    struct stat info {};
+    bool ok = fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+    if (! ok)
+        error = _describeFileType (info.st_mode);
+
+    ok = ok && _writeAll (fd, data, size, error);
+
+    if (ok && flushToDisk && fsync (fd) != 0)
+    {
+        error = "flushing it to the disk failed (" + std::string (std::strerror (errno)) + ")";
+        ok = false;
+    }
+
+    if (close (fd) != 0 && ok)
+    {
+        error = "closing it failed (" + std::string (std::strerror (errno)) + ")";
+        ok = false;
+    }
+    return ok;
+}
+
+/** Creates a file of this writer's own beside the target, "." + the target's name + a suffix that
+    no other writer of this process or another one uses at the same time (O_EXCL makes sure). */
+int _createSiblingFile (const std::string& target, std::string& created, std::string& error)
+{
+    static std::atomic<unsigned> counter { 0 };
+
+    const auto slash = target.find_last_of ('/');
+    const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
+    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        created = folder + "." + name + "." + std::to_string (getpid()) + "-" + std::to_string (counter++) + ".saving";
+        const int fd = open (created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd >= 0 || errno != EEXIST)
+        {
+            if (fd < 0)
+                error = "a file beside it cannot be created (" + std::string (std::strerror (errno)) + ")";
+            return fd;
+        }
+    }
+    error = "a file beside it cannot be created (every name is taken)";
+    return -1;
+}
 }
 
 namespace
@@ -139,6 +213,43 @@ bool QRVFileAccessHelpers::placeFileIfAbsent (const std::string& source, const s
 bool QRVFileAccessHelpers::replaceFile (const std::string& source, const std::string& target)
 {
     return ! source.empty() && ! target.empty() && std::rename (source.c_str(), target.c_str()) == 0;
+}
+
+bool QRVFileAccessHelpers::writeWholeFile (const std::string& path, const void* data, std::size_t size, std::string& error)
+{
+    // O_NONBLOCK: a pipe at the path fails to open rather than waiting for a reader; the type of
+    // what opened is checked before anything is written.
+    const int fd = path.empty() ? -1 : open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0)
+    {
+        error = "it cannot be opened (" + std::string (std::strerror (path.empty() ? ENOENT : errno)) + ")";
+        return false;
+    }
+    return _writeAndClose (fd, data, size, true, error);
+}
+
+bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error)
+{
+    if (target.empty() || target.back() == '/')
+    {
+        error = "it has no name";
+        return false;
+    }
+
+    std::string temporary;
+    const int fd = _createSiblingFile (target, temporary, error);
+    if (fd < 0)
+        return false;
+
+    if (_writeAndClose (fd, data, size, false, error))
+    {
+        if (std::rename (temporary.c_str(), target.c_str()) == 0)
+            return true;
+        error = "it cannot be replaced (" + std::string (std::strerror (errno)) + ")";
+    }
+
+    unlink (temporary.c_str());
+    return false;
 }
 
 bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error)

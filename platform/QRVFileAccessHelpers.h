@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
-/** Existence and permission checks on paths, adding the owner's write access, replacing a file in
-    one step (access, stat, chmod, rename), and reading a stored file whole with a size limit, or
-    only its start. */
+/** Existence and permission checks on paths, adding the owner's write access, writing a file whole
+    and replacing a file in one step (access, stat, chmod, write, rename), and reading a stored file
+    whole with a size limit, or only its start. */
 namespace QRVFileAccessHelpers
 {
     bool exists (const std::string& path);
@@ -45,6 +45,21 @@ namespace QRVFileAccessHelpers
         opens and gives its first byte. Otherwise `error` says why. A writer checks this before it
         replaces a stored file, so that what a reader refused is left as it is. Any thread. */
     bool isReadableRegularFile (const std::string& path, std::size_t maximumBytes, std::string& error);
+
+    /** Creates the file at the path, or empties the one there, and writes the bytes into it, each
+        one checked (a write that a full disk cuts short is a failure, not a shorter file), then
+        flushes it to the disk. Only a regular file is written: a folder, pipe or device at the
+        path is refused without waiting. On failure `error` says why, and the file may hold part
+        of the bytes. Any thread. */
+    bool writeWholeFile (const std::string& path, const void* data, std::size_t size, std::string& error);
+
+    /** Writes the bytes to a new hidden file beside the target, each one checked as by
+        writeWholeFile, and renames it over the target: the target holds either its old content
+        or all the new one, never part of it, whatever stops the write (a full disk, a crash).
+        The new file's name is this writer's own, so writers in other threads and processes never
+        write into it. It is not flushed to the disk first (a caller may save often). On failure
+        the target is left as it was, nothing is left beside it, and `error` says why. Any thread. */
+    bool replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error);
 
     /** Gives source's file the target's name only when nothing has that name yet (a hard link,
         then the source's name removed): an existing target is never replaced, not even by a

@@ -203,19 +203,14 @@ juce::File QRVSubPresetActions::_writeTemporary (juce::ValueTree document, const
     if (xml == nullptr || file.getFullPathName().isEmpty())
         return {};
 
-    const auto temporary = getTemporaryFileFor (file);
-    bool written = false;
-    {
-        juce::FileOutputStream stream (temporary, saveBufferSize);
-        if (stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk())
-        {
-            xml->writeTo (stream);
-            stream.flush();
-            written = stream.getStatus().wasOk();
-        }
-    }
+    // The whole text first, then written with every byte checked: a stream's last flush that the
+    // disk cuts short reports no failure, and the short file would replace the old one.
+    juce::MemoryOutputStream text (saveBufferSize);
+    xml->writeTo (text);
 
-    if (written)
+    const auto temporary = getTemporaryFileFor (file);
+    std::string error;
+    if (QRVFileAccessHelpers::writeWholeFile (temporary.getFullPathName().toStdString(), text.getData(), text.getDataSize(), error))
         return temporary;
 
     if (temporary.existsAsFile())

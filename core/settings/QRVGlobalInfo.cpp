@@ -191,13 +191,17 @@ bool QRVGlobalInfo::saveToDisk()
         return false;
     }
 
-    juce::String text;
+    // The text as File::replaceWithText wrote it (UTF-8, CR LF line ends), written whole beside
+    // the file and renamed over it: a full disk leaves the old settings, never part of the new.
+    juce::MemoryOutputStream text;
     if (const auto xml = mGlobalValueTree.createXml())
-        text = xml->toString();
+        text.writeText (xml->toString(), false, false, "\r\n");
 
-    if (! file.replaceWithText (text))
+    std::string failure;
+    if (! QRVFileAccessHelpers::replaceFileWithBytes (path, text.getData(), text.getDataSize(), failure))
     {
-        QRVLogger::writeToLogStatic ("Could not save global.settings: the write failed. path=" + file.getFullPathName(),
+        QRVLogger::writeToLogStatic ("Could not save global.settings: the write failed. path=" + file.getFullPathName() + " ("
+                                         + juce::String (failure) + ")",
                                      QRVLogLevel::Error);
         return false;
     }

@@ -36,8 +36,9 @@ public:
 
     /** How many times this process has read and parsed a settings file. */
     static int getNumSettingsFileReads();
-    /** Makes the application folder when missing and checks access first. A failed check or write
-        is logged at ERROR and returns false. */
+    /** Makes the application folder when missing and checks access first. The file is replaced
+        whole (written beside it, then renamed over it): a write cut short, by a full disk say,
+        leaves the old file as it was. A failed check or write is logged at ERROR and returns false. */
     bool saveToDisk() override;
 
     juce::var getSetting (const juce::Identifier& id, const juce::var& defaultValue) const override;

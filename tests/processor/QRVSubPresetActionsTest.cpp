@@ -246,6 +246,30 @@ TEST_F (SubPresetActions, AFailedWriteLeavesTheOldFileAsItWas)
     EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (folderInTheWay).exists());
 }
 
+TEST_F (SubPresetActions, AWriteTheDiskCutsShortLeavesTheOldFileAsItWasAndIsReported)
+{
+    const auto document = actions().getStandardSubPreset (effectNodeID, "Bright");
+    const auto newSize = (size_t) saveSubPreset ("User/Scratch.xml", "Bright").getSize();
+    ASSERT_GT (newSize, (size_t) 16);
+
+    // Cut short at the start, after a byte, half way and one byte before the end.
+    for (const auto limit : { (size_t) 0, (size_t) 1, newSize / 2, newSize - 1 })
+    {
+        SCOPED_TRACE ("file sizes limited to " + juce::String ((int) limit) + " bytes");
+        const auto file = writeText ("User/Bright.xml", "<Old/>");
+
+        const int written = qrvRunInChildProcess ([&]
+        {
+            qrvLimitFileSizes ((long) limit);
+            return actions().writeSubPresetFile (document, file) ? 1 : 0;
+        });
+
+        EXPECT_EQ (written, 0) << "the write is reported as failed";
+        EXPECT_EQ (file.loadFileAsString(), "<Old/>");
+        EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (file).exists());
+    }
+}
+
 TEST_F (SubPresetActions, APopupItemShowsTheCapitalisedNameAndTicksTheCurrentOne)
 {
     struct Case { const char* currentName; bool ticked; };

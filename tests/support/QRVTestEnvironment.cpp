@@ -7,8 +7,12 @@
 #include <string>
 #include <juce_events/juce_events.h>
 #include <pthread.h>
+#include <csignal>
+#include <cstdio>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -117,4 +121,32 @@ bool qrvIsRunningAsRoot()
 int qrvCountProcessThreads()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+int qrvRunInChildProcess (const std::function<int()>& body)
+{
+    std::fflush (nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit (body() & 0xff);
+    if (child < 0)
+        return -1;
+
+    int status = 0;
+    for (int waited = 0; waited < qrvHangGuardMs; waited += 10)
+    {
+        if (waitpid (child, &status, WNOHANG) == child)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        usleep (10000);
+    }
+    kill (child, SIGKILL);
+    waitpid (child, &status, 0);
+    return -1;
+}
+
+void qrvLimitFileSizes (long bytes)
+{
+    std::signal (SIGXFSZ, SIG_IGN);
+    const rlimit limit { (rlim_t) bytes, (rlim_t) bytes };
+    setrlimit (RLIMIT_FSIZE, &limit);
 }

@@ -44,3 +44,13 @@ bool qrvIsRunningAsRoot();
 
 /** The threads this process has now (the entries of /proc/self/task). */
 int qrvCountProcessThreads();
+
+/** Runs the body in a forked child process and gives what it returned (0 to 255) as the child's
+    exit code; -1 when the child died of a signal or had to be ended after qrvHangGuardMs. The
+    child leaves with _exit: no destructor, handler or leak check of this process runs in it. */
+int qrvRunInChildProcess (const std::function<int()>& body);
+
+/** From now on no file of the calling process may grow beyond the bytes (RLIMIT_FSIZE), as on a
+    full disk: a write that would is cut short, or fails with EFBIG, rather than ending the process.
+    The limit holds for the whole process: for a child of qrvRunInChildProcess. */
+void qrvLimitFileSizes (long bytes);

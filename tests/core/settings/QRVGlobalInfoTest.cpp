@@ -266,6 +266,44 @@ TEST_F (GlobalInfo, FailedWriteIsLoggedAndNotReportedAsSaved)
     EXPECT_TRUE (settingsFile().isDirectory());
 }
 
+TEST_F (GlobalInfo, AWriteTheDiskCutsShortKeepsTheOldFileWholeAndIsNotReportedAsSaved)
+{
+    const juce::String stored { "<GLOBAL_INFO TOOLTIP_STATE=\"0\" FRAME_RATE_INDEX=\"1\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\" EDITOR_SCALE=\"1.5\"/>" };
+    writeSettingsFile (stored);
+    const auto folder = settingsFile().getParentDirectory();
+
+    // The new text is longer than the stored one: every limit below cuts it short somewhere (at
+    // the start, after a byte, half way, one byte before its end).
+    const auto newLength = [this]
+    {
+        auto settings = makeSettings();
+        settings->getGlobalValueTree().setProperty ("NOTE", juce::String::repeatedString ("n", 200), nullptr);
+        return settings->getGlobalValueTree().createXml()->toString().getNumBytesAsUTF8();
+    }();
+    ASSERT_EQ (settingsFile().loadFileAsString(), stored) << "loading wrote nothing";
+
+    for (const auto limit : { (size_t) 0, (size_t) 1, newLength / 2, newLength - 1 })
+    {
+        SCOPED_TRACE ("file sizes limited to " + juce::String ((int) limit) + " bytes");
+        writeSettingsFile (stored);
+        const int saved = qrvRunInChildProcess ([this, limit]
+        {
+            auto settings = makeSettings();
+            settings->getGlobalValueTree().setProperty ("NOTE", juce::String::repeatedString ("n", 200), nullptr);
+            qrvLimitFileSizes ((long) limit);
+            return settings->saveToDisk() ? 1 : 0;
+        });
+
+        EXPECT_EQ (saved, 0) << "the save is reported as failed";
+        EXPECT_EQ (settingsFile().loadFileAsString(), stored) << "the old settings are kept whole";
+
+        juce::StringArray left;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            left.add (file.getFileName());
+        EXPECT_EQ (left, juce::StringArray ("global.settings")) << "no partial file is left beside it";
+    }
+}
+
 TEST_F (GlobalInfo, SupportFolderThatCannotExistIsLoggedAndHarmless)
 {
     const auto blocker = mDataHome.getRoot().getChildFile ("blocker");
