@@ -482,9 +482,13 @@ QRVRequestResponse QRVRequestBase::_downloadToTarget (double deadline)
 
     if (file != nullptr)
     {
+        // A last flush that the disk cuts short sets no failure on the stream: the file's size
+        // must be every byte the stream took.
         file->flush();
+        const auto accepted = file->getPosition();
         writeFailed = writeFailed || file->getStatus().failed();
         file.reset();
+        writeFailed = writeFailed || temporary.getFile().getSize() != accepted;
     }
 
     if (outcome == ReadOutcome::stopped)

@@ -139,6 +139,30 @@ TEST_F (DownloadRequest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile)
     }
 }
 
+TEST_F (DownloadRequest, AWriteTheDiskCutsShortKeepsTheOldFileAndIsAFileFailure)
+{
+    // Small enough that the stream keeps it all until its last flush.
+    const juce::String content = juce::String::repeatedString ("0123456789", 100);
+
+    for (const auto limit : { 0, 1, content.length() / 2, content.length() - 1 })
+    {
+        SCOPED_TRACE ("file sizes limited to " + juce::String (limit) + " bytes");
+        mServer.queueReplies ({ reply (200, content) });
+        mTarget.replaceWithText ("old installer");
+        const auto download = makeDownload();
+
+        const int status = qrvRunInChildProcess ([&]
+        {
+            qrvLimitFileSizes (limit);
+            return (int) download->processBlocking().status;
+        });
+
+        EXPECT_EQ (status, (int) Status::FileFailure);
+        EXPECT_EQ (mTarget.loadFileAsString(), "old installer");
+        EXPECT_EQ (strayFiles(), 0);
+    }
+}
+
 TEST_F (DownloadRequest, OnlyTheDownloadHostIsAskedAndNothingElseIsTouched)
 {
     QRVGlobalInfo globalInfo (&mLocator);
