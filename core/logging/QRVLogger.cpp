@@ -8,10 +8,14 @@
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "platform/QRVSupportFolderHelpers.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <string>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -258,20 +262,35 @@ void QRVLogger::_writeStringToLogFile (const juce::String& line)
     if (logFile == juce::File())
         return;
 
-    auto out = std::make_unique<juce::FileOutputStream> (logFile, 1024);
-    if (out->failedToOpen() && ! logFile.getParentDirectory().isDirectory())
+    // O_APPEND and one write per line: another process logging to the file (a second host, a
+    // plug-in scanner) is not ordered by mFileLock, and a stream that sought the end when it
+    // opened wrote over that process's lines. O_NONBLOCK: a pipe at the path fails to open
+    // rather than holding the caller.
+    const auto path = logFile.getFullPathName();
+    const auto open = [&path] { return ::open (path.toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644); };
+    int fd = open();
+    if (fd < 0 && ! logFile.getParentDirectory().isDirectory())
     {
         // The log folder went missing (or no logger has made it yet): make it rather than lose
         // the line.
         logFile.getParentDirectory().createDirectory();
-        out = std::make_unique<juce::FileOutputStream> (logFile, 1024);
+        fd = open();
     }
-    if (out->failedToOpen())
+    if (fd < 0)
         return;
 
-    const char* utf8 = line.toRawUTF8();
-    out->write (utf8, std::strlen (utf8));
-    out->writeByte ('\n');
+    std::string bytes (line.toRawUTF8());
+    bytes += '\n';
+    for (std::size_t written = 0; written < bytes.size();)
+    {
+        const auto result = ::write (fd, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        written += (std::size_t) result;
+    }
+    ::close (fd);
 }
 
 //==============================================================================

@@ -62,8 +62,9 @@ public:
     static juce::String _getFormattedLogMessage (const juce::String& text, QRVLogLevel level,
                                                  std::optional<const juce::String> tag = std::nullopt);
 
-    /** Appends one line and "\n" to the log file under mFileLock. A file that cannot be opened
-        loses the line. */
+    /** Appends one line and "\n" to the log file under mFileLock, in one write at the file's end
+        (O_APPEND), so that the lines of other processes logging to it are neither written over
+        nor mixed. A file that cannot be opened loses the line. */
     static void _writeStringToLogFile (const juce::String& line);
 
     /** Serialises all access to the log file by every logger of the process: held while a logger

@@ -6,7 +6,10 @@
 #include "support/QRVTestLocator.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace QRVLoggerTest
 {
@@ -306,6 +309,54 @@ TEST_F (Logger, LoggersOfManyThreadsShareTheFileWithoutMixingLines)
 
     for (const auto& line : qrvReadLogLines())
         EXPECT_TRUE (qrvParseLogLine (line).valid) << line;
+}
+
+TEST_F (Logger, ProcessesSharingTheFileLoseNoLineAndMixNone)
+{
+    // Two hosts, or a host and its plug-in scanner: processes that the in-process lock does not
+    // order. Each line must land after every line already in the file.
+    constexpr int numProcesses = 2, linesPerProcess = 2000;
+    QRVLogger::writeToLogStatic ("before", QRVLogLevel::Warn);
+    const auto lineText = [] (int process, int n)
+    {
+        return "process " + juce::String (process) + " line " + juce::String (n) + " " + juce::String::repeatedString ("x", 100 + 50 * process);
+    };
+
+    std::fflush (nullptr);
+    std::vector<pid_t> children;
+    for (int p = 0; p < numProcesses; ++p)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            for (int n = 0; n < linesPerProcess; ++n)
+                QRVLogger::writeToLogStatic (lineText (p, n), QRVLogLevel::Warn);
+            _exit (0);
+        }
+        ASSERT_GT (child, 0);
+        children.push_back (child);
+    }
+    for (const auto child : children)
+    {
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    }
+
+    std::vector<int> next (numProcesses, 0);
+    int others = 0;
+    for (const auto& line : qrvReadLogLines())
+    {
+        const auto parsed = qrvParseLogLine (line);
+        ASSERT_TRUE (parsed.valid) << line;
+        const int p = parsed.text.fromFirstOccurrenceOf ("process ", false, false).getIntValue();
+        if (parsed.text.startsWith ("process ") && juce::isPositiveAndBelow (p, numProcesses))
+            EXPECT_EQ (parsed.text, lineText (p, next[(size_t) p]++));
+        else
+            ++others;
+    }
+    EXPECT_EQ (next, std::vector<int> (numProcesses, linesPerProcess));
+    EXPECT_GE (others, 1) << "the line before is kept";
 }
 
 TEST_F (Logger, LogFolderThatDisappearsIsMadeAgainOnTheNextLine)
