@@ -37,6 +37,23 @@ namespace
 
 namespace
 {
+/** One read into bytes from filled on, an interrupted one retried: the bytes it gave (0 at the
+    file's end), or -1 with `error` saying why. */
+ssize_t _readInto (int fd, std::string& bytes, std::size_t filled, std::string& error)
+{
+    for (;;)
+    {
+        const auto got = read (fd, bytes.data() + filled, bytes.size() - filled);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+        {
+            error = "reading it failed (" + std::string (std::strerror (errno)) + ")";
+            return -1;
+        }
+    }
+}
+
 /** Writes every byte: a write that the disk cuts short goes on with the rest, and the first one
     that can write nothing fails. */
 bool _writeAll (int fd, const void* data, std::size_t size, std::string& error)
@@ -276,14 +293,9 @@ bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t
             bytes.resize (std::min (maximumBytes + 1, bytes.size() * 2));
         }
 
-        const auto got = read (file.fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const auto got = _readInto (file.fd, bytes, filled, error);
         if (got < 0)
-        {
-            error = "reading it failed (" + std::string (std::strerror (errno)) + ")";
             return false;
-        }
         if (got == 0)
             break;
         filled += (std::size_t) got;
@@ -310,14 +322,9 @@ bool QRVFileAccessHelpers::readRegularFileStart (const std::string& path, std::s
         if (filled == bytes.size())
             bytes.resize (std::min (maximumBytes, std::max<std::size_t> (bytes.size() * 2, 4096)));
 
-        const auto got = read (file.fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const auto got = _readInto (file.fd, bytes, filled, error);
         if (got < 0)
-        {
-            error = "reading it failed (" + std::string (std::strerror (errno)) + ")";
             return false;
-        }
         if (got == 0)
             break;
         filled += (std::size_t) got;

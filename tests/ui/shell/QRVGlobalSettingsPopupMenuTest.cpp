@@ -63,6 +63,20 @@ namespace QRVGlobalSettingsPopupMenuTest
             return nullptr;
         }
 
+        /** A window with the gear button at its top right, as the editor's header places it. */
+        struct GearScene
+        {
+            GearScene()
+            {
+                scene.setSize (300, 200);
+                gear.setBounds (250, 10, 40, 24);
+                scene.addAndMakeVisible (gear);
+            }
+
+            juce::TextButton gear { "Settings" };
+            juce::Component scene;
+        };
+
         class SettingsMenu : public ::testing::Test
         {
         protected:
@@ -394,11 +408,9 @@ namespace QRVGlobalSettingsPopupMenuTest
             const auto menu = makeMenu();
             settings().setSetting (QRVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 1.0);
 
-            juce::TextButton gear ("Settings");
-            juce::Component scene;
-            scene.setSize (300, 200);
-            gear.setBounds (250, 10, 40, 24);
-            scene.addAndMakeVisible (gear);
+            GearScene gearScene;
+            auto& gear = gearScene.gear;
+            auto& scene = gearScene.scene;
             QRVTestWindow window (scene);
             scene.setWantsKeyboardFocus (true);
             scene.grabKeyboardFocus();
@@ -467,12 +479,9 @@ namespace QRVGlobalSettingsPopupMenuTest
                 menu->getOutside().reveal = [&opened] (const juce::File& place) { opened.add ("reveal " + place.getFullPathName()); };
                 menu->getOutside().openPage = [&opened] (const juce::URL& page) { opened.add ("page " + page.toString (false)); };
 
-                juce::TextButton gear ("Settings");
-                juce::Component scene;
-                scene.setSize (300, 200);
-                gear.setBounds (250, 10, 40, 24);
-                scene.addAndMakeVisible (gear);
-                QRVTestWindow window (scene);
+                GearScene gearScene;
+                auto& gear = gearScene.gear;
+                QRVTestWindow window (gearScene.scene);
                 juce::Desktop::setMousePosition ({ 1270, 1010 });
 
                 menu->showAttachedTo (&gear);
