@@ -54,6 +54,40 @@ ssize_t _readInto (int fd, std::string& bytes, std::size_t filled, std::string& 
     }
 }
 
+/** Reads the opened file (of `size` bytes when it was opened) into `content`: with wholeOnly, all
+    of it, or refuses it when it holds more than maximumBytes (read up to one byte past the limit,
+    so that a file growing while it is read is caught); otherwise at most its first maximumBytes.
+    A file that shrinks while it is read gives what it holds. */
+bool _readFrom (int fd, std::size_t size, std::size_t maximumBytes, bool wholeOnly, std::string& content, std::string& error)
+{
+    const std::size_t most = wholeOnly ? maximumBytes + 1 : maximumBytes;
+    std::string bytes (std::min (most, wholeOnly ? std::min (size, maximumBytes) + 1 : size), '\0');
+    std::size_t filled = 0;
+
+    while (filled < most)
+    {
+        if (filled == bytes.size())
+            bytes.resize (std::min (most, std::max<std::size_t> (bytes.size() * 2, 4096)));
+
+        const auto got = _readInto (fd, bytes, filled, error);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += (std::size_t) got;
+    }
+
+    if (wholeOnly && filled > maximumBytes)
+    {
+        error = _tooLarge (maximumBytes);
+        return false;
+    }
+
+    bytes.resize (filled);
+    content = std::move (bytes);
+    return true;
+}
+
 /** Writes every byte: a write that the disk cuts short goes on with the rest, and the first one
     that can write nothing fails. */
 bool _writeAll (int fd, const void* data, std::size_t size, std::string& error)
@@ -273,66 +307,14 @@ bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t
 {
     std::size_t size = 0;
     Descriptor file { _openRegularFile (path, maximumBytes, size, error) };
-    if (file.fd < 0)
-        return false;
-
-    // Read up to one byte past the limit, so that a file growing while it is read is caught.
-    std::string bytes;
-    bytes.resize (std::min (maximumBytes, size) + 1);
-    std::size_t filled = 0;
-
-    for (;;)
-    {
-        if (filled == bytes.size())
-        {
-            if (bytes.size() > maximumBytes)
-            {
-                error = _tooLarge (maximumBytes);
-                return false;
-            }
-            bytes.resize (std::min (maximumBytes + 1, bytes.size() * 2));
-        }
-
-        const auto got = _readInto (file.fd, bytes, filled, error);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        filled += (std::size_t) got;
-    }
-
-    bytes.resize (filled);
-    content = std::move (bytes);
-    return true;
+    return file.fd >= 0 && _readFrom (file.fd, size, maximumBytes, true, content, error);
 }
 
 bool QRVFileAccessHelpers::readRegularFileStart (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error)
 {
     std::size_t size = 0;
     Descriptor file { _openRegularFile (path, std::numeric_limits<std::size_t>::max(), size, error) };
-    if (file.fd < 0)
-        return false;
-
-    std::string bytes (std::min (maximumBytes, size), '\0');
-    std::size_t filled = 0;
-
-    // A file that grows while it is read gives no more than asked; one that shrinks, what it holds.
-    while (filled < maximumBytes)
-    {
-        if (filled == bytes.size())
-            bytes.resize (std::min (maximumBytes, std::max<std::size_t> (bytes.size() * 2, 4096)));
-
-        const auto got = _readInto (file.fd, bytes, filled, error);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        filled += (std::size_t) got;
-    }
-
-    bytes.resize (filled);
-    content = std::move (bytes);
-    return true;
+    return file.fd >= 0 && _readFrom (file.fd, size, maximumBytes, false, content, error);
 }
 
 bool QRVFileAccessHelpers::isReadableRegularFile (const std::string& path, std::size_t maximumBytes, std::string& error)
