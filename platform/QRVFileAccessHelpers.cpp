@@ -279,6 +279,17 @@ bool QRVFileAccessHelpers::writeWholeFile (const std::string& path, const void* 
     return _writeAndClose (fd, data, size, true, error);
 }
 
+bool QRVFileAccessHelpers::appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error)
+{
+    const int fd = path.empty() ? -1 : open (path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0)
+    {
+        error = "it cannot be opened (" + std::string (std::strerror (path.empty() ? ENOENT : errno)) + ")";
+        return false;
+    }
+    return _writeAndClose (fd, data, size, false, error);
+}
+
 bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error)
 {
     if (target.empty() || target.back() == '/')

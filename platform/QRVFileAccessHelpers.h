@@ -53,6 +53,13 @@ namespace QRVFileAccessHelpers
         of the bytes. Any thread. */
     bool writeWholeFile (const std::string& path, const void* data, std::size_t size, std::string& error);
 
+    /** Appends the bytes at the end of the file at the path (created when missing) with O_APPEND,
+        so that writers in other processes neither write over them nor mix with them (each write
+        lands whole at the end), each one checked as by writeWholeFile. Only a regular file is
+        written, and a pipe at the path is refused without waiting. On failure `error` says why.
+        Any thread. */
+    bool appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error);
+
     /** Writes the bytes to a new hidden file beside the target, each one checked as by
         writeWholeFile, and renames it over the target: the target holds either its old content
         or all the new one, never part of it, whatever stops the write (a full disk, a crash).

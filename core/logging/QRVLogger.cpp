@@ -6,16 +6,14 @@
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVGlobalInfoDefines.h"
+#include "platform/QRVFileAccessHelpers.h"
 #include "platform/QRVSupportFolderHelpers.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <string>
 #include <sys/time.h>
-#include <unistd.h>
 
 namespace
 {
@@ -262,35 +260,20 @@ void QRVLogger::_writeStringToLogFile (const juce::String& line)
     if (logFile == juce::File())
         return;
 
-    // O_APPEND and one write per line: another process logging to the file (a second host, a
-    // plug-in scanner) is not ordered by mFileLock, and a stream that sought the end when it
-    // opened wrote over that process's lines. O_NONBLOCK: a pipe at the path fails to open
-    // rather than holding the caller.
-    const auto path = logFile.getFullPathName();
-    const auto open = [&path] { return ::open (path.toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644); };
-    int fd = open();
-    if (fd < 0 && ! logFile.getParentDirectory().isDirectory())
+    // Appended at the file's end in one go: another process logging to the file (a second host,
+    // a plug-in scanner) is not ordered by mFileLock, and a stream that sought the end when it
+    // opened wrote over that process's lines.
+    const auto path = logFile.getFullPathName().toStdString();
+    std::string bytes (line.toRawUTF8());
+    bytes += '\n';
+    std::string error;
+    if (! QRVFileAccessHelpers::appendToFile (path, bytes.data(), bytes.size(), error) && ! logFile.getParentDirectory().isDirectory())
     {
         // The log folder went missing (or no logger has made it yet): make it rather than lose
         // the line.
         logFile.getParentDirectory().createDirectory();
-        fd = open();
+        QRVFileAccessHelpers::appendToFile (path, bytes.data(), bytes.size(), error);
     }
-    if (fd < 0)
-        return;
-
-    std::string bytes (line.toRawUTF8());
-    bytes += '\n';
-    for (std::size_t written = 0; written < bytes.size();)
-    {
-        const auto result = ::write (fd, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            break;
-        written += (std::size_t) result;
-    }
-    ::close (fd);
 }
 
 //==============================================================================
