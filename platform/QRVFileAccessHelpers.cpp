@@ -157,6 +157,27 @@ int _createSiblingFile (const std::string& target, std::string& created, std::st
     error = "a file beside it cannot be created (every name is taken)";
     return -1;
 }
+
+/** Writes the bytes, each one checked, into a new file of this writer's own beside the target,
+    named in `created`. On failure nothing is left beside the target. */
+bool _writeSiblingFile (const std::string& target, const void* data, std::size_t size, std::string& created, std::string& error)
+{
+    if (target.empty() || target.back() == '/')
+    {
+        error = "it has no name";
+        return false;
+    }
+
+    const int fd = _createSiblingFile (target, created, error);
+    if (fd < 0)
+        return false;
+
+    if (_writeAndClose (fd, data, size, false, error))
+        return true;
+
+    unlink (created.c_str());
+    return false;
+}
 }
 
 namespace
@@ -292,26 +313,31 @@ bool QRVFileAccessHelpers::appendToFile (const std::string& path, const void* da
 
 bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error)
 {
-    if (target.empty() || target.back() == '/')
-    {
-        error = "it has no name";
-        return false;
-    }
-
     std::string temporary;
-    const int fd = _createSiblingFile (target, temporary, error);
-    if (fd < 0)
+    if (! _writeSiblingFile (target, data, size, temporary, error))
         return false;
 
-    if (_writeAndClose (fd, data, size, false, error))
-    {
-        if (std::rename (temporary.c_str(), target.c_str()) == 0)
-            return true;
-        error = "it cannot be replaced (" + std::string (std::strerror (errno)) + ")";
-    }
+    if (std::rename (temporary.c_str(), target.c_str()) == 0)
+        return true;
 
+    error = "it cannot be replaced (" + std::string (std::strerror (errno)) + ")";
     unlink (temporary.c_str());
     return false;
+}
+
+bool QRVFileAccessHelpers::placeFileWithBytesIfAbsent (const std::string& target, const void* data, std::size_t size, std::string& error)
+{
+    std::string temporary;
+    if (! _writeSiblingFile (target, data, size, temporary, error))
+        return false;
+
+    const bool placed = placeFileIfAbsent (temporary, target);
+    if (! placed)
+    {
+        error = errno == EEXIST ? "a file of that name is there already" : "it cannot be placed (" + std::string (std::strerror (errno)) + ")";
+        unlink (temporary.c_str());
+    }
+    return placed;
 }
 
 bool QRVFileAccessHelpers::readRegularFile (const std::string& path, std::size_t maximumBytes, std::string& content, std::string& error)

@@ -68,6 +68,13 @@ namespace QRVFileAccessHelpers
         the target is left as it was, nothing is left beside it, and `error` says why. Any thread. */
     bool replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error);
 
+    /** Writes the bytes to a new hidden file beside the target of this writer's own, each one
+        checked as by writeWholeFile, and gives it the target's name only when nothing has that
+        name yet (as placeFileIfAbsent): an existing target is never replaced. Not flushed to the
+        disk first. Returns whether the target is now the new file; on false nothing is left
+        beside it, and `error` says why. Any thread. */
+    bool placeFileWithBytesIfAbsent (const std::string& target, const void* data, std::size_t size, std::string& error);
+
     /** Gives source's file the target's name only when nothing has that name yet (a hard link,
         then the source's name removed): an existing target is never replaced, not even by a
         writer that made it a moment earlier. Same file system. Returns whether the target is now

@@ -188,46 +188,34 @@ void QRVSubPresetActions::setSubPresetName (int nodeID, const juce::String& name
 }
 
 //==============================================================================
-juce::File QRVSubPresetActions::getTemporaryFileFor (const juce::File& file)
-{
-    return file.getSiblingFile ("." + file.getFileName() + ".saving");
-}
-
-juce::File QRVSubPresetActions::_writeTemporary (juce::ValueTree document, const juce::File& file)
+juce::MemoryBlock QRVSubPresetActions::_documentText (juce::ValueTree document)
 {
     auto meta = document.getOrCreateChildWithName (metaIdentifier, nullptr);
     meta.setProperty (productIdIdentifier, QRVVersion::PRODUCT_ID, nullptr);
     meta.setProperty (versionIdentifier, QRVVersion::VERSION, nullptr);
 
     const auto xml = document.createXml();
-    if (xml == nullptr || file.getFullPathName().isEmpty())
+    if (xml == nullptr)
         return {};
 
     // The whole text first, then written with every byte checked: a stream's last flush that the
     // disk cuts short reports no failure, and the short file would replace the old one.
     juce::MemoryOutputStream text (saveBufferSize);
     xml->writeTo (text);
-
-    const auto temporary = getTemporaryFileFor (file);
-    std::string error;
-    if (QRVFileAccessHelpers::writeWholeFile (temporary.getFullPathName().toStdString(), text.getData(), text.getDataSize(), error))
-        return temporary;
-
-    if (temporary.existsAsFile())
-        temporary.deleteFile();
-    return {};
+    return text.getMemoryBlock();
 }
 
 bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const juce::File& file)
 {
-    const auto temporary = _writeTemporary (std::move (document), file);
-    if (temporary != juce::File()
-        && QRVFileAccessHelpers::replaceFile (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
+    // Written beside the file under a name of this writer's own and renamed over it: another
+    // process saving the same name at once neither writes into nor renames away what this one wrote.
+    const auto text = _documentText (std::move (document));
+    std::string error;
+    if (! text.isEmpty() && file.getFullPathName().isNotEmpty()
+        && QRVFileAccessHelpers::replaceFileWithBytes (file.getFullPathName().toStdString(), text.getData(), text.getSize(), error))
         return true;
 
     mProcessorInterface->getLogStream() << QRVLog::error << "Could not write the sub-preset " << file.getFullPathName();
-    if (temporary.existsAsFile())
-        temporary.deleteFile();
     return false;
 }
 
@@ -253,14 +241,13 @@ bool QRVSubPresetActions::createDefaultSubPresetIfMissing (int nodeID, const juc
         return false;
 
     const auto file = folder.getChildFile (defaultSubPresetFileName);
-    const auto temporary = _writeTemporary (document, file);
-    if (temporary != juce::File()
-        && QRVFileAccessHelpers::placeFileIfAbsent (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
+    const auto text = _documentText (document);
+    std::string error;
+    if (! text.isEmpty()
+        && QRVFileAccessHelpers::placeFileWithBytesIfAbsent (file.getFullPathName().toStdString(), text.getData(), text.getSize(), error))
         return true;
 
     // Another instance may have placed it meanwhile; then the folder holds one all the same.
-    if (temporary.existsAsFile())
-        temporary.deleteFile();
     if (holdsDefault())
         return true;
 

@@ -50,8 +50,9 @@ public:
     void setSubPresetName (int nodeID, const juce::String& name);
 
     /** Writes a document (filling in its "Meta") as XML text to the file: first into a hidden
-        sibling, then renamed over the file in one step, so a failed write leaves the old file
-        whole. Returns whether the file now holds the document. */
+        sibling of this writer's own, then renamed over the file in one step, so a failed write
+        leaves the old file whole and nothing beside it, and two processes saving the same file
+        at once each write their own. Returns whether the file now holds the document. */
     bool writeSubPresetFile (juce::ValueTree document, const juce::File& file);
 
     /** The first run's sub-preset: writes the node's present state as "DEFAULT.xml" into the
@@ -81,14 +82,10 @@ public:
     inline static const juce::Identifier productIdIdentifier { "PRODUCT_ID" };
     inline static const juce::Identifier versionIdentifier { "VERSION" };
 
-    /** The hidden sibling a save writes before it replaces the file. */
-    static juce::File getTemporaryFileFor (const juce::File& file);
-
 private:
     bool _applyToNode (int nodeID, const juce::ValueTree& document);
-    /** Fills in the document's "Meta" and writes it as XML to the file's hidden sibling; that
-        sibling, or an invalid file when the write failed (nothing is left behind then). */
-    juce::File _writeTemporary (juce::ValueTree document, const juce::File& file);
+    /** Fills in the document's "Meta" and gives it as XML text; empty when it has no XML. */
+    static juce::MemoryBlock _documentText (juce::ValueTree document);
     /** The file's root element as a tree; invalid when it does not parse. */
     juce::ValueTree _readDocument (const juce::File& file) const;
     void _queueLoadFailedIssue (const juce::File& file);

@@ -88,7 +88,8 @@ TEST (QRVFirstRunSubPreset, TheDefaultSubPresetIsMadeOnceAndNeverReplaced)
             for (const auto& entry : juce::RangedDirectoryIterator (userFolder(), false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
                 found[entry.getFile().getFileName()] = entry.getFile().loadFileAsString();
         EXPECT_EQ (found.size(), c.expectedFiles.size());
-        EXPECT_FALSE (userFolder().getChildFile (".DEFAULT.xml.saving").exists()) << "no half-written file left";
+        const auto entries = userFolder().isDirectory() ? userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories) : 0;
+        EXPECT_EQ (entries, (int) found.size()) << "no half-written file left";
 
         for (const auto& [name, text] : c.expectedFiles)
         {
@@ -157,6 +158,31 @@ TEST (QRVFileAccessHelpers, PlacingAFileNeverReplacesOneThatIsThere)
     EXPECT_FALSE (QRVFileAccessHelpers::placeFileIfAbsent ("", target.getFullPathName().toStdString()));
     EXPECT_FALSE (QRVFileAccessHelpers::placeFileIfAbsent (folder.getChildFile ("missing").getFullPathName().toStdString(),
                                                            folder.getChildFile ("other").getFullPathName().toStdString()));
+}
+
+TEST (QRVFileAccessHelpers, PlacingBytesNeverReplacesAFileThatIsThereAndLeavesNothingBesideIt)
+{
+    const QRVTemporaryDataHome dataHome;
+    const auto folder = dataHome.getRoot().getChildFile ("place");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("target.xml").getFullPathName().toStdString();
+    const auto place = [&] (const std::string& text, std::string& error)
+    {
+        return QRVFileAccessHelpers::placeFileWithBytesIfAbsent (target, text.data(), text.size(), error);
+    };
+
+    std::string error;
+    EXPECT_TRUE (place ("new", error));
+    EXPECT_FALSE (place ("newer", error));
+    EXPECT_FALSE (error.empty());
+    EXPECT_EQ (folder.getChildFile ("target.xml").loadFileAsString(), "new");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing is left beside it";
+
+    error.clear();
+    EXPECT_FALSE (QRVFileAccessHelpers::placeFileWithBytesIfAbsent (folder.getChildFile ("missing/target.xml").getFullPathName().toStdString(),
+                                                                    "x", 1, error));
+    EXPECT_FALSE (error.empty());
+    EXPECT_FALSE (folder.getChildFile ("missing").exists());
 }
 
 } // namespace

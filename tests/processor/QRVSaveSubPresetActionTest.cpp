@@ -3,6 +3,7 @@
 #include "core/presets/QRVSaveSubPresetAction.h"
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
+#include "support/QRVScopedFileSizeLimit.h"
 
 namespace QRVSaveSubPresetActionTest
 {
@@ -133,11 +134,12 @@ TEST_F (SaveSubPresetAction, AFailedWriteKeepsTheOldFileAndNameAndIsNotAnnounced
     analytics->startSessionFunnel();
     actions().setSubPresetName (effectNodeID, "Before");
 
-    // The hidden sibling the write goes through is a folder: the write cannot happen.
+    // The disk is full: the write cannot happen.
     const auto file = writeText ("User/Bright.xml", "<Old/>");
-    ASSERT_TRUE (QRVSubPresetActions::getTemporaryFileFor (file).createDirectory());
-
-    EXPECT_EQ (save (file), Result::failed);
+    {
+        const QRVScopedFileSizeLimit fullDisk (0);
+        EXPECT_EQ (save (file), Result::failed);
+    }
 
     EXPECT_EQ (file.loadFileAsString(), "<Old/>");
     EXPECT_EQ (subPresetName(), "Before");

@@ -1,7 +1,12 @@
 #include "processor/QRVSubPresetTestFixture.h"
 
+#include "platform/QRVFileAccessHelpers.h"
 #include "services/analytics/QRVAnalyticsManager.h"
+#include "support/QRVScopedFileSizeLimit.h"
 #include "support/QRVTestLogCapture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QRVSubPresetActionsTest
 {
@@ -28,7 +33,58 @@ namespace
                 paths.add (file.getRelativePathFrom (groupFolder()));
             return paths;
         }
+
+        /** Every entry of the folder, hidden ones included, by name. */
+        static juce::StringArray entriesOf (const juce::File& folder)
+        {
+            juce::StringArray names;
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (entry.getFileName());
+            names.sort (false);
+            return names;
+        }
     };
+
+    /** Another process's save of a file, caught half way: its hidden file beside the target holds
+        the first half of its text. It writes the rest only when finish() is called. */
+    class HalfWayWriter
+    {
+    public:
+        HalfWayWriter (const juce::File& hidden, const std::string& text)
+            : mHidden (hidden),
+              mText (text),
+              mFd (open (hidden.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+        {
+            EXPECT_GE (mFd, 0);
+            EXPECT_EQ (write (mFd, mText.data(), mText.size() / 2), (ssize_t) (mText.size() / 2));
+        }
+
+        ~HalfWayWriter()
+        {
+            if (mFd >= 0)
+                close (mFd);
+        }
+
+        /** Writes the rest through the descriptor it opened, and closes it. */
+        void finish()
+        {
+            const auto rest = mText.size() - mText.size() / 2;
+            EXPECT_EQ (write (mFd, mText.data() + mText.size() / 2, rest), (ssize_t) rest);
+            close (mFd);
+            mFd = -1;
+        }
+
+        std::string path() const { return mHidden.getFullPathName().toStdString(); }
+
+    private:
+        const juce::File mHidden;
+        const std::string mText;
+        int mFd;
+    };
+
+    /** A sub-preset text of another writer, shorter than ours: its second half lands inside a file of ours. */
+    const std::string othersText = "<QRVTiravoNode><Meta/><Node_Properties SubPresetName=\"Theirs\" Note=\""
+                                   + std::string (200, 't') + "\"/></QRVTiravoNode>";
 }
 
 TEST_F (SubPresetActions, TheMasterListWalksEveryFolderByNameAndEachFoldersFilesInNaturalOrder)
@@ -225,25 +281,30 @@ TEST_F (SubPresetActions, AWrittenFileIsDefaultFormattedXmlWithItsMetaAndReplace
     EXPECT_FALSE (text.contains ("stale"));
     EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1) << "every line ends in CR LF";
     EXPECT_TRUE (text.contains ("<Meta PRODUCT_ID=\"tiravo\" VERSION=\"1.4.0\"/>"));
-    EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (file).exists());
+    EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), "Bright.xml") << "nothing is left beside it";
 }
 
 TEST_F (SubPresetActions, AFailedWriteLeavesTheOldFileAsItWas)
 {
     const auto file = writeText ("User/Bright.xml", "<Old/>");
-    // A folder where the save writes first: the stream cannot open.
-    ASSERT_TRUE (QRVSubPresetActions::getTemporaryFileFor (file).createDirectory());
-
-    EXPECT_FALSE (actions().writeSubPresetFile (actions().getStandardSubPreset (effectNodeID, "Bright"), file));
+    // A hidden folder beside it that the save did not make, and a full disk: nothing can be written.
+    const auto hidden = file.getSiblingFile (".Bright.xml.saving");
+    ASSERT_TRUE (hidden.createDirectory());
+    {
+        const QRVScopedFileSizeLimit fullDisk (0);
+        EXPECT_FALSE (actions().writeSubPresetFile (actions().getStandardSubPreset (effectNodeID, "Bright"), file));
+    }
     EXPECT_EQ (file.loadFileAsString(), "<Old/>");
-    EXPECT_TRUE (QRVSubPresetActions::getTemporaryFileFor (file).isDirectory()) << "a folder the save did not make stays";
+    EXPECT_TRUE (hidden.isDirectory()) << "a folder the save did not make stays";
+    EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), ".Bright.xml.saving|Bright.xml");
 
     // A folder in the way of the rename: the temporary file is cleaned up.
     const auto folderInTheWay = groupFolder().getChildFile ("User/Folder.xml");
     ASSERT_TRUE (folderInTheWay.getChildFile ("inside").create().wasOk());
     EXPECT_FALSE (actions().writeSubPresetFile (actions().getStandardSubPreset (effectNodeID, "Folder"), folderInTheWay));
     EXPECT_TRUE (folderInTheWay.getChildFile ("inside").existsAsFile());
-    EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (folderInTheWay).exists());
+    EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), ".Bright.xml.saving|Bright.xml|Folder.xml")
+        << "the file the save wrote is cleaned up";
 }
 
 TEST_F (SubPresetActions, AWriteTheDiskCutsShortLeavesTheOldFileAsItWasAndIsReported)
@@ -266,8 +327,61 @@ TEST_F (SubPresetActions, AWriteTheDiskCutsShortLeavesTheOldFileAsItWasAndIsRepo
 
         EXPECT_EQ (written, 0) << "the write is reported as failed";
         EXPECT_EQ (file.loadFileAsString(), "<Old/>");
-        EXPECT_FALSE (QRVSubPresetActions::getTemporaryFileFor (file).exists());
+        EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), "Bright.xml|Scratch.xml") << "nothing is left beside it";
     }
+}
+
+TEST_F (SubPresetActions, ASaveNeitherWritesIntoNorRemovesAnotherWritersFileBesideTheTarget)
+{
+    const auto document = actions().getStandardSubPreset (effectNodeID, "Bright");
+    const auto ours = saveSubPreset ("Scratch/Bright.xml", "Bright").loadFileAsString();
+    ASSERT_GT (ours.length(), 100);
+
+    // Another process saves "Bright.xml" at the same moment, through the hidden name that is the
+    // file's name alone; ours either goes through or meets a full disk meanwhile.
+    struct Case { const char* name; long fileSizeLimit; bool saved; };
+    for (const auto& c : { Case { "our save goes through", -1, true }, Case { "our save meets a full disk", 0, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeText ("User/Bright.xml", "<Old/>");
+        HalfWayWriter other (file.getSiblingFile (".Bright.xml.saving"), othersText);
+
+        const bool saved = c.fileSizeLimit < 0 ? actions().writeSubPresetFile (document, file)
+                                               : qrvRunInChildProcess ([&]
+                                                 {
+                                                     qrvLimitFileSizes (c.fileSizeLimit);
+                                                     return actions().writeSubPresetFile (document, file) ? 1 : 0;
+                                                 }) == 1;
+        EXPECT_EQ (saved, c.saved);
+        EXPECT_EQ (file.loadFileAsString(), c.saved ? ours : juce::String ("<Old/>"));
+
+        // The other save ends as it began: its whole text replaces the file, the last one to.
+        other.finish();
+        EXPECT_TRUE (QRVFileAccessHelpers::replaceFile (other.path(), file.getFullPathName().toStdString()));
+        EXPECT_EQ (file.loadFileAsString().toStdString(), othersText);
+        EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), "Bright.xml") << "nothing is left beside it";
+    }
+}
+
+TEST_F (SubPresetActions, TheDefaultSubPresetIsNeverMadeOfAnotherWritersFileBesideIt)
+{
+    const auto ours = saveSubPreset ("Scratch/DEFAULT.xml", "DEFAULT").loadFileAsString();
+    const auto file = groupFolder().getChildFile ("User/DEFAULT.xml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    // Another instance makes the default at the same moment, through the hidden name that is the
+    // file's name alone.
+    HalfWayWriter other (file.getSiblingFile (".DEFAULT.xml.saving"), othersText);
+
+    ASSERT_TRUE (actions().createDefaultSubPresetIfMissing (effectNodeID, group));
+    EXPECT_EQ (file.loadFileAsString(), ours);
+
+    // The other one ends its write and finds the default there: it leaves it and removes its own.
+    other.finish();
+    EXPECT_FALSE (QRVFileAccessHelpers::placeFileIfAbsent (other.path(), file.getFullPathName().toStdString()));
+    EXPECT_EQ (file.loadFileAsString(), ours);
+    EXPECT_EQ (unlink (other.path().c_str()), 0);
+    EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), "DEFAULT.xml") << "nothing is left beside it";
 }
 
 TEST_F (SubPresetActions, APopupItemShowsTheCapitalisedNameAndTicksTheCurrentOne)

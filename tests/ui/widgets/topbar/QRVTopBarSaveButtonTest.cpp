@@ -1,6 +1,7 @@
 #include "processor/QRVSubPresetTestFixture.h"
 
 #include "services/analytics/QRVAnalyticsManager.h"
+#include "support/QRVScopedFileSizeLimit.h"
 #include "ui/widgets/topbar/QRVTopBarSaveButton.h"
 
 namespace QRVTopBarSaveButtonTest
@@ -172,9 +173,12 @@ TEST_F (TopBarSaveButton, AFailedWriteIsReportedAndKeepsTheOldFileAndName)
     analytics->startSessionFunnel();
     actions().setSubPresetName (effectNodeID, "Before");
 
+    // The disk is full: the write cannot happen.
     const auto file = writeText ("User/Bright.xml", "<Old/>");
-    ASSERT_TRUE (QRVSubPresetActions::getTemporaryFileFor (file).createDirectory());
-    saveAs (file);
+    {
+        const QRVScopedFileSizeLimit fullDisk (0);
+        saveAs (file);
+    }
 
     EXPECT_EQ (file.loadFileAsString(), "<Old/>");
     EXPECT_EQ (subPresetName(), "Before");
