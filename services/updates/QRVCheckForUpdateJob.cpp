@@ -6,6 +6,7 @@
 #include "core/logging/QRVLoggerStream.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
+#include "platform/QRVFileAccessHelpers.h"
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
 #include "services/issues/QRVIssueDownloadNewVersion.h"
 #include "services/issues/QRVIssueInstallNewVersion.h"
@@ -98,9 +99,14 @@ void QRVCheckForUpdateJob::_applyAnswer (QRVProcessorInterface& instance, const 
         return;
     }
 
-    // UTF-8 without a byte-order mark; a lone line feed becomes CR LF, a CR LF stays one.
-    if (! QRVFolderManager::getUpdateChangelog (answer.version).replaceWithText (answer.changelog, false, false, "\r\n"))
-        instance.getLogStream() << QRVLog::warn << "update check: the change log could not be written";
+    // UTF-8 without a byte-order mark; a lone line feed becomes CR LF, a CR LF stays one. Written
+    // whole beside it with every byte checked and renamed over it: a full disk leaves no cut one.
+    juce::MemoryOutputStream changelog;
+    changelog.writeText (answer.changelog, false, false, "\r\n");
+    const auto path = QRVFolderManager::getUpdateChangelog (answer.version).getFullPathName().toStdString();
+    std::string failure;
+    if (! QRVFileAccessHelpers::replaceFileWithBytes (path, changelog.getData(), changelog.getDataSize(), failure))
+        instance.getLogStream() << QRVLog::warn << "update check: the change log could not be written (" << juce::String (failure) << ")";
 
     std::shared_ptr<QRVIssues::IssueBase> offer;
     if (installer.existsAsFile())

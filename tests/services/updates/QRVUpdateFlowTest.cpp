@@ -353,6 +353,35 @@ TEST_F (UpdateFlow, CheckRemovesStaleFilesKeepsTheInstallerAndOffersToInstallIt)
     EXPECT_EQ (queued<InstallNewVersion>().front()->getInstaller(), installer);
 }
 
+TEST_F (UpdateFlow, AChangeLogTheDiskCutsShortIsNotLeftCutAndTheUpdateIsOfferedAllTheSame)
+{
+    const juce::String notes { "1.5.0\nFaster morphing\nFixes\n" };
+    const auto written = (size_t) notes.getNumBytesAsUTF8() + 3;   // each of the 3 line feeds becomes CR LF
+    serveVersion ("1.5.0", notes);
+    const auto folder = versionFolder ("1.5.0");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Cut short at the start, after a byte, half way and one byte before the end; the check runs
+    // in a child on its own thread, which is the message thread there too.
+    for (const auto limit : { (size_t) 0, (size_t) 1, written / 2, written - 1 })
+    {
+        SCOPED_TRACE ("file sizes limited to " + juce::String ((int) limit) + " bytes");
+        ASSERT_TRUE (folder.getChildFile ("Changelog.txt").replaceWithText ("old notes"));
+
+        const int offers = qrvRunInChildProcess ([this, limit]
+        {
+            QRVCheckForUpdateJob check (&mLocator);
+            qrvLimitFileSizes ((long) limit);
+            check.runJob();
+            return (int) queued<DownloadNewVersion>().size();
+        });
+
+        EXPECT_EQ (offers, 1) << "the update is offered all the same";
+        EXPECT_FALSE (folder.getChildFile ("Changelog.txt").exists()) << "no cut change log is left for the offer to show";
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing is left in the version's folder";
+    }
+}
+
 TEST_F (UpdateFlow, FolderThatKeepsItsFilesIsReportedAndNothingIsOffered)
 {
     if (qrvIsRunningAsRoot())
