@@ -159,8 +159,8 @@ int _createSiblingFile (const std::string& target, std::string& created, std::st
 }
 
 /** Writes the bytes, each one checked, into a new file of this writer's own beside the target,
-    named in `created`. On failure nothing is left beside the target. */
-bool _writeSiblingFile (const std::string& target, const void* data, std::size_t size, std::string& created, std::string& error)
+    named in `created`, flushed to the disk when asked. On failure nothing is left beside the target. */
+bool _writeSiblingFile (const std::string& target, const void* data, std::size_t size, bool flushToDisk, std::string& created, std::string& error)
 {
     if (target.empty() || target.back() == '/')
     {
@@ -172,7 +172,7 @@ bool _writeSiblingFile (const std::string& target, const void* data, std::size_t
     if (fd < 0)
         return false;
 
-    if (_writeAndClose (fd, data, size, false, error))
+    if (_writeAndClose (fd, data, size, flushToDisk, error))
         return true;
 
     unlink (created.c_str());
@@ -311,10 +311,10 @@ bool QRVFileAccessHelpers::appendToFile (const std::string& path, const void* da
     return _writeAndClose (fd, data, size, false, error);
 }
 
-bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error)
+bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error, bool flushToDisk)
 {
     std::string temporary;
-    if (! _writeSiblingFile (target, data, size, temporary, error))
+    if (! _writeSiblingFile (target, data, size, flushToDisk, temporary, error))
         return false;
 
     if (std::rename (temporary.c_str(), target.c_str()) == 0)
@@ -325,10 +325,10 @@ bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, cons
     return false;
 }
 
-bool QRVFileAccessHelpers::placeFileWithBytesIfAbsent (const std::string& target, const void* data, std::size_t size, std::string& error)
+bool QRVFileAccessHelpers::placeFileWithBytesIfAbsent (const std::string& target, const void* data, std::size_t size, std::string& error, bool flushToDisk)
 {
     std::string temporary;
-    if (! _writeSiblingFile (target, data, size, temporary, error))
+    if (! _writeSiblingFile (target, data, size, flushToDisk, temporary, error))
         return false;
 
     const bool placed = placeFileIfAbsent (temporary, target);

@@ -64,16 +64,19 @@ namespace QRVFileAccessHelpers
         writeWholeFile, and renames it over the target: the target holds either its old content
         or all the new one, never part of it, whatever stops the write (a full disk, a crash).
         The new file's name is this writer's own, so writers in other threads and processes never
-        write into it. It is not flushed to the disk first (a caller may save often). On failure
+        write into it. It is flushed to the disk before the rename only when asked, so that the
+        new content also outlives a power cut (a caller that saves often may not want that). On failure
         the target is left as it was, nothing is left beside it, and `error` says why. Any thread. */
-    bool replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error);
+    bool replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error,
+                               bool flushToDisk = false);
 
     /** Writes the bytes to a new hidden file beside the target of this writer's own, each one
         checked as by writeWholeFile, and gives it the target's name only when nothing has that
-        name yet (as placeFileIfAbsent): an existing target is never replaced. Not flushed to the
-        disk first. Returns whether the target is now the new file; on false nothing is left
+        name yet (as placeFileIfAbsent): an existing target is never replaced. Flushed to the disk
+        first only when asked. Returns whether the target is now the new file; on false nothing is left
         beside it, and `error` says why. Any thread. */
-    bool placeFileWithBytesIfAbsent (const std::string& target, const void* data, std::size_t size, std::string& error);
+    bool placeFileWithBytesIfAbsent (const std::string& target, const void* data, std::size_t size, std::string& error,
+                                     bool flushToDisk = false);
 
     /** Gives source's file the target's name only when nothing has that name yet (a hard link,
         then the source's name removed): an existing target is never replaced, not even by a

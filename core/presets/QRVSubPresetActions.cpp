@@ -209,13 +209,14 @@ bool QRVSubPresetActions::writeSubPresetFile (juce::ValueTree document, const ju
 {
     // Written beside the file under a name of this writer's own and renamed over it: another
     // process saving the same name at once neither writes into nor renames away what this one wrote.
+    // A user's save is flushed to the disk before the rename, so that it outlives a power cut too.
     const auto text = _documentText (std::move (document));
     std::string error;
     if (! text.isEmpty() && file.getFullPathName().isNotEmpty()
-        && QRVFileAccessHelpers::replaceFileWithBytes (file.getFullPathName().toStdString(), text.getData(), text.getSize(), error))
+        && QRVFileAccessHelpers::replaceFileWithBytes (file.getFullPathName().toStdString(), text.getData(), text.getSize(), error, true))
         return true;
 
-    mProcessorInterface->getLogStream() << QRVLog::error << "Could not write the sub-preset " << file.getFullPathName();
+    mProcessorInterface->getLogStream() << QRVLog::error << "Could not write the sub-preset " << file.getFullPathName() << ": " << error.c_str();
     return false;
 }
 
@@ -244,7 +245,7 @@ bool QRVSubPresetActions::createDefaultSubPresetIfMissing (int nodeID, const juc
     const auto text = _documentText (document);
     std::string error;
     if (! text.isEmpty()
-        && QRVFileAccessHelpers::placeFileWithBytesIfAbsent (file.getFullPathName().toStdString(), text.getData(), text.getSize(), error))
+        && QRVFileAccessHelpers::placeFileWithBytesIfAbsent (file.getFullPathName().toStdString(), text.getData(), text.getSize(), error, true))
         return true;
 
     // Another instance may have placed it meanwhile; then the folder holds one all the same.
