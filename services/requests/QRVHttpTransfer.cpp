@@ -20,9 +20,27 @@ namespace
         const QRVHttpTransfer::HeadCallback& onHead;
         const QRVHttpTransfer::BodyCallback& onBody;
         QRVHttpTransfer::Head head;
+        /** The next header line is the status line of a head (the first, or one after an interim
+            1xx head); only that line is one, whatever a later header line starts with. */
+        bool atHeadStart = true;
         bool headDone = false;
         bool refused = false;
     };
+
+    /** Hands the head over once; false when the caller refuses it. */
+    bool handOverHead (RunState& state)
+    {
+        if (state.headDone)
+            return true;
+
+        state.headDone = true;
+        if (state.onHead != nullptr && ! state.onHead (state.head))
+        {
+            state.refused = true;
+            return false;
+        }
+        return true;
+    }
 
     size_t onHeaderLine (char* data, size_t size, size_t count, void* user)
     {
@@ -30,9 +48,10 @@ namespace
         const auto numBytes = size * count;
         const auto line = juce::String::fromUTF8 (data, (int) numBytes).trimEnd();
 
-        if (line.startsWith ("HTTP/"))
+        if (state.atHeadStart && line.startsWith ("HTTP/"))
         {
             // A new head (after an interim 1xx answer) starts over.
+            state.atHeadStart = false;
             state.head = {};
             state.head.statusCode = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
             return numBytes;
@@ -40,6 +59,7 @@ namespace
 
         if (line.isNotEmpty())
         {
+            state.atHeadStart = false;
             const auto name = line.upToFirstOccurrenceOf (":", false, false).trim();
             const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
             if (name.equalsIgnoreCase ("Content-Length") && value.containsOnly ("0123456789") && value.isNotEmpty())
@@ -50,22 +70,26 @@ namespace
         }
 
         // The empty line that ends a head; an interim 1xx head is followed by the real one.
-        if (state.headDone || state.head.statusCode < 200)
+        if (state.headDone)
             return numBytes;
 
-        state.headDone = true;
-        if (state.onHead != nullptr && ! state.onHead (state.head))
+        if (state.head.statusCode < 200)
         {
-            state.refused = true;
-            return 0;
+            state.atHeadStart = true;
+            return numBytes;
         }
-        return numBytes;
+
+        return handOverHead (state) ? numBytes : 0;
     }
 
     size_t onBodyData (char* data, size_t size, size_t count, void* user)
     {
         auto& state = *static_cast<RunState*> (user);
         const auto numBytes = size * count;
+        // libcurl may take a head for the answer's own that looked interim here (a 101 it did
+        // not ask for): the caller gets that head before any of its body.
+        if (! handOverHead (state))
+            return 0;
         if (state.onBody != nullptr && ! state.onBody (data, numBytes))
         {
             state.refused = true;

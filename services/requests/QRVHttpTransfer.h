@@ -51,7 +51,8 @@ public:
         failed      ///< no connection, a broken or short answer
     };
 
-    /** Called once the answer's head has arrived; false stops the exchange (refused). */
+    /** Called once with the answer's head, before any of its body; false stops the exchange
+        (refused). */
     using HeadCallback = std::function<bool (const Head&)>;
     /** Called with each piece of the body as it arrives; false stops the exchange (refused). */
     using BodyCallback = std::function<bool (const char* data, size_t numBytes)>;

@@ -139,6 +139,35 @@ TEST_F (DownloadRequest, FailuresKeepTheOldFileAndLeaveNoTemporaryFile)
     }
 }
 
+TEST_F (DownloadRequest, AnAnswerIsJudgedByItsOwnStatusLineAlone)
+{
+    // libcurl takes a 101 it did not ask for as the answer, body and all; a header line that
+    // starts like a status line is a header line. Both ended in writing to no file before.
+    auto switching = reply (101, "not an installer");
+    auto statusLikeHeader = reply (200, "whole");
+    statusLikeHeader.headers.set ("HTTP/1.1", "100 Continue");
+
+    struct Case { const char* name; Reply answer; Status status; std::optional<int> code; size_t asked; };
+    for (const auto& c : { Case { "101 with a body", switching, Status::BadStatus, 101, 2 },
+                           Case { "200 with a status-like header", statusLikeHeader, Status::Success, 200, 1 } })
+    {
+        QRVLoopbackHttpServer server;
+        QRVBackendHelpers::setHostOverride (server.getBaseAddress());
+        server.setDefaultReply (c.answer);
+        mTarget.replaceWithText ("old installer");
+
+        auto download = std::make_shared<QRVDownloadRequest> (&mLocator);
+        download->initialize ("Installer", server.getBaseAddress() + "/file.pkg", mTarget);
+        const auto response = download->processBlocking();
+
+        EXPECT_EQ (response.status, c.status) << c.name;
+        EXPECT_EQ (response.code, c.code) << c.name;
+        EXPECT_EQ (server.getRequests().size(), c.asked) << c.name;
+        EXPECT_EQ (mTarget.loadFileAsString(), c.status == Status::Success ? "whole" : "old installer") << c.name;
+        EXPECT_EQ (strayFiles(), 0) << c.name;
+    }
+}
+
 TEST_F (DownloadRequest, AWriteTheDiskCutsShortKeepsTheOldFileAndIsAFileFailure)
 {
     // Small enough that the stream keeps it all until its last flush.

@@ -154,6 +154,34 @@ TEST_F (RequestAnswer, BrokenAnswersAreNetworkFailuresWithoutText)
     }
 }
 
+TEST_F (RequestAnswer, TheCodeIsTheAnswersOwnStatusLineNotAHeaderThatLooksLikeOne)
+{
+    // A 404 whose header line read "HTTP/2: 200 OK" was a success with code 200 before.
+    const auto withHeader = [] (int statusCode, const juce::String& value)
+    {
+        auto answer = reply (statusCode, "text");
+        answer.headers.set ("HTTP/2", value);
+        return answer;
+    };
+
+    struct Case { const char* name; Reply answer; Status status; int code; };
+    for (const auto& c : { Case { "404, header 200", withHeader (404, "200 OK"), Status::BadStatus, 404 },
+                           Case { "200, header 100", withHeader (200, "100 Continue"), Status::Success, 200 },
+                           Case { "302, header 200", withHeader (302, "200 OK"), Status::BadStatus, 302 },
+                           Case { "101 taken as the answer", reply (101, "text"), Status::BadStatus, 101 } })
+    {
+        mServer.queueReplies ({ c.answer });
+        mCallbacks.clear();
+
+        const auto response = makeRequest()->processBlocking();
+
+        EXPECT_EQ (response.status, c.status) << c.name;
+        EXPECT_EQ (response.code, c.code) << c.name;
+        EXPECT_EQ (response.text, juce::String ("text")) << c.name;
+        EXPECT_EQ (mCallbacks, juce::StringArray (c.status == Status::Success ? "success" : "failure")) << c.name;
+    }
+}
+
 TEST_F (RequestAnswer, AStalledServerEndsTheRequestAsANetworkFailure)
 {
     // Read but never answered: the connection's own time-out ends it; nothing hangs.
