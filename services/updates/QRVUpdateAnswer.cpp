@@ -14,6 +14,13 @@ namespace
         return juce::String::fromUTF8 (found->get_ref<const std::string&>().c_str());
     }
 
+    /** Digits and dots, at most 32 characters, as a version is written: a text that the settings
+        file can carry (a control character would make it a document its reader refuses). */
+    bool mayBeVersionText (const juce::String& text)
+    {
+        return text.length() <= 32 && text.containsOnly ("0123456789.");
+    }
+
     bool isWebAddress (const juce::String& address)
     {
         const auto scheme = address.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
@@ -33,7 +40,8 @@ std::optional<QRVUpdateAnswer> QRVUpdateAnswer::parse (const juce::String& text,
     if (! version || ! isPlainVersionText (*version))
         return std::nullopt;
     answer.version = *version;
-    answer.forcedVersion = stringAt (json, "last_forced_update_version").value_or (QRVVersionHelpers::noVersion);
+    const auto forcedVersion = stringAt (json, "last_forced_update_version");
+    answer.forcedVersion = forcedVersion && mayBeVersionText (*forcedVersion) ? *forcedVersion : QRVVersionHelpers::noVersion;
 
     if (needs == Needs::changelog)
     {

@@ -23,8 +23,8 @@ struct QRVUpdateAnswer
     static bool isPlainVersionText (const juce::String& text);
 
     juce::String version;
-    /** "last_forced_update_version" when it is a string, else "0.0.0". Only compared, never used as
-        a name. */
+    /** "last_forced_update_version" when it is a string of at most 32 digits and dots, else
+        "0.0.0". Only compared and stored, never used as a name. */
     juce::String forcedVersion;
     juce::String changelog;
     juce::String downloadAddress;

@@ -1,5 +1,6 @@
 #include "services/updates/QRVUpdateTestFixture.h"
 
+#include "core/helpers/QRVXmlHelpers.h"
 #include "services/issues/QRVIssueDiskPermissionsFailed.h"
 #include "services/issues/QRVIssueDownloadNewVersion.h"
 #include "services/issues/QRVIssueForcedVersionDownloadNotification.h"
@@ -258,6 +259,26 @@ TEST_F (UpdateFlow, AnswerWithoutAForcedVersionClearsAnEarlierOne)
     runCheck();
     EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_FORCED_VERSION), "0.0.0");
     EXPECT_FALSE (queued<DownloadNewVersion>().front()->isForced());
+}
+
+TEST_F (UpdateFlow, AForcedVersionThatIsNoVersionTextIsRecordedAsNoneAndKeepsTheSettingsReadable)
+{
+    // Stored as it came, a control character or a noncharacter made global.settings a document
+    // that its own reader refuses, and every setting was lost at the next start.
+    for (const auto* forcedVersion : { "\\u0001", "1.4.1\\u000b", "\\uffff", "1.4.1 " })
+    {
+        serveVersion ("1.4.1", "fix", forcedVersion);
+        runCheck();
+
+        juce::String refusal;
+        const auto stored = QRVXmlHelpers::parseUntrusted (mSettings.getGlobalSettingsFile(), refusal);
+        ASSERT_NE (stored, nullptr) << forcedVersion << ": " << refusal;
+        EXPECT_EQ (stored->getStringAttribute (QRVVersionHelpers::LAST_FORCED_VERSION.toString()), "0.0.0") << forcedVersion;
+        EXPECT_EQ (stored->getStringAttribute (QRVVersionHelpers::LAST_KNOWN_VERSION.toString()), "1.4.1") << forcedVersion;
+        ASSERT_EQ (queued<DownloadNewVersion>().size(), 1u) << forcedVersion;
+        EXPECT_FALSE (queued<DownloadNewVersion>().front()->isForced()) << forcedVersion;
+        mIssues.popActionableIssue (queued<DownloadNewVersion>().front());
+    }
 }
 
 TEST_F (UpdateFlow, DownloadTakesWhatTheBackendNamesNowAndSkipsAnInstallerAlreadyThere)
