@@ -48,9 +48,10 @@ namespace
         const auto numBytes = size * count;
         const auto line = juce::String::fromUTF8 (data, (int) numBytes).trimEnd();
 
-        if (state.atHeadStart && line.startsWith ("HTTP/"))
+        if (state.atHeadStart && line.startsWithIgnoreCase ("HTTP/"))
         {
-            // A new head (after an interim 1xx answer) starts over.
+            // A new head (after an interim 1xx answer) starts over. libcurl, too, reads the
+            // protocol's name without case.
             state.atHeadStart = false;
             state.head = {};
             state.head.statusCode = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();

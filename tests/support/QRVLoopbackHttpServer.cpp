@@ -161,7 +161,9 @@ void QRVLoopbackHttpServer::_answer (juce::StreamingSocket& connection, const Re
                                                            : (juce::int64) reply.body.getNumBytesAsUTF8();
     const auto announced = reply.announcedLength >= 0 ? reply.announcedLength : bodyBytes;
 
-    juce::String head = "HTTP/1.1 " + juce::String (reply.statusCode) + (reply.statusCode == 200 ? " OK" : " Status") + "\r\n"
+    const auto statusLine = reply.statusLine.isNotEmpty() ? reply.statusLine
+                                                          : "HTTP/1.1 " + juce::String (reply.statusCode) + (reply.statusCode == 200 ? " OK" : " Status");
+    juce::String head = statusLine + "\r\n"
                         + "Content-Type: text/plain; charset=utf-8\r\n"
                         + "Content-Length: " + juce::String (announced) + "\r\n"
                         + "Connection: close\r\n";

@@ -38,6 +38,9 @@ public:
         Reply& operator= (const Reply& other);
 
         int statusCode = 200;
+        /** When not empty, the status line as sent (without its line end), in place of the one
+            made from statusCode. */
+        juce::String statusLine;
         juce::String body;
         /** Extra header lines, name and value. */
         juce::StringPairArray headers;

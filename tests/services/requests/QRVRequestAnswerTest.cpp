@@ -164,8 +164,13 @@ TEST_F (RequestAnswer, TheCodeIsTheAnswersOwnStatusLineNotAHeaderThatLooksLikeOn
         return answer;
     };
 
+    // libcurl reads the protocol's name without case.
+    auto lowerCase = reply (200, "text");
+    lowerCase.statusLine = "http/1.1 200 OK";
+
     struct Case { const char* name; Reply answer; Status status; int code; };
     for (const auto& c : { Case { "404, header 200", withHeader (404, "200 OK"), Status::BadStatus, 404 },
+                           Case { "200, status line in lower case", lowerCase, Status::Success, 200 },
                            Case { "200, header 100", withHeader (200, "100 Continue"), Status::Success, 200 },
                            Case { "302, header 200", withHeader (302, "200 OK"), Status::BadStatus, 302 },
                            Case { "101 taken as the answer", reply (101, "text"), Status::BadStatus, 101 } })
