@@ -167,10 +167,14 @@ TEST_F (RequestAnswer, TheCodeIsTheAnswersOwnStatusLineNotAHeaderThatLooksLikeOn
     // libcurl reads the protocol's name without case.
     auto lowerCase = reply (200, "text");
     lowerCase.statusLine = "http/1.1 200 OK";
+    // An interim head is followed by the answer's own, whose status line counts again.
+    auto afterInterim = withHeader (404, "200 OK");
+    afterInterim.statusLine = "HTTP/1.1 100 Continue\r\nHTTP/2: 500\r\n\r\nHTTP/1.1 404 Not Found";
 
     struct Case { const char* name; Reply answer; Status status; int code; };
     for (const auto& c : { Case { "404, header 200", withHeader (404, "200 OK"), Status::BadStatus, 404 },
                            Case { "200, status line in lower case", lowerCase, Status::Success, 200 },
+                           Case { "100, then 404 with header 200", afterInterim, Status::BadStatus, 404 },
                            Case { "200, header 100", withHeader (200, "100 Continue"), Status::Success, 200 },
                            Case { "302, header 200", withHeader (302, "200 OK"), Status::BadStatus, 302 },
                            Case { "101 taken as the answer", reply (101, "text"), Status::BadStatus, 101 } })
