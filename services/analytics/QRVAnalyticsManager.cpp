@@ -30,11 +30,18 @@ namespace
         return wrapperType >= 0 && wrapperType < (int) std::size (names) ? names[wrapperType] : "";
     }
 
-    /** The processor's brand, at most 63 bytes as a 64-byte buffer would hold it; read from the
-        system once per process. */
+    /** The processor's brand, at most 63 bytes as a 64-byte buffer would hold it, cut before a
+        character rather than inside one; read from the system once per process. */
     std::string cpuModelText()
     {
-        static const std::string model = juce::SystemStats::getCpuModel().toStdString().substr (0, 63);
+        static const std::string model = []
+        {
+            auto text = juce::SystemStats::getCpuModel().toStdString();
+            auto length = std::min<std::size_t> (text.size(), 63);
+            while (length > 0 && length < text.size() && (static_cast<unsigned char> (text[length]) & 0xc0) == 0x80)
+                --length;
+            return text.substr (0, length);
+        }();
         return model;
     }
 }

@@ -26,8 +26,11 @@ QRVEventRequest::QRVEventRequest (QRVProcessorInterface* processorInterface, std
 
 std::string QRVEventRequest::makeBody (std::string_view eventName, const nlohmann::json& eventJson)
 {
-    // nlohmann's objects are ordered maps: every level comes out in ascending key order.
-    return nlohmann::json { { "event_name", std::string (eventName) }, { "event_json", eventJson } }.dump();
+    // nlohmann's objects are ordered maps: every level comes out in ascending key order. Text that
+    // is not UTF-8 (a name read from the system, cut short) goes out with U+FFFD in its place
+    // rather than throwing out of the caller.
+    return nlohmann::json { { "event_name", std::string (eventName) }, { "event_json", eventJson } }
+        .dump (-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void QRVEventRequest::_logOutcome (bool succeeded)
@@ -41,7 +44,7 @@ void QRVEventRequest::_logOutcome (bool succeeded)
     stream << QRVLog::debug << QRVRequestLoggingHelpers::getLogLinePreamble (requestId, name);
 
     if (succeeded)
-        stream << "event post success: name=" << juce::String (mEventName) << " body=" << juce::String (mEventJson.dump (4));
+        stream << "event post success: name=" << juce::String (mEventName) << " body=" << juce::String (mEventJson.dump (4, ' ', false, nlohmann::json::error_handler_t::replace));
     else
         stream << "event post failure: name=" << juce::String (mEventName);
 }

@@ -85,5 +85,16 @@ TEST_F (EventRequest, FailureIsLoggedOnlyAndLeavesConnectivityAlone)
     EXPECT_EQ (mServer.getRequests().size(), 1u) << "never retried";
 }
 
+TEST_F (EventRequest, TextThatIsNotUtf8GoesOutWithReplacementCharactersInsteadOfThrowing)
+{
+    // A name read from the system and cut by bytes may end inside a character.
+    const std::string cut = "Caf\xc3\xa9 \xe2\x84";
+    const auto request = std::make_shared<QRVEventRequest> (&mLocator, "test_event", nlohmann::json { { "name", cut } });
+    mRequests.processRequest (request);
+    ASSERT_TRUE (waitForEvents (1));
+
+    EXPECT_EQ (mServer.getRequests().back().body, juce::String::fromUTF8 ("{\"event_json\":{\"name\":\"Caf\xc3\xa9 \xef\xbf\xbd\"},\"event_name\":\"test_event\"}"));
+}
+
 } // namespace
 } // namespace QRVEventRequestTest
