@@ -134,6 +134,8 @@ QRVHttpTransfer::Outcome QRVHttpTransfer::run (const Exchange& exchange, const H
     curl->easySetopt (handle, CURLOPT_URL, exchange.address.toRawUTF8());
     curl->easySetopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl->easySetopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+    // Behind a proxy the tunnel's own "200 Connection established" head is not the answer's.
+    curl->easySetopt (handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl->easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
     curl->easySetopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) exchange.connectionTimeoutMs);
     curl->easySetopt (handle, CURLOPT_LOW_SPEED_LIMIT, (long) exchange.stallBytesPerSecond);
