@@ -74,6 +74,10 @@ public:
     /** Hands a new list to the node: its filters are prepared here, then list, Y scale and solo
         index (-1 for none) are swapped in together under the node's lock; the next block uses them. */
     virtual void handOverPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int soloIndex) = 0;
+    /** How many host states have been restored into the node. A host may restore on its own
+        thread, and the views hear of it only later: records read before the last restore are
+        records it replaced. */
+    virtual juce::uint32 getRestoreCount() const noexcept = 0;
 
     //==============================================================================
     /** Tries the node's lock and, when it gets it, copies the bank's filters (expecting

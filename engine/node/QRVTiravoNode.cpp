@@ -498,13 +498,15 @@ void QRVTiravoNode::prepareStateInformation()
     QRVTiravo_StateTree::write (getStateTree(), mDSPPaths, mYScale);
 }
 
-void QRVTiravoNode::stateInformationUpdated (bool)
+void QRVTiravoNode::stateInformationUpdated (bool fromHostState)
 {
     if (! getStateTree().hasProperty (QRVTiravoNodeInfo::InputSendModePropertyIdentifier))
         getStateTree().setProperty (QRVTiravoNodeInfo::InputSendModePropertyIdentifier, false, nullptr);
 
     auto contents = QRVTiravo_StateTree::read (getStateTree(), mProcessorInterface);
     setDSPPaths (std::move (contents.paths), contents.yScale, mSelectedPathIndex);
+    if (fromHostState)
+        ++mRestoreCount;
 
     if (isPrepared())
         getParameterHandler().prepareParameters (mParameterRampLength);

@@ -130,6 +130,7 @@ public:
     PathState readPaths() const override;
     QRVTiravo::DBYScale readYScale() const noexcept override { return mYScale; }
     void handOverPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int soloIndex) override;
+    juce::uint32 getRestoreCount() const noexcept override { return mRestoreCount.load(); }
     SnapshotResult takeResponseSnapshot (ResponseSnapshot& snapshot, size_t expectedCount) override;
     void requestResponseRefresh() noexcept override { mFilterBank.requestDisplayRefresh(); }
     float getMorphValue() const noexcept override;
@@ -217,6 +218,9 @@ private:
     int mSelectedPathIndex = -1;
     std::vector<QRVTiravo_DSPPath> mDSPPaths;
     QRVTiravo::DBYScale mYScale = QRVTiravo::Scale18dB;
+    /** Counts the host states restored (stateInformationUpdated), which a host thread may do while
+        it holds the message thread; the views read it on the message thread. */
+    std::atomic<juce::uint32> mRestoreCount { 0 };
 
     QRVTiravo mFilterBank;
     QRVGain mInputGain, mOutputGain;

@@ -1,5 +1,6 @@
 #include "BinaryData.h"
 #include "core/locator/QRVAudioGraphManagerInterface.h"
+#include "core/messaging/QRVMessageListener.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
@@ -27,6 +28,10 @@
 #include "ui/widgets/controls/QRVTwoOptionRadioButton.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <thread>
 
 // The product's panel completed as the main view completes it, on the real effect node: its
 // layout, its controls' set-up, the bindings of the eight parameters and five properties both
@@ -87,10 +92,60 @@ namespace QRVTiravoViewTest
                          p.mSpreadKnob->isEnabled() };
             }
 
+            /** The plug-in state with the paths in the node, written on the message thread. */
+            juce::MemoryBlock stateWith (std::vector<QRVTiravo_DSPPath> paths)
+            {
+                node().setDSPPaths (std::move (paths), QRVTiravo::Scale18dB, -1);
+                juce::MemoryBlock state;
+                mProcessor.getStateInformation (state);
+                return state;
+            }
+
+            /** Restores the state on a host thread, as JUCE's LV2 wrapper does, while this thread
+                runs the message loop. The load's first message is delivered after the restore has
+                landed and before its last one, which the panel rebuilds the graph on: `between`
+                runs there, in the message loop. Returns once the panel has heard the last one. */
+            void restoreOnHostThread (const juce::MemoryBlock& state, const std::function<void()>& between)
+            {
+                bool finished = false;
+                QRVMessageListener witness (&mProcessor);
+                witness.listenToMessage ("PRESET_LOAD_STARTED");
+                witness.listenToMessage ("PRESET_LOAD_FINISHED");
+                witness.mMessageCallback = [&] (const QRVMessage* message)
+                {
+                    if (message->mName == "PRESET_LOAD_STARTED")
+                        between();
+                    else
+                        finished = true;
+                };
+
+                std::thread host ([&] { mProcessor.setStateInformation (state.getData(), (int) state.getSize()); });
+                const bool heard = qrvRunMessageLoopUntil ([&finished] { return finished; }, qrvHangGuardMs);
+                host.join();
+                ASSERT_TRUE (heard);
+            }
+
             QRVTemporaryDataHome mDataHome;
             TiravoAudioProcessor mProcessor;
             std::unique_ptr<QRVEffectPanelScene> mScene;
         };
+
+        /** Whether two lists hold the same filters at the same points, up to what the stored
+            text keeps of a float. */
+        bool samePaths (const std::vector<QRVTiravo_DSPPath>& a, const std::vector<QRVTiravo_DSPPath>& b)
+        {
+            if (a.size() != b.size())
+                return false;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                if (a[i].filterType != b[i].filterType || a[i].points.size() != b[i].points.size())
+                    return false;
+                for (int j = 0; j < a[i].points.size(); ++j)
+                    if (std::abs (a[i].points[j].x - b[i].points[j].x) > 1.0e-6f || std::abs (a[i].points[j].y - b[i].points[j].y) > 1.0e-6f)
+                        return false;
+            }
+            return true;
+        }
 
         //==============================================================================
         TEST_F (TiravoView, LaysOutTheEqualiserAndItsControlsOnTheBase)
@@ -290,6 +345,62 @@ namespace QRVTiravoViewTest
             EXPECT_EQ (graph().getPath (0)->getNumPoints(), 2);
             EXPECT_TRUE (graph().getUndoManager().canUndo());
             EXPECT_TRUE (bar().mUndoButton->isEnabled());
+        }
+
+        TEST_F (TiravoView, AGraphEditBetweenAHostThreadRestoreAndTheLoadsEndLeavesTheRestoredFilters)
+        {
+            // A host restores on its own thread while the message thread is held; the graph hears
+            // of the load only from its last message. What the mouse does on the graph in between
+            // works on the filters from before the restore and must not go back over the restored
+            // ones; once the graph shows them, what the mouse does stays.
+            const std::vector<QRVTiravo_DSPPath> saved { recordAt ({ { 100, 50 } }), recordAt ({ { 500, 180 }, { 600, 200 } }) };
+            struct Case
+            {
+                const char* what;
+                std::function<void()> before, between, after;
+            };
+            const auto none = [] {};
+            const Case cases[] {
+                { "a double-click adds a filter", none,
+                  [this] { click (graph(), { 650, 60 }, leftButton); click (graph(), { 650, 60 }, leftButton, ClickCount::continuesPrevious); },
+                  none },
+                { "a step back to before an edit made before the restore",
+                  [this] { click (graph(), { 600, 40 }, ctrlLeft); },
+                  [this] { click (*bar().mUndoButton, { 10, 10 }, leftButton); },
+                  none },
+                { "a filter point dragged", none,
+                  [this] { press (graph(), { 300, 119 }, leftButton); dragTo (graph(), { 400, 80 }, leftButton); release (graph(), { 400, 80 }); },
+                  none },
+                { "a filter point held across the restore",
+                  [this] { press (graph(), { 300, 119 }, leftButton); },
+                  [this] { dragTo (graph(), { 400, 80 }, leftButton); },
+                  [this] { release (graph(), { 400, 80 }); } },
+            };
+            for (const auto& c : cases)
+            {
+                const auto state = stateWith (saved);
+                open ({ recordAt ({ { 300, 119 } }) });
+                c.before();
+
+                restoreOnHostThread (state, [&]
+                {
+                    EXPECT_TRUE (samePaths (nodePaths(), saved)) << c.what << ": the restore has landed";
+                    c.between();
+                });
+                c.after();
+
+                EXPECT_TRUE (samePaths (nodePaths(), saved)) << c.what << ": the node holds " << nodePaths().size() << " filters";
+                EXPECT_EQ (graph().getNumPaths(), 2) << c.what;
+                EXPECT_FALSE (graph().getUndoManager().canUndo()) << c.what;
+
+                // What the mouse does once the graph shows the restored filters stays.
+                click (graph(), { 650, 60 }, leftButton);
+                click (graph(), { 650, 60 }, leftButton, ClickCount::continuesPrevious);
+                const auto edited = nodePaths();
+                EXPECT_EQ (edited.size(), 3u) << c.what;
+                EXPECT_TRUE (edited.size() == 3u && samePaths ({ edited[0], edited[1] }, saved)) << c.what;
+                mScene.reset();
+            }
         }
 
         //==============================================================================

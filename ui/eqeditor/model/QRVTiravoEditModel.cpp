@@ -48,7 +48,11 @@ namespace
     }
 }
 
-QRVTiravoEditModel::QRVTiravoEditModel (QRVTiravoNodeInterface* node) : mNode (node) {}
+QRVTiravoEditModel::QRVTiravoEditModel (QRVTiravoNodeInterface* node)
+    : mNode (node),
+      mReadRestoreCount (node != nullptr ? node->getRestoreCount() : 0)
+{
+}
 
 QRVTiravoEditModel::~QRVTiravoEditModel()
 {
@@ -69,6 +73,7 @@ int QRVTiravoEditModel::readFromNode()
     std::vector<QRVTiravo_DSPPath> records;
     if (mNode != nullptr)
     {
+        mReadRestoreCount = mNode->getRestoreCount();
         auto state = mNode->readPaths();
         records = std::move (state.paths);
         yScale = limitScale (state.yScale);
@@ -586,7 +591,11 @@ bool QRVTiravoEditModel::redo()
 //==============================================================================
 void QRVTiravoEditModel::handOver()
 {
-    if (mNode != nullptr)
+    // A host that restores on its own thread replaces the node's records while the message thread
+    // is held, and the panel reads them again only when the load's last message arrives: an edit
+    // or step of the history in between works on the records from before, which must not go back
+    // over the restored ones.
+    if (mNode != nullptr && mNode->getRestoreCount() == mReadRestoreCount)
     {
         // Copied here; the node holds its lock only to swap the copy in.
         auto paths = mCurrentPaths;

@@ -205,7 +205,9 @@ public:
     bool redo();
 
     //==============================================================================
-    /** Hands the records, the Y scale and the solo index to the node; records nothing. */
+    /** Hands the records, the Y scale and the solo index to the node; records nothing. Records
+        read before a host state was restored into the node are not handed over: the restore wins
+        over them, and the reading after it replaces them. */
     void handOver();
     /** Makes a recorded state the present one and hands it over (the actions' perform and undo). */
     void applyRecordedState (const State& state);
@@ -261,6 +263,8 @@ private:
         Y scale are those the previous edit recorded. */
     State mLastState;
     bool mHasReadNode = false;
+    /** The node's restore count when its records were last read. */
+    juce::uint32 mReadRestoreCount = 0;
     juce::UndoManager mUndoManager { 30000, 30 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravoEditModel)
