@@ -43,6 +43,10 @@ void QRVTiravoComponent::updateToModel()
 
 void QRVTiravoComponent::updateFromModel()
 {
+    // A held point's view goes with the others, and only it would have heard the release: the
+    // press ends here, as a cancelled one does, or the node keeps soloing its filter and the
+    // history stays held.
+    mModel.cancelPress();
     _deleteAllPaths();
     mModel.setGraphSize (getWidth(), getHeight());
 

@@ -62,7 +62,8 @@ public:
     /** Records the model's records as one undoable edit (none when they changed nothing) and hands
         them to the node: after a load, the node holds what the editor shows. */
     void updateToModel();
-    /** Rebuilds the filters from the node's records (cleaned) and Y scale. */
+    /** Rebuilds the filters from the node's records (cleaned) and Y scale; a point held by the
+        mouse is let go first, without recording. */
     void updateFromModel();
     /** A point is held by the mouse (or no longer): the node solos its filter meanwhile. */
     void setPointPressed (bool pressed);

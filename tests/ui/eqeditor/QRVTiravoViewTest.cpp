@@ -403,6 +403,39 @@ namespace QRVTiravoViewTest
             }
         }
 
+        TEST_F (TiravoView, AFilterHeldWhileTheGraphRebuildsItsFiltersIsLetGo)
+        {
+            // A load or a new size rebuilds the graph's filters while the mouse may hold one. The
+            // view that the release would reach goes with them: the node must not keep soloing a
+            // filter, nor the history stay held, once the button is up.
+            const auto state = stateWith ({ recordAt ({ { 100, 50 } }), recordAt ({ { 500, 180 } }) });
+            struct Case
+            {
+                const char* what;
+                std::function<void()> rebuild;
+            };
+            const Case cases[] {
+                { "a host state restored", [this, &state] { mProcessor.setStateInformation (state.getData(), (int) state.getSize()); } },
+                { "a new size", [this] { graph().setSize (graph().getWidth() - 10, graph().getHeight()); } },
+            };
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 300, 119 } }), recordAt ({ { 500, 119 } }) });
+                nodeTree().setProperty (QRVTiravoNodeInfo::SoloFilterDifferencePropertyIdentifier, true, nullptr);
+                press (graph(), { 500, 119 }, leftButton);
+                ASSERT_EQ (node().getSelectedPathIndex(), 1) << c.what;
+
+                c.rebuild();
+                release (graph(), { 500, 119 });
+                EXPECT_EQ (node().getSelectedPathIndex(), -1) << c.what;
+                EXPECT_FALSE (graph().getModel().isPointPressed()) << c.what;
+
+                click (graph(), { 650, 60 }, ctrlLeft);
+                EXPECT_TRUE (graph().undo()) << c.what << ": the history takes a step back";
+                mScene.reset();
+            }
+        }
+
         //==============================================================================
         TEST_F (TiravoView, EachKnobMovesItsParameterAndFollowsIt)
         {
