@@ -9,12 +9,15 @@
 #include "engine/node/QRVTiravoNode.h"
 #include "services/issues/QRVIssueBase.h"
 
+#include "support/QRVOnePeakState.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace QRVProcessorStateTest
 {
@@ -565,6 +568,108 @@ TEST_F (ProcessorState, SavesFromTwoOtherThreadsAtOnceBothReturnWithTheLastState
         EXPECT_EQ (saver.state, lastWritten);
     EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 2);
     qrvRunMessageLoopFor (50);
+}
+
+//==============================================================================
+namespace
+{
+    /** A state of its own: the session's id, one parameter and the equaliser's one peak differ from
+        those of any other `n`. */
+    juce::MemoryBlock distinctState (int n)
+    {
+        TiravoAudioProcessor source;
+        source.getSessionInfo()->mSessionValueTree.setProperty ("SESSION_ID", "state-" + juce::String (n), nullptr);
+        source.getParameters()[3]->setValueNotifyingHost (0.1f * (float) n);
+        juce::MemoryBlock chunk;
+        source.getStateInformation (chunk);
+        auto document = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        qrvPutOnePeakInState (*document, 200.0 * n, 3.0 * n);
+        juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+        return chunk;
+    }
+
+    /** What an instance saves once it has restored the state, on the message thread. */
+    juce::MemoryBlock savedAfterRestoring (const juce::MemoryBlock& state)
+    {
+        TiravoAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock chunk;
+        restored.getStateInformation (chunk);
+        return chunk;
+    }
+}
+
+TEST_F (ProcessorState, ASaveFromAnotherThreadDuringAHostThreadsRestoreGetsTheStateBeforeItWhole)
+{
+    const auto before = save (mProcessor);
+    const auto incoming = distinctState (1);
+
+    // The restore holds the message thread and stays in the middle of its work until the other
+    // thread's save has returned: that save is never served by the message thread meanwhile.
+    juce::WaitableEvent saveReturned;
+    struct Stall : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread() && armed.exchange (false))
+                released = release->wait (qrvHangGuardMs);
+        }
+        juce::WaitableEvent* release = nullptr;
+        std::atomic<bool> armed { true }, released { false };
+    } stall;
+    stall.release = &saveReturned;
+    session().addListener (&stall);
+
+    std::atomic<bool> restored { false };
+    juce::MemoryBlock savedMeanwhile;
+    std::thread host ([&] { restore (incoming); restored = true; });
+    std::thread saver ([&]
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) qrvHangGuardMs;
+        while (stall.armed.load() && juce::Time::getMillisecondCounter() < giveUp)
+            std::this_thread::yield();
+        mProcessor.getStateInformation (savedMeanwhile);
+        saveReturned.signal();
+    });
+
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return restored.load(); }, qrvHangGuardMs));
+    host.join();
+    saver.join();
+    session().removeListener (&stall);
+
+    EXPECT_TRUE (stall.released.load());
+    EXPECT_EQ (savedMeanwhile, before);
+    EXPECT_EQ (save (mProcessor), savedAfterRestoring (incoming)) << "the restore itself went on whole";
+}
+
+TEST_F (ProcessorState, TwoRestoresFromTwoHostThreadsAtOnceEndInOneOfThemWhole)
+{
+    const juce::MemoryBlock states[] { distinctState (1), distinctState (2) };
+    const juce::MemoryBlock expected[] { savedAfterRestoring (states[0]), savedAfterRestoring (states[1]) };
+    ASSERT_NE (expected[0], expected[1]);
+
+    // Each holds the message thread while it restores; whichever comes second replaces the
+    // first whole.
+    TiravoAudioProcessor target;
+    std::atomic<int> ready { 0 }, done { 0 };
+    std::vector<std::thread> hosts;
+    for (const auto& state : states)
+        hosts.emplace_back ([&]
+        {
+            for (++ready; ready.load() < 2;)
+                std::this_thread::yield();
+            target.setStateInformation (state.getData(), (int) state.getSize());
+            ++done;
+        });
+
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return done.load() == 2; }, qrvHangGuardMs));
+    for (auto& host : hosts)
+        host.join();
+    qrvRunMessageLoopFor (20);
+
+    juce::MemoryBlock saved;
+    target.getStateInformation (saved);
+    EXPECT_TRUE (saved == expected[0] || saved == expected[1]);
 }
 
 } // namespace
