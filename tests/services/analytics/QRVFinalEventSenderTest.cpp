@@ -2,13 +2,17 @@
 #include "services/requests/QRVRequestBase.h"
 #include "support/QRVLoopbackHttpServer.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 // The sender of the last events is joined when the library goes (static destruction): a host that
 // quits, or unloads the plug-in, while the backend stalls must not wait for it. A child process
-// (this test program, running only the child's test) sends one event and ends; the parent serves
-// the backend on loopback and times the child's end.
+// (this test program, running only the child's test) sends one event and ends once the parent has
+// let it; the parent serves the backend on loopback, lets the child end when the event has reached
+// the server, and times the child's end.
 
 namespace QRVFinalEventSenderTest
 {
@@ -18,6 +22,8 @@ namespace
 namespace
 {
     constexpr const char* addressVariable = "TIRAVO_TEST_FINAL_EVENT_ADDRESS";
+    /** The descriptor the child reads its leave to end from. */
+    constexpr const char* leaveVariable = "TIRAVO_TEST_FINAL_EVENT_LEAVE_FD";
     constexpr const char* childTest = "QRVFinalEventSenderChild.DISABLED_SendsOneEventAndEnds";
 
     using Reply = QRVLoopbackHttpServer::Reply;
@@ -45,6 +51,53 @@ namespace
         const bool mHad;
         const juce::String mOld;
     };
+
+    /** A pipe whose reading end a child process inherits: the child waits on it until the parent
+        gives its leave (or goes, which closes the writing end). */
+    class LeaveToEnd
+    {
+    public:
+        LeaveToEnd()
+        {
+            // Only the reading end passes to a child: one that held the writing end too would
+            // never see it close.
+            if (pipe2 (mEnds, O_CLOEXEC) == 0)
+                fcntl (mEnds[0], F_SETFD, 0);
+        }
+
+        ~LeaveToEnd()
+        {
+            for (const auto end : mEnds)
+                if (end >= 0)
+                    close (end);
+        }
+
+        int getChildEnd() const { return mEnds[0]; }
+
+        void give() const
+        {
+            const char leave = 1;
+            ASSERT_EQ (write (mEnds[1], &leave, 1), 1);
+        }
+
+        /** In the child: waits for the leave; false when the parent went without giving it. */
+        static bool waitFor (int fd)
+        {
+            char leave = 0;
+            for (;;)
+            {
+                const auto numRead = read (fd, &leave, 1);
+                if (numRead == 1)
+                    return true;
+                if (numRead < 0 && errno == EINTR)
+                    continue;
+                return false;
+            }
+        }
+
+    private:
+        int mEnds[2] { -1, -1 };
+    };
 }
 
 // Only as the child of the test below (it is disabled in ordinary runs).
@@ -57,12 +110,16 @@ TEST (QRVFinalEventSenderChild, DISABLED_SendsOneEventAndEnds)
     request->url = address;
     request->usePost = true;
     request->postBody = R"({"event_name":"v3_session_end"})";
+    const auto* leave = std::getenv (leaveVariable);
+    ASSERT_NE (leave, nullptr);
+
     QRVFinalEventSender::send (request);
 
-    // In flight when the process ends.
-    while (request->requestState.load() != QRVRequestBase::running)
-        juce::Thread::sleep (5);
-    juce::Thread::sleep (200);
+    // In flight when the process ends: the parent gives its leave only once its server holds the
+    // request. No wait of a fixed time promises that: the sender loads libcurl before it connects,
+    // which a busy machine can keep longer than any such wait, and an end before the connection
+    // cancels the event unsent.
+    EXPECT_TRUE (LeaveToEnd::waitFor (juce::String (leave).getIntValue()));
 }
 
 TEST (QRVFinalEventSender, AProcessEndsAtOnceWhileItsLastEventIsStalled)
@@ -85,6 +142,9 @@ TEST (QRVFinalEventSender, AProcessEndsAtOnceWhileItsLastEventIsStalled)
         // The child's end is timed: its leak check (the parent's covers the same code) stays out.
         const auto* asanOptions = std::getenv ("ASAN_OPTIONS");
         const ScopedVariable noLeakCheck ("ASAN_OPTIONS", juce::String (asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0");
+        const LeaveToEnd leaveToEnd;
+        ASSERT_GE (leaveToEnd.getChildEnd(), 0) << c.name;
+        const ScopedVariable leave (leaveVariable, juce::String (leaveToEnd.getChildEnd()));
 
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
@@ -92,6 +152,7 @@ TEST (QRVFinalEventSender, AProcessEndsAtOnceWhileItsLastEventIsStalled)
                                   0)) << c.name;
         ASSERT_TRUE (server.waitForRequests (c.requests, 20000)) << c.name;
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        leaveToEnd.give();
 
         // It used to take the connection's time-outs: 11 s without an answer, more after a redirect.
         ASSERT_TRUE (child.waitForProcessToFinish (20000)) << c.name;
