@@ -54,7 +54,9 @@ namespace
             return count;
         }
 
-        const juce::File mFolder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("downloads", "") };
+        /** In the test's own temporary folder: a name picked as free in the shared temporary
+            folder can be picked by a test process beside this one too, before either makes it. */
+        const juce::File mFolder { mDataHome.getRoot().getChildFile ("downloads") };
         const juce::File mTarget { mFolder.getChildFile ("Tiravo v1.5.0.pkg") };
     };
 
