@@ -12,7 +12,8 @@ QRVLoopbackHttpServer::QRVLoopbackHttpServer()
         mPort = mListener.getBoundPort();
 
     jassert (mPort > 0);
-    startThread();
+    if (startThread())
+        mServing.wait();
 }
 
 QRVLoopbackHttpServer::~QRVLoopbackHttpServer()
@@ -104,6 +105,8 @@ bool QRVLoopbackHttpServer::waitForRequests (size_t count, int timeoutMs) const
 //==============================================================================
 void QRVLoopbackHttpServer::run()
 {
+    mServing.signal();
+
     while (! threadShouldExit())
     {
         // Polling keeps the thread responsive to stopThread; a blocking accept would not be.

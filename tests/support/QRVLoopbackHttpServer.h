@@ -65,7 +65,8 @@ public:
         static Reply redirectTo (const juce::String& path);
     };
 
-    /** Listens on a free port and starts serving. */
+    /** Listens on a free port and starts serving; returns once the serving thread is in its loop,
+        so that a test may fork at once (see mServing). */
     QRVLoopbackHttpServer();
     ~QRVLoopbackHttpServer() override;
 
@@ -100,6 +101,11 @@ private:
 
     juce::StreamingSocket mListener;
     int mPort = 0;
+    /** Signalled when the thread enters run(). A starting juce::Thread holds JUCE's lock of the
+        current-thread record for a moment; a child forked then (qrvRunInChildProcess) finds it
+        held for ever and spins at its first juce::Thread::getCurrentThread, which a request
+        asks. */
+    juce::WaitableEvent mServing;
 
     mutable juce::CriticalSection mLock;
     Reply mDefaultReply;
