@@ -1,6 +1,7 @@
 #include "services/analytics/QRVFinalEventSender.h"
 #include "services/requests/QRVRequestBase.h"
 #include "support/QRVLoopbackHttpServer.h"
+#include "support/QRVTestEnvironment.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -150,12 +151,12 @@ TEST (QRVFinalEventSender, AProcessEndsAtOnceWhileItsLastEventIsStalled)
         ASSERT_TRUE (child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                                       juce::String ("--gtest_filter=") + childTest, "--gtest_also_run_disabled_tests" },
                                   0)) << c.name;
-        ASSERT_TRUE (server.waitForRequests (c.requests, 20000)) << c.name;
+        ASSERT_TRUE (server.waitForRequests (c.requests, qrvHangGuardMs)) << c.name;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         leaveToEnd.give();
 
         // It used to take the connection's time-outs: 11 s without an answer, more after a redirect.
-        ASSERT_TRUE (child.waitForProcessToFinish (20000)) << c.name;
+        ASSERT_TRUE (child.waitForProcessToFinish (qrvHangGuardMs)) << c.name;
         const auto endMs = juce::Time::getMillisecondCounterHiRes() - start;
         EXPECT_EQ (child.getExitCode(), 0u) << c.name;
         EXPECT_LT (endMs, 2000.0) << c.name;

@@ -1,4 +1,5 @@
 #include "services/requests/QRVCurlLibrary.h"
+#include "support/QRVTestEnvironment.h"
 
 #include <juce_core/juce_core.h>
 
@@ -59,7 +60,7 @@ TEST (QRVCurlLibrary, OpenSslOutlastsWhatEndsAtTheEndOfTheProcess)
     ASSERT_TRUE (child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                                   juce::String ("--gtest_filter=") + childTest, "--gtest_also_run_disabled_tests" },
                               0));
-    ASSERT_TRUE (child.waitForProcessToFinish (20000));
+    ASSERT_TRUE (child.waitForProcessToFinish (qrvHangGuardMs));
     EXPECT_NE (child.getExitCode(), (juce::uint32) cleanedUpEarly) << "OpenSSL cleaned up before the handlers registered ahead of it";
     EXPECT_EQ (child.getExitCode(), 0u);
 }
