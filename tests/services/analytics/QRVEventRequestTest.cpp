@@ -70,8 +70,10 @@ TEST_F (EventRequest, FailureIsLoggedOnlyAndLeavesConnectivityAlone)
     EXPECT_EQ (request->getURL().toString (false), mServer.getBaseAddress() + eventsPath);
 
     mRequests.processRequest (request);
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return request->requestState.load() == QRVRequestBase::finished; }, 10000));
-    qrvRunMessageLoopFor (50);
+    // Out of its pool: its run has returned, and with it every line it logs (the warning comes
+    // after the request is marked finished).
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return request->requestState.load() == QRVRequestBase::finished && ! mPools.containsJob (request); },
+                                         qrvHangGuardMs));
 
     // A connection failure's one warning line; the event adds its name at debug level and never
     // its body.
