@@ -124,7 +124,9 @@ TEST_F (RequestAnswer, ADelayedAnswerIsWaitedFor)
 
 TEST_F (RequestAnswer, BrokenAnswersAreNetworkFailuresWithoutText)
 {
-    // A body shorter than its announced length, then one that dribbles past the deadline.
+    // A body shorter than its announced length, then one that dribbles past a short deadline.
+    // Only the dribble has that deadline: the first run also loads libcurl, which a busy machine
+    // can keep past it, and a run that ended before it connected left its answer to the next case.
     auto shortBody = reply (200, "0123456789");
     shortBody.announcedLength = 100;
 
@@ -132,13 +134,14 @@ TEST_F (RequestAnswer, BrokenAnswersAreNetworkFailuresWithoutText)
     dribble.dribbleBytes = 200;
     dribble.dribbleIntervalMs = 50;
 
-    struct Case { Reply reply; const char* name; const char* logged; };
-    for (const auto& c : { Case { shortBody, "short body", nullptr }, Case { dribble, "dribble", "answer not complete within 300 ms" } })
+    struct Case { Reply reply; const char* name; int deadlineMs; const char* logged; };
+    for (const auto& c : { Case { shortBody, "short body", QRVRequestBase::RESPONSE_DEADLINE_MS, nullptr },
+                           Case { dribble, "dribble", 300, "answer not complete within 300 ms" } })
     {
         mServer.queueReplies ({ c.reply });
         const QRVTestLogCapture log;
         auto request = makeRequest();
-        request->responseDeadlineMs = 300;
+        request->responseDeadlineMs = c.deadlineMs;
         mCallbacks.clear();
 
         const auto response = request->processBlocking();
