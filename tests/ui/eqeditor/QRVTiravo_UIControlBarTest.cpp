@@ -85,7 +85,7 @@ namespace QRVTiravo_UIControlBarTest
                 return readout.mReadoutLookAndFeel.mValueToText ((float) readout.mSlider.getValue(), true);
             }
 
-            /** Text typed into a read-out's field and confirmed; the value arrives asynchronously. */
+            /** Text typed into a read-out's field and confirmed. */
             void type (QRVValueReadoutSlider& readout, const juce::String& text)
             {
                 readout.mLabel->setText (text, juce::sendNotificationSync);
@@ -236,6 +236,37 @@ namespace QRVTiravo_UIControlBarTest
             const auto filterX = path (0).getFilterPoint()->getPosition().x;
             EXPECT_EQ (filterX, juce::roundToInt (pixelOf (1000.0)));
             EXPECT_EQ (path (0).getPoint (1)->getPosition().x - filterX, offset);
+        }
+
+        TEST_F (TiravoControlBar, AFrequencyTypedAndLeftByAClickElsewhereMovesTheFilterItWasTypedFor)
+        {
+            // The field confirms what it holds when it loses the keyboard focus, which a click on
+            // the graph takes before the click selects anything: the typed value is the filter's
+            // that the bar showed, not lost to what the click selects next.
+            struct Case { const char* clicked; juce::Point<int> at; int selectedAfter; };
+            const Case cases[] { { "the second filter", { 500, 119 }, 1 }, { "the empty graph", { 100, 40 }, -1 } };
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 200, 119 } }), recordAt ({ { 500, 119 } }) });
+                mGraph.updateFromModel();
+                mGraph.setCurrentSelection (&path (0), path (0).getFilterPoint());
+
+                click (*mBar.mFreqReadout, { 20, 10 }, leftButton);
+                auto* field = mBar.mFreqReadout->mLabel->getCurrentTextEditor();
+                ASSERT_NE (field, nullptr) << c.clicked;
+                ASSERT_TRUE (field->hasKeyboardFocus (false)) << c.clicked;
+                field->setText ("2k", true);
+
+                click (mGraph, c.at, leftButton);
+                qrvRunMessageLoopFor (50);
+                EXPECT_FALSE (mBar.mFreqReadout->isEditingText()) << c.clicked;
+                EXPECT_EQ (mGraph.indexOfPath (mGraph.getSelectedPath()), c.selectedAfter) << c.clicked;
+
+                const auto paths = nodePaths();
+                ASSERT_EQ (paths.size(), 2u) << c.clicked;
+                EXPECT_NEAR (paths[0].points[0].x * graphWidth, pixelOf (2000.0), 0.5) << c.clicked;
+                EXPECT_FLOAT_EQ (paths[1].points[0].x, 500.0f / graphWidth) << c.clicked;
+            }
         }
 
         TEST_F (TiravoControlBar, DeleteRemovesTheFilterOrTheSelectedLaterMorphPoint)

@@ -440,7 +440,10 @@ void QRVValueReadoutSlider::labelTextChanged (juce::Label* label)
         return;
     }
 
-    mSlider.setValue (value, juce::sendNotificationAsync);
+    // At once, not from the message loop: the field also confirms when it loses the keyboard
+    // focus, which a click takes before it acts, and a click that changes what the slider shows
+    // (another filter selected) would otherwise have the typed value replaced before it was heard.
+    mSlider.setValue (value, juce::sendNotificationSync);
 }
 
 void QRVValueReadoutSlider::editorShown (juce::Label*, juce::TextEditor& editor)

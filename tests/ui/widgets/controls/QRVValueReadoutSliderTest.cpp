@@ -358,7 +358,6 @@ TEST_F (ValueReadout, APropertyFollowsDragsTypedValuesAndItsTree)
         editor.selectAll();
         type (editor, c.typed);
         finishWith (juce::KeyPress::returnKey);
-        // The slider hands the typed value on from the message loop.
         qrvRunMessageLoopFor (30);
         EXPECT_DOUBLE_EQ (propertyValue(), c.stored) << c.typed;
     }
