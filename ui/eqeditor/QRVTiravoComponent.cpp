@@ -44,9 +44,8 @@ void QRVTiravoComponent::updateToModel()
 void QRVTiravoComponent::updateFromModel()
 {
     // A held point's view goes with the others, and only it would have heard the release: the
-    // press ends here, as a cancelled one does, or the node keeps soloing its filter and the
-    // history stays held.
-    mModel.cancelPress();
+    // model's reading of the node ends the press (handing nothing over, which would put the
+    // records from before a load back over it).
     _deleteAllPaths();
     mModel.setGraphSize (getWidth(), getHeight());
 

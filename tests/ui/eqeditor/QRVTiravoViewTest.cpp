@@ -328,6 +328,43 @@ namespace QRVTiravoViewTest
             }
         }
 
+        TEST_F (TiravoView, ALoadWhileTheMouseHoldsAFilterLetsGoOfItAndKeepsTheLoadedFilters)
+        {
+            // The load builds the filters anew: the held point goes, and the release that follows
+            // reaches no point. Nothing may stay held: the node would solo a filter of the loaded
+            // set, and undo and redo, which wait for the release, would wait for ever.
+            for (const juce::String message : { "PRESET_LOAD_FINISHED", "SUB_PRESET_LOAD_FINISHED" })
+            {
+                open ({ recordAt ({ { 300, 119 } }), recordAt ({ { 500, 119 } }) });
+                node().getStateTree().setProperty (QRVTiravoNodeInfo::SoloFilterDifferencePropertyIdentifier, true, nullptr);
+                click (graph(), { 600, 40 }, ctrlLeft);   // an edit before, which the load makes unreachable
+
+                press (graph(), { 500, 119 }, leftButton);
+                dragTo (graph(), { 520, 100 }, leftButton);
+                ASSERT_EQ (node().getSelectedPathIndex(), 1) << message;
+
+                const std::vector<QRVTiravo_DSPPath> loaded { recordAt ({ { 100, 50 } }), recordAt ({ { 400, 180 } }) };
+                node().setDSPPaths (loaded, QRVTiravo::Scale18dB, -1);
+                post (message);
+                release (graph(), { 520, 100 });
+
+                EXPECT_EQ (node().getSelectedPathIndex(), -1) << message;
+                EXPECT_EQ (nodePaths(), loaded) << message;
+                EXPECT_FALSE (graph().getModel().isPointPressed()) << message;
+
+                // The history works on the loaded filters: a point appended to the selected first
+                // one is undone, back to them, and no step leads back past the load.
+                click (graph(), { 600, 40 }, ctrlLeft);
+                ASSERT_EQ (nodePaths().size(), 2u) << message;
+                EXPECT_EQ (nodePaths()[0].points.size(), 2) << message;
+                EXPECT_TRUE (bar().mUndoButton->isEnabled()) << message;
+                EXPECT_TRUE (graph().undo()) << message;
+                EXPECT_EQ (nodePaths(), loaded) << message;
+                EXPECT_FALSE (graph().undo()) << message;
+                mScene.reset();
+            }
+        }
+
         TEST_F (TiravoView, OtherMessagesLeaveTheGraphAndItsHistoryAlone)
         {
             open ({ recordAt ({ { 300, 119 } }) });

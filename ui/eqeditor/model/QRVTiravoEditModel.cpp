@@ -84,6 +84,14 @@ int QRVTiravoEditModel::readFromNode()
     _limitToRows (records);
     mCurrentPaths = records;
     mSelection = records.empty() ? Selection {} : Selection { 0, filterPoint };
+    // A press held on the records replaced here (a load or a new size while the mouse holds a
+    // filter) ends: its point has gone from the screen, so no release will come, and a press kept
+    // would solo a filter of the new records and hold undo and redo back for good. The node
+    // stops soloing it with the records just read, never with those from before.
+    const bool pressEnded = std::exchange (mPointPressed, false);
+    mPress = {};
+    if (pressEnded && mNode != nullptr)
+        mNode->handOverPaths (records, mYScale, -1);
 
     // The first reading is the state the first edit steps back to.
     if (! mHasReadNode && mWidth > 0 && mHeight > 0)
