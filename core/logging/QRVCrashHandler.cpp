@@ -21,6 +21,8 @@ namespace
 
     std::atomic<const ReportTarget*> currentTarget { nullptr };
     std::mutex installationLock;
+    /** Whether the handler is installed now; under installationLock. */
+    bool installed = false;
 
     constexpr int maximumFrames = 128;
     const char* const monthNames[] { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
@@ -219,13 +221,19 @@ void QRVCrashHandler::install (const juce::File& logFile)
 
     currentTarget.store (target);
     juce::SystemStats::setApplicationCrashHandler (&QRVCrashHandler::_handleCrash);
+    installed = true;
 }
 
 void QRVCrashHandler::uninstall()
 {
+    // Where it is not installed, the signals' actions are the host's own: they stay.
     const std::lock_guard<std::mutex> lock (installationLock);
+    if (! installed)
+        return;
+
     for (const int signalNumber : handledSignals)
         _restoreDefaultAction (signalNumber);
+    installed = false;
 }
 
 const char* QRVCrashHandler::getSignalName (int signalNumber) noexcept

@@ -33,7 +33,8 @@ public:
         Installing again only changes the file. Not the audio thread; allocates. */
     static void install (const juce::File& logFile);
 
-    /** Restores the default action of the handled signals. */
+    /** Restores the default action of the handled signals where the handler is installed;
+        otherwise leaves them as they are. */
     static void uninstall();
 
     /** "SIGILL", "SIGABRT", "SIGFPE", "SIGBUS", "SIGSEGV", "SIGSYS"; "Unknown" for any other signal.

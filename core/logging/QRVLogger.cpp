@@ -163,10 +163,9 @@ void QRVLogger::setLogLevel (QRVLogLevel level)
 
 void QRVLogger::setCrashReportsEnabled (bool shouldBeEnabled)
 {
+    // The handler is the process's, not this logger's: another instance may have installed or
+    // removed it since this logger last switched, so the switch is applied whatever it asked before.
     const juce::ScopedLock lock (mInstanceLock);
-    if (mCrashHandlerInstalled == shouldBeEnabled)
-        return;
-
     mCrashHandlerInstalled = shouldBeEnabled;
     if (shouldBeEnabled)
         QRVCrashHandler::install (getLogFile());

@@ -43,9 +43,11 @@ public:
     void setLogLevel (QRVLogLevel level);
     QRVLogLevel getLogLevel() const noexcept { return static_cast<QRVLogLevel> (mLogLevel.load()); }
 
-    /** Installs or removes the process-wide crash handler when the instance's flag differs.
-        The caller keeps "CRASH_LOG" itself. */
+    /** Installs or removes the process-wide crash handler, whatever this logger asked before:
+        the last switch of any instance decides. The caller keeps "CRASH_LOG" itself. */
     void setCrashReportsEnabled (bool shouldBeEnabled);
+    /** Whether this logger last switched crash reports on (at creation or through
+        setCrashReportsEnabled). */
     bool isCrashHandlerInstalled() const;
 
     /** 8 lower-case hexadecimal digits, fixed for the logger's life. */

@@ -228,5 +228,52 @@ TEST_F (CrashHandler, HandlerOutlivesTheLoggerThatInstalledIt)
     EXPECT_LT (qrvReadLogLines().indexOf (endLine[0]), qrvReadLogLines().indexOf (report[0]));
 }
 
+TEST_F (CrashHandler, TheLastInstanceToSwitchReportsDecidesForTheProcess)
+{
+    // Two instances' loggers in one process: the first switches reports as the case says, then
+    // the second; the handler, which the process has once, follows the second switch.
+    struct Case { const char* name; bool firstStored, secondStored, firstSwitch, secondSwitch; };
+    for (const auto& c : { Case { "off in one instance, then on in another", true, true, false, true },
+                           Case { "on in one instance, then off in another", true, false, true, false } })
+    {
+        mStatus = runInChild ([&c] {
+            QRVTestLocator firstLocator, secondLocator;
+            QRVGlobalInfo firstSettings (&firstLocator);
+            firstLocator.setGlobalInfo (&firstSettings);
+            firstSettings.setSetting (QRVGlobalInfoDefines::CRASH_LOG, c.firstStored);
+            QRVLogger first (&firstLocator);
+
+            QRVGlobalInfo secondSettings (&secondLocator);
+            secondLocator.setGlobalInfo (&secondSettings);
+            secondSettings.setSetting (QRVGlobalInfoDefines::CRASH_LOG, c.secondStored);
+            QRVLogger second (&secondLocator);
+
+            first.setCrashReportsEnabled (c.firstSwitch);
+            second.setCrashReportsEnabled (c.secondSwitch);
+            std::abort();
+        });
+
+        EXPECT_TRUE (diedOf (SIGABRT)) << c.name << ": " << mStatus;
+        EXPECT_EQ (qrvLogLinesContaining ("Exception Type: SIGABRT").size(), c.secondSwitch ? 1 : 0) << c.name;
+        ASSERT_TRUE (QRVLogger::getLogFile().deleteFile()) << c.name;
+    }
+}
+
+TEST_F (CrashHandler, SwitchingReportsOffWhileNoneAreOnLeavesTheHostsHandler)
+{
+    constexpr int hostHandlerExitCode = 42;
+    mStatus = runInChild ([] {
+        std::signal (SIGABRT, [] (int) { _exit (hostHandlerExitCode); });
+        QRVTestLocator locator;
+        QRVGlobalInfo settings (&locator);
+        locator.setGlobalInfo (&settings);
+        QRVLogger logger (&locator);
+        logger.setCrashReportsEnabled (false);
+        std::abort();
+    });
+
+    EXPECT_TRUE (mStatus != -1 && WIFEXITED (mStatus) && WEXITSTATUS (mStatus) == hostHandlerExitCode) << mStatus;
+}
+
 } // namespace
 } // namespace QRVCrashHandlerTest
