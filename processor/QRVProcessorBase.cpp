@@ -957,8 +957,10 @@ void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
+    // Copied with replaceAll: before any state is written or restored the last one is empty, and
+    // JUCE's copy assignment hands memcpy a null source for an empty block.
     const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
-    destData = mLastKnownState;
+    destData.replaceAll (mLastKnownState.getData(), mLastKnownState.getSize());
     getLogStream() << QRVLog::warn << "The message thread did not take up the plug-in state within "
                    << stateHandOverWaitMilliseconds << " ms; the host gets the last state written or restored ("
                    << (int) destData.getSize() << " bytes)";

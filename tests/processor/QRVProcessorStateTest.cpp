@@ -535,6 +535,21 @@ TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpG
     qrvRunMessageLoopFor (50);
 }
 
+TEST_F (ProcessorState, ASaveFromAnotherThreadThatTheMessageThreadDoesNotTakeUpBeforeAnyStateWasWrittenGetsNothing)
+{
+    // A fresh instance, nothing saved or restored yet, and a host whose block still holds an
+    // earlier state: the message thread dispatches nothing for longer than the wait.
+    const QRVTestLogCapture log;
+    juce::MemoryBlock savedElsewhere (16, true);
+    std::thread host ([&] { mProcessor.getStateInformation (savedElsewhere); });
+    host.join();
+
+    EXPECT_EQ (savedElsewhere.getSize(), 0u);
+    EXPECT_EQ (log.countLinesContaining ("did not take up the plug-in state"), 1);
+    EXPECT_EQ (log.countLinesContaining ("(0 bytes)"), 1);
+    qrvRunMessageLoopFor (50);
+}
+
 TEST_F (ProcessorState, SavesFromTwoOtherThreadsAtOnceBothReturnWithTheLastStateWritten)
 {
     session().setProperty ("SESSION_ID", "last-written", nullptr);
