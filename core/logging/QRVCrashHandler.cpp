@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -207,19 +208,25 @@ void QRVCrashHandler::install (const juce::File& logFile)
 {
     const std::lock_guard<std::mutex> lock (installationLock);
 
-    auto* target = new ReportTarget();
-    logFile.getFullPathName().copyToUTF8 (target->logPath, sizeof (target->logPath));
+    ReportTarget wanted;
+    logFile.getFullPathName().copyToUTF8 (wanted.logPath, sizeof (wanted.logPath));
 
     const std::time_t now = std::time (nullptr);
     std::tm local {};
     if (localtime_r (&now, &local) != nullptr)
-        target->utcOffsetSeconds = local.tm_gmtoff;
+        wanted.utcOffsetSeconds = local.tm_gmtoff;
 
     // The first backtrace() loads the unwinder, which allocates: do it here, not in the handler.
     void* frame[1];
     backtrace (frame, 1);
 
-    currentTarget.store (target);
+    // Targets are never freed, so one that holds what is wanted already stays: every instance
+    // made with reports on installs, and would otherwise leave one target behind each.
+    const auto* current = currentTarget.load();
+    if (current == nullptr || std::strcmp (current->logPath, wanted.logPath) != 0
+        || current->utcOffsetSeconds != wanted.utcOffsetSeconds)
+        currentTarget.store (new ReportTarget (wanted));
+
     juce::SystemStats::setApplicationCrashHandler (&QRVCrashHandler::_handleCrash);
     installed = true;
 }

@@ -30,7 +30,8 @@ public:
     static const std::array<int, 6> handledSignals;
 
     /** Installs the handler through JUCE's crash hook, with reports going to the log file.
-        Installing again only changes the file. Not the audio thread; allocates. */
+        Installing again only changes the file (or the time-zone offset) where it differs; for
+        the same file it allocates nothing more. Not the audio thread; allocates. */
     static void install (const juce::File& logFile);
 
     /** Restores the default action of the handled signals where the handler is installed;

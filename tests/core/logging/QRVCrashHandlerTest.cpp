@@ -3,9 +3,11 @@
 #include "core/logging/QRVLogger.h"
 #include "core/settings/QRVGlobalInfo.h"
 #include "definitions/QRVGlobalInfoDefines.h"
+#include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -226,6 +228,26 @@ TEST_F (CrashHandler, HandlerOutlivesTheLoggerThatInstalledIt)
     ASSERT_EQ (endLine.size(), 1);
     ASSERT_EQ (report.size(), 1);
     EXPECT_LT (qrvReadLogLines().indexOf (endLine[0]), qrvReadLogLines().indexOf (report[0]));
+}
+
+TEST_F (CrashHandler, InstallingAgainForTheSameLogFileLeavesNothingBehind)
+{
+    // Every instance made with crash reports on installs the handler: a host that makes and
+    // frees instances all session long must not keep one report target per instance.
+    const int allocations = qrvRunInChildProcess ([] {
+        const auto logFile = QRVLogger::getLogFile();
+        QRVCrashHandler::install (logFile);
+
+        const QRVAllocationCounter::Scope scope;
+        for (int i = 0; i < 3; ++i)
+            QRVCrashHandler::install (logFile);
+        const long count = scope.getCount();
+        QRVCrashHandler::uninstall();
+        return (int) std::min (count, 255L);
+    });
+
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST_F (CrashHandler, TheLastInstanceToSwitchReportsDecidesForTheProcess)
