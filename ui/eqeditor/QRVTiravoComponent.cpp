@@ -44,8 +44,8 @@ void QRVTiravoComponent::updateToModel()
 void QRVTiravoComponent::updateFromModel()
 {
     // A held point's view goes with the others, and only it would have heard the release: the
-    // model's reading of the node ends the press (handing nothing over, which would put the
-    // records from before a load back over it).
+    // model's reading of the node ends the press, handing back only the records it has just read
+    // (those from before would go back over a load).
     _deleteAllPaths();
     mModel.setGraphSize (getWidth(), getHeight());
 

@@ -79,8 +79,9 @@ public:
     //==============================================================================
     /** Takes the node's records (cleaned) and follows its Y scale; the first path's filter point
         becomes the selection. The first reading with a size is the state the first edit steps
-        back to (when it repaired, the repaired list goes back to the node). A held press ends
-        without a release. Records nothing. Returns the number of repairs. */
+        back to (when it repaired, the repaired list goes back to the node). A held press ends,
+        without a release, and the node stops soloing its filter. Records nothing. Returns the
+        number of repairs. */
     int readFromNode();
 
     //==============================================================================
