@@ -43,6 +43,9 @@ namespace QRVKnobContainerTest
 
             ~KnobContainer() override
             {
+                // A right-click opens the parameter's menu, which would outlive the test and hold
+                // the pointer from the next one's windows.
+                juce::PopupMenu::dismissAllActiveMenus();
                 mProcessor.removeListener (&mHost);
                 mWindow.reset();
             }
