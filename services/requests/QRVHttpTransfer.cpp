@@ -137,6 +137,11 @@ QRVHttpTransfer::Outcome QRVHttpTransfer::run (const Exchange& exchange, const H
     // Behind a proxy the tunnel's own "200 Connection established" head is not the answer's.
     curl->easySetopt (handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl->easySetopt (handle, CURLOPT_NOSIGNAL, 1L);
+    // A transfer ended (cancelled, past its deadline) while its host name is looked up leaves the
+    // lookup's thread to finish alone; otherwise removing the handle joins it, which a silent name
+    // server holds for its whole time-out (5 s x attempts). A libcurl before 7.87 does not know
+    // the option (an error code, ignored) and still joins.
+    curl->easySetopt (handle, CURLOPT_QUICK_EXIT, 1L);
     curl->easySetopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) exchange.connectionTimeoutMs);
     curl->easySetopt (handle, CURLOPT_LOW_SPEED_LIMIT, (long) exchange.stallBytesPerSecond);
     curl->easySetopt (handle, CURLOPT_LOW_SPEED_TIME, (long) exchange.stallSeconds);
