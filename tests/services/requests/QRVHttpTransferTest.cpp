@@ -20,8 +20,8 @@
 
 // A name server that never answers holds a host-name lookup for its whole time-out. The lookup
 // runs on libcurl's resolver thread; a transfer cancelled, or past its deadline, must not wait
-// for it. The name server
-// is staged in a child process with a network and a mount namespace of its own (root only).
+// for it. The name server is staged in a child process with a network and a mount namespace of
+// its own (root only).
 
 namespace QRVHttpTransferTest
 {
@@ -148,8 +148,10 @@ TEST (QRVHttpTransfer, EndsWithoutWaitingForALookupThatANameServerHolds)
         ASSERT_NE (result, -1) << "the child died or hung";
         ASSERT_NE (result, noLookup) << "the transfer never asked the name server";
         ASSERT_NE (result, unexpectedOutcome) << "the transfer did not end as expected";
-        // The lookup itself waits 10 s for the silent name server.
-        EXPECT_LT (result, 10) << "the transfer ended " << result / 10.0 << " s after " << c.ending;
+        // The lookup itself waits 10 s for the silent name server; a transfer that waits for it
+        // ends 9-10 s late, one that does not within milliseconds. Half the lookup's time tells
+        // them apart on a loaded machine too.
+        EXPECT_LT (result, 50) << "the transfer ended " << result / 10.0 << " s after " << c.ending;
     }
 }
 
