@@ -55,24 +55,28 @@ TEST (WorkGateTsan, ClosingOnAnotherThreadWaitsForTheWorkUnderWayAndStopsLaterWo
 TEST (WorkGateTsan, AGateClosedAndFreedAsItsWorkEndsIsNotTouchedAfterwards)
 {
     // The owner closes the gate on its own thread just as the work ends, and frees it as soon as
-    // close returns: the ending work must not touch the gate after close could return.
+    // close returns: the ending work must not touch the gate after close could return. The owner
+    // is not the message thread (this test's main thread), where close would not wait at all.
     for (int round = 0; round < 2000; ++round)
     {
         auto gate = std::make_unique<QRVWorkGate>();
-        std::atomic<bool> started { false }, ending { false };
+        std::atomic<bool> ending { false };
 
-        std::thread worker ([&ending, &started, g = gate.get()]
+        std::thread worker ([&ending, g = gate.get()]
         {
-            g->run ([&] { started = true; ending = true; });
+            g->run ([&] { ending = true; });
         });
 
-        while (! started)
-            std::this_thread::yield();
-        while (! ending)
-            std::this_thread::yield();
+        std::thread owner ([&ending, &gate]
+        {
+            while (! ending)
+                std::this_thread::yield();
 
-        gate->close();
-        gate.reset();
+            gate->close();
+            gate.reset();
+        });
+
+        owner.join();
         worker.join();
     }
 }
