@@ -144,9 +144,12 @@ TEST (QRVHttpTransfer, EndsWithoutWaitingForALookupThatANameServerHolds)
 
         if (result == notStaged)
             GTEST_SKIP() << "network and mount namespaces cannot be made here";
+        // Where host names are looked up other than through resolv.conf (a resolver service of
+        // the system's), the silent name server is never asked.
+        if (result == noLookup)
+            GTEST_SKIP() << "host names are not looked up through /etc/resolv.conf here";
 
         ASSERT_NE (result, -1) << "the child died or hung";
-        ASSERT_NE (result, noLookup) << "the transfer never asked the name server";
         ASSERT_NE (result, unexpectedOutcome) << "the transfer did not end as expected";
         // The lookup itself waits 10 s for the silent name server; a transfer that waits for it
         // ends 9-10 s late, one that does not within milliseconds. Half the lookup's time tells
