@@ -282,26 +282,10 @@ bool QRVFileAccessHelpers::placeFileIfAbsent (const std::string& source, const s
     return true;
 }
 
-bool QRVFileAccessHelpers::replaceFile (const std::string& source, const std::string& target)
-{
-    return ! source.empty() && ! target.empty() && std::rename (source.c_str(), target.c_str()) == 0;
-}
-
-bool QRVFileAccessHelpers::writeWholeFile (const std::string& path, const void* data, std::size_t size, std::string& error)
+bool QRVFileAccessHelpers::appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error)
 {
     // O_NONBLOCK: a pipe at the path fails to open rather than waiting for a reader; the type of
     // what opened is checked before anything is written.
-    const int fd = path.empty() ? -1 : open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd < 0)
-    {
-        error = "it cannot be opened (" + std::string (std::strerror (path.empty() ? ENOENT : errno)) + ")";
-        return false;
-    }
-    return _writeAndClose (fd, data, size, true, error);
-}
-
-bool QRVFileAccessHelpers::appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error)
-{
     const int fd = path.empty() ? -1 : open (path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0)
     {

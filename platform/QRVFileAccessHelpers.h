@@ -21,11 +21,6 @@ namespace QRVFileAccessHelpers
         owner's search bit so their entries stay reachable. Returns whether the path is writable now. */
     bool addOwnerWriteAccess (const std::string& path);
 
-    /** Renames source to target in one step (rename): the target holds either its old content or
-        the source's, never neither. Both must lie on the same file system; a folder at the target
-        is not replaced. Returns whether the rename happened. */
-    bool replaceFile (const std::string& source, const std::string& target);
-
     /** Reads the whole file at the path into `content`, which is left as it was unless the read
         succeeds. Only a regular file (a symbolic link to one is followed) of at most `maximumBytes`
         is read: a folder, device, pipe or socket is refused before it is opened and again on the
@@ -46,22 +41,16 @@ namespace QRVFileAccessHelpers
         replaces a stored file, so that what a reader refused is left as it is. Any thread. */
     bool isReadableRegularFile (const std::string& path, std::size_t maximumBytes, std::string& error);
 
-    /** Creates the file at the path, or empties the one there, and writes the bytes into it, each
-        one checked (a write that a full disk cuts short is a failure, not a shorter file), then
-        flushes it to the disk. Only a regular file is written: a folder, pipe or device at the
-        path is refused without waiting. On failure `error` says why, and the file may hold part
-        of the bytes. Any thread. */
-    bool writeWholeFile (const std::string& path, const void* data, std::size_t size, std::string& error);
-
     /** Appends the bytes at the end of the file at the path (created when missing) with O_APPEND,
         so that writers in other processes neither write over them nor mix with them (each write
-        lands whole at the end), each one checked as by writeWholeFile. Only a regular file is
-        written, and a pipe at the path is refused without waiting. On failure `error` says why.
+        lands whole at the end), each one checked (a write that a full disk cuts short is a
+        failure, not a shorter file). Only a regular file is written, and a pipe at the path is
+        refused without waiting. On failure `error` says why.
         Any thread. */
     bool appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error);
 
     /** Writes the bytes to a new hidden file beside the target, each one checked as by
-        writeWholeFile, and renames it over the target: the target holds either its old content
+        appendToFile, and renames it over the target: the target holds either its old content
         or all the new one, never part of it, whatever stops the write (a full disk, a crash).
         The new file's name is this writer's own, so writers in other threads and processes never
         write into it. It is flushed to the disk before the rename only when asked, so that the
@@ -71,7 +60,7 @@ namespace QRVFileAccessHelpers
                                bool flushToDisk = false);
 
     /** Writes the bytes to a new hidden file beside the target of this writer's own, each one
-        checked as by writeWholeFile, and gives it the target's name only when nothing has that
+        checked as by appendToFile, and gives it the target's name only when nothing has that
         name yet (as placeFileIfAbsent): an existing target is never replaced. Flushed to the disk
         first only when asked. Returns whether the target is now the new file; on false nothing is left
         beside it, and `error` says why. Any thread. */

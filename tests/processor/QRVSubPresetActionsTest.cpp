@@ -5,6 +5,7 @@
 #include "support/QRVScopedFileSizeLimit.h"
 #include "support/QRVTestLogCapture.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -357,7 +358,7 @@ TEST_F (SubPresetActions, ASaveNeitherWritesIntoNorRemovesAnotherWritersFileBesi
 
         // The other save ends as it began: its whole text replaces the file, the last one to.
         other.finish();
-        EXPECT_TRUE (QRVFileAccessHelpers::replaceFile (other.path(), file.getFullPathName().toStdString()));
+        EXPECT_EQ (std::rename (other.path().c_str(), file.getFullPathName().toRawUTF8()), 0);
         EXPECT_EQ (file.loadFileAsString().toStdString(), othersText);
         EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), "Bright.xml") << "nothing is left beside it";
     }
