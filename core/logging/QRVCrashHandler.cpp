@@ -8,6 +8,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -155,9 +156,18 @@ namespace
 
     void _writeReport (const ReportTarget& target, int signalNumber) noexcept
     {
-        const int fd = ::open (target.logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // O_NONBLOCK: a pipe at the log's path fails to open rather than holding the crashing
+        // process until a reader comes; only a regular file gets the report.
+        const int fd = ::open (target.logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
         if (fd < 0)
             return;
+
+        struct stat info {};
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        {
+            ::close (fd);
+            return;
+        }
 
         timespec now {};
         clock_gettime (CLOCK_REALTIME, &now);

@@ -5,7 +5,8 @@
 #include <juce_core/juce_core.h>
 
 /** The process-wide crash report: when the process receives SIGFPE, SIGILL, SIGSEGV, SIGBUS,
-    SIGABRT or SIGSYS, appends to the log file, in the log's line format at ERROR,
+    SIGABRT or SIGSYS, appends to the log file (only a regular file: a pipe, folder or device at
+    its path gets nothing, and a pipe never holds the process), in the log's line format at ERROR,
 
         Crash: 10 Dec 2026 12:38:07pm
         Exception Type: SIGSEGV (11)

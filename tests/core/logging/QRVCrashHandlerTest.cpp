@@ -4,6 +4,7 @@
 #include "core/settings/QRVGlobalInfo.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "support/QRVAllocationCounter.h"
+#include "support/QRVHostileStoredContent.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
 
@@ -189,6 +190,30 @@ TEST_F (CrashHandler, RealCrashAppendsAReportWithBacktraceAndDiesOfItsSignal)
         EXPECT_GE (frames, 3);
         EXPECT_LE (frames, 128);
         EXPECT_TRUE (namesTheTestBinary);
+    }
+}
+
+TEST_F (CrashHandler, WhatIsNotARegularFileAtTheLogsPathGetsNoReportAndTheProcessStillDies)
+{
+    // A pipe without a reader held the crashing host in the handler's open for ever; a folder or
+    // a device gets nothing either. The child's hang guard turns a hang into a failed status.
+    for (const auto& hostile : qrvHostilePaths())
+    {
+        const juce::String name (hostile.name);
+        if (name != "a named pipe" && name != "a folder" && name != "a link to /dev/zero")
+            continue;
+
+        SCOPED_TRACE (hostile.name);
+        const auto logFile = QRVLogger::getLogFile();
+        ASSERT_TRUE (logFile.getParentDirectory().createDirectory());
+        hostile.make (logFile);
+        const auto before = qrvDescribePath (logFile);
+
+        runLoggerInChild (true, [] (QRVLogger&) { writeThroughABadPointer(); });
+
+        EXPECT_TRUE (diedOf (SIGSEGV)) << "status " << mStatus;
+        EXPECT_EQ (qrvDescribePath (logFile), before);
+        ASSERT_TRUE (logFile.isDirectory() ? logFile.deleteRecursively() : logFile.deleteFile());
     }
 }
 
