@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -133,15 +134,33 @@ bool _writeAndClose (int fd, const void* data, std::size_t size, bool flushToDis
     return ok;
 }
 
-/** Creates a file of this writer's own beside the target, "." + the target's name + a suffix that
-    no other writer of this process or another one uses at the same time (O_EXCL makes sure). */
+/** The start of the target's name that the name of a file beside it takes: all of it when the
+    suffix still fits in a name (NAME_MAX bytes), else as much as does, cut where a character
+    starts. A target whose name is near the limit is still a name the disk takes. */
+std::string _siblingNameStem (const std::string& name)
+{
+    // "." + stem + "." + a process id (up to 7 digits) + "-" + a counter (up to 10) + ".saving"
+    constexpr std::size_t suffixBytes = 1 + 1 + 7 + 1 + 10 + 7;
+    constexpr std::size_t maximumStemBytes = NAME_MAX - suffixBytes;
+    if (name.size() <= maximumStemBytes)
+        return name;
+
+    std::size_t length = maximumStemBytes;
+    while (length > 0 && (static_cast<unsigned char> (name[length]) & 0xc0) == 0x80)
+        --length;
+    return name.substr (0, length);
+}
+
+/** Creates a file of this writer's own beside the target, "." + the target's name (its start,
+    when long) + a suffix that no other writer of this process or another one uses at the same
+    time (O_EXCL makes sure). */
 int _createSiblingFile (const std::string& target, std::string& created, std::string& error)
 {
     static std::atomic<unsigned> counter { 0 };
 
     const auto slash = target.find_last_of ('/');
     const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
-    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+    const auto name = _siblingNameStem (slash == std::string::npos ? target : target.substr (slash + 1));
 
     for (int attempt = 0; attempt < 100; ++attempt)
     {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace QRVPlatformHelpersTest
@@ -221,6 +222,55 @@ TEST (FileAccessHelpers, TheStartOfAFileIsReadFromARegularFileOfAnySizeOnly)
     std::string content ("earlier"), error;
     ASSERT_TRUE (QRVFileAccessHelpers::readRegularFileStart (empty.getFullPathName().toStdString(), 100, content, error)) << error;
     EXPECT_EQ (content, "");
+}
+
+TEST (FileAccessHelpers, ANameAsLongAsTheDiskTakesIsWrittenWholeAndLeavesNothingBeside)
+{
+    QRVTemporaryDataHome home;
+    const auto folder = home.getRoot().getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Names up to the 255 bytes a Linux file system takes; the writers' own file beside the
+    // target is named after it, and must be a name the disk takes too.
+    const std::string twoByteLetter ("\xc3\xa9");
+    std::string twoByteName;
+    for (int i = 0; i < 125; ++i)
+        twoByteName += twoByteLetter;
+    const struct { const char* what; std::string name; } names[] {
+        { "short", "preset.xml" },
+        { "200 bytes", std::string (196, 'a') + ".xml" },
+        { "240 bytes", std::string (236, 'b') + ".xml" },
+        { "255 bytes", std::string (251, 'c') + ".xml" },
+        { "254 bytes of two-byte letters", twoByteName + ".xml" },
+    };
+
+    using Writer = bool (*) (const std::string&, const void*, std::size_t, std::string&, bool);
+    const struct { const char* what; Writer write; } writers[] {
+        { "replace", &QRVFileAccessHelpers::replaceFileWithBytes },
+        { "place if absent", &QRVFileAccessHelpers::placeFileWithBytesIfAbsent },
+    };
+
+    for (const auto& writer : writers)
+    {
+        for (const auto& c : names)
+        {
+            SCOPED_TRACE (std::string (writer.what) + ", " + c.what);
+            ASSERT_LE (c.name.size(), 255u);
+            const auto target = folder.getFullPathName().toStdString() + "/" + c.name;
+            const std::string bytes = "<Tiravo name=\"" + std::string (c.what) + "\"/>";
+
+            std::string error;
+            EXPECT_TRUE (writer.write (target, bytes.data(), bytes.size(), error, false)) << error;
+
+            std::string content, readError;
+            EXPECT_TRUE (QRVFileAccessHelpers::readRegularFile (target, 1024, content, readError)) << readError;
+            EXPECT_EQ (content, bytes);
+
+            const auto all = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
+            EXPECT_EQ (all.size(), 1) << "nothing is left beside the target";
+            ASSERT_EQ (unlink (target.c_str()), 0);
+        }
+    }
 }
 
 } // namespace
