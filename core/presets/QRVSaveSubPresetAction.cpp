@@ -17,7 +17,9 @@ QRVSaveSubPresetAction::QRVSaveSubPresetAction (QRVProcessorInterface* processor
 
 juce::File QRVSaveSubPresetAction::withSubPresetExtension (const juce::File& chosen)
 {
-    return chosen.hasFileExtension (subPresetExtension) ? chosen : chosen.getSiblingFile (chosen.getFileName() + subPresetExtension);
+    // Not getSiblingFile, which reads a name starting with "~" as a home folder ("~Warm.xml" as
+    // the home of a user "Warm.xml", a relative path when there is none).
+    return chosen.hasFileExtension (subPresetExtension) ? chosen : juce::File (chosen.getFullPathName() + subPresetExtension);
 }
 
 QRVSaveSubPresetAction::Result QRVSaveSubPresetAction::save (int nodeID, const juce::String& group, const juce::File& chosen)

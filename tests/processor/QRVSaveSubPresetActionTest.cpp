@@ -77,6 +77,33 @@ TEST_F (SaveSubPresetAction, ASaveWritesTheNodesStateThenNamesAnnouncesAndCounts
     EXPECT_EQ (user().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file is left";
 }
 
+TEST_F (SaveSubPresetAction, EveryNameTheDiskTakesIsSavedUnderThatName)
+{
+    // The names as the dialog hands them back: a full path in the user folder, without the
+    // extension, whose name may start with "~" or be as long as a file name may be.
+    const juce::String names[] { "~Warm", "~", "Warm.v2", juce::String::repeatedString ("a", 251) };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.substring (0, 20) + " (" + juce::String (name.length()) + " characters)");
+        clearIssues();
+        mMessages.clear();
+        const juce::File chosen (user().getFullPathName() + "/" + name);
+        const juce::File expected (user().getFullPathName() + "/" + name + ".xml");
+
+        EXPECT_EQ (save (chosen), Result::saved);
+
+        EXPECT_EQ (issueMessages().joinIntoString (","), "");
+        ASSERT_TRUE (expected.existsAsFile());
+        const auto saved = juce::ValueTree::fromXml (expected.loadFileAsString());
+        EXPECT_EQ (saved.getChildWithName ("Node_Properties")["SubPresetName"].toString(), name);
+        EXPECT_EQ (subPresetName(), name);
+        EXPECT_EQ (mMessages.joinIntoString (","), "SUB_PRESET_SAVED(Tiravo)");
+        EXPECT_EQ (user().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "only the saved file";
+        ASSERT_TRUE (expected.deleteFile());
+    }
+}
+
 TEST_F (SaveSubPresetAction, TheChecksRunInOrderAndTheFirstRefusalDecides)
 {
     // Where the access check is asked at all: a place at the wrong depth is refused before it, and
