@@ -217,7 +217,9 @@ void QRVGlobalSettingsPopupMenu::resaveAllSubPresets (QRVProcessorInterface* loc
             meta.setProperty (QRVSubPresetActions::productIdIdentifier, QRVVersion::PRODUCT_ID, nullptr);
             meta.setProperty (QRVSubPresetActions::versionIdentifier, QRVVersion::VERSION, nullptr);
 
-            const auto target = folder.getChildFile (presetFolder.getFileName()).getChildFile (file.getFileName());
+            // Not getChildFile, which reads a name starting with "~" as a home folder and would
+            // write (over what lies there) outside the folder.
+            const juce::File target (folder.getFullPathName() + "/" + presetFolder.getFileName() + "/" + file.getFileName());
             target.getParentDirectory().createDirectory();
             target.deleteFile();
 

@@ -397,6 +397,44 @@ namespace QRVGlobalSettingsPopupMenuTest
 
         }
 
+        TEST_F (SettingsMenu, ResavedFilesKeepTheirFolderAndNameWhateverTheyStartWith)
+        {
+            // Paths made by hand: a name starting with "~" is a home folder to getChildFile.
+            const auto inFolder = [] (const juce::File& folder, const juce::String& name)
+            {
+                return juce::File (folder.getFullPathName() + "/" + name);
+            };
+
+            setDeveloperMode();
+            const auto menu = makeMenu();
+            const auto groupFolder = QRVFolderManager::getSubPresetsFolder (group);
+            const struct { const char* folder; const char* name; } presets[] { { "~", "Bright" }, { "Factory", "~Dark" }, { "~", "~" } };
+            for (const auto& preset : presets)
+                writeSubPreset (inFolder (inFolder (groupFolder, preset.folder), juce::String (preset.name) + ".xml"), preset.name);
+
+            const auto home = mDataHome.getRoot();
+            const auto homeBefore = home.findChildFiles (juce::File::findFilesAndDirectories, false);
+
+            run (*menu, "Dev | Resave all subpresets");
+            const auto question = mProcessor.getActionableIssueManager()->getActiveIssue();
+            ASSERT_NE (question, nullptr);
+            EXPECT_TRUE (question->getButtonDescriptions().at (0).action());
+
+            const auto out = mDesktop.getChildFile ("Resaved SubPresets - Tiravo");
+            for (const auto& preset : presets)
+            {
+                const auto file = inFolder (inFolder (out, preset.folder), juce::String (preset.name) + ".xml");
+                const auto xml = juce::XmlDocument::parse (file);
+                ASSERT_NE (xml, nullptr) << file.getFullPathName();
+                EXPECT_EQ (juce::ValueTree::fromXml (*xml).getChildWithName ("Node_Properties")["SubPresetName"].toString(), preset.name);
+            }
+
+            // Nothing went to the home folder, nor to a path relative to the working folder.
+            EXPECT_EQ (home.findChildFiles (juce::File::findFilesAndDirectories, false), homeBefore);
+            for (const auto* name : { "./~Dark.xml", "./~.xml" })
+                EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists()) << name;
+        }
+
         TEST_F (SettingsMenu, ShownInAWindowAndChosenFromWithTheKeyboard)
         {
             namespace Colors = QRVInterfaceDefines::Colors;
