@@ -15,6 +15,7 @@
 #include <cmath>
 #include <thread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace QRVProcessorTestAudioTest
@@ -235,6 +236,27 @@ TEST_F (TestAudio, PathChangesReplaceTheSampleOnlyWithAFileThatExists)
     EXPECT_EQ (render (*player, 1).getSample (0, 0), player->getSample()->getLeftReadPointer()[128]);
 
     setPath (file ("text.wav"));
+    EXPECT_FALSE (player->getSample()->isLoaded());
+    EXPECT_TRUE (isLiveInput (render (*player, 128)));
+}
+
+TEST_F (TestAudio, APipeNamedLikeASampleLoadsNothingAndHoldsNoThread)
+{
+    // Opening a pipe for reading waits for a writer: a settings file naming one held the
+    // standalone's start (prepareToPlay) and the change of the setting for ever.
+    ASSERT_EQ (mkfifo (file ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (Wav::write (file ("first.wav"), { mLeft, mRight }, 44100.0));
+
+    setPlay (true);
+    setPath (file ("pipe.wav"));
+    auto player = makePlayer (true);
+    player->prepareToPlay (44100.0);
+    EXPECT_FALSE (player->getSample()->isLoaded());
+    EXPECT_TRUE (isLiveInput (render (*player, 128)));
+
+    setPath (file ("first.wav"));
+    ASSERT_TRUE (player->getSample()->isLoaded());
+    setPath (file ("pipe.wav"));
     EXPECT_FALSE (player->getSample()->isLoaded());
     EXPECT_TRUE (isLiveInput (render (*player, 128)));
 }
