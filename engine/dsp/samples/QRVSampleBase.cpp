@@ -1,22 +1,10 @@
 #include "engine/dsp/samples/QRVSampleBase.h"
 
 #include "engine/samples/QRVGlobalFormatManager.h"
+#include "platform/QRVCheckedRegularFile.h"
 
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-    /** Closes the descriptor when the reader has been made, whichever way it ends. */
-    struct OpenDescriptor
-    {
-        int fd;
-        ~OpenDescriptor() { if (fd >= 0) ::close (fd); }
-    };
-}
 
 QRVSampleBase::QRVSampleBase (QRVGlobalFormatManager* formatManager) noexcept
     : mFormatManager (formatManager)
@@ -62,15 +50,12 @@ int QRVSampleBase::loadFile (const juce::File& file)
 std::unique_ptr<juce::AudioFormatReader> QRVSampleBase::_createReader() const
 {
     // JUCE's stream opens the path in a way that waits for a writer when a pipe lies there, which
-    // would hold this thread for ever. So the path is opened here without waiting and kept open,
-    // and the stream is given this descriptor's own file, once it is known to be a regular one:
-    // whatever the path names meanwhile, the stream opens what was checked.
-    const OpenDescriptor checked { ::open (mFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK) };
-    struct stat info {};
-    if (checked.fd < 0 || ::fstat (checked.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    // would hold this thread for ever: it opens the file checked to be a regular one instead.
+    const QRVCheckedRegularFile checked (mFile);
+    if (! checked.isRegular())
         return nullptr;
 
-    const juce::File opened ("/proc/self/fd/" + juce::String (checked.fd));
+    const juce::File& opened = checked.getFileToOpen();
 
     for (auto* format : *mFormatManager)
     {
