@@ -1,5 +1,7 @@
 #include "engine/dsp/samples/QRVSampleBase.h"
 
+#include "core/logging/QRVCoreLogSeam.h"
+#include "engine/dsp/samples/QRVVarnelWavFormat.h"
 #include "engine/samples/QRVGlobalFormatManager.h"
 #include "platform/QRVCheckedRegularFile.h"
 
@@ -31,7 +33,13 @@ int QRVSampleBase::loadFile (const juce::File& file)
     mReader = _createReader();
 
     if (mReader != nullptr && ! _isUsable (*mReader))
+    {
+        QRVCoreLogSeam::write (nullptr, 3, "Sample " + mFile.getFullPathName() + " refused: its header states "
+                                               + juce::String (mReader->numChannels) + " channels of "
+                                               + juce::String (mReader->lengthInSamples) + " frames at "
+                                               + juce::String (mReader->sampleRate) + " Hz");
         mReader.reset();
+    }
 
     if (mReader == nullptr)
     {
@@ -67,11 +75,44 @@ std::unique_ptr<juce::AudioFormatReader> QRVSampleBase::_createReader() const
             continue;
 
         // The format deletes the stream when it fails; on success the reader owns it.
-        if (auto* reader = format->createReaderFor (stream.release(), true))
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        if (auto* made = format->createReaderFor (stream.release(), true))
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (made);
+            _limitToFramesTheFileHolds (*format, *reader);
+            return reader;
+        }
     }
 
     return nullptr;
+}
+
+void QRVSampleBase::_limitToFramesTheFileHolds (juce::AudioFormat& format, juce::AudioFormatReader& reader) const
+{
+    // JUCE's WAV and AIFF readers (the maker's scrambled WAV uses the former) take the frame count
+    // their header states, a 32-bit count (RF64's 64-bit) never compared with the file: a file of
+    // a few hundred bytes may state billions of frames, which the sample would allocate, clear and
+    // play as silence. These formats store every frame whole, in at least the bytes counted here
+    // (the readers' own count, or more), so no more frames than this can be in the file.
+    const bool storesWholeFrames = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
+                                   || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr
+                                   || dynamic_cast<QRVVarnelWavFormat*> (&format) != nullptr;
+    if (! storesWholeFrames || reader.input == nullptr)
+        return;
+
+    const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+    const auto fileBytes = reader.input->getTotalLength();
+    if (frameBytes <= 0 || fileBytes < 0)
+        return;
+
+    const auto framesHeld = fileBytes / frameBytes;
+    if (reader.lengthInSamples <= framesHeld)
+        return;
+
+    QRVCoreLogSeam::write (nullptr, 3, "Sample " + mFile.getFullPathName() + ": its header states "
+                                           + juce::String (reader.lengthInSamples) + " frames; its "
+                                           + juce::String (fileBytes) + " bytes hold at most "
+                                           + juce::String (framesHeld) + ", which are read");
+    reader.lengthInSamples = framesHeld;
 }
 
 bool QRVSampleBase::_isUsable (const juce::AudioFormatReader& reader)
@@ -89,5 +130,10 @@ bool QRVSampleBase::_isUsable (const juce::AudioFormatReader& reader)
     const bool hasChannels = reader.numChannels > 0
                              && reader.numChannels <= (unsigned int) std::numeric_limits<int>::max();
 
-    return rateIsUsable && lengthFits && hasChannels;
+    // Decoded whole, every channel as 32-bit floats: a compressed format may state any length
+    // whatever its size, so the data is bounded rather than allocated as stated.
+    const bool dataFits = hasChannels && lengthFits
+                          && (std::size_t) reader.lengthInSamples <= maximumDecodedBytes / sizeof (float) / reader.numChannels;
+
+    return rateIsUsable && lengthFits && hasChannels && dataFits;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstddef>
 #include <memory>
 
 class QRVGlobalFormatManager;
@@ -33,6 +34,10 @@ public:
         UNREADABLE_WRITABLE = 4
     };
 
+    /** The most data a sample decodes, as 32-bit floats of every channel: some 50 minutes of
+        stereo at 44.1 kHz. */
+    static constexpr std::size_t maximumDecodedBytes = std::size_t (1) << 30;
+
     /** `formatManager` is not owned and must outlive the sample. */
     explicit QRVSampleBase (QRVGlobalFormatManager* formatManager) noexcept;
 
@@ -41,8 +46,10 @@ public:
 
     /** Opens the file through the first format (in registration order) that lists its extension
         and yields a reader, and hands the data to readerInitialized. A reader whose sample rate is
-        not a finite value above 0 (as a float), whose length does not fit 32 bits or that has no
-        channel counts as no reader: such a file is unreadable, never divided by.
+        not a finite value above 0 (as a float), whose length does not fit 32 bits, that has no
+        channel or whose data would pass maximumDecodedBytes counts as no reader: such a file is
+        unreadable, never divided by nor allocated. A WAV or AIFF file whose header states more
+        frames than its bytes can hold gives the frames it can hold (logged).
 
         On FILE_MISSING and UNKNOWN_EXTENSION nothing but the loaded state changes; on the two
         unreadable results the file is stored and the reader dropped, while the data of an earlier
@@ -75,5 +82,6 @@ protected:
 
 private:
     std::unique_ptr<juce::AudioFormatReader> _createReader() const;
+    void _limitToFramesTheFileHolds (juce::AudioFormat& format, juce::AudioFormatReader& reader) const;
     static bool _isUsable (const juce::AudioFormatReader& reader);
 };

@@ -277,6 +277,164 @@ TEST_F (InMemorySample, ScrambledFilesLoadThroughTheMakersFormats)
 }
 
 //==============================================================================
+namespace
+{
+    void putLittle (juce::MemoryOutputStream& out, juce::uint64 value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+    }
+
+    /** A 16-bit PCM WAV file made by hand, whose header states `statedDataBytes` of audio while
+        it holds `frames` (interleaved, `channels` per frame). With `rf64` the count is the 64-bit
+        one of a "ds64" chunk, as RF64 files carry it. */
+    juce::MemoryBlock handMadeWav (int channels, const std::vector<juce::int16>& frames, juce::uint64 statedDataBytes, bool rf64)
+    {
+        juce::MemoryOutputStream out;
+        out.write (rf64 ? "RF64" : "RIFF", 4);
+        putLittle (out, 0xffffffffu, 4);
+        out.write ("WAVE", 4);
+        if (rf64)
+        {
+            out.write ("ds64", 4);
+            putLittle (out, 28, 4);
+            putLittle (out, statedDataBytes + 100, 8); // the RIFF size
+            putLittle (out, statedDataBytes, 8);       // the data size
+            putLittle (out, 0, 8);                     // the frame count (unread)
+            putLittle (out, 0, 4);                     // no table
+        }
+        out.write ("fmt ", 4);
+        putLittle (out, 16, 4);
+        putLittle (out, 1, 2); // PCM
+        putLittle (out, (juce::uint64) channels, 2);
+        putLittle (out, 44100, 4);
+        putLittle (out, 44100u * 2u * (juce::uint64) channels, 4);
+        putLittle (out, 2u * (juce::uint64) channels, 2);
+        putLittle (out, 16, 2);
+        out.write ("data", 4);
+        putLittle (out, rf64 ? 0xffffffffu : statedDataBytes, 4);
+        for (const auto value : frames)
+            putLittle (out, (juce::uint16) value, 2);
+        return out.getMemoryBlock();
+    }
+
+    /** The same as an AIFF file: the frame count of "COMM" and the length of "SSND" stated. */
+    juce::MemoryBlock handMadeAiff (int channels, const std::vector<juce::int16>& frames, juce::uint32 statedFrames)
+    {
+        const auto putBig = [] (juce::MemoryOutputStream& out, juce::uint64 value, int bytes)
+        {
+            for (int i = bytes; --i >= 0;)
+                out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+        };
+
+        juce::MemoryOutputStream out;
+        out.write ("FORM", 4);
+        putBig (out, 0x7fffffff, 4);
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        putBig (out, 18, 4);
+        putBig (out, (juce::uint64) channels, 2);
+        putBig (out, statedFrames, 4);
+        putBig (out, 16, 2);
+        const juce::uint8 rate44100[] { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 }; // 80-bit extended
+        out.write (rate44100, sizeof (rate44100));
+        out.write ("SSND", 4);
+        putBig (out, 8 + (juce::uint64) statedFrames * 2u * (juce::uint64) channels, 4);
+        putBig (out, 0, 4); // offset
+        putBig (out, 0, 4); // block size
+        for (const auto value : frames)
+            putBig (out, (juce::uint16) value, 2);
+        return out.getMemoryBlock();
+    }
+}
+
+// A header may state any length: a WAV's data size is a 32-bit count (RF64's 64-bit), an AIFF's
+// frame count another, and JUCE's readers take it without comparing it with the file. A file of a
+// few hundred bytes that states millions of frames loads only the frames its bytes can hold
+// (with no more silence after them than its header's bytes would make), and one that states
+// 32767 channels of 2^31 - 1 frames neither throws nor allocates them.
+TEST_F (InMemorySample, AHeaderThatStatesMoreThanTheFileHoldsLoadsOnlyWhatTheFileHolds)
+{
+    std::vector<juce::int16> hundredFrames;
+    for (int i = 0; i < 100; ++i)
+        hundredFrames.push_back ((juce::int16) (300 * (i + 1)));
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int channels;
+        bool scrambled;
+    };
+
+    const juce::uint64 tenMillionFrames = 10'000'000u * 2u;
+    const juce::uint64 maximalFrames = (juce::uint64) std::numeric_limits<int>::max();
+
+    std::vector<Case> cases;
+    cases.push_back ({ "mono.wav", handMadeWav (1, hundredFrames, tenMillionFrames, false), 1, false });
+    cases.push_back ({ "mono_full_count.wav", handMadeWav (1, hundredFrames, 0xfffffffeu, false), 1, false });
+    cases.push_back ({ "stereo.wav", handMadeWav (2, hundredFrames, 2 * tenMillionFrames, false), 2, false });
+    cases.push_back ({ "mono_rf64.wav", handMadeWav (1, hundredFrames, maximalFrames * 2u, true), 1, false });
+    cases.push_back ({ "wide_rf64.wav", handMadeWav (32767, hundredFrames, maximalFrames * 2u * 32767u, true), 32767, false });
+    cases.push_back ({ "scrambled.va_wav", handMadeWav (1, hundredFrames, tenMillionFrames, false), 1, true });
+    cases.push_back ({ "mono.aiff", handMadeAiff (1, hundredFrames, 10'000'000u), 1, false });
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.scrambled)
+            QRVCipherStreamInput::applyCipher (c.bytes.getData(), c.bytes.getSize());
+        ASSERT_TRUE (file (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        QRVInMemorySample sample (&mFormats);
+        int result = -1;
+        EXPECT_NO_THROW (result = sample.loadFile (file (c.name)));
+        ASSERT_EQ (result, QRVSampleBase::LOADED);
+        EXPECT_EQ (sample.getNumChannels(), c.channels);
+
+        // The frames held, and at most as many more as the header's bytes would make.
+        const int framesHeld = 100 / c.channels;
+        const int frameBytes = 2 * c.channels;
+        EXPECT_GE (sample.getLength(), framesHeld);
+        EXPECT_LE (sample.getLength(), (int) c.bytes.getSize() / frameBytes);
+        EXPECT_EQ (sample.getReader()->lengthInSamples, (juce::int64) sample.getLength());
+
+        for (int i = 0; i < sample.getLength(); ++i)
+        {
+            const float expected = i < framesHeld ? (float) hundredFrames[(size_t) (i * c.channels)] / 32768.0f : 0.0f;
+            ASSERT_EQ (sample.getLeftReadPointer()[i], expected) << "frame " << i;
+        }
+    }
+}
+
+// Where no file size bounds what a format decodes (compressed data may hold any number of frames
+// per byte), the data a sample would decode into memory is bounded instead: a header that states
+// more is refused, the file unreadable, and nothing of that size is allocated.
+TEST_F (InMemorySample, ALayoutWhoseDataWouldPassTheBoundIsRefusedUnallocated)
+{
+    ASSERT_TRUE (file ("header.fixed").replaceWithText ("whatever"));
+
+    struct Case { juce::int64 length; unsigned int channels; int code; };
+
+    const auto bound = (juce::int64) QRVInMemorySample::maximumDecodedBytes;
+    for (const auto& c : { Case { 1 << 20, 2, QRVSampleBase::LOADED },
+                           Case { bound / 4 / 2 + 1, 2, QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { bound / 4 + 1, 1, QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { 2'000'000, 255, QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { std::numeric_limits<int>::max(), 65535, QRVSampleBase::UNREADABLE_WRITABLE } })
+    {
+        QRVGlobalFormatManager formats;
+        formats.registerFormat (new FixedLayoutFormat (44100.0, c.length, c.channels), false);
+
+        QRVInMemorySample sample (&formats);
+        int result = -1;
+        EXPECT_NO_THROW (result = sample.loadFile (file ("header.fixed")));
+        EXPECT_EQ (result, c.code) << "length " << c.length << ", channels " << c.channels;
+        EXPECT_EQ (sample.isLoaded(), c.code == QRVSampleBase::LOADED);
+    }
+}
+
+//==============================================================================
 TEST_F (InMemorySample, FrameCountsAfterResampling)
 {
     struct Case { int length; double fileRate; float target; int expected; };
