@@ -208,7 +208,15 @@ void QRVGlobalSettingsPopupMenu::resaveAllSubPresets (QRVProcessorInterface* loc
 
         for (const auto& file : QRVFolderManager::getPresetsForFolder (presetFolder))
         {
-            actions->loadSubPreset (file, load, groupName, false);
+            // A file that does not load leaves the node as the previous one left it: saved under
+            // this file's name, that state would pass for it.
+            if (! actions->loadSubPreset (file, load, groupName, false))
+            {
+                locator->getLogStream() << QRVLog::warn << "settings menu: a sub-preset that does not load is not resaved: "
+                                        << file.getFullPathName();
+                continue;
+            }
+
             auto document = actions->getStandardSubPreset (nodeID, file.getFileNameWithoutExtension());
             if (! document.isValid())
                 continue;

@@ -53,8 +53,8 @@ public:
     static void initializeSubPreset (QRVProcessorInterface* locator, const juce::String& groupName, int nodeID);
 
     /** Loads every sub-preset of the group's folders but "User" into the node and writes it anew,
-        with this version's "Meta", into the folder, keeping the folder names; then gives the node
-        back the state it had before. */
+        with this version's "Meta", into the folder, keeping the folder names (one that does not
+        load is left out and logged); then gives the node back the state it had before. */
     static void resaveAllSubPresets (QRVProcessorInterface* locator, const juce::String& groupName, int nodeID, const juce::File& folder);
 
 private:

@@ -15,6 +15,7 @@
 #include "processor/TiravoAudioProcessor.h"
 #include "services/issues/QRVIssueBase.h"
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLogCapture.h"
 #include "ui/lookandfeel/QRVLookAndFeel.h"
 #include "ui/shell/QRVGlobalSettingsPopupMenu.h"
 #include "ui/support/QRVScreenshots.h"
@@ -395,6 +396,49 @@ namespace QRVGlobalSettingsPopupMenuTest
                 EXPECT_NEAR (morph().getValue(), value, 1e-6f) << name;
             }
 
+        }
+
+        // A sub-preset that does not load leaves the node as the previous file left it: resaved
+        // under its own name, it would be a copy of that other sub-preset. It is left out (and
+        // said so); the others are resaved as they are.
+        TEST_F (SettingsMenu, ResavingLeavesOutASubPresetThatDoesNotLoad)
+        {
+            setDeveloperMode();
+            const auto menu = makeMenu();
+            const auto factory = QRVFolderManager::getSubPresetsFolder (group).getChildFile ("Factory");
+
+            morph().setValueNotifyingHost (0.3f);
+            writeSubPreset (factory.getChildFile ("Bright.xml"), "Bright");
+            ASSERT_TRUE (factory.getChildFile ("Broken.xml").replaceWithText ("<Tiravo><Meta PRODUCT_ID=\"tiravo\"/><Node_Prop"));
+            ASSERT_TRUE (factory.getChildFile ("Clipped.xml").replaceWithText ("<Tiravo><Meta PRODUCT_ID=\"tiravo\"/></Tiravo>"));
+            morph().setValueNotifyingHost (0.6f);
+            writeSubPreset (factory.getChildFile ("Dark.xml"), "Dark");
+            morph().setValueNotifyingHost (0.45f);
+
+            const QRVTestLogCapture log;
+            run (*menu, "Dev | Resave all subpresets");
+            const auto question = mProcessor.getActionableIssueManager()->getActiveIssue();
+            ASSERT_NE (question, nullptr);
+            EXPECT_TRUE (question->getButtonDescriptions().at (0).action());
+
+            const auto out = mDesktop.getChildFile ("Resaved SubPresets - Tiravo").getChildFile ("Factory");
+            for (const auto* name : { "Broken", "Clipped" })
+            {
+                EXPECT_FALSE (out.getChildFile (juce::String (name) + ".xml").exists()) << name;
+                EXPECT_EQ (log.countLinesContaining ("not resaved: " + factory.getChildFile (juce::String (name) + ".xml").getFullPathName()), 1)
+                    << name;
+            }
+
+            const auto load = actions().getStandardSubPresetLoadFunction (nodeID);
+            for (const auto& [name, value] : { std::pair<const char*, float> { "Bright", 0.3f }, { "Dark", 0.6f } })
+            {
+                const auto xml = juce::XmlDocument::parse (out.getChildFile (juce::String (name) + ".xml"));
+                ASSERT_NE (xml, nullptr) << name;
+                auto document = juce::ValueTree::fromXml (*xml);
+                morph().setValueNotifyingHost (0.0f);
+                ASSERT_TRUE (load (document)) << name;
+                EXPECT_NEAR (morph().getValue(), value, 1e-6f) << name;
+            }
         }
 
         TEST_F (SettingsMenu, ResavedFilesKeepTheirFolderAndNameWhateverTheyStartWith)
