@@ -140,12 +140,21 @@ endfunction()
 
 # Source properties hold in the directory that sets them: every directory with a target that
 # compiles JUCE's modules calls this, after the patches are declared.
+# The unit's command line names its patched files: the copy of the unit is the same whatever is
+# patched, and a compiler cache that remembers which files a compile included (ccache's direct
+# mode) would otherwise take the compile from before a file was patched, which included JUCE's
+# own, for a compile after it.
 function(tiravo_use_patched_juce_units)
     get_property(modules GLOBAL PROPERTY TIRAVO_JUCE_PATCHED_MODULES)
     foreach(module IN LISTS modules)
         get_property(patchedFiles GLOBAL PROPERTY TIRAVO_JUCE_PATCHED_FILES_${module})
+        set(patchedNames "")
+        foreach(patchedFile IN LISTS patchedFiles)
+            get_filename_component(patchedName "${patchedFile}" NAME_WE)
+            string(APPEND patchedNames "_${patchedName}")
+        endforeach()
         set_source_files_properties("${CMAKE_BINARY_DIR}/juce_patched/${module}/${module}.cpp" PROPERTIES
-            COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/${module}"
+            COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/${module};-DTIRAVO_JUCE_PATCHED${patchedNames}"
             OBJECT_DEPENDS "${patchedFiles}")
     endforeach()
 endfunction()
@@ -154,6 +163,11 @@ endfunction()
 # decoded, not when the library loads.
 tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_MP3AudioFormat.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_MP3AudioFormat_tables_on_first_use.patch")
+
+# JUCE's WAV reader (the patch file says what and why): a chunk's stated length is taken no further
+# than the file's end, so that a damaged or hostile sample neither hangs nor exhausts its reader.
+tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_WavAudioFormat.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_WavAudioFormat_chunks_within_the_file.patch")
 
 # JUCE's embedding of a foreign X window, which its VST3 and LV2 hosting use for a plug-in's editor
 # (the patch file says what and why): a resize it posts checks that the embedding still exists.

@@ -5,6 +5,7 @@
 #include "engine/dsp/samples/QRVInMemorySample.h"
 #include "engine/dsp/samples/QRVWavTestFiles.h"
 #include "engine/samples/QRVGlobalFormatManager.h"
+#include "support/QRVDeadlockGuard.h"
 #include "support/QRVTestEnvironment.h"
 
 #include <algorithm>
@@ -404,6 +405,72 @@ TEST_F (InMemorySample, AHeaderThatStatesMoreThanTheFileHoldsLoadsOnlyWhatTheFil
             const float expected = i < framesHeld ? (float) hundredFrames[(size_t) (i * c.channels)] / 32768.0f : 0.0f;
             ASSERT_EQ (sample.getLeftReadPointer()[i], expected) << "frame " << i;
         }
+    }
+}
+
+// A WAV's metadata chunks state their own lengths too, and JUCE's reader allocates them and walks
+// their entries (cue points, sample loops, labels) as far as the length says. A chunk that states
+// more than the file holds, at its end as a cut-off download leaves it, is read only as far as the
+// file goes: a list of labels past the end held the load for ever, and a chunk of cue points or
+// loops stating 2^31 - 1 bytes had the reader make hundreds of millions of metadata entries from
+// zeros (many gigabytes). The sample loads with its frames, and its metadata holds what the file
+// holds.
+TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAsFarAsTheFileGoes)
+{
+    std::vector<juce::int16> fiftyFrames;
+    for (int i = 0; i < 50; ++i)
+        fiftyFrames.push_back ((juce::int16) (-200 * (i + 1)));
+
+    const auto chunk = [] (const char* type, juce::uint32 statedLength, std::initializer_list<juce::uint32> words)
+    {
+        juce::MemoryOutputStream out;
+        out.write (type, 4);
+        putLittle (out, statedLength, 4);
+        for (const auto word : words)
+            putLittle (out, word, 4);
+        return out.getMemoryBlock();
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock tail;
+        const char* absentKey;
+    };
+
+    const juce::uint32 all = 0x7fffffff;
+    std::vector<Case> cases;
+    // "LIST" of type "adtl", ending with the file.
+    cases.push_back ({ "labels.wav", chunk ("LIST", 0x100, { 0x6c746461 }), "CueLabel0Identifier" });
+    cases.push_back ({ "labels_odd.wav", chunk ("LIST", 13, { 0x6c746461 }), "CueLabel0Identifier" });
+    // One cue point (24 bytes) in a chunk that states 2^31 - 1 bytes and as many cues.
+    cases.push_back ({ "cues.wav", chunk ("cue ", all, { all, 1, 2, 0x61746164, 0, 0, 7 }), "Cue1Identifier" });
+    // One sample loop (24 bytes after a 36-byte head) in a chunk stating as much.
+    cases.push_back ({ "loops.wav", chunk ("smpl", all, { 0, 0, 22676, 60, 0, 0, 0, all, 0, 1, 0, 0, 40, 0, 1 }), "Loop1Type" });
+    cases.push_back ({ "broadcast.wav", chunk ("bext", 0xffffffff, { 0x20656e4f }), nullptr });
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = handMadeWav (1, fiftyFrames, fiftyFrames.size() * 2, false);
+        bytes.append (c.tail.getData(), c.tail.getSize());
+        ASSERT_TRUE (file (c.name).replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const QRVDeadlockGuard guard (std::string ("loading ") + c.name);
+        QRVInMemorySample sample (&mFormats);
+        int result = -1;
+        EXPECT_NO_THROW (result = sample.loadFile (file (c.name)));
+        ASSERT_EQ (result, QRVSampleBase::LOADED);
+        ASSERT_EQ (sample.getLength(), 50);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ (sample.getLeftReadPointer()[i], (float) fiftyFrames[(size_t) i] / 32768.0f) << "frame " << i;
+
+        const auto& metadata = sample.getReader()->metadataValues;
+        if (c.absentKey != nullptr)
+        {
+            EXPECT_FALSE (metadata.containsKey (c.absentKey)) << metadata.getDescription().substring (0, 2000);
+        }
+        EXPECT_LT (metadata.size(), 40) << metadata.getDescription().substring (0, 2000);
     }
 }
 
