@@ -78,7 +78,19 @@ std::unique_ptr<juce::AudioFormatReader> QRVSampleBase::_createReader() const
         if (auto* made = format->createReaderFor (stream.release(), true))
         {
             std::unique_ptr<juce::AudioFormatReader> reader (made);
-            _limitToFramesTheFileHolds (*format, *reader);
+            if (! _storesWholeFrames (*format))
+                return reader;
+
+            if (_getFrameBytes (*reader) > juceWholeFrameReadBlockBytes)
+            {
+                QRVCoreLogSeam::write (nullptr, 3, "Sample " + mFile.getFullPathName() + " refused: a frame of its "
+                                                       + juce::String (reader->numChannels) + " channels takes "
+                                                       + juce::String (_getFrameBytes (*reader)) + " bytes, more than "
+                                                       + juce::String (juceWholeFrameReadBlockBytes) + " are read at once");
+                continue;
+            }
+
+            _limitToFramesTheFileHolds (*reader);
             return reader;
         }
     }
@@ -86,20 +98,30 @@ std::unique_ptr<juce::AudioFormatReader> QRVSampleBase::_createReader() const
     return nullptr;
 }
 
-void QRVSampleBase::_limitToFramesTheFileHolds (juce::AudioFormat& format, juce::AudioFormatReader& reader) const
+bool QRVSampleBase::_storesWholeFrames (juce::AudioFormat& format)
 {
-    // JUCE's WAV and AIFF readers (the maker's scrambled WAV uses the former) take the frame count
-    // their header states, a 32-bit count (RF64's 64-bit) never compared with the file: a file of
-    // a few hundred bytes may state billions of frames, which the sample would allocate, clear and
-    // play as silence. These formats store every frame whole, in at least the bytes counted here
-    // (the readers' own count, or more), so no more frames than this can be in the file.
-    const bool storesWholeFrames = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
-                                   || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr
-                                   || dynamic_cast<QRVVarnelWavFormat*> (&format) != nullptr;
-    if (! storesWholeFrames || reader.input == nullptr)
+    // JUCE's WAV and AIFF readers; the maker's scrambled WAV uses the former.
+    return dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr
+           || dynamic_cast<QRVVarnelWavFormat*> (&format) != nullptr;
+}
+
+juce::int64 QRVSampleBase::_getFrameBytes (const juce::AudioFormatReader& reader)
+{
+    // As those readers count it from the header's fields.
+    return (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+}
+
+void QRVSampleBase::_limitToFramesTheFileHolds (juce::AudioFormatReader& reader) const
+{
+    // JUCE's WAV and AIFF readers take the frame count their header states, a 32-bit count (RF64's
+    // 64-bit) never compared with the file: a file of a few hundred bytes may state billions of
+    // frames, which the sample would allocate, clear and play as silence. These formats store
+    // every frame whole, in at least the bytes counted here (the readers' own count, or more), so
+    // no more frames than this can be in the file.
+    if (reader.input == nullptr)
         return;
 
-    const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
+    const auto frameBytes = _getFrameBytes (reader);
     const auto fileBytes = reader.input->getTotalLength();
     if (frameBytes <= 0 || fileBytes < 0)
         return;

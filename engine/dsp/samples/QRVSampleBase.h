@@ -49,7 +49,8 @@ public:
         not a finite value above 0 (as a float), whose length does not fit 32 bits, that has no
         channel or whose data would pass maximumDecodedBytes counts as no reader: such a file is
         unreadable, never divided by nor allocated. A WAV or AIFF file whose header states more
-        frames than its bytes can hold gives the frames it can hold (logged).
+        frames than its bytes can hold gives the frames it can hold (logged); one whose frame is
+        larger than JUCE's reader reads at once is unreadable (logged).
 
         On FILE_MISSING and UNKNOWN_EXTENSION nothing but the loaded state changes; on the two
         unreadable results the file is stored and the reader dropped, while the data of an earlier
@@ -82,6 +83,12 @@ protected:
 
 private:
     std::unique_ptr<juce::AudioFormatReader> _createReader() const;
-    void _limitToFramesTheFileHolds (juce::AudioFormat& format, juce::AudioFormatReader& reader) const;
+    /** JUCE's WAV and AIFF readers read through a block of this many bytes, a whole number of
+        frames at a time: a larger frame never advances the read, which then goes round for ever. */
+    static constexpr juce::int64 juceWholeFrameReadBlockBytes = 480 * 3 * 4;
+
+    static bool _storesWholeFrames (juce::AudioFormat& format);
+    static juce::int64 _getFrameBytes (const juce::AudioFormatReader& reader);
+    void _limitToFramesTheFileHolds (juce::AudioFormatReader& reader) const;
     static bool _isUsable (const juce::AudioFormatReader& reader);
 };

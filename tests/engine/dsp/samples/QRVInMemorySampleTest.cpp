@@ -353,7 +353,7 @@ namespace
 // frame count another, and JUCE's readers take it without comparing it with the file. A file of a
 // few hundred bytes that states millions of frames loads only the frames its bytes can hold
 // (with no more silence after them than its header's bytes would make), and one that states
-// 32767 channels of 2^31 - 1 frames neither throws nor allocates them.
+// 2880 channels of 2^31 - 1 frames neither throws nor allocates them.
 TEST_F (InMemorySample, AHeaderThatStatesMoreThanTheFileHoldsLoadsOnlyWhatTheFileHolds)
 {
     std::vector<juce::int16> hundredFrames;
@@ -376,7 +376,7 @@ TEST_F (InMemorySample, AHeaderThatStatesMoreThanTheFileHoldsLoadsOnlyWhatTheFil
     cases.push_back ({ "mono_full_count.wav", handMadeWav (1, hundredFrames, 0xfffffffeu, false), 1, false });
     cases.push_back ({ "stereo.wav", handMadeWav (2, hundredFrames, 2 * tenMillionFrames, false), 2, false });
     cases.push_back ({ "mono_rf64.wav", handMadeWav (1, hundredFrames, maximalFrames * 2u, true), 1, false });
-    cases.push_back ({ "wide_rf64.wav", handMadeWav (32767, hundredFrames, maximalFrames * 2u * 32767u, true), 32767, false });
+    cases.push_back ({ "wide_rf64.wav", handMadeWav (2880, hundredFrames, maximalFrames * 2u * 2880u, true), 2880, false });
     cases.push_back ({ "scrambled.va_wav", handMadeWav (1, hundredFrames, tenMillionFrames, false), 1, true });
     cases.push_back ({ "mono.aiff", handMadeAiff (1, hundredFrames, 10'000'000u), 1, false });
 
@@ -471,6 +471,43 @@ TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAs
             EXPECT_FALSE (metadata.containsKey (c.absentKey)) << metadata.getDescription().substring (0, 2000);
         }
         EXPECT_LT (metadata.size(), 40) << metadata.getDescription().substring (0, 2000);
+    }
+}
+
+// JUCE's WAV and AIFF readers read through a block of 5760 bytes, a whole number of frames at a
+// time: a frame larger than that made no progress, and the read went round for ever. One flipped
+// bit in a channel count (1 to 2049, say) makes such a frame: the file is refused instead. A frame
+// that fits the block reads as before.
+TEST_F (InMemorySample, AFrameLargerThanTheReadersBlockIsRefusedRatherThanReadForEver)
+{
+    struct Case { const char* name; int channels; bool aiff; int code; };
+
+    for (const auto& c : { Case { "widest.wav", 2880, false, QRVSampleBase::LOADED },
+                           Case { "wider.wav", 2881, false, QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { "flipped.wav", 2049 * 2, false, QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { "widest.aiff", 2880, true, QRVSampleBase::LOADED },
+                           Case { "wider.aiff", 2881, true, QRVSampleBase::UNREADABLE_WRITABLE } })
+    {
+        SCOPED_TRACE (c.name);
+        // Two frames: each channel's value is its index, the second frame's negated.
+        std::vector<juce::int16> frames;
+        for (int frame = 0; frame < 2; ++frame)
+            for (int channel = 0; channel < c.channels; ++channel)
+                frames.push_back ((juce::int16) (frame == 0 ? channel + 1 : -(channel + 1)));
+
+        const auto bytes = c.aiff ? handMadeAiff (c.channels, frames, 2)
+                                  : handMadeWav (c.channels, frames, frames.size() * 2, false);
+        ASSERT_TRUE (file (c.name).replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const QRVDeadlockGuard guard (std::string ("loading ") + c.name);
+        QRVInMemorySample sample (&mFormats);
+        ASSERT_EQ (sample.loadFile (file (c.name)), c.code);
+        if (c.code == QRVSampleBase::LOADED)
+        {
+            ASSERT_EQ (sample.getLength(), 2);
+            EXPECT_EQ (sample.getLeftReadPointer()[0], 1.0f / 32768.0f);
+            EXPECT_EQ (sample.getLeftReadPointer()[1], -1.0f / 32768.0f);
+        }
     }
 }
 
