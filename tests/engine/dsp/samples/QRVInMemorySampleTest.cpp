@@ -476,8 +476,9 @@ TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAs
 
 // JUCE's WAV and AIFF readers read through a block of 5760 bytes, a whole number of frames at a
 // time: a frame larger than that made no progress, and the read went round for ever. One flipped
-// bit in a channel count (1 to 2049, say) makes such a frame: the file is refused instead. A frame
-// that fits the block reads as before.
+// bit in a channel count (1 to 2049, say) makes such a frame, and so does a byte rate that a WAV
+// with more than 64 bits per sample takes its frame size from: the file is refused instead. A
+// frame that fits the block reads as before.
 TEST_F (InMemorySample, AFrameLargerThanTheReadersBlockIsRefusedRatherThanReadForEver)
 {
     struct Case { const char* name; int channels; bool aiff; int code; };
@@ -485,6 +486,7 @@ TEST_F (InMemorySample, AFrameLargerThanTheReadersBlockIsRefusedRatherThanReadFo
     for (const auto& c : { Case { "widest.wav", 2880, false, QRVSampleBase::LOADED },
                            Case { "wider.wav", 2881, false, QRVSampleBase::UNREADABLE_WRITABLE },
                            Case { "flipped.wav", 2049 * 2, false, QRVSampleBase::UNREADABLE_WRITABLE },
+                           Case { "byte_rate.wav", 2881, false, QRVSampleBase::UNREADABLE_WRITABLE },
                            Case { "widest.aiff", 2880, true, QRVSampleBase::LOADED },
                            Case { "wider.aiff", 2881, true, QRVSampleBase::UNREADABLE_WRITABLE } })
     {
@@ -495,8 +497,21 @@ TEST_F (InMemorySample, AFrameLargerThanTheReadersBlockIsRefusedRatherThanReadFo
             for (int channel = 0; channel < c.channels; ++channel)
                 frames.push_back ((juce::int16) (frame == 0 ? channel + 1 : -(channel + 1)));
 
-        const auto bytes = c.aiff ? handMadeAiff (c.channels, frames, 2)
-                                  : handMadeWav (c.channels, frames, frames.size() * 2, false);
+        auto bytes = c.aiff ? handMadeAiff (c.channels, frames, 2)
+                            : handMadeWav (c.channels, frames, frames.size() * 2, false);
+
+        // Bits per sample past 64 give the frame's size by the byte rate: 5761 bytes here, and
+        // 15 bits per sample of the 2881 channels (which alone would take 5401 bytes).
+        if (juce::String (c.name) == "byte_rate.wav")
+        {
+            auto* header = static_cast<juce::uint8*> (bytes.getData());
+            const juce::uint32 byteRate = 44100u * 5761u;
+            for (int i = 0; i < 4; ++i)
+                header[28 + i] = (juce::uint8) (byteRate >> (8 * i));
+            header[34] = 65;
+            header[35] = 0;
+        }
+
         ASSERT_TRUE (file (c.name).replaceWithData (bytes.getData(), bytes.getSize()));
 
         const QRVDeadlockGuard guard (std::string ("loading ") + c.name);
