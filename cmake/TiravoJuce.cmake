@@ -174,4 +174,10 @@ tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_WavAudioFormat.cpp
 tiravo_patch_juce_module_file(juce_gui_extra native/juce_linux_XEmbedComponent.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XEmbedComponent_resize_after_delete.patch")
 
+# JUCE's runtime holder, ScopedJuceInitialiser_GUI, which every VST3 and LV2 instance holds (the
+# patch file says what and why): its count, and the runtime's start and end, change under one lock,
+# since hosts create and free instances on several threads at once.
+tiravo_patch_juce_module_file(juce_events messages/juce_MessageManager.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_MessageManager_scoped_init_lock.patch")
+
 tiravo_use_patched_juce_units()

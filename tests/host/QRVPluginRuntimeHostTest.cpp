@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace QRVPluginRuntimeHostTest
 {
@@ -38,6 +42,59 @@ namespace
                     total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
         }
         return total;
+    }
+
+    /** Marks, when JUCE's runtime ends (it deletes every DeletedAtShutdown object), that it did. */
+    class QRVRuntimeEndWitness : private juce::DeletedAtShutdown
+    {
+    public:
+        explicit QRVRuntimeEndWitness (std::atomic<int>& ends) : mEnds (ends) {}
+        ~QRVRuntimeEndWitness() override { ++mEnds; }
+
+    private:
+        std::atomic<int>& mEnds;
+    };
+
+    /** What a process finds of JUCE's runtime after `threads` threads made and freed
+        `holdersPerThread` holders each, all at once, while its own (its main's) stayed: 0 when
+        the runtime is the one that was there before and survives one more holder, the step that
+        found it ended (or replaced) otherwise. */
+    int runtimeAfterParallelHolders (int threads, int holdersPerThread)
+    {
+        auto* const runtime = juce::MessageManager::getInstanceWithoutCreating();
+        if (runtime == nullptr || ! runtime->isThisTheMessageThread())
+            return 10;
+
+        std::atomic<int> ends { 0 };
+        new QRVRuntimeEndWitness (ends); // JUCE's runtime owns it, and deletes it at its end
+        const auto stillThere = [runtime, &ends]
+        {
+            const auto* now = juce::MessageManager::getInstanceWithoutCreating();
+            return ends == 0 && now == runtime && now->isThisTheMessageThread();
+        };
+
+        std::atomic<bool> go { false };
+        std::vector<std::thread> makers;
+        for (int t = 0; t < threads; ++t)
+            makers.emplace_back ([&go, holdersPerThread]
+            {
+                while (! go)
+                    std::this_thread::yield();
+                for (int i = 0; i < holdersPerThread; ++i)
+                    const juce::ScopedJuceInitialiser_GUI holder;
+            });
+        go = true;
+        for (auto& maker : makers)
+            maker.join();
+
+        if (! stillThere())
+            return 1;
+        // The count must match the holders left: one more made and freed leaves the process's own
+        // (its main's) holding the runtime.
+        {
+            const juce::ScopedJuceInitialiser_GUI further;
+        }
+        return stillThere() ? 0 : 2;
     }
 
     /** The libraries the loader brings in with the library at `path`, as ldd lists them. */
@@ -88,6 +145,25 @@ TEST (PluginRuntime, TheMessageThreadSleepsWhileNothingIsPostedAndStillServesThe
     EXPECT_GT (state.getSize(), 0u);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     plugin.reset();
+}
+
+TEST (PluginRuntime, HoldersMadeAndFreedOnManyThreadsAtOnceNeitherEndNorReplaceTheRuntime)
+{
+    // Every VST3 and LV2 instance, factory and editor holds JUCE's runtime (a
+    // ScopedJuceInitialiser_GUI), and hosts create and free instances on several threads at once
+    // (scanners, sessions loaded in parallel). The plug-in and this process compile the same JUCE:
+    // its holders are made and freed here on eight threads at a time, in a child, so that a
+    // runtime ended under them (its message manager, desktop and singletons deleted), or a crash,
+    // is not this process's.
+    // A count that lost more decrements than increments keeps the runtime too long rather than
+    // ending it, which no check here sees: several children run, each from a count that is right.
+    for (int child = 0; child < 5; ++child)
+    {
+        const int result = qrvRunInChildProcess ([] { return runtimeAfterParallelHolders (8, 5000); });
+        ASSERT_EQ (result, 0) << "child " << child << ", 1: ended or replaced while holders were made and "
+                                 "freed; 2: by one more holder; 10: no runtime to start with; "
+                                 "-1: the child crashed or hung";
+    }
 }
 
 TEST (PluginRuntime, LoadingTheLibraryLoadsNeitherLibGLNorTheXLibrariesNorLibcurl)
