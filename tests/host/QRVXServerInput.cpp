@@ -188,10 +188,20 @@ void QRVXServerInput::doubleClick (juce::Point<int> screenPosition)
 
 void QRVXServerInput::drag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
+    press (from, to, steps);
+    release();
+}
+
+void QRVXServerInput::press (juce::Point<int> from, juce::Point<int> to, int steps)
+{
     moveTo (from);
     _button (true);
     for (int step = 1; step <= steps; ++step)
         moveTo (from + (to - from) * step / steps);
+}
+
+void QRVXServerInput::release()
+{
     _button (false);
 }
 

@@ -31,6 +31,10 @@ public:
     void doubleClick (juce::Point<int> screenPosition);
     /** Left button down at `from`, moved in steps to `to`, up there. */
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 12);
+    /** The first half of a drag: left button down at `from`, moved in steps to `to`, still held. */
+    void press (juce::Point<int> from, juce::Point<int> to, int steps = 12);
+    /** The left button up wherever the pointer is. */
+    void release();
 
     /** Presses keys named by their X keysym names ("Control_L", "z", "Return") in order and lets
         them go in reverse order: a chord such as Ctrl+Z. */
