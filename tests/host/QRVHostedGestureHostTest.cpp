@@ -1,10 +1,11 @@
+#include "core/settings/QRVFolderManager.h"
 #include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedPlugin.h"
+#include "host/QRVHostedToneThread.h"
 #include "host/QRVXServerInput.h"
 
 #include "support/QRVOnePeakState.h"
 #include "support/QRVTestEnvironment.h"
-#include "ui/support/QRVScreenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,10 @@ namespace QRVHostedGestureHostTest
 namespace
 {
 
-// A knob of the built VST3's editor held with the real pointer in JUCE's VST3 hosting, and the
-// editor closed while the button is still down, as a host closes a plug-in's window: the host
-// hears the gesture begin and end, once each, on its own thread, with the values between them.
+// A knob of the built plug-in's editor held with the real pointer in JUCE's VST3 and LV2 hosting,
+// and the editor closed while the button is still down, as a host closes a plug-in's window: a
+// VST3 host hears the gesture begin and end, once each, on its own thread, with the values
+// between them, and the editor opened again takes the next drag as the user made it.
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -56,9 +58,21 @@ struct HostRecord : juce::AudioProcessorListener
     std::atomic<int> offHostThread { 0 };
 };
 
-juce::MemoryBlock chunkWithOnePeak (juce::AudioPluginInstance& plugin)
+/** The editor's scale in the plug-in's machine-wide settings at 1, where the points above lie
+    (another test of the run may have stored another); read by the instance when it is made. */
+void storeScaleOne()
 {
-    auto document = qrvPluginDocumentInHostState (plugin, true);
+    const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
+    auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
+    if (settings == nullptr)
+        settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
+    settings->setAttribute ("EDITOR_SCALE_FACTOR", 1.0);
+    ASSERT_TRUE (settings->writeTo (file));
+}
+
+juce::MemoryBlock chunkWithOnePeak (juce::AudioPluginInstance& plugin, bool isVst3)
+{
+    auto document = qrvPluginDocumentInHostState (plugin, isVst3);
     if (document == nullptr || ! qrvPutOnePeakInState (*document, 1000.0, 9.0))
         return {};
 
@@ -67,58 +81,134 @@ juce::MemoryBlock chunkWithOnePeak (juce::AudioPluginInstance& plugin)
     return chunk;
 }
 
-TEST (HostedVst3Gesture, AnEditorClosedWhileAKnobIsHeldEndsTheHostsGestureOnItsThread)
+/** The instance's editor in a top-level window of the host, painted on the screen. */
+class EditorWindow
+{
+public:
+    EditorWindow (juce::AudioPluginInstance& plugin, QRVXServerInput& x)
+        : mEditor (plugin.createEditorIfNeeded()),
+          mWindow ("Tiravo (" + plugin.getPluginDescription().pluginFormatName + ")", juce::Colours::black, 0)
+    {
+        if (mEditor == nullptr)
+            return;
+
+        mWindow.setUsingNativeTitleBar (false);
+        mWindow.setContentNonOwned (mEditor.get(), true);
+        mWindow.setTopLeftPosition (40, 40);
+        mWindow.setVisible (true);
+
+        int step = 0;
+        mPainted = qrvRunMessageLoopUntil ([&]
+        {
+            x.moveTo (mEditor->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
+            return QRVHostedEditorPicture::showsPresetBarSeparators (x.grab (mEditor->getScreenBounds()));
+        }, qrvHangGuardMs);
+    }
+
+    /** As a host closes the plug-in's window: the editor goes while the window stands. */
+    ~EditorWindow()
+    {
+        mWindow.clearContentComponent();
+        mEditor.reset();
+    }
+
+    bool isPainted() const { return mPainted; }
+    juce::Point<int> onScreen (juce::Point<int> mainViewPoint) const { return mEditor->getScreenPosition() + mainViewPoint; }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
+    juce::DocumentWindow mWindow;
+    bool mPainted = false;
+};
+
+/** The host's parameter of that name. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+class HostedGesture : public ::testing::TestWithParam<const char*>
+{
+protected:
+    bool isVst3() const { return juce::String (GetParam()) == "VST3"; }
+};
+
+TEST_P (HostedGesture, AnEditorClosedWhileAKnobIsHeldEndsTheHostsGestureAndTheNextEditorTakesItsFirstDrag)
 {
     juce::String whyNot;
     auto* x = QRVXServerInput::get (whyNot);
     if (x == nullptr)
         GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
 
-    auto plugin = qrvCreateHostedPlugin (qrvVst3Format(), sampleRate, blockSize);
+    storeScaleOne();
+    auto plugin = qrvCreateHostedPlugin (isVst3() ? qrvVst3Format() : qrvLv2Format(), sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
     // One filter, so that the Shift knob takes the pointer.
-    qrvRestorePluginChunk (*plugin, chunkWithOnePeak (*plugin), true);
+    qrvRestorePluginChunk (*plugin, chunkWithOnePeak (*plugin, isVst3()), isVst3());
+    auto* shift = findParameter (*plugin, "Shift");
+    ASSERT_NE (shift, nullptr);
 
+    // An LV2 host hears values from the blocks, and no gestures.
+    QRVHostedToneThread tone (*plugin, sampleRate, blockSize, 1000.0);
     HostRecord host;
-    plugin->addListener (&host);
+    if (isVst3())
+        plugin->addListener (&host);
 
-    auto editor = std::unique_ptr<juce::AudioProcessorEditor> (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    auto window = std::make_unique<juce::DocumentWindow> ("Tiravo (VST3)", juce::Colours::black, 0);
-    window->setUsingNativeTitleBar (false);
-    window->setContentNonOwned (editor.get(), true);
-    window->setTopLeftPosition (40, 40);
-    window->setVisible (true);
-
-    int step = 0;
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([&]
+    const float before = shift->getValue();
     {
-        x->moveTo (editor->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
-        return QRVHostedEditorPicture::showsPresetBarSeparators (x->grab (editor->getScreenBounds()));
-    }, qrvHangGuardMs)) << "the plug-in's window does not show its editor";
-    QRVScreenshots::save (x->grab (editor->getScreenBounds()), "hosted_gesture_editor");
+        auto window = std::make_unique<EditorWindow> (*plugin, *x);
+        ASSERT_TRUE (window->isPainted()) << "the plug-in's window does not show its editor";
 
-    const auto knob = editor->getScreenPosition() + shiftKnob;
-    x->press (knob, knob - juce::Point<int> (0, 60));
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return host.countOf ("value") > 0; }, qrvHangGuardMs))
-        << "the drag reached no parameter: " << host.events.joinIntoString (",");
+        const auto knob = window->onScreen (shiftKnob);
+        x->press (knob, knob - juce::Point<int> (0, 60));
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return shift->getValue() > before + 0.1f; }, qrvHangGuardMs))
+            << "the drag did not move Shift: " << shift->getValue();
 
-    // The host closes the plug-in's window while the button is down.
-    window->clearContentComponent();
-    editor.reset();
-    window.reset();
-    x->release();
-    qrvRunMessageLoopFor (200);
+        // The host closes the plug-in's window while the button is down; the release reaches no
+        // window of the plug-in.
+        window.reset();
+        x->release();
+        qrvRunMessageLoopFor (200);
+    }
+
+    if (isVst3())
+    {
+        const auto heard = host.events.joinIntoString (",");
+        EXPECT_EQ (host.offHostThread.load(), 0) << heard;
+        EXPECT_EQ (host.countOf ("begin"), 1) << heard;
+        EXPECT_EQ (host.countOf ("end"), 1) << heard;
+        EXPECT_TRUE (host.events[0].startsWith ("begin")) << heard;
+        EXPECT_TRUE (host.events[host.events.size() - 1].startsWith ("end")) << heard;
+        host.events.clear();
+    }
+
+    // Opened again, the editor takes the user's first drag as a drag.
+    const float held = shift->getValue();
+    {
+        EditorWindow window (*plugin, *x);
+        ASSERT_TRUE (window.isPainted()) << "the plug-in's window does not show its editor again";
+
+        const auto knob = window.onScreen (shiftKnob);
+        x->drag (knob, knob + juce::Point<int> (0, 60));
+        EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return shift->getValue() < held - 0.1f; }, 3000))
+            << "the first drag in the editor opened again moved nothing: " << held << " -> " << shift->getValue();
+    }
     plugin->removeListener (&host);
 
-    const auto heard = host.events.joinIntoString (",");
-    EXPECT_EQ (host.offHostThread.load(), 0) << heard;
-    EXPECT_EQ (host.countOf ("begin"), 1) << heard;
-    EXPECT_EQ (host.countOf ("end"), 1) << heard;
-    EXPECT_TRUE (host.events[0].startsWith ("begin")) << heard;
-    EXPECT_TRUE (host.events[host.events.size() - 1].startsWith ("end")) << heard;
+    if (isVst3())
+    {
+        const auto heard = host.events.joinIntoString (",");
+        EXPECT_EQ (host.offHostThread.load(), 0) << heard;
+        EXPECT_EQ (host.countOf ("begin"), 1) << heard;
+        EXPECT_EQ (host.countOf ("end"), 1) << heard;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedGesture, ::testing::Values ("VST3", "LV2"));
 
 } // namespace
 } // namespace QRVHostedGestureHostTest

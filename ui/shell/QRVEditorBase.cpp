@@ -69,6 +69,8 @@ QRVEditorBase::QRVEditorBase (juce::AudioProcessor& processor, QRVProcessorInter
 
 QRVEditorBase::~QRVEditorBase()
 {
+    _letGoOfHeldPointer();
+
     if (auto* issues = mProcessorInterface->getActionableIssueManager())
         issues->editorDestroyed();
 
@@ -76,6 +78,33 @@ QRVEditorBase::~QRVEditorBase()
     // The look outlives this editor when another is open: it must not keep this instance's
     // locator, which may go before that editor does.
     mLookAndFeel->removeEditorLocator (mProcessorInterface);
+}
+
+void QRVEditorBase::_letGoOfHeldPointer()
+{
+    // A host may close the editor while a button holds one of its views: the release then reaches
+    // no window of the plug-in, and JUCE, whose pointer state the whole plug-in shares, would
+    // take the button as held, so that the first press in any editor opened later only ended that
+    // drag. The window the editor still stands in hands JUCE the release instead.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+    {
+        if (! source.isDragging())
+            continue;
+
+        // A press on a view of another editor goes on; one on a view that has gone is let go.
+        auto* held = source.getComponentUnderMouse();
+        if (held != nullptr && held != this && ! isParentOf (held))
+            continue;
+
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        peer->handleMouseEvent (source.getType(), peer->globalToLocal (source.getScreenPosition()),
+                                juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
 }
 
 //==============================================================================

@@ -34,8 +34,9 @@ public:
     /** The editor of `processor`, whose locator is `processorInterface`. Re-reads the machine-wide
         settings file, so changes made by other instances or processes are seen. */
     QRVEditorBase (juce::AudioProcessor& processor, QRVProcessorInterface* processorInterface);
-    /** Tells the instance's issue queue that its editor went, and releases OpenGL, the tooltip
-        window and the shared look-and-feel, in that order. */
+    /** Lets go of a press the editor's window still holds, tells the instance's issue queue that
+        its editor went, and releases OpenGL, the tooltip window and the shared look-and-feel, in
+        that order. */
     ~QRVEditorBase() override;
 
     /** The content's scale: the stored factor within the defined range (first use stores the
@@ -97,6 +98,9 @@ protected:
     int getBaseHeight() const noexcept { return mBaseHeight; }
 
 private:
+    /** Hands JUCE the release of a button that holds a view of this editor, or a view that has
+        gone, through the window the editor stands in (none without one). */
+    void _letGoOfHeldPointer();
     /** The defined factor nearest to `wanted` that fits the editor's display (the smaller one on
         a tie); any defined factor fits when no display is known; 0.5 when none fits. */
     double _snapToDefinedScaleFactorForDisplay (double wanted) const;

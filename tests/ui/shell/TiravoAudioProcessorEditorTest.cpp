@@ -528,6 +528,73 @@ namespace TiravoAudioProcessorEditorTest
         }
 
         //==============================================================================
+        /** Counts the presses that reach a component or any of its views. */
+        struct PressCounter : juce::MouseListener
+        {
+            void mouseDown (const juce::MouseEvent&) override { ++presses; }
+            int presses = 0;
+        };
+
+        /** Pointer events as JUCE's X11 window handles them: a button press adds the button to the
+            modifiers JUCE keeps, a release takes it away, and every event, a motion included,
+            carries the modifiers kept. */
+        struct X11Pointer
+        {
+            enum class Event { motion, press, release };
+
+            static void send (juce::Component& component, juce::Point<int> position, Event event)
+            {
+                auto& kept = juce::ModifierKeys::currentModifiers;
+                if (event == Event::press)
+                    kept = kept.withFlags (juce::ModifierKeys::leftButtonModifier);
+                else if (event == Event::release)
+                    kept = kept.withoutFlags (juce::ModifierKeys::leftButtonModifier);
+
+                static juce::int64 time = juce::Time::currentTimeMillis();
+                time += 1000;
+                auto* peer = component.getPeer();
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                        component.getTopLevelComponent()->getLocalPoint (&component, position).toFloat(),
+                                        kept, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, time);
+            }
+        };
+
+        TEST_F (EditorWithAudio, AnEditorClosedWhileTheButtonHoldsItLeavesTheNextEditorItsFirstPress)
+        {
+            // A host closes the editor while the user holds a view of it: the release reaches no
+            // window of the plug-in. The next editor, here in the same window, still takes the
+            // user's first press as a press, not as the end of a drag that went with the editor.
+            settings().setSetting (scaleKey, 1.0);
+            juce::Component frame;
+            frame.setSize (746, 431);
+            QRVTestWindow window (frame);
+            const juce::Point<int> graphCentre { 373, 155 };
+            using Event = X11Pointer::Event;
+
+            auto editor = open();
+            frame.addAndMakeVisible (*editor);
+            X11Pointer::send (*editor, graphCentre, Event::motion);
+            X11Pointer::send (*editor, graphCentre, Event::press);
+            X11Pointer::send (*editor, graphCentre.translated (0, 20), Event::motion);
+            editor.reset();
+
+            auto reopened = open();
+            frame.addAndMakeVisible (*reopened);
+            PressCounter counter;
+            reopened->addMouseListener (&counter, true);
+            const auto elsewhere = graphCentre.translated (0, 60);
+            X11Pointer::send (*reopened, elsewhere, Event::motion);
+            X11Pointer::send (*reopened, elsewhere, Event::press);
+            X11Pointer::send (*reopened, elsewhere, Event::release);
+            reopened->removeMouseListener (&counter);
+            juce::ModifierKeys::currentModifiers = {};
+
+            EXPECT_EQ (counter.presses, 1);
+            EXPECT_FALSE (juce::Desktop::getInstance().getMainMouseSource().isDragging());
+        }
+
+        //==============================================================================
         TEST_F (EditorWithAudio, ClosingTheEditorDropsTheQuestionsThatNeededIt)
         {
             auto* issues = mProcessor.getActionableIssueManager();
