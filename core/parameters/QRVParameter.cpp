@@ -336,8 +336,12 @@ void QRVParameter::_notifyValueChanged()
         mValueNotificationPending = false;
         mListeners.callExcludingOnMessageThread (nullptr, [this] (Listener& l) { l.parameterChanged (paramID); }, false);
     }
-    else if (! mValueNotificationPending.load (std::memory_order_relaxed))
+    else
     {
+        // Set every time, never only when seen clear: a load of the flag may pass the value's
+        // store before it, so a drain that cleared the flag in between and read the value before
+        // that store showed would leave the view on the old value with no notification to come.
+        // The release store is what makes the drain's exchange see this value.
         mValueNotificationPending.store (true, std::memory_order_release);
     }
 }
