@@ -1,7 +1,9 @@
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "definitions/QRVNodeDefines.h"
+#include "definitions/QRVParameters.h"
 #include "definitions/tooltips/QRVTiravoTooltips.h"
+#include "engine/node/QRVNodeHandler_Parameters.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "support/QRVTestEnvironment.h"
@@ -236,6 +238,43 @@ namespace QRVTiravo_UIControlBarTest
             const auto filterX = path (0).getFilterPoint()->getPosition().x;
             EXPECT_EQ (filterX, juce::roundToInt (pixelOf (1000.0)));
             EXPECT_EQ (path (0).getPoint (1)->getPosition().x - filterX, offset);
+        }
+
+        TEST_F (TiravoControlBar, AFilterPointsChainTakenAlongByATypedValueStaysWithinTheFrameAndThe36DecibelRows)
+        {
+            // The filter point sits on the first point (Morph at 0); the chain's other point lies
+            // farther from the edge it is typed to than that edge is from the filter point. A drag
+            // of the filter point brings its chain back at the release; a typed value is the
+            // whole edit, so it must do the same at once. At the 36 dB scale the rows of +-36 dB
+            // are the frame's edges: a point above it would give the node a gain beyond 36 dB.
+            struct Case { const char* typed; juce::Point<int> other; bool gain; float expected; };
+            const Case cases[] { { "10", { 100, 119 }, false, 0.0f },       // x: 400 - 300 -> -200 without the limit
+                                 { "22k", { 600, 119 }, false, 1.0f },      // x: 724 + 200 without the limit
+                                 { "36", { 300, 20 }, true, 0.0f },         // y: 20 - 119 = -99 without the limit
+                                 { "-36", { 300, 218 }, true, 1.0f } };     // y: 218 + 119 = 337 without the limit
+            for (const auto& c : cases)
+            {
+                open ({ recordAt ({ { 300, 119 }, c.other }) }, QRVTiravo::Scale36dB);
+                node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+                mGraph.updateFromModel();
+                mGraph.setCurrentSelection (&path (0), path (0).getFilterPoint());
+                ASSERT_EQ (path (0).getFilterPoint()->getPosition(), juce::Point<int> (300, 119)) << c.typed;
+
+                type (c.gain ? *mBar.mGainReadout : *mBar.mFreqReadout, c.typed);
+
+                const auto paths = nodePaths();
+                ASSERT_EQ (paths.size(), 1u) << c.typed;
+                ASSERT_EQ (paths[0].points.size(), 2) << c.typed;
+                const auto& filterPoint = paths[0].points[0];
+                const auto& other = paths[0].points[1];
+                EXPECT_FLOAT_EQ (c.gain ? filterPoint.y : filterPoint.x, c.expected) << c.typed << ": the typed value";
+                EXPECT_FLOAT_EQ (c.gain ? other.y : other.x, c.expected) << c.typed << ": the chain stops at the edge";
+                for (const auto& point : paths[0].points)
+                {
+                    EXPECT_TRUE (point.x >= 0.0f && point.x <= 1.0f) << c.typed << ": x " << point.x;
+                    EXPECT_TRUE (point.y >= 0.0f && point.y <= 1.0f) << c.typed << ": y " << point.y;
+                }
+            }
         }
 
         TEST_F (TiravoControlBar, AFrequencyTypedAndLeftByAClickElsewhereMovesTheFilterItWasTypedFor)

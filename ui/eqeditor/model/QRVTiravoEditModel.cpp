@@ -150,11 +150,15 @@ float QRVTiravoEditModel::getQDecibels (int path) const noexcept
 
 QRVTiravo_ChainGeometry::Chain QRVTiravoEditModel::getChain (int path) const
 {
-    QRVTiravo_ChainGeometry::Chain chain;
     if (! _isPath (path))
-        return chain;
+        return {};
 
-    const auto& record = mCurrentPaths[(size_t) path];
+    return _chainOf (mCurrentPaths[(size_t) path]);
+}
+
+QRVTiravo_ChainGeometry::Chain QRVTiravoEditModel::_chainOf (const QRVTiravo_DSPPath& record) const
+{
+    QRVTiravo_ChainGeometry::Chain chain;
     chain.reserve ((size_t) record.points.size());
     for (const auto& point : record.points)
         chain.push_back ({ _centreOf (point), _controlOf (point) });
@@ -361,14 +365,7 @@ void QRVTiravoEditModel::releasePoint()
     auto paths = mCurrentPaths;
     const auto path = mPress.at.path;
     if (_isPath (path) && mWidth > 0 && mHeight > 0)
-    {
-        const auto before = getChain (path);
-        auto after = before;
-        const auto height = (float) mHeight;
-        QRVTiravo_ChainGeometry::keepInside (after, (float) mWidth, QRVTiravo_Helpers::gainToY (outerDecibels, getMaxGain(), height),
-                                             QRVTiravo_Helpers::gainToY (-outerDecibels, getMaxGain(), height));
-        _writeChanges (paths[(size_t) path], before, after);
-    }
+        _keepInsideRows (paths[(size_t) path]);
 
     record (std::move (paths));
 }
@@ -444,6 +441,8 @@ void QRVTiravoEditModel::setFilterValues (int path, int point, const FilterValue
         const auto chain = getChain (path);
         for (int i = 0; i < edited.points.size(); ++i)
             edited.points.set (i, _toRecord ((chain[(size_t) i].centre + shift).roundToInt().toFloat(), chain[(size_t) i].control + shift));
+        // The value is the whole edit: the chain comes back as a drag's release brings it back.
+        _keepInsideRows (edited);
         mExactPlacement.reset();
     }
     else
@@ -636,6 +635,16 @@ void QRVTiravoEditModel::applyRecordedState (const State& state)
 }
 
 //==============================================================================
+void QRVTiravoEditModel::_keepInsideRows (QRVTiravo_DSPPath& record) const
+{
+    const auto before = _chainOf (record);
+    auto after = before;
+    const auto height = (float) mHeight;
+    QRVTiravo_ChainGeometry::keepInside (after, (float) mWidth, QRVTiravo_Helpers::gainToY (outerDecibels, getMaxGain(), height),
+                                         QRVTiravo_Helpers::gainToY (-outerDecibels, getMaxGain(), height));
+    _writeChanges (record, before, after);
+}
+
 void QRVTiravoEditModel::_writeChanges (QRVTiravo_DSPPath& record, const QRVTiravo_ChainGeometry::Chain& before,
                                         const QRVTiravo_ChainGeometry::Chain& after) const noexcept
 {

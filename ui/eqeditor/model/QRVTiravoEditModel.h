@@ -178,7 +178,8 @@ public:
     };
     /** Sets a filter's type, routing and Q and places one of its points: a morph point alone on
         the whole pixel of the position (its neighbours' segments as they are), the filter point
-        with its whole chain. Joins the present transaction. */
+        with its whole chain, which then comes back within x 0..width and the rows of +-36 dB
+        (keepInside) as at a drag's release. Joins the present transaction. */
     void setFilterValues (int path, int point, const FilterValues& values);
 
     /** Deletes a filter; the filter before it becomes selected, without a point. */
@@ -230,6 +231,11 @@ private:
     };
 
     void _record (std::vector<QRVTiravo_DSPPath> paths);
+    /** A record's chain in pixels, its centres on whole pixels. */
+    QRVTiravo_ChainGeometry::Chain _chainOf (const QRVTiravo_DSPPath& record) const;
+    /** Brings a record's chain within x 0..width and the rows of +-36 dB (keepInside), changing
+        only the points that it moves. */
+    void _keepInsideRows (QRVTiravo_DSPPath& record) const;
     /** Moves a morph point of a record to a position in pixels, keeping the segments next to it
         straight as told. */
     void _moveMorphPoint (QRVTiravo_DSPPath& record, int point, juce::Point<float> at, bool keepIncoming, bool keepOutgoing) const noexcept;
