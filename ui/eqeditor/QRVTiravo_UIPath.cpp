@@ -64,9 +64,10 @@ void QRVTiravo_UIPath::mouseDrag (const juce::MouseEvent& event)
     if (mIsAddingPoint || segment < 1 || segment >= mPoints.size() || event.eventComponent != &mGraph.getGraphComponent())
         return;
 
-    // Repeated drags of one segment form one undo step until another edit begins a transaction.
+    // Repeated drags of one segment of one filter form one undo step until another edit begins a
+    // transaction.
     auto& model = mGraph.getEditModel();
-    model.beginGesture ("SegmentDrag_" + juce::String (segment));
+    model.beginGesture ("SegmentDrag_" + juce::String (_index()) + "_" + juce::String (segment));
     model.bendSegment (_index(), segment, (mControlAtPress + event.getOffsetFromDragStart()).toFloat());
 }
 

@@ -87,10 +87,11 @@ void QRVTiravo_UIPointBase::mouseWheelMove (const juce::MouseEvent& event, const
     if (! std::isfinite (step) || path < 0)
         return;
 
-    // Steps made without moving the mouse form one undo step.
-    const auto position = event.getPosition();
+    // Steps made on one filter without moving the mouse form one undo step: the place is the
+    // graph's, as every point's own coordinates are alike.
+    const auto position = mGraph.getGraphComponent().getLocalPoint (this, event.getPosition());
     auto& model = mGraph.getEditModel();
-    model.beginGesture ("mouseWheelMove_" + juce::String (position.y) + "_" + juce::String (position.x));
+    model.beginGesture ("mouseWheelMove_" + juce::String (path) + "_" + juce::String (position.y) + "_" + juce::String (position.x));
     model.changeQ (path, model.getQDecibels (path) + qWheelDecibels * step);
 }
 

@@ -627,6 +627,41 @@ namespace QRVTiravoComponentTest
             EXPECT_FALSE (undo.canUndo());
         }
 
+        TEST_F (TiravoGraph, WheelStepsOrSegmentBendsOnTwoFiltersAreTwoSteps)
+        {
+            // The mouse at the same place of each point: a step on the second filter is another
+            // place on the graph, so Ctrl+Z takes back that one alone.
+            open ({ recordAt ({ { 200, 119 } }), recordAt ({ { 500, 119 } }) });
+            const auto opening = -3.0103f;
+
+            wheel (*mGraph, { 200, 119 }, -0.25f);
+            wheel (*mGraph, { 500, 119 }, -0.25f);
+            EXPECT_NEAR (path (0).mQdB, opening + 9.0f, 1.0e-4f);
+            EXPECT_NEAR (path (1).mQdB, opening + 9.0f, 1.0e-4f);
+
+            ASSERT_TRUE (mGraph->undo());
+            EXPECT_NEAR (path (0).mQdB, opening + 9.0f, 1.0e-4f) << "the first filter's step stays";
+            EXPECT_NEAR (path (1).mQdB, opening, 1.0e-4f);
+            ASSERT_TRUE (mGraph->undo());
+            EXPECT_NEAR (path (0).mQdB, opening, 1.0e-4f);
+            EXPECT_FALSE (mGraph->getUndoManager().canUndo());
+
+            // The first segment of one filter bent, then, with the other filter selected as the
+            // control bar's selector selects it (no press), its first segment bent too.
+            open ({ recordAt ({ { 100, 60 }, { 300, 60 } }), recordAt ({ { 100, 180 }, { 300, 180 } }) });
+            drag ({ 200, 60 }, { 200, 30 });
+            mGraph->select ({ 1, QRVTiravoEditModel::filterPoint });
+            drag ({ 200, 180 }, { 200, 210 });
+            EXPECT_FLOAT_EQ (nodePaths()[0].points[1].controlY, 30.0f / graphHeight);
+            EXPECT_FLOAT_EQ (nodePaths()[1].points[1].controlY, 210.0f / graphHeight);
+
+            ASSERT_TRUE (mGraph->undo());
+            EXPECT_FLOAT_EQ (nodePaths()[0].points[1].controlY, 30.0f / graphHeight) << "the first filter's bend stays";
+            EXPECT_FLOAT_EQ (nodePaths()[1].points[1].controlY, 180.0f / graphHeight);
+            ASSERT_TRUE (mGraph->undo());
+            EXPECT_FLOAT_EQ (nodePaths()[0].points[1].controlY, 60.0f / graphHeight);
+        }
+
         TEST_F (TiravoGraph, ACtrlDragChangesQAndIsLimitedTo36Decibels)
         {
             open ({ recordAt ({ { 362, 119 } }) });
