@@ -1,7 +1,7 @@
 #include "host/QRVHostedPlugin.h"
 
 #include "support/QRVTestEnvironment.h"
-#include "ui/support/QRVTestWindow.h"
+#include "host/asserting/QRVShownHostedEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -145,17 +145,10 @@ TEST_P (HostCallThreads, EveryCallIntoTheHostComesOnItsThreadWhileItAutomatesSav
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component frame;
-    std::unique_ptr<QRVTestWindow> window;
+    QRVShownHostedEditor shown;
     if (editorShown)
     {
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        window = std::make_unique<QRVTestWindow> (frame);
-        qrvRunMessageLoopFor (300);
+        ASSERT_TRUE (shown.show (*plugin));
     }
 
     HostCallRecorder recorder;
@@ -193,8 +186,7 @@ TEST_P (HostCallThreads, EveryCallIntoTheHostComesOnItsThreadWhileItAutomatesSav
     }
 
     plugin->removeListener (&recorder);
-    editor.reset();
-    window.reset();
+    shown.close();
 
     std::cout << "[ numbers  ] " << (editorShown ? "editor shown" : "no editor") << ": " << recorder.calls.load()
               << " call(s) into the host, " << recorder.latencyChanges.load() << " with a latency, "

@@ -3,7 +3,7 @@
 #include "support/QRVDeadlockGuard.h"
 #include "support/QRVImpulseLatency.h"
 #include "support/QRVTestEnvironment.h"
-#include "ui/support/QRVTestWindow.h"
+#include "host/asserting/QRVShownHostedEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -130,17 +130,10 @@ TEST_P (HostedEditorRestore, AVst3RestoreThatChangesTheLatencyTellsTheHostTheLat
     ASSERT_GT (latencyBefore, 0);
     ASSERT_EQ (latencyBefore, qrvMeasureImpulseLatency (*plugin, blockSize));
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component frame;
-    std::unique_ptr<QRVTestWindow> window;
+    QRVShownHostedEditor shown;
     if (editorShown)
     {
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        frame.setSize (editor->getWidth(), editor->getHeight());
-        frame.addAndMakeVisible (*editor);
-        window = std::make_unique<QRVTestWindow> (frame);
-        qrvRunMessageLoopFor (300);
+        ASSERT_TRUE (shown.show (*plugin));
     }
 
     HostSideRecorder recorder;
@@ -171,8 +164,7 @@ TEST_P (HostedEditorRestore, AVst3RestoreThatChangesTheLatencyTellsTheHostTheLat
     qrvRunMessageLoopFor (300);
     const int latencyHeard = plugin->getLatencySamples();
     plugin->removeListener (&recorder);
-    editor.reset();
-    window.reset();
+    shown.close();
 
     // The host has the restored morph from its own call (the wrapper re-reads the parameters when
     // the host hands the state to the controller): none is pushed later from another thread.
@@ -235,13 +227,8 @@ TEST (HostedEditorRestore, AHostThatPreparesAgainWhenItHearsTheLatencyDoesSoWith
     const auto chunk = oversampledChunk (*plugin);
     ASSERT_FALSE (chunk.isEmpty());
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    juce::Component frame;
-    frame.setSize (editor->getWidth(), editor->getHeight());
-    frame.addAndMakeVisible (*editor);
-    auto window = std::make_unique<QRVTestWindow> (frame);
-    qrvRunMessageLoopFor (300);
+    QRVShownHostedEditor shown;
+    ASSERT_TRUE (shown.show (*plugin));
 
     HostSideRecorder recorder;
     ReactivatingHost host (blockSize);
@@ -256,8 +243,7 @@ TEST (HostedEditorRestore, AHostThatPreparesAgainWhenItHearsTheLatencyDoesSoWith
     qrvRunMessageLoopFor (300);
     plugin->removeListener (&host);
     plugin->removeListener (&recorder);
-    editor.reset();
-    window.reset();
+    shown.close();
 
     const int latencyAfter = qrvMeasureImpulseLatency (*plugin, blockSize);
     std::cout << "[ numbers  ] editor shown: latency before " << latencyBefore << ", heard within the restore "
