@@ -169,6 +169,11 @@ tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_MP3AudioFormat.cpp
 tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_WavAudioFormat.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_WavAudioFormat_chunks_within_the_file.patch")
 
+# JUCE's AIFF reader (the patch file says what and why): likewise, a chunk is taken no further than
+# the file's end, and its instrument chunk is read without an allocation of the stated length.
+tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_AiffAudioFormat.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_AiffAudioFormat_chunks_within_the_file.patch")
+
 # JUCE's embedding of a foreign X window, which its VST3 and LV2 hosting use for a plug-in's editor
 # (the patch file says what and why): a resize it posts checks that the embedding still exists.
 tiravo_patch_juce_module_file(juce_gui_extra native/juce_linux_XEmbedComponent.cpp

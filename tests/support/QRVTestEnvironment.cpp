@@ -150,3 +150,24 @@ void qrvLimitFileSizes (long bytes)
     const rlimit limit { (rlim_t) bytes, (rlim_t) bytes };
     setrlimit (RLIMIT_FSIZE, &limit);
 }
+
+bool qrvLimitAddressSpaceGrowth (long bytes)
+{
+    // The first field of statm is the address space's size in pages.
+    long pages = 0;
+    if (std::FILE* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose (statm);
+    }
+
+    rlimit limit {};
+    if (pages <= 0 || getrlimit (RLIMIT_AS, &limit) != 0)
+        return false;
+
+    limit.rlim_cur = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) bytes;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
+        limit.rlim_cur = limit.rlim_max;
+    return setrlimit (RLIMIT_AS, &limit) == 0;
+}

@@ -54,3 +54,9 @@ int qrvRunInChildProcess (const std::function<int()>& body);
     full disk: a write that would is cut short, or fails with EFBIG, rather than ending the process.
     The limit holds for the whole process: for a child of qrvRunInChildProcess. */
 void qrvLimitFileSizes (long bytes);
+
+/** From now on the calling process's address space may grow by no more than the bytes beyond what
+    it spans now (RLIMIT_AS), as on a machine short of memory: a larger allocation fails, as
+    malloc's null or std::bad_alloc. The limit holds for the whole process: for a child of
+    qrvRunInChildProcess. Returns whether it was set. */
+bool qrvLimitAddressSpaceGrowth (long bytes);

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace QRVInMemorySampleTest
@@ -408,13 +410,16 @@ TEST_F (InMemorySample, AHeaderThatStatesMoreThanTheFileHoldsLoadsOnlyWhatTheFil
     }
 }
 
-// A WAV's metadata chunks state their own lengths too, and JUCE's reader allocates them and walks
-// their entries (cue points, sample loops, labels) as far as the length says. A chunk that states
-// more than the file holds, at its end as a cut-off download leaves it, is read only as far as the
-// file goes: a list of labels past the end held the load for ever, and a chunk of cue points or
-// loops stating 2^31 - 1 bytes had the reader make hundreds of millions of metadata entries from
-// zeros (many gigabytes). The sample loads with its frames, and its metadata holds what the file
-// holds.
+// A WAV's or an AIFF's metadata chunks state their own lengths too, and JUCE's readers allocate
+// them and walk their entries (cue points, sample loops, labels, markers, comments) as far as the
+// length or count says. A chunk that states more than the file holds, at its end as a cut-off
+// download leaves it, is read only as far as the file goes: a list of labels past the end held
+// the load for ever, a chunk of cue points or loops stating 2^31 - 1 bytes had the reader make
+// hundreds of millions of metadata entries from zeros (many gigabytes), an AIFF's instrument chunk
+// had the reader allocate its stated length (up to 4 GB) and use the allocation even when it had
+// failed, and its markers and comments were made up from nothing to the count stated. The sample
+// loads with its frames, also where the address space may grow by no more than 512 MiB, and its
+// metadata holds what the file holds.
 TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAsFarAsTheFileGoes)
 {
     std::vector<juce::int16> fiftyFrames;
@@ -431,11 +436,24 @@ TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAs
         return out.getMemoryBlock();
     };
 
+    // An AIFF chunk: its length big-endian, its body byte by byte.
+    const auto aiffChunk = [] (const char* type, juce::uint32 statedLength, std::initializer_list<juce::uint8> body)
+    {
+        juce::MemoryOutputStream out;
+        out.write (type, 4);
+        out.writeIntBigEndian ((int) statedLength);
+        for (const auto byte : body)
+            out.writeByte ((char) byte);
+        return out.getMemoryBlock();
+    };
+
     struct Case
     {
         const char* name;
         juce::MemoryBlock tail;
         const char* absentKey;
+        bool aiff = false;
+        std::pair<const char*, const char*> keptValue {}; // what the file holds, read
     };
 
     const juce::uint32 all = 0x7fffffff;
@@ -448,15 +466,37 @@ TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAs
     // One sample loop (24 bytes after a 36-byte head) in a chunk stating as much.
     cases.push_back ({ "loops.wav", chunk ("smpl", all, { 0, 0, 22676, 60, 0, 0, 0, all, 0, 1, 0, 0, 40, 0, 1 }), "Loop1Type" });
     cases.push_back ({ "broadcast.wav", chunk ("bext", 0xffffffff, { 0x20656e4f }), nullptr });
+    // An instrument chunk's 20 bytes (notes, velocities, gain, two loops) in one stating 4 GB, or 2 GB.
+    const std::initializer_list<juce::uint8> instrument { 60, 0, 0, 127, 1, 127, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0 };
+    cases.push_back ({ "instrument.aiff", aiffChunk ("INST", 0xffffffff, instrument), nullptr, true, { "Loop0EndIdentifier", "2" } });
+    cases.push_back ({ "instrument_2g.aiff", aiffChunk ("INST", all, instrument), nullptr, true, { "MidiUnityNote", "60" } });
+    // One marker (identifier 1 at frame 7, named "one") of 65535 stated, in a chunk stating 2^31 - 1 bytes.
+    cases.push_back ({ "markers.aiff", aiffChunk ("MARK", all, { 0xff, 0xff, 0, 1, 0, 0, 0, 7, 3, 'o', 'n', 'e' }),
+                       "Cue1Identifier", true, { "NumCuePoints", "1" } });
+    // One comment ("note", on marker 1) of 65535 stated.
+    cases.push_back ({ "comments.aiff", aiffChunk ("COMT", all, { 0xff, 0xff, 0, 0, 0, 9, 0, 1, 0, 4, 'n', 'o', 't', 'e' }),
+                       "CueNote1Text", true, { "NumCueNotes", "1" } });
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto bytes = handMadeWav (1, fiftyFrames, fiftyFrames.size() * 2, false);
+        auto bytes = c.aiff ? handMadeAiff (1, fiftyFrames, (juce::uint32) fiftyFrames.size())
+                            : handMadeWav (1, fiftyFrames, fiftyFrames.size() * 2, false);
         bytes.append (c.tail.getData(), c.tail.getSize());
         ASSERT_TRUE (file (c.name).replaceWithData (bytes.getData(), bytes.getSize()));
 
         const QRVDeadlockGuard guard (std::string ("loading ") + c.name);
+
+        // An allocation of the stated length fails where memory is short: the load makes none.
+        const int limitedLoad = qrvRunInChildProcess ([&]
+        {
+            if (! qrvLimitAddressSpaceGrowth (512L << 20))
+                return 2;
+            QRVInMemorySample sample (&mFormats);
+            return sample.loadFile (file (c.name)) == QRVSampleBase::LOADED && sample.getLength() == 50 ? 0 : 1;
+        });
+        EXPECT_EQ (limitedLoad, 0) << "0 loaded, 1 failed, 2 no limit set, -1 died";
+
         QRVInMemorySample sample (&mFormats);
         int result = -1;
         EXPECT_NO_THROW (result = sample.loadFile (file (c.name)));
@@ -465,13 +505,64 @@ TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAs
         for (int i = 0; i < 50; ++i)
             ASSERT_EQ (sample.getLeftReadPointer()[i], (float) fiftyFrames[(size_t) i] / 32768.0f) << "frame " << i;
 
+        // Its first entries only: a description of them all takes time quadratic in their count.
         const auto& metadata = sample.getReader()->metadataValues;
+        juce::String firstEntries;
+        for (int i = 0; i < std::min (metadata.size(), 40); ++i)
+            firstEntries << metadata.getAllKeys()[i] << " = " << metadata.getAllValues()[i] << "; ";
+
         if (c.absentKey != nullptr)
         {
-            EXPECT_FALSE (metadata.containsKey (c.absentKey)) << metadata.getDescription().substring (0, 2000);
+            EXPECT_FALSE (metadata.containsKey (c.absentKey)) << firstEntries;
         }
-        EXPECT_LT (metadata.size(), 40) << metadata.getDescription().substring (0, 2000);
+        EXPECT_LT (metadata.size(), 40) << firstEntries;
+        if (c.keptValue.first != nullptr)
+        {
+            EXPECT_EQ (metadata[c.keptValue.first], c.keptValue.second) << firstEntries;
+        }
     }
+}
+
+// An AIFF whose markers, comments and instrument lie within their chunks, before the sound data as
+// JUCE's own writer places them, loads its exact frames and every value written.
+TEST_F (InMemorySample, AnAiffWithMetadataWithinItsChunksLoadsItAll)
+{
+    juce::StringPairArray written;
+    for (const auto& [key, value] : { std::pair { "NumCuePoints", "2" }, { "NumCueLabels", "2" },
+                                      { "Cue0Identifier", "1" }, { "Cue0Offset", "10" },
+                                      { "Cue1Identifier", "2" }, { "Cue1Offset", "30" },
+                                      { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "attack" },
+                                      { "CueLabel1Identifier", "2" }, { "CueLabel1Text", "release" },
+                                      { "NumCueNotes", "1" }, { "CueNote0TimeStamp", "5" },
+                                      { "CueNote0Identifier", "1" }, { "CueNote0Text", "a note" },
+                                      { "MidiUnityNote", "64" }, { "LowNote", "10" }, { "HighNote", "100" },
+                                      { "Loop0Type", "1" }, { "Loop0StartIdentifier", "1" }, { "Loop0EndIdentifier", "2" } })
+        written.set (key, value);
+
+    // 16-bit values, which a float holds exactly.
+    juce::AudioBuffer<float> frames (1, 50);
+    for (int i = 0; i < 50; ++i)
+        frames.setSample (0, i, (float) (150 * (i - 25)) / 32768.0f);
+
+    const auto aiff = file ("metadata.aiff");
+    {
+        juce::AiffAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (aiff.createOutputStream().release(), 44100.0, 1, 16, written, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (frames, 0, 50));
+    }
+
+    QRVInMemorySample sample (&mFormats);
+    ASSERT_EQ (sample.loadFile (aiff), QRVSampleBase::LOADED);
+    ASSERT_EQ (sample.getLength(), 50);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ (sample.getLeftReadPointer()[i], frames.getSample (0, i)) << "frame " << i;
+
+    const auto& metadata = sample.getReader()->metadataValues;
+    for (const auto& key : written.getAllKeys())
+        EXPECT_EQ (metadata[key], written[key]) << key << " in " << metadata.getDescription();
+    EXPECT_EQ (metadata["HighVelocity"], "127"); // the writer's default
 }
 
 // JUCE's WAV and AIFF readers read through a block of 5760 bytes, a whole number of frames at a
