@@ -141,22 +141,27 @@ namespace
             mView.setDataToReferTo (mChannelPointers.data(), (int) mChannelPointers.size(), context.numSamples);
             auto& midi = context.midiSlots[mMidiSlot];
 
-            if (mProcessor.isSuspended())
-            {
-                mView.clear();
-            }
-            else if (mIsGraphIO)
+            if (mIsGraphIO)
             {
                 // The graph's own I/O processors prepare and release nothing (those calls are
                 // empty, and their graph never changes) and read only the graph's sequence,
                 // under the graph's callback lock that the render holds: their node's lock
                 // would guard nothing, at the price of a lock and an unlock per chunk each.
-                _process (midi);
+                if (mProcessor.isSuspended())
+                    mView.clear();
+                else
+                    _process (midi);
             }
             else
             {
+                // The suspension is read under the lock that suspendProcessing sets it under: a
+                // chunk that read it just before a suspension would otherwise run the node while
+                // the suspending thread rewrites its state (a sub-preset load without a fade).
                 const juce::ScopedLock processorLock (mNode->getProcessorLock());
-                _process (midi);
+                if (mProcessor.isSuspended())
+                    mView.clear();
+                else
+                    _process (midi);
             }
 
             // The silence slot is shared by every reader of an unconnected channel.

@@ -3,6 +3,7 @@
 #include "platform/QRVFileAccessHelpers.h"
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "support/QRVScopedFileSizeLimit.h"
+#include "support/QRVTestAudioThread.h"
 #include "support/QRVTestLogCapture.h"
 
 #include <cstdio>
@@ -398,6 +399,42 @@ TEST_F (SubPresetActions, APopupItemShowsTheCapitalisedNameAndTicksTheCurrentOne
         EXPECT_EQ (item.itemID, 7);
         EXPECT_EQ (item.isTicked, c.ticked) << c.currentName;
     }
+}
+
+// The settings menu's resave passes every sub-preset through the node without a fade while the
+// host's audio thread may be running: the node's suspension alone keeps its blocks away from the
+// state being rewritten (its tree, its parameters' ramps). A block that reaches the node meanwhile
+// is a race that ThreadSanitizer reports.
+using SubPresetLoadTsan = SubPresetActions;
+
+TEST_F (SubPresetLoadTsan, LoadsWithoutAFadeWhileBlocksRunKeepEveryBlockAwayFromTheNodeTheyRewrite)
+{
+    const juce::Identifier limiting ("LimitingOption");
+    nodeState().setProperty (limiting, 2, nullptr);
+    morph().setValueNotifyingHost (0.25f);
+    const auto first = saveSubPreset ("Factory/First.xml", "First");
+    nodeState().setProperty (limiting, 1, nullptr);
+    morph().setValueNotifyingHost (0.75f);
+    const auto second = saveSubPreset ("Factory/Second.xml", "Second");
+
+    mProcessor.prepareToPlay (48000.0, 64);
+    QRVTestAudioThread audio (mProcessor);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return node().isPrepared() && audio.mBlocks > 10; }));
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const bool odd = i % 2 == 1;
+        ASSERT_TRUE (actions().loadSubPreset (odd ? second : first, actions().getStandardSubPresetLoadFunction (effectNodeID), group, false));
+        EXPECT_EQ ((int) nodeState()[limiting], odd ? 1 : 2);
+        EXPECT_NEAR (morph().getValue(), odd ? 0.75f : 0.25f, 1.0e-6f);
+        EXPECT_EQ (subPresetName(), odd ? "Second" : "First");
+
+        const int target = audio.mBlocks + 2;
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return audio.mBlocks >= target; }));
+    }
+
+    EXPECT_FALSE (node().isSuspended());
+    EXPECT_TRUE (fadeUntouched()) << "a load without a fade must not dip the audio";
 }
 
 } // namespace
