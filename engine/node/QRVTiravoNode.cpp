@@ -508,8 +508,13 @@ void QRVTiravoNode::stateInformationUpdated (bool fromHostState)
     if (fromHostState)
         ++mRestoreCount;
 
-    if (isPrepared())
-        getParameterHandler().prepareParameters (mParameterRampLength);
+    {
+        // The ramps belong to the block and to the preparation, which a host may run on its own
+        // thread while a preset loads here: both hold the callback lock.
+        const juce::ScopedLock lock (getCallbackLock());
+        if (isPrepared())
+            getParameterHandler().prepareParameters (mParameterRampLength);
+    }
 
     _restoreParameterMappings();
 }

@@ -6,8 +6,10 @@
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestLogCapture.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace QRVSubPresetActionsTest
@@ -435,6 +437,44 @@ TEST_F (SubPresetLoadTsan, LoadsWithoutAFadeWhileBlocksRunKeepEveryBlockAwayFrom
 
     EXPECT_FALSE (node().isSuspended());
     EXPECT_TRUE (fadeUntouched()) << "a load without a fade must not dip the audio";
+}
+
+// A host may prepare the instance on a thread of its own (JUCE's LV2 wrapper always, its VST3
+// wrapper until the host lends its run loop) while a sub-preset loads on the message thread: the
+// preparation and the load both bring the parameters' ramps to rest. Under ThreadSanitizer two
+// writes of a ramp that no lock orders are a reported race.
+TEST_F (SubPresetLoadTsan, AHostThatPreparesOnItsOwnThreadWhileSubPresetsLoadMeetsNoRace)
+{
+    const juce::Identifier limiting ("LimitingOption");
+    nodeState().setProperty (limiting, 2, nullptr);
+    morph().setValueNotifyingHost (0.25f);
+    const auto first = saveSubPreset ("Factory/First.xml", "First");
+    nodeState().setProperty (limiting, 1, nullptr);
+    morph().setValueNotifyingHost (0.75f);
+    const auto second = saveSubPreset ("Factory/Second.xml", "Second");
+
+    mProcessor.prepareToPlay (48000.0, 64);
+    std::atomic<bool> stop { false };
+    std::atomic<int> preparations { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop; ++i, ++preparations)
+            mProcessor.prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, 64);
+    });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const bool odd = i % 2 == 1;
+        ASSERT_TRUE (actions().loadSubPreset (odd ? second : first, actions().getStandardSubPresetLoadFunction (effectNodeID), group, true));
+        EXPECT_EQ ((int) nodeState()[limiting], odd ? 1 : 2);
+        EXPECT_NEAR (morph().getValue(), odd ? 0.75f : 0.25f, 1.0e-6f);
+    }
+
+    stop = true;
+    host.join();
+    EXPECT_GT (preparations.load(), 0);
+    EXPECT_TRUE (node().isPrepared());
+    EXPECT_FALSE (node().isSuspended());
 }
 
 } // namespace
