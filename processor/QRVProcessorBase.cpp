@@ -397,7 +397,7 @@ void QRVProcessorBase::_prepareStages (double sampleRate, int maximumBlockSize)
 
 void QRVProcessorBase::_takeOnGraphLatency() noexcept
 {
-    const auto graphLatency = (double) getAudioGraphManager()->getLatencySamples();
+    const auto graphLatency = (double) getAudioGraphManager()->getSequenceLatencySamples();
     mBlockLatency.store (juce::jmax (0, (int) std::round (graphLatency / mOversampling->getFactor()
                                                           + mOversampling->getLatencyInSamples())));
 }

@@ -278,6 +278,9 @@ void AudioProcessorGraph::buildRenderingSequence()
         mIsPrepared.store (true);
     }
 
+    // The builder set JUCE's latency, which only rebuilds write, under the topology lock.
+    mSequenceLatency.store (getLatencySamples());
+
     mOfflineWaitTimedOut.store (false);
 
     for (auto* node : mNodes)

@@ -197,6 +197,11 @@ public:
     /** Returns the flag and lowers it. */
     bool consumeNodeLatencyChanged() noexcept { return mNodeLatencyChanged.exchange (false); }
 
+    /** The latency of the installed sequence, in samples. JUCE's own latency of the graph is a
+        plain member that a rebuild on another thread may be writing; this one is read on any
+        thread, the audio thread included. */
+    int getSequenceLatencySamples() const noexcept { return mSequenceLatency.load(); }
+
     /** Raised after every rebuild; the processor's block then reports the new latency. */
     bool hasSequenceBeenRebuilt() const noexcept { return mSequenceRebuilt.load(); }
     /** Returns the flag and lowers it. */
@@ -380,6 +385,8 @@ private:
     std::atomic<int> mRebuildSuspendCount { 0 };
     std::atomic<bool> mNodeLatencyChanged { false };
     std::atomic<bool> mSequenceRebuilt { false };
+    /** Stored by each rebuild before it raises mSequenceRebuilt. */
+    std::atomic<int> mSequenceLatency { 0 };
     /** Set once an offline wait timed out; cleared when a sequence is installed, so that a
         suspended batch that never ends costs one wait, not one per block. */
     std::atomic<bool> mOfflineWaitTimedOut { false };

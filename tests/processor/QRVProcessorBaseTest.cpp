@@ -715,5 +715,48 @@ TEST (ProcessorLatencyTsan, AnLv2WrapperReadsANewLatencyOnTheAudioThreadWithoutA
     EXPECT_TRUE (seen);
     EXPECT_EQ (latencySeen.load(), (int) std::round (processor.getOversampling().getLatencyInSamples()));
 }
+//==============================================================================
+// A host may prepare the instance on a thread of its own while the message thread rebuilds the
+// graph (the effect switched off and on, a state restored): each side takes on the graph's latency
+// after its rebuild. Under ThreadSanitizer a latency read while the other side's rebuild writes it
+// is a reported race.
+TEST (ProcessorLatencyTsan, AHostThatPreparesOnItsOwnThreadWhileTheGraphIsRebuiltTakesOnItsLatencyWithoutARace)
+{
+    QRVTemporaryDataHome dataHome;
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    const auto plain = stateWithOversampling (processor, 0);
+    const auto oversampled = stateWithOversampling (processor, 1);
+    auto& graph = *processor.getAudioGraphManagerInterface();
+    constexpr int effectNodeID = 3;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> preparations { 0 };
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop; ++i, ++preparations)
+            processor.prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, blockSize);
+    });
+
+    for (int i = 0; i < 200; ++i)
+        graph.setNodeBypassed (effectNodeID, i % 2 == 0);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto& chunk = i % 2 == 0 ? oversampled : plain;
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+
+    stop = true;
+    host.join();
+    EXPECT_GT (preparations.load(), 0);
+
+    // The last state has no stages of the processor's and the effect on; the latency the host
+    // holds is the one the audio comes out with.
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&processor] { return processor.isPreparedForCurrentSettings(); }));
+    EXPECT_FALSE (graph.getNodeBypassed (effectNodeID));
+    EXPECT_EQ (processor.getOversampling().getFactor(), 1);
+    EXPECT_EQ (processor.getLatencySamples(), qrvMeasureImpulseLatency (processor, blockSize));
+}
 } // namespace
 } // namespace QRVProcessorBaseTest
