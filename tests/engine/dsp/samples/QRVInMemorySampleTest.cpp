@@ -476,6 +476,16 @@ TEST_F (InMemorySample, AMetadataChunkThatStatesMoreThanTheFileHoldsIsReadOnlyAs
     // One comment ("note", on marker 1) of 65535 stated.
     cases.push_back ({ "comments.aiff", aiffChunk ("COMT", all, { 0xff, 0xff, 0, 0, 0, 9, 0, 1, 0, 4, 'n', 'o', 't', 'e' }),
                        "CueNote1Text", true, { "NumCueNotes", "1" } });
+    // A category chunk of one tag ("Drums") whose next step lands a byte before the chunk's end:
+    // the three characters of a tag were checked there, two of them past it (what a sanitizer sees).
+    std::vector<juce::uint8> category (4 + 51, 0);
+    std::copy_n ("Drums", 5, category.begin() + 4);
+    category.back() = 'B';
+    juce::MemoryOutputStream categoryChunk;
+    categoryChunk.write ("cate", 4);
+    categoryChunk.writeIntBigEndian ((int) category.size());
+    categoryChunk.write (category.data(), category.size());
+    cases.push_back ({ "category.aiff", categoryChunk.getMemoryBlock(), nullptr, true });
 
     for (auto& c : cases)
     {
