@@ -69,8 +69,11 @@ void AudioProcessorGraph::Node::prepare (AudioProcessorGraph& graph)
 
     setParentGraph (&graph);
     mProcessor->setProcessingPrecision (juce::AudioProcessor::singlePrecision);
-    mProcessor->setRateAndBufferSizeDetails (graph.getSampleRate(), graph.getBlockSize());
-    mProcessor->prepareToPlay (graph.getSampleRate(), graph.getBlockSize());
+    // The graph's own fields are written under locks this caller may not hold.
+    const double sampleRate = graph.mNodeSampleRate.load();
+    const int blockSize = graph.mNodeBlockSize.load();
+    mProcessor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    mProcessor->prepareToPlay (sampleRate, blockSize);
     mIsPrepared.store (true);
 }
 
@@ -263,6 +266,9 @@ void AudioProcessorGraph::buildRenderingSequence()
     if (sampleRate <= 0.0 || blockSize <= 0)
         return;
 
+    mNodeSampleRate.store (sampleRate);
+    mNodeBlockSize.store (blockSize);
+
     for (auto* node : mNodes)
         if (! node->isPrepared() && ! node->isBypassed())
             node->prepare (*this);
@@ -366,6 +372,8 @@ void AudioProcessorGraph::prepareToPlay (double sampleRate, int blockSize)
         const juce::ScopedLock callbackLock (getCallbackLock());
 
         setRateAndBufferSizeDetails (sampleRate, blockSize);
+        mNodeSampleRate.store (sampleRate);
+        mNodeBlockSize.store (blockSize);
         const PrepareSettings newSettings { getProcessingPrecision(), sampleRate, blockSize, true };
 
         if (! (mPreparedSettings == newSettings))

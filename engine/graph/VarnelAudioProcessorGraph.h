@@ -128,7 +128,8 @@ public:
         void setParentGraph (AudioProcessorGraph* graph) const;
 
         /** Under the processor lock, unless prepared already: joins the graph, takes single
-            precision and the graph's rate and block size, prepares the processor. Any thread. */
+            precision and the rate and block size the graph last stored for its nodes, prepares
+            the processor. Any thread, with or without the graph's locks. */
         void prepare (AudioProcessorGraph& graph);
         /** Under the processor lock, when prepared: releases the processor. Any thread. */
         void unprepare();
@@ -390,6 +391,15 @@ private:
     /** Set once an offline wait timed out; cleared when a sequence is installed, so that a
         suspended batch that never ends costs one wait, not one per block. */
     std::atomic<bool> mOfflineWaitTimedOut { false };
+    /** The graph's rate and block size for its nodes, stored under the topology lock by each
+        preparation (before it unprepares the nodes) and each rebuild (before it prepares them).
+        A node prepared without that lock (on its block's request, on the message thread, while
+        a host prepares on its own thread) reads them here: a value read before a preparation
+        stored its own is undone by that preparation, which then unprepares the node under its
+        processor lock. */
+    std::atomic<double> mNodeSampleRate { 0.0 };
+    std::atomic<int> mNodeBlockSize { 0 };
+    static_assert (std::atomic<double>::is_always_lock_free);
     /** Raised by requestRebuild off the message thread; the poll lowers it and rebuilds. */
     std::atomic<bool> mRebuildRequested { false };
     static_assert (std::atomic<bool>::is_always_lock_free);

@@ -758,5 +758,71 @@ TEST (ProcessorLatencyTsan, AHostThatPreparesOnItsOwnThreadWhileTheGraphIsRebuil
     EXPECT_EQ (processor.getOversampling().getFactor(), 1);
     EXPECT_EQ (processor.getLatencySamples(), qrvMeasureImpulseLatency (processor, blockSize));
 }
+
+//==============================================================================
+// A block that finds the effect's node unprepared (as when switching the effect on meets a
+// host's rebuild that unprepares it after the check) asks the message thread to prepare it, while
+// a host may prepare the instance again on its own thread. The node takes the graph's rate and
+// block size as the host's preparation leaves them; under ThreadSanitizer a read of them that the
+// host's preparation writes meanwhile is a reported race.
+TEST (NodePrepareRequestTsan, ANodePreparedOnRequestWhileAHostPreparesOnItsOwnThreadTakesTheGraphSettingsWithoutARace)
+{
+    QRVTemporaryDataHome dataHome;
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    auto& graph = *processor.getAudioGraphManagerInterface();
+    constexpr int effectNodeID = 3;
+    auto* node = dynamic_cast<QRVProcessorNodeBase*> (graph.getNodeProcessor (effectNodeID));
+    ASSERT_NE (node, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> preparations { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            processor.prepareToPlay (48000.0, blockSize);
+            ++preparations;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    int preparedAgain = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        graph.releaseNode (effectNodeID);
+        if (qrvRunMessageLoopUntil ([node] { return node->isPrepared(); }))
+            ++preparedAgain;
+    }
+
+    stop = true;
+    host.join();
+    audio.join();
+    EXPECT_GT (preparations.load(), 0);
+    EXPECT_EQ (preparedAgain, 40);
+
+    // The node runs at the graph's settings: the processor's rate with its own stages.
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&processor] { return processor.isPreparedForCurrentSettings(); }));
+    EXPECT_TRUE (node->isPrepared());
+    auto* graphProcessor = dynamic_cast<juce::AudioProcessor*> (&graph);
+    ASSERT_NE (graphProcessor, nullptr);
+    EXPECT_EQ (node->getSampleRate(), graphProcessor->getSampleRate());
+    EXPECT_EQ (node->getBlockSize(), graphProcessor->getBlockSize());
+    EXPECT_EQ (processor.getLatencySamples(), qrvMeasureImpulseLatency (processor, blockSize));
+}
 } // namespace
 } // namespace QRVProcessorBaseTest
