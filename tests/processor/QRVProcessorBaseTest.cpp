@@ -738,6 +738,11 @@ TEST (ProcessorLatencyTsan, AHostThatPreparesOnItsOwnThreadWhileTheGraphIsRebuil
             processor.prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, blockSize);
     });
 
+    // The message thread's work starts once the host has prepared once, so that the two overlap
+    // (a host thread that starts late could otherwise find it all done).
+    while (preparations.load() == 0)
+        std::this_thread::yield();
+
     for (int i = 0; i < 200; ++i)
         graph.setNodeBypassed (effectNodeID, i % 2 == 0);
 
@@ -800,6 +805,11 @@ TEST (NodePrepareRequestTsan, ANodePreparedOnRequestWhileAHostPreparesOnItsOwnTh
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
+
+    // The message thread's work starts once the host has prepared once, so that the two overlap
+    // (a host thread that starts late could otherwise find it all done).
+    while (preparations.load() == 0)
+        std::this_thread::yield();
 
     int preparedAgain = 0;
     for (int i = 0; i < 40; ++i)

@@ -462,6 +462,11 @@ TEST_F (SubPresetLoadTsan, AHostThatPreparesOnItsOwnThreadWhileSubPresetsLoadMee
             mProcessor.prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, 64);
     });
 
+    // The message thread's work starts once the host has prepared once, so that the two overlap
+    // (a host thread that starts late could otherwise find it all done).
+    while (preparations.load() == 0)
+        std::this_thread::yield();
+
     for (int i = 0; i < 40; ++i)
     {
         const bool odd = i % 2 == 1;
