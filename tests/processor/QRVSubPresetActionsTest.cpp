@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace QRVSubPresetActionsTest
 {
@@ -407,17 +408,26 @@ TEST_F (SubPresetActions, APopupItemShowsTheCapitalisedNameAndTicksTheCurrentOne
 // host's audio thread may be running: the node's suspension alone keeps its blocks away from the
 // state being rewritten (its tree, its parameters' ramps). A block that reaches the node meanwhile
 // is a race that ThreadSanitizer reports.
-using SubPresetLoadTsan = SubPresetActions;
+class SubPresetLoadTsan : public SubPresetActions
+{
+protected:
+    const juce::Identifier limiting { "LimitingOption" };
+
+    /** Two sub-presets that differ in the limiting option (2, then 1) and Morph (0.25, 0.75). */
+    std::pair<juce::File, juce::File> saveFirstAndSecond()
+    {
+        nodeState().setProperty (limiting, 2, nullptr);
+        morph().setValueNotifyingHost (0.25f);
+        auto first = saveSubPreset ("Factory/First.xml", "First");
+        nodeState().setProperty (limiting, 1, nullptr);
+        morph().setValueNotifyingHost (0.75f);
+        return { first, saveSubPreset ("Factory/Second.xml", "Second") };
+    }
+};
 
 TEST_F (SubPresetLoadTsan, LoadsWithoutAFadeWhileBlocksRunKeepEveryBlockAwayFromTheNodeTheyRewrite)
 {
-    const juce::Identifier limiting ("LimitingOption");
-    nodeState().setProperty (limiting, 2, nullptr);
-    morph().setValueNotifyingHost (0.25f);
-    const auto first = saveSubPreset ("Factory/First.xml", "First");
-    nodeState().setProperty (limiting, 1, nullptr);
-    morph().setValueNotifyingHost (0.75f);
-    const auto second = saveSubPreset ("Factory/Second.xml", "Second");
+    const auto [first, second] = saveFirstAndSecond();
 
     mProcessor.prepareToPlay (48000.0, 64);
     QRVTestAudioThread audio (mProcessor);
@@ -445,13 +455,7 @@ TEST_F (SubPresetLoadTsan, LoadsWithoutAFadeWhileBlocksRunKeepEveryBlockAwayFrom
 // writes of a ramp that no lock orders are a reported race.
 TEST_F (SubPresetLoadTsan, AHostThatPreparesOnItsOwnThreadWhileSubPresetsLoadMeetsNoRace)
 {
-    const juce::Identifier limiting ("LimitingOption");
-    nodeState().setProperty (limiting, 2, nullptr);
-    morph().setValueNotifyingHost (0.25f);
-    const auto first = saveSubPreset ("Factory/First.xml", "First");
-    nodeState().setProperty (limiting, 1, nullptr);
-    morph().setValueNotifyingHost (0.75f);
-    const auto second = saveSubPreset ("Factory/Second.xml", "Second");
+    const auto [first, second] = saveFirstAndSecond();
 
     mProcessor.prepareToPlay (48000.0, 64);
     std::atomic<bool> stop { false };
