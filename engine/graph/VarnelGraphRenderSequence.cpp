@@ -147,10 +147,7 @@ namespace
                 // empty, and their graph never changes) and read only the graph's sequence,
                 // under the graph's callback lock that the render holds: their node's lock
                 // would guard nothing, at the price of a lock and an unlock per chunk each.
-                if (mProcessor.isSuspended())
-                    mView.clear();
-                else
-                    _process (midi);
+                _processUnlessSuspended (midi);
             }
             else
             {
@@ -158,10 +155,7 @@ namespace
                 // chunk that read it just before a suspension would otherwise run the node while
                 // the suspending thread rewrites its state (a sub-preset load without a fade).
                 const juce::ScopedLock processorLock (mNode->getProcessorLock());
-                if (mProcessor.isSuspended())
-                    mView.clear();
-                else
-                    _process (midi);
+                _processUnlessSuspended (midi);
             }
 
             // The silence slot is shared by every reader of an unconnected channel.
@@ -170,6 +164,16 @@ namespace
         }
 
     private:
+        /** A suspended processor's channels are silent; the caller holds the lock that guards the
+            suspension, where there is one. */
+        void _processUnlessSuspended (juce::MidiBuffer& midi)
+        {
+            if (mProcessor.isSuspended())
+                mView.clear();
+            else
+                _process (midi);
+        }
+
         void _process (juce::MidiBuffer& midi)
         {
             if (mNode->isBypassed())
