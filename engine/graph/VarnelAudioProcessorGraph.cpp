@@ -289,9 +289,7 @@ void AudioProcessorGraph::buildRenderingSequence()
 
     mOfflineWaitTimedOut.store (false);
 
-    for (auto* node : mNodes)
-        if (node->isPrepared() && node->isBypassed())
-            node->unprepare();
+    _unprepareBypassedNodes();
 
     mSequenceRebuilt.store (true);
     renderingSequenceRebuilt();
@@ -493,6 +491,18 @@ void AudioProcessorGraph::_unprepareAllNodes()
 {
     for (auto* node : mNodes)
         node->unprepare();
+}
+
+void AudioProcessorGraph::_unprepareBypassedNodes()
+{
+    // The owner switches a node on under this lock, preparing it before it clears its bypass:
+    // read without the lock, a node half-way through that looks prepared and bypassed, and would
+    // be released after the switch, to play on unprepared.
+    const juce::ScopedLock callbackLock (getCallbackLock());
+
+    for (auto* node : mNodes)
+        if (node->isPrepared() && node->isBypassed())
+            node->unprepare();
 }
 
 std::unique_ptr<AudioProcessorGraph::RenderSequenceFloat> AudioProcessorGraph::_takeRenderSequence()

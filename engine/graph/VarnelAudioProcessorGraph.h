@@ -33,7 +33,7 @@ class RenderSequenceBuilder;
     - Rebuilds can be suspended by a counter (changeRebuildSuspendCount) while a batch of changes
       is made.
     - Bypassed nodes are not prepared; prepared nodes that became bypassed are released at the next
-      rebuild.
+      rebuild, under the callback lock, which is the lock an owner switches a node's bypass under.
 
     Lock order: topology lock, then callback lock, then a node's processor lock. The audio thread
     takes only the callback lock (for a whole render) and, inside it, node processor locks. */
@@ -367,6 +367,8 @@ private:
     void _rebuildUnlessSuspended();
     /** Releases every prepared node, in node order. Callback lock held. */
     void _unprepareAllNodes();
+    /** Releases the prepared nodes that are bypassed, under the callback lock. Rebuilding thread. */
+    void _unprepareBypassedNodes();
     /** Takes the installed sequence out under the callback lock; the caller deletes it. */
     std::unique_ptr<RenderSequenceFloat> _takeRenderSequence();
     /** Silence and no MIDI. */

@@ -6,9 +6,12 @@
 #include "engine/node/QRVTestNode.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
+#include "support/QRVDeadlockGuard.h"
 #include "support/QRVTestLogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace QRVAudioGraphManagerTest
 {
@@ -23,29 +26,36 @@ namespace
 
     constexpr int audioIn = 1, midiIn = 2, effect = 3, audioOut = 4, midiOut = 5;
 
-    /** The product's layout: the five nodes, and both input channels through the effect's node
-        (a gain of -1, so that processed audio differs from the input) to the output. */
+    /** The product's layout: the five nodes, and both input channels through the effect's node to
+        the output. */
+    void addProductLayout (QRVAudioGraphManager& manager, std::unique_ptr<IOProcessor> audioInput, std::unique_ptr<QRVTestNode> node)
+    {
+        manager.setPlayConfigDetails (2, 2, 44100.0, 512);
+
+        manager.addNode (std::move (audioInput), audioIn);
+        addIONode (manager, IOProcessor::midiInputNode, midiIn);
+        manager.addNode (std::move (node), effect);
+        addIONode (manager, IOProcessor::audioOutputNode, audioOut);
+        addIONode (manager, IOProcessor::midiOutputNode, midiOut);
+
+        manager.setRebuildGraphOnChange (false);
+        manager.createAndAddConnection (audioIn, 0, effect, 0, true);
+        manager.createAndAddConnection (effect, 0, audioOut, 0, true);
+        manager.setRebuildGraphOnChange (true);
+    }
+
+    /** The product's layout with an effect's node of gain -1, so that processed audio differs
+        from the input. */
     class GraphManager : public ::testing::Test
     {
     protected:
         GraphManager()
         {
             mLocator.setAudioGraphManager (&mManager);
-            mManager.setPlayConfigDetails (2, 2, 44100.0, 512);
 
             auto node = std::make_unique<QRVTestNode> (&mLocator, effect, -1.0f);
             mNode = node.get();
-
-            addIONode (mManager, IOProcessor::audioInputNode, audioIn);
-            addIONode (mManager, IOProcessor::midiInputNode, midiIn);
-            mManager.addNode (std::move (node), effect);
-            addIONode (mManager, IOProcessor::audioOutputNode, audioOut);
-            addIONode (mManager, IOProcessor::midiOutputNode, midiOut);
-
-            mManager.setRebuildGraphOnChange (false);
-            mManager.createAndAddConnection (audioIn, 0, effect, 0, true);
-            mManager.createAndAddConnection (effect, 0, audioOut, 0, true);
-            mManager.setRebuildGraphOnChange (true);
+            addProductLayout (mManager, std::make_unique<IOProcessor> (IOProcessor::audioInputNode), std::move (node));
         }
 
         // Rebuild notices are posted to the message thread: they arrive while the manager lives.
@@ -407,6 +417,169 @@ TEST_F (GraphManager, LatencyChangeFlagIsRaisedByNodesAndLoweredByTheNextRebuild
 
     mManager.rebuildGraph();
     EXPECT_FALSE (mManager.didAnyNodeLatencyChanged());
+}
+
+//==============================================================================
+// A host prepares the instance on its own thread, and the rebuild that runs there releases the
+// nodes it finds switched off, while the message thread switches the effect's node on and the
+// audio thread runs blocks. Two small hooks hold the threads at the two steps that must not
+// interleave (both answer the graph's question for a bypass parameter, which the rebuild asks at
+// its release check and the switch asks right after preparing the node), each for a bounded time.
+namespace
+{
+    constexpr int rendezvousMilliseconds = 250;
+
+    /** The graph's audio input, which runs a hook when the given thread asks it for its bypass
+        parameter: the rebuild's release check asks each prepared node in turn, this one right
+        before the effect's. */
+    class PausingInput : public IOProcessor
+    {
+    public:
+        PausingInput() : IOProcessor (audioInputNode) {}
+
+        void pauseOn (std::thread::id thread, std::function<void()> hook)
+        {
+            mHook = std::move (hook);
+            mThread.store (thread);
+        }
+
+        juce::AudioProcessorParameter* getBypassParameter() const override
+        {
+            if (mThread.load() == std::this_thread::get_id())
+            {
+                mThread.store ({});
+                mHook();
+            }
+            return nullptr;
+        }
+
+    private:
+        mutable std::atomic<std::thread::id> mThread {};
+        std::function<void()> mHook;
+    };
+
+    /** Silent while unprepared, as the effect's node is; on the message thread, runs a hook when
+        asked for its bypass parameter while prepared and still flagged as switched off: the
+        moment of a switch on between the node's preparation and its flags. */
+    class SwitchingNode : public QRVTestNode
+    {
+    public:
+        using QRVTestNode::QRVTestNode;
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            if (isPrepared())
+                QRVTestNode::processBlock (buffer, midi);
+            else
+                buffer.clear();
+        }
+
+        using QRVTestNode::processBlock;
+
+        juce::AudioProcessorParameter* getBypassParameter() const override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread() && isPrepared() && isNodeBypassed() && mDuringSwitchOn)
+                std::exchange (mDuringSwitchOn, {}) ();
+            return nullptr;
+        }
+
+        mutable std::function<void()> mDuringSwitchOn;
+    };
+
+    /** A host's audio thread: blocks of a constant 0.5 through the graph until destroyed. */
+    class BlockLoop
+    {
+    public:
+        explicit BlockLoop (juce::AudioProcessor& graph) : mThread ([this, &graph] { _run (graph); }) {}
+        ~BlockLoop() { mStop = true; mThread.join(); }
+
+        /** The first output sample of a block that began after this call. */
+        float nextOutput() const
+        {
+            const int seen = mBlocks.load();
+            while (mBlocks.load() < seen + 2)
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+            return mLastOutput.load();
+        }
+
+    private:
+        void _run (juce::AudioProcessor& graph)
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+
+            while (! mStop)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                    juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, buffer.getNumSamples());
+                graph.processBlock (buffer, midi);
+                mLastOutput = buffer.getSample (0, 0);
+                ++mBlocks;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        }
+
+        std::atomic<bool> mStop { false };
+        std::atomic<int> mBlocks { 0 };
+        std::atomic<float> mLastOutput { 0.0f };
+        std::thread mThread;
+    };
+}
+
+TEST (GraphManagerTsan, NodeSwitchedOnWhileAHostThreadRebuildsComesOutPreparedAndProcessing)
+{
+    const QRVDeadlockGuard guard ("switch on during a host thread's rebuild");
+
+    QRVTemporaryDataHome dataHome;
+    QRVTestLocator locator;
+    QRVAudioGraphManager manager (&locator);
+    locator.setAudioGraphManager (&manager);
+
+    auto input = std::make_unique<PausingInput>();
+    auto node = std::make_unique<SwitchingNode> (&locator, effect, -1.0f);
+    auto& pausing = *input;
+    auto& switching = *node;
+    addProductLayout (manager, std::move (input), std::move (node));
+
+    manager.prepareToPlay (44100.0, 512);
+    manager.setNodeBypassed (effect, true);
+    ASSERT_FALSE (switching.isPrepared());
+
+    const BlockLoop audio (manager);
+    EXPECT_EQ (audio.nextOutput(), 0.5f) << "switched off, the input passes";
+
+    juce::WaitableEvent rebuildAtReleaseCheck, switchHalfWay, rebuildDone;
+
+    // The host prepares again with the same settings: the rebuild runs on its thread.
+    std::thread host ([&]
+    {
+        pausing.pauseOn (std::this_thread::get_id(), [&]
+        {
+            rebuildAtReleaseCheck.signal();
+            switchHalfWay.wait (rendezvousMilliseconds);
+        });
+        manager.prepareToPlay (44100.0, 512);
+        rebuildDone.signal();
+    });
+
+    switching.mDuringSwitchOn = [&]
+    {
+        switchHalfWay.signal();
+        rebuildDone.wait (rendezvousMilliseconds);
+    };
+
+    const bool rebuildPaused = rebuildAtReleaseCheck.wait (5000);
+    manager.setNodeBypassed (effect, false);
+    host.join();
+    ASSERT_TRUE (rebuildPaused);
+
+    EXPECT_FALSE (manager.getNodeForId (effect)->isBypassed());
+    EXPECT_TRUE (switching.isPrepared());
+    EXPECT_TRUE (manager.getNodeForId (effect)->isPrepared());
+    EXPECT_EQ (audio.nextOutput(), -0.5f) << "switched on, the node processes";
+
+    // The rebuild's notice arrives while the manager lives.
+    qrvRunMessageLoopFor (10);
 }
 
 } // namespace
