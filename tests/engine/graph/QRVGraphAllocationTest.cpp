@@ -3,6 +3,7 @@
 #include "engine/graph/QRVGraphRenderHarness.h"
 #include "engine/graph/QRVGraphTestProcessors.h"
 #include "engine/node/QRVTestNode.h"
+#include "engine/node/QRVTiravoNode.h"
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
@@ -126,6 +127,41 @@ TEST (GraphAllocation, FiveNodeLayoutRendersWithoutAllocating)
     EXPECT_EQ (renderOnAudioThread (manager, blocks), 0);
 
     // The manager's rebuild notice arrives while it lives.
+    qrvRunMessageLoopFor (10);
+}
+
+// The effect's node found bypassed while still prepared (prepared by a rebuild or by its own
+// prepare request while it was being bypassed) releases itself in its bypassed block, on the
+// audio thread: under the node's lock that the block holds already, without allocating or
+// freeing anything.
+TEST (GraphAllocation, BypassedEffectNodeReleasesItselfWithoutAllocating)
+{
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
+
+    QRVTemporaryDataHome dataHome;
+    QRVTestLocator locator;
+    QRVAudioGraphManager manager (&locator);
+    locator.setAudioGraphManager (&manager);
+    manager.setPlayConfigDetails (2, 2, 44100.0, preparedBlockSize);
+    addIONode (manager, IOProcessor::audioInputNode, 1);
+    addIONode (manager, IOProcessor::midiInputNode, 2);
+    manager.addNode (std::make_unique<QRVTiravoNode> (&locator), 3);
+    addIONode (manager, IOProcessor::audioOutputNode, 4);
+    addIONode (manager, IOProcessor::midiOutputNode, 5);
+    manager.createAndAddConnection (1, 0, 3, 0, true);
+    manager.createAndAddConnection (3, 0, 4, 0, true);
+    manager.prepareToPlay (44100.0, preparedBlockSize);
+
+    auto& node = *manager.getNodeForId (3);
+    auto& effect = *manager.getNodeProcessor (3);
+    ASSERT_TRUE (effect.isPrepared());
+    node.setBypassed (true);
+
+    HostBlocks blocks (200);
+    EXPECT_EQ (renderOnAudioThread (manager, blocks), 0);
+    EXPECT_FALSE (node.isPrepared());
+    EXPECT_FALSE (effect.isPrepared());
+
     qrvRunMessageLoopFor (10);
 }
 
