@@ -38,6 +38,12 @@ namespace
         return count;
     }
 
+    /** Whether the LV2 plug-in's library is mapped into this process already. */
+    bool isPluginLibraryLoaded()
+    {
+        return juce::File ("/proc/self/maps").loadFileAsString().contains ("/libTiravo.so");
+    }
+
     /** Create, prepare, one block, release and free, as a host does; the thread ids after each
         step, in that order. */
     std::vector<std::set<juce::String>> hostCycle()
@@ -69,13 +75,17 @@ TEST (InstanceCost, LaterLv2InstancesStartNoThreadAndLeaveNone)
     const QRVTemporaryDataHome dataHome;
 
     // The first instance starts what the process keeps: the plug-in's runtime (its message
-    // thread and its timer thread) and the pools. The host's own timer thread runs already.
-    // (Threads name themselves once they run, which a loaded machine can delay: the counts wait
-    // for the names.)
-    juce::Timer::callAfterDelay (1, [] {});
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([] { return countThreadsNamed ("JUCE Timer") == 1; }, qrvHangGuardMs));
+    // thread and its timer thread) and the pools. The host's own timer thread runs already: once
+    // a timer of its has fired, it has named itself. (Threads name themselves once they run, which
+    // a loaded machine can delay: the counts wait for the names.) Where an earlier test of this
+    // process loaded the plug-in, its runtime runs already and the first cycle starts nothing.
+    bool fired = false;
+    juce::Timer::callAfterDelay (1, [&fired] { fired = true; });
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&fired] { return fired; }, qrvHangGuardMs));
+    const int timersBefore = countThreadsNamed ("JUCE Timer");
+    const int timersAfter = timersBefore + (isPluginLibraryLoaded() ? 0 : 1);
     ASSERT_FALSE (hostCycle().empty());
-    EXPECT_TRUE (qrvRunMessageLoopUntil ([] { return countThreadsNamed ("JUCE Timer") == 2; }, qrvHangGuardMs))
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([timersAfter] { return countThreadsNamed ("JUCE Timer") == timersAfter; }, qrvHangGuardMs))
         << "the plug-in's runtime was stopped with its last instance";
     EXPECT_TRUE (qrvRunMessageLoopUntil ([] { return countThreadsNamed ("Pool") > 0; }, qrvHangGuardMs));
 
