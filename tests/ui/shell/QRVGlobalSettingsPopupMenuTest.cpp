@@ -25,6 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
 // The settings menu of a whole instance: its items, ids and sub-menus with and without developer
 // mode, ticks read from the settings at each showing, each item's action on settings, logger,
 // bus, issue queue and node, and the menu shown in a real window, chosen from with the keyboard
@@ -78,10 +83,37 @@ namespace QRVGlobalSettingsPopupMenuTest
             juce::Component scene;
         };
 
+        /** Runs a step when built and another when destroyed: a fixture member between the data
+            home and the instance changes the environment before the instance (and its pool
+            threads, which read it) exists, and restores it once the instance is gone. The first
+            step gets the data home's root. */
+        struct EnvironmentSteps
+        {
+            EnvironmentSteps (const juce::File& root, std::function<void (const juce::File&)> atStart, std::function<void()> atEnd)
+                : mAtEnd (std::move (atEnd))
+            {
+                if (atStart != nullptr)
+                    atStart (root);
+            }
+
+            ~EnvironmentSteps()
+            {
+                if (mAtEnd != nullptr)
+                    mAtEnd();
+            }
+
+            std::function<void()> mAtEnd;
+        };
+
         class SettingsMenu : public ::testing::Test
         {
         protected:
-            SettingsMenu()
+            SettingsMenu() : SettingsMenu (nullptr, nullptr) {}
+
+            /** atStart runs once the data home is set and before the instance is built; atEnd once
+                the instance is gone. */
+            SettingsMenu (std::function<void (const juce::File&)> atStart, std::function<void()> atEnd)
+                : mEnvironment (mDataHome.getRoot(), std::move (atStart), std::move (atEnd))
             {
                 for (const auto* name : { "EDITOR_SCALE_FACTOR_CHANGED", "ENABLE_OPEN_GL_CHANGED", "TAKE_UI_SCREENSHOT",
                                           "PROCESSOR_PROFILING_CHANGED", "SUB_PRESET_LOAD_FINISHED" })
@@ -136,6 +168,7 @@ namespace QRVGlobalSettingsPopupMenuTest
             }
 
             QRVTemporaryDataHome mDataHome;
+            EnvironmentSteps mEnvironment;
             TiravoAudioProcessor mProcessor;
             QRVMessageListener mRecorder { &mProcessor };
             juce::StringArray mMessages, mOpened;
@@ -258,23 +291,51 @@ namespace QRVGlobalSettingsPopupMenuTest
                                                          + QRVFolderManager::getUserSubPresetsFolder (group).getFullPathName());
         }
 
-        TEST_F (SettingsMenu, ViewLogsAndShowUserPresetsHandTheFolderOverAsOneArgumentWithoutAShell)
+        /** A data home whose name holds shell syntax, and PATH naming only a folder with a stand-in
+            xdg-open that writes its arguments, one a line, to "received": both set before the
+            instance exists, since its pool threads read the environment. */
+        class SettingsMenuInAHostileHome : public SettingsMenu
         {
-            // Shell syntax in the data home: run through a shell, it would write "marker" files.
-            const auto hostile = mDataHome.getRoot().getChildFile ("a $(: >marker1) `: >marker2` 'q' \"d\" \\b $HOME");
-            ASSERT_TRUE (hostile.createDirectory());
-            setenv ("XDG_DATA_HOME", hostile.getFullPathName().toRawUTF8(), 1);
+        protected:
+            SettingsMenuInAHostileHome() : SettingsMenuInAHostileHome (std::make_shared<std::string>()) {}
+
+            static juce::File hostileIn (const juce::File& root) { return root.getChildFile ("a $(: >marker1) `: >marker2` 'q' \"d\" \\b $HOME"); }
+            juce::File hostile() const { return hostileIn (mDataHome.getRoot()); }
+            juce::File bin() const { return mDataHome.getRoot().getChildFile ("bin"); }
+            juce::File received() const { return mDataHome.getRoot().getChildFile ("received"); }
+
+        private:
+            // The steps run while the base is built or destroyed, before and after this class
+            // lives: what they share lives in their captures.
+            explicit SettingsMenuInAHostileHome (std::shared_ptr<std::string> oldPath)
+                : SettingsMenu ([oldPath] (const juce::File& root) { _enter (root, *oldPath); }, [oldPath] { setenv ("PATH", oldPath->c_str(), 1); })
+            {
+            }
+
+            static void _enter (const juce::File& root, std::string& oldPath)
+            {
+                // Run through a shell, the data home's name would write "marker" files.
+                const auto hostile = hostileIn (root);
+                hostile.createDirectory();
+                setenv ("XDG_DATA_HOME", hostile.getFullPathName().toRawUTF8(), 1);
+
+                const auto bin = root.getChildFile ("bin");
+                const auto launcher = bin.getChildFile ("xdg-open");
+                bin.createDirectory();
+                launcher.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + root.getChildFile ("received").getFullPathName() + "'\n", false,
+                                          false, "\n");
+                launcher.setExecutePermission (true);
+                oldPath = std::getenv ("PATH");
+                setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+            }
+        };
+
+        TEST_F (SettingsMenuInAHostileHome, ViewLogsAndShowUserPresetsHandTheFolderOverAsOneArgumentWithoutAShell)
+        {
+            ASSERT_TRUE (bin().getChildFile ("xdg-open").existsAsFile());
             ASSERT_TRUE (QRVLogger::getLogFile().create());
             ASSERT_TRUE (QRVFolderManager::getUserSubPresetsFolder (group).createDirectory());
-
-            // The only launcher on PATH: a stand-in xdg-open that writes its arguments, one a line.
-            const auto bin = mDataHome.getRoot().getChildFile ("bin");
-            const auto received = mDataHome.getRoot().getChildFile ("received");
-            ASSERT_TRUE (bin.createDirectory());
-            ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + received.getFullPathName() + "'\n", false, false, "\n"));
-            ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
-            const std::string oldPath (std::getenv ("PATH"));
-            setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+            ASSERT_TRUE (QRVLogger::getLogFile().isAChildOf (hostile()));
 
             const auto menu = std::make_unique<QRVGlobalSettingsPopupMenu> (&mProcessor, group, nodeID, 0);
             const struct { const char* item; juce::File folder; } cases[] {
@@ -283,14 +344,13 @@ namespace QRVGlobalSettingsPopupMenuTest
             };
             for (const auto& [item, folder] : cases)
             {
-                received.deleteFile();
+                received().deleteFile();
                 run (*menu, item);
-                EXPECT_EQ (received.loadFileAsString(), folder.getFullPathName() + "\n") << item;
+                EXPECT_EQ (received().loadFileAsString(), folder.getFullPathName() + "\n") << item;
             }
-            setenv ("PATH", oldPath.c_str(), 1);
 
             for (const auto& marker : { "marker1", "marker2" })
-                for (const auto& folder : { hostile, juce::File::getCurrentWorkingDirectory(), mDataHome.getRoot(), bin })
+                for (const auto& folder : { hostile(), juce::File::getCurrentWorkingDirectory(), mDataHome.getRoot(), bin() })
                     EXPECT_FALSE (folder.getChildFile (marker).exists()) << folder.getFullPathName();
         }
 
