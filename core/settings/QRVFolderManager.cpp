@@ -118,6 +118,18 @@ juce::File QRVFolderManager::getUserSubPresetsFolder (const juce::String& groupN
     return val (_child (getSubPresetsFolder (groupName), "User"), true);
 }
 
+bool QRVFolderManager::isInsideAppFolderWithoutLinks (const juce::File& file)
+{
+    const auto app = getAppFolder();
+    if (app.getFullPathName().isEmpty() || ! file.isAChildOf (app))
+        return false;
+
+    for (auto step = file; step != app; step = step.getParentDirectory())
+        if (step.isSymbolicLink() || step.getFileName() == "." || step.getFileName() == "..")
+            return false;
+    return true;
+}
+
 juce::File QRVFolderManager::val (const juce::File& folder, bool createIfMissing)
 {
     const bool exists = folder.getFullPathName().isNotEmpty() && QRVFileAccessHelpers::exists (_path (folder));

@@ -46,6 +46,12 @@ public:
     static juce::File getSubPresetsFolder (const juce::String& groupName);
     static juce::File getUserSubPresetsFolder (const juce::String& groupName);
 
+    /** True when the file lies below the app folder and no folder or file on its way down from
+        the app folder is a symbolic link or a "." or ".." step: what is deleted or written there
+        stays the product's own. A missing tail counts, since it would be made in the product's
+        folder; the app folder itself may be a link (a user who keeps it on another disk). */
+    static bool isInsideAppFolderWithoutLinks (const juce::File& file);
+
     /** Returns the folder unchanged, first creating it (with its parents) when it does not exist
         and createIfMissing is set. A failed creation is logged; the path is returned all the same. */
     static juce::File val (const juce::File& folder, bool createIfMissing);

@@ -32,8 +32,13 @@ juce::File QRVCheckForUpdateJob::getInstallerFile (const juce::String& version)
     if (! QRVUpdateAnswer::isPlainVersionText (version))
         return {};
 
-    return QRVFolderManager::getUpdatesFolder().getChildFile (version)
-                                               .getChildFile (QRVVersion::PRODUCT_NAME + " v" + version + ".pkg");
+    // A link on the way leads to a folder that is not the product's: what the check deletes and
+    // writes in the version's folder would land among the user's own files.
+    const auto versionFolder = QRVFolderManager::getUpdatesFolder().getChildFile (version);
+    if (! QRVFolderManager::isInsideAppFolderWithoutLinks (versionFolder))
+        return {};
+
+    return versionFolder.getChildFile (QRVVersion::PRODUCT_NAME + " v" + version + ".pkg");
 }
 
 juce::ThreadPoolJob::JobStatus QRVCheckForUpdateJob::runJob()
@@ -90,6 +95,12 @@ void QRVCheckForUpdateJob::_applyAnswer (QRVProcessorInterface& instance, const 
         return;
 
     const auto installer = getInstallerFile (answer.version);
+    if (installer == juce::File())
+    {
+        instance.getLogStream() << QRVLog::warn << "update check: the folder of version " << answer.version
+                                << " is reached through a symbolic link; nothing is written or removed there";
+        return;
+    }
     const auto versionFolder = installer.getParentDirectory();
     versionFolder.createDirectory();
 

@@ -31,7 +31,8 @@ public:
     JobStatus runJob() override;
 
     /** "Updates"/version/"Tiravo v<version>.pkg". The version must be a plain version text
-        (QRVUpdateAnswer::isPlainVersionText); anything else gives an invalid file. */
+        (QRVUpdateAnswer::isPlainVersionText), and the version's folder reached through no
+        symbolic link below the product's folder; anything else gives an invalid file. */
     static juce::File getInstallerFile (const juce::String& version);
 
     /** Products that skip the start-up update check, compared exactly with the product name. Only

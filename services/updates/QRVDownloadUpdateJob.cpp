@@ -72,6 +72,12 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
     const bool forced = forcedResult->load();
 
     const auto installer = QRVCheckForUpdateJob::getInstallerFile (answer->version);
+    if (installer == juce::File())
+    {
+        _refuse ("the folder of version " + answer->version + " is reached through a symbolic link");
+        return jobHasFinished;
+    }
+
     if (installer.existsAsFile())
     {
         _complete (installer, answer->version, forced);
@@ -80,7 +86,7 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
 
     if (! allowedResult->load())
     {
-        _refuse (answer->downloadAddress);
+        _refuse ("the address is not on the download host: " + answer->downloadAddress);
         return jobHasFinished;
     }
 
@@ -127,12 +133,12 @@ void QRVDownloadUpdateJob::_offerAgain (const juce::String& version, bool forced
     });
 }
 
-void QRVDownloadUpdateJob::_refuse (const juce::String& address)
+void QRVDownloadUpdateJob::_refuse (const juce::String& reason)
 {
-    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [address] (QRVProcessorInterface& instance)
+    QRVUpdateJobHelpers::runOnMessageThread (mOwnerLink, [reason] (QRVProcessorInterface& instance)
     {
         QRVIssues::ForcedVersionDownloadNotification::removeAllFromQueue (&instance);
-        instance.getLogStream() << QRVLog::warn << "installer download refused: the address is not on the download host: " << address
+        instance.getLogStream() << QRVLog::warn << "installer download refused: " << reason
                                 << "; the update is not offered again";
     });
 }

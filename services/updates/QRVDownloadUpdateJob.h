@@ -16,7 +16,8 @@
     Progress" notice goes: no failure leaves the user without an offer. A job that is stopped
     (its instance goes away) offers nothing. An answer whose installer address is not on the
     download host (QRVBackendHelpers::isAllowedDownloadAddress) is refused with a log line and
-    offers nothing either: offering it again would only be refused again.
+    offers nothing either: offering it again would only be refused again. So is a version whose
+    folder is reached through a symbolic link (QRVCheckForUpdateJob::getInstallerFile).
 
     Settings and issues are written on the message thread; one check or download of the process
     runs at a time (QRVUpdateCheckGate), so two instances never write one installer at once. */
@@ -42,8 +43,8 @@ private:
     void _complete (const juce::File& installer, const juce::String& version, bool forced);
     /** The forced notices go and the download offer comes back, shown; nothing when stopped. */
     void _offerAgain (const juce::String& version, bool forced);
-    /** The forced notices go, the refusal is logged, and nothing is offered. */
-    void _refuse (const juce::String& address);
+    /** The forced notices go, the refusal is logged with its reason, and nothing is offered. */
+    void _refuse (const juce::String& reason);
     void _postMessage (const juce::String& name);
     static bool _shouldExit();
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace QRVFolderManagerTest
 {
@@ -87,6 +88,37 @@ TEST_F (FolderManager, ChangelogOfAVersionThatIsNotADottedNumberIsRefusedAndLogg
         EXPECT_EQ (qrvParseLogLine (lines[before]).level, "ERROR");
     }
     EXPECT_FALSE (root().getChildFile ("Tiravo/Updates").getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0);
+}
+
+TEST_F (FolderManager, APathIsTheProductsOwnOnlyBelowTheAppFolderAndThroughNoLink)
+{
+    const auto app = QRVFolderManager::getAppFolder();
+    const auto elsewhere = mDataHome.getRoot().getChildFile ("Documents");
+    ASSERT_TRUE (elsewhere.getChildFile ("inner").createDirectory());
+    ASSERT_TRUE (app.getChildFile ("Updates/1.5.0").createDirectory());
+    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), app.getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), app.getChildFile ("Updates/1.6.0").getFullPathName().toRawUTF8()), 0);
+
+    struct Case { juce::File file; bool own; };
+    for (const auto& c : { Case { app.getChildFile ("Updates/1.5.0"), true },
+                           Case { app.getChildFile ("Updates/1.5.0/Changelog.txt"), true },
+                           Case { app.getChildFile ("Updates/1.7.0/not/made/yet"), true },
+                           Case { app.getChildFile ("Updates/1.6.0"), false },
+                           Case { app.getChildFile ("Updates/1.6.0/Changelog.txt"), false },
+                           Case { app.getChildFile ("Linked/inner"), false },
+                           Case { juce::File (app.getFullPathName() + "/Updates/../../Elsewhere"), false },
+                           Case { app, false },
+                           Case { elsewhere, false },
+                           Case { {}, false } })
+        EXPECT_EQ (QRVFolderManager::isInsideAppFolderWithoutLinks (c.file), c.own) << c.file.getFullPathName();
+
+    // A user who keeps the product's folder on another disk links it whole: what lies below is still its own.
+    const auto moved = mDataHome.getRoot().getChildFile ("Disk/Tiravo");
+    ASSERT_TRUE (moved.getParentDirectory().createDirectory());
+    ASSERT_TRUE (app.moveFileTo (moved));
+    ASSERT_EQ (symlink (moved.getFullPathName().toRawUTF8(), app.getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (QRVFolderManager::isInsideAppFolderWithoutLinks (app.getChildFile ("Updates/1.5.0")));
+    EXPECT_FALSE (QRVFolderManager::isInsideAppFolderWithoutLinks (app.getChildFile ("Updates/1.6.0")));
 }
 
 TEST_F (FolderManager, ValReturnsWhatIsThereAndCreatesOnlyWhenAsked)

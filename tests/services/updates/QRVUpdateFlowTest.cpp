@@ -12,6 +12,7 @@
 #include "support/QRVTestLogCapture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace QRVUpdateFlowTest
 {
@@ -372,6 +373,42 @@ TEST_F (UpdateFlow, CheckRemovesStaleFilesKeepsTheInstallerAndOffersToInstallIt)
     ASSERT_EQ (queued<InstallNewVersion>().size(), 1u);
     EXPECT_TRUE (queued<DownloadNewVersion>().empty());
     EXPECT_EQ (queued<InstallNewVersion>().front()->getInstaller(), installer);
+}
+
+TEST_F (UpdateFlow, AVersionFolderReachedThroughALinkKeepsTheFilesItLeadsTo)
+{
+    // A symbolic link where the version's folder or the updates folder stands leads to a folder
+    // the product does not own: neither the check nor a download removes or writes anything in
+    // it, and nothing is offered.
+    const auto userFolder = mDataHome.getRoot().getChildFile ("Documents");
+    struct Case { const char* name; juce::File link; juce::File userFiles; };
+    for (const auto& c : { Case { "version folder", versionFolder ("1.5.0"), userFolder },
+                           Case { "updates folder", QRVFolderManager::getUpdatesFolder(), userFolder.getChildFile ("1.5.0") } })
+    {
+        ASSERT_TRUE (c.userFiles.createDirectory()) << c.name;
+        ASSERT_TRUE (c.userFiles.getChildFile ("thesis.txt").replaceWithText ("years of work")) << c.name;
+        ASSERT_TRUE (c.userFiles.getChildFile ("Changelog.txt").replaceWithText ("mine")) << c.name;
+        ASSERT_TRUE (c.link.deleteRecursively()) << c.name;
+        ASSERT_EQ (symlink (userFolder.getFullPathName().toRawUTF8(), c.link.getFullPathName().toRawUTF8()), 0) << c.name;
+
+        serveVersion ("1.5.0", "notes");
+        serveInstaller (installerBytes (300));
+        runCheck();
+        runToTheEnd (std::make_shared<QRVDownloadUpdateJob> (&mLocator, "1.5.0", false));
+
+        EXPECT_EQ (mServer.countRequestsFor (installerPath), 0) << c.name;
+        juce::StringArray left;
+        for (const auto& entry : c.userFiles.findChildFiles (juce::File::findFilesAndDirectories, false))
+            left.add (entry.getFileName() + "=" + entry.loadFileAsString());
+        left.sort (false);
+        EXPECT_EQ (left.joinIntoString ("|"), "Changelog.txt=mine|thesis.txt=years of work") << c.name;
+        EXPECT_EQ (mIssues.getNumIssues(), 0) << c.name << ": " << queuedHeadlines().joinIntoString ("|");
+
+        for (const auto& issue : mIssues.getAllIssues())
+            mIssues.popActionableIssue (issue);
+        ASSERT_EQ (unlink (c.link.getFullPathName().toRawUTF8()), 0) << c.name;
+        ASSERT_TRUE (userFolder.deleteRecursively()) << c.name;
+    }
 }
 
 TEST_F (UpdateFlow, AChangeLogTheDiskCutsShortIsNotLeftCutAndTheUpdateIsOfferedAllTheSame)
