@@ -16,9 +16,9 @@
     The request runs on the job's own thread, so a stop request of the pool cancels it at once; an
     unreachable backend or any answer other than a well-formed 200 simply ends the job. What the
     answer changes (settings, folder, change log, the offer) is done on the message thread, while
-    this job waits; one check or download of the process runs at a time (QRVUpdateCheckGate). Job
-    and request reach the instance only through its request owner link, so an instance that goes
-    away never waits for the check. */
+    this job waits; one check or download of the product runs at a time, whatever the process
+    (QRVUpdateCheckGate). Job and request reach the instance only through its request owner link,
+    so an instance that goes away never waits for the check. */
 class QRVCheckForUpdateJob : public QRVThreadPoolJobBase,
                              public QRVProcessorAccess
 {

@@ -19,8 +19,9 @@
     offers nothing either: offering it again would only be refused again. So is a version whose
     folder is reached through a symbolic link (QRVCheckForUpdateJob::getInstallerFile).
 
-    Settings and issues are written on the message thread; one check or download of the process
-    runs at a time (QRVUpdateCheckGate), so two instances never write one installer at once. */
+    Settings and issues are written on the message thread; one check or download of the product
+    runs at a time, whatever the process (QRVUpdateCheckGate), so two instances never write one
+    installer at once, nor does a check clean a version's folder while a download writes into it. */
 class QRVDownloadUpdateJob : public QRVThreadPoolJobBase,
                              public QRVProcessorAccess
 {

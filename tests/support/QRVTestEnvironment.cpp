@@ -125,10 +125,20 @@ int qrvCountProcessThreads()
 
 int qrvRunInChildProcess (const std::function<int()>& body)
 {
+    return qrvFinishChildProcess (qrvStartChildProcess (body));
+}
+
+int qrvStartChildProcess (const std::function<int()>& body)
+{
     std::fflush (nullptr);
     const pid_t child = fork();
     if (child == 0)
         _exit (body() & 0xff);
+    return child < 0 ? -1 : (int) child;
+}
+
+int qrvFinishChildProcess (int child)
+{
     if (child < 0)
         return -1;
 

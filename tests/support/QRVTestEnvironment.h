@@ -50,6 +50,15 @@ int qrvCountProcessThreads();
     child leaves with _exit: no destructor, handler or leak check of this process runs in it. */
 int qrvRunInChildProcess (const std::function<int()>& body);
 
+/** Starts the body in a forked child process, as qrvRunInChildProcess does, but returns at once
+    with the child's process id (or -1), so that this process goes on meanwhile: another process
+    beside this one. qrvFinishChildProcess gives its exit code. */
+int qrvStartChildProcess (const std::function<int()>& body);
+
+/** Waits for a child of qrvStartChildProcess and gives what its body returned (0 to 255); -1 when
+    it died of a signal, could not be started, or had to be ended after qrvHangGuardMs. */
+int qrvFinishChildProcess (int child);
+
 /** From now on no file of the calling process may grow beyond the bytes (RLIMIT_FSIZE), as on a
     full disk: a write that would is cut short, or fails with EFBIG, rather than ending the process.
     The limit holds for the whole process: for a child of qrvRunInChildProcess. */

@@ -411,6 +411,41 @@ TEST_F (UpdateFlow, AVersionFolderReachedThroughALinkKeepsTheFilesItLeadsTo)
     }
 }
 
+TEST_F (UpdateFlow, ACheckInAnotherProcessLeavesTheInstallerThisOneIsDownloadingWhole)
+{
+    // Another host with an instance of its own checks while this one downloads: its cleaning of
+    // the version's folder must not take away the file the download is being written into.
+    serveVersion ("1.5.0", "notes");
+    serveInstaller (installerBytes (3000), 200, 100, 20);
+    const auto folder = versionFolder ("1.5.0");
+
+    const int otherProcess = qrvStartChildProcess ([this, folder]
+    {
+        // Its check starts once the download has begun writing.
+        for (int waited = 0; folder.getNumberOfChildFiles (juce::File::findFiles) == 0; waited += 5)
+        {
+            if (waited > qrvHangGuardMs)
+                return 2;
+            usleep (5000);
+        }
+        // Its own backend: this process's server is busy serving the download meanwhile.
+        QRVLoopbackHttpServer backend;
+        backend.setResponse (200, R"({"version":"1.5.0","changelog":"notes","download_url_mac":"x"})");
+        QRVBackendHelpers::setHostOverride (backend.getBaseAddress());
+        QRVCheckForUpdateJob check (&mLocator);
+        check.runJob();
+        return backend.getRequests().size() == 1 ? 0 : 3;
+    });
+    ASSERT_GT (otherProcess, 0);
+
+    runToTheEnd (std::make_shared<QRVDownloadUpdateJob> (&mLocator, "1.5.0", false));
+
+    EXPECT_EQ (qrvFinishChildProcess (otherProcess), 0);
+    EXPECT_EQ (bytesOf (folder.getChildFile ("Tiravo v1.5.0.pkg")), installerBytes (3000));
+    EXPECT_EQ (queued<InstallNewVersion>().size(), 1u) << queuedHeadlines().joinIntoString ("|");
+    EXPECT_EQ (folder.getChildFile ("Changelog.txt").loadFileAsString(), "notes");
+}
+
 TEST_F (UpdateFlow, AChangeLogTheDiskCutsShortIsNotLeftCutAndTheUpdateIsOfferedAllTheSame)
 {
     const juce::String notes { "1.5.0\nFaster morphing\nFixes\n" };
