@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -201,6 +202,44 @@ bool _writeSiblingFile (const std::string& target, const void* data, std::size_t
 
 namespace
 {
+/** How long a writer or a cut waits for the other's lock on a shared file: far longer than a cut
+    of a log takes, short enough that a process stopped while it holds the lock (in a debugger)
+    holds no other process up for long. */
+constexpr int sharedFileLockWaitMs = 2000;
+
+enum class FileLock { taken, busy, unavailable };
+
+/** Takes the lock (LOCK_SH or LOCK_EX) on the descriptor, waiting at most sharedFileLockWaitMs
+    for another holder: busy when another held it all that time, unavailable when it never can
+    be taken (a file system without locks, or one whose locks want other access than the
+    descriptor's, as a network one may). */
+FileLock _lockFile (int fd, int operation)
+{
+    for (int waited = 0;; ++waited)
+    {
+        if (flock (fd, operation | LOCK_NB) == 0)
+            return FileLock::taken;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return FileLock::unavailable;
+        if (waited >= sharedFileLockWaitMs)
+            return FileLock::busy;
+        usleep (1000);
+    }
+}
+
+/** Whether the descriptor's file is still the one at the path (a cut renames another over it). */
+bool _isStillAt (int fd, const std::string& path)
+{
+    struct stat opened {}, named {};
+    return fstat (fd, &opened) == 0 && stat (path.c_str(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+}
+
+namespace
+{
 /** Opens the path for reading only when it is a regular file of at most `maximumBytes`, checked
     before it is opened and again on the descriptor. Returns the descriptor, or -1 with `error`
     saying why; `size` is the file's size when it opened. */
@@ -303,15 +342,89 @@ bool QRVFileAccessHelpers::placeFileIfAbsent (const std::string& source, const s
 
 bool QRVFileAccessHelpers::appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error)
 {
-    // O_NONBLOCK: a pipe at the path fails to open rather than waiting for a reader; the type of
-    // what opened is checked before anything is written.
-    const int fd = path.empty() ? -1 : open (path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd < 0)
+    for (int attempt = 0;; ++attempt)
+    {
+        // O_NONBLOCK: a pipe at the path fails to open rather than waiting for a reader; the type
+        // of what opened is checked before anything is written.
+        const int fd = path.empty() ? -1 : open (path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+        if (fd < 0)
+        {
+            error = "it cannot be opened (" + std::string (std::strerror (path.empty() ? ENOENT : errno)) + ")";
+            return false;
+        }
+
+        // Held until the descriptor closes: a cut (keepFileTail) waits for this write, and a
+        // write that waited for a cut goes to the file the cut left, not to the one it replaced.
+        // Without the lock (none to be had, or a cut that holds it too long) it writes as it is.
+        if (_lockFile (fd, LOCK_SH) != FileLock::taken || _isStillAt (fd, path) || attempt >= 100)
+            return _writeAndClose (fd, data, size, false, error);
+        close (fd);
+    }
+}
+
+bool QRVFileAccessHelpers::keepFileTail (const std::string& path, std::size_t maximumBytes, std::size_t keepBytes, std::string& error)
+{
+    // Only a regular file is opened at all (a device may act when opened), and it is opened to
+    // write too, though nothing is written through it: some network file systems lock a file
+    // exclusively only for a descriptor that may write.
+    struct stat named {};
+    if (! path.empty() && stat (path.c_str(), &named) == 0 && ! S_ISREG (named.st_mode))
+    {
+        error = _describeFileType (named.st_mode);
+        return false;
+    }
+    constexpr int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    Descriptor file { path.empty() ? -1 : open (path.c_str(), O_RDWR | flags) };
+    if (file.fd < 0 && ! path.empty())
+        file.fd = open (path.c_str(), O_RDONLY | flags);
+    if (file.fd < 0)
     {
         error = "it cannot be opened (" + std::string (std::strerror (path.empty() ? ENOENT : errno)) + ")";
         return false;
     }
-    return _writeAndClose (fd, data, size, false, error);
+
+    // With the lock no write is under way or can start: the size read is the file's last. Where
+    // the file system has no locks it is cut all the same, as the writers write without them.
+    struct stat info {};
+    const auto lock = _lockFile (file.fd, LOCK_EX);
+    if (lock == FileLock::busy || ! _isStillAt (file.fd, path))
+    {
+        error = "it is being written or cut elsewhere";
+        return false;
+    }
+    if (fstat (file.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        error = _describeFileType (info.st_mode);
+        return false;
+    }
+    if ((std::size_t) info.st_size <= maximumBytes)
+        return false;
+
+    std::string tail (std::min (keepBytes, (std::size_t) info.st_size), '\0');
+    std::size_t filled = 0;
+    while (filled < tail.size())
+    {
+        const auto got = pread (file.fd, tail.data() + filled, tail.size() - filled, (off_t) ((std::size_t) info.st_size - tail.size() + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = "reading it failed (" + std::string (std::strerror (got < 0 ? errno : EIO)) + ")";
+            return false;
+        }
+        filled += (std::size_t) got;
+    }
+
+    // Renamed over it while the lock is still held on the file it replaces.
+    std::string temporary;
+    if (! _writeSiblingFile (path, tail.data(), tail.size(), false, temporary, error))
+        return false;
+    if (std::rename (temporary.c_str(), path.c_str()) == 0)
+        return true;
+
+    error = "it cannot be replaced (" + std::string (std::strerror (errno)) + ")";
+    unlink (temporary.c_str());
+    return false;
 }
 
 bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error, bool flushToDisk)

@@ -45,9 +45,19 @@ namespace QRVFileAccessHelpers
         so that writers in other processes neither write over them nor mix with them (each write
         lands whole at the end), each one checked (a write that a full disk cuts short is a
         failure, not a shorter file). Only a regular file is written, and a pipe at the path is
-        refused without waiting. On failure `error` says why.
+        refused without waiting. A cut of the file (keepFileTail) in any thread or process never
+        drops the bytes: the write waits for it (boundedly) and then goes to the file it left. On
+        failure `error` says why.
         Any thread. */
     bool appendToFile (const std::string& path, const void* data, std::size_t size, std::string& error);
+
+    /** Cuts the file at the path to its last `keepBytes` when it holds more than `maximumBytes`:
+        the tail is written beside it and renamed over it, while a lock keeps every appendToFile
+        of any thread or process waiting, so that no byte appended meanwhile is lost. Returns
+        whether the file was cut; false with an empty `error` when it was small enough, else
+        `error` says why (a cut that waited too long for the writers is left for another time).
+        Any thread. */
+    bool keepFileTail (const std::string& path, std::size_t maximumBytes, std::size_t keepBytes, std::string& error);
 
     /** Writes the bytes to a new hidden file beside the target, each one checked as by
         appendToFile, and renames it over the target: the target holds either its old content

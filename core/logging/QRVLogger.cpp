@@ -287,31 +287,14 @@ void QRVLogger::_prepareLogFile()
     if (! logFile.exists())
         logFile.create();
 
+    // Cut under a lock that every line's write takes, in this process or another: a line that
+    // another host's instance writes while the tail is copied is not left behind in the old file.
     if (logFile.getSize() > maximumLogFileBytes)
-        _trimLogFile (logFile);
-}
-
-void QRVLogger::_trimLogFile (const juce::File& logFile)
-{
-    juce::MemoryBlock tail;
     {
-        juce::FileInputStream in (logFile);
-        if (in.failedToOpen() || ! in.setPosition (in.getTotalLength() - trimmedLogFileBytes))
-            return;
-        if (in.readIntoMemoryBlock (tail, trimmedLogFileBytes) != (size_t) trimmedLogFileBytes)
-            return;
+        std::string error;
+        QRVFileAccessHelpers::keepFileTail (logFile.getFullPathName().toStdString(), (std::size_t) maximumLogFileBytes,
+                                            (std::size_t) trimmedLogFileBytes, error);
     }
-
-    juce::TemporaryFile temporary (logFile, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile(), 8192);
-        if (out.failedToOpen() || ! out.write (tail.getData(), tail.getSize()))
-            return;
-        out.flush();
-        if (out.getStatus().failed())
-            return;
-    }
-    temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::String QRVLogger::_createHeader() const

@@ -80,7 +80,6 @@ public:
 private:
     void _installCrashHandlerIfWanted();
     static void _prepareLogFile();
-    static void _trimLogFile (const juce::File& logFile);
     juce::String _createHeader() const;
 
     QRVProcessorInterface* const mProcessorInterface;

@@ -1,6 +1,7 @@
 #include "core/logging/QRVLogFileTestHelpers.h"
 #include "core/logging/QRVLogger.h"
 #include "core/settings/QRVGlobalInfo.h"
+#include "platform/QRVFileAccessHelpers.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
@@ -357,6 +358,49 @@ TEST_F (Logger, ProcessesSharingTheFileLoseNoLineAndMixNone)
     }
     EXPECT_EQ (next, std::vector<int> (numProcesses, linesPerProcess));
     EXPECT_GE (others, 1) << "the line before is kept";
+}
+
+TEST_F (Logger, ACutWhileAnotherProcessLogsLosesNoneOfItsLinesAfterTheKeptStart)
+{
+    // A host starting an instance cuts the file while another host's instance keeps logging: the
+    // cut may drop what lies before its last MiB, never a line written while it cuts.
+    configureLevel (QRVLogLevel::Error);
+    const auto logFile = QRVLogger::getLogFile();
+    ASSERT_TRUE (logFile.create());
+    const auto stop = mDataHome.getRoot().getChildFile ("stop");
+
+    const int other = qrvStartChildProcess ([&stop]
+    {
+        for (int n = 0; n < 10000000 && ! stop.exists(); ++n)
+            QRVLogger::writeToLogStatic ("other line " + juce::String (n) + " end", QRVLogLevel::Warn);
+        return 0;
+    });
+    ASSERT_GT (other, 0);
+
+    // More than the limit of whole lines, so that the cut keeps their end and what came after.
+    const std::string filler = juce::String::repeatedString (juce::String::repeatedString ("f", 1023) + "\n", 10500).toStdString();
+    int gaps = 0;
+    for (int round = 0; round < 20 && gaps == 0; ++round)
+    {
+        std::string error;
+        EXPECT_TRUE (QRVFileAccessHelpers::appendToFile (logFile.getFullPathName().toStdString(), filler.data(), filler.size(), error)) << error;
+        makeLogger();
+        EXPECT_LT (logFile.getSize(), QRVLogger::maximumLogFileBytes) << "round " << round << ": cut";
+
+        int previous = -1;
+        for (const auto& line : juce::StringArray::fromLines (logFile.loadFileAsString()))
+        {
+            if (! line.contains ("other line ") || ! line.endsWith (" end"))
+                continue;
+            const int n = line.fromFirstOccurrenceOf ("other line ", false, false).getIntValue();
+            if (previous >= 0 && n != previous + 1)
+                ADD_FAILURE() << "round " << round << ": after line " << previous << " came line " << n << " (gap " << ++gaps << ")";
+            previous = n;
+        }
+    }
+
+    EXPECT_TRUE (stop.create());
+    EXPECT_EQ (qrvFinishChildProcess (other), 0);
 }
 
 TEST_F (Logger, LogFolderThatDisappearsIsMadeAgainOnTheNextLine)
