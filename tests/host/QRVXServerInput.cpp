@@ -171,6 +171,13 @@ void QRVXServerInput::click (juce::Point<int> screenPosition)
     _button (false);
 }
 
+void QRVXServerInput::rightClick (juce::Point<int> screenPosition)
+{
+    moveTo (screenPosition);
+    _button (true, 3);
+    _button (false, 3);
+}
+
 void QRVXServerInput::doubleClick (juce::Point<int> screenPosition)
 {
     // The server stamps each event with its own time as it takes it: sent together, the four are
@@ -205,9 +212,9 @@ void QRVXServerInput::release()
     _button (false);
 }
 
-void QRVXServerInput::_button (bool down)
+void QRVXServerInput::_button (bool down, unsigned int button)
 {
-    XTestFakeButtonEvent (_display (mDisplay), 1, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent (_display (mDisplay), button, down ? True : False, CurrentTime);
     _settle (eventGapMs);
 }
 

@@ -27,6 +27,8 @@ public:
     void moveTo (juce::Point<int> screenPosition);
     /** Left button down and up at a point. */
     void click (juce::Point<int> screenPosition);
+    /** Right button down and up at a point: a context menu's gesture. */
+    void rightClick (juce::Point<int> screenPosition);
     /** Two left clicks at a point, quicker than any double-click interval. */
     void doubleClick (juce::Point<int> screenPosition);
     /** Left button down at `from`, moved in steps to `to`, up there. */
@@ -58,7 +60,8 @@ public:
 private:
     explicit QRVXServerInput (void* display);
 
-    void _button (bool down);
+    /** Button 1 (left), 3 (right), 4 and 5 (wheel up and down), 6 and 7 (wheel left and right). */
+    void _button (bool down, unsigned int button = 1);
     void _key (const juce::String& keysymName, bool down);
     /** Sends what is queued, waits until the server has handled it, then lets the windows react. */
     void _settle (int milliseconds);

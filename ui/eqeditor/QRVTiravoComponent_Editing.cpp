@@ -63,8 +63,11 @@ void QRVTiravoComponent::showFilterPopup (const juce::MouseEvent& event, QRVTira
     if (point == nullptr || indexOfPath (point->getPath()) < 0)
         return;
 
+    // At the pointer, and held by the graph: JUCE scales a menu with its target component (the
+    // editor's scale and the host's), and ends it when that component goes.
     const auto screenPosition = localPointToGlobal (getLocalPoint (event.eventComponent, event.position)).roundToInt();
-    const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 });
+    const auto options = juce::PopupMenu::Options().withTargetComponent (this)
+                                                   .withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 });
 
     // What is chosen runs later, from the message loop, after every mouse handler has returned:
     // it may delete the point that opened the menu.

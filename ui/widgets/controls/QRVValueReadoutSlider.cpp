@@ -318,7 +318,8 @@ void QRVValueReadoutSlider::_showPropertyMenu (const juce::MouseEvent& event)
     menu.addItem (lockItem, isLocked() ? "Unlock" : "Lock");
 
     const auto target = juce::Rectangle<int> (event.getEventRelativeTo (this).getPosition(), { 0, 0 });
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (target)),
+    // Held by the readout, so that JUCE scales the menu with it and ends it when the readout goes.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (localAreaToGlobal (target)),
                         [safe = juce::Component::SafePointer<QRVValueReadoutSlider> (this)] (int result) {
                             if (safe == nullptr || ! safe->_isBoundToProperty())
                                 return;

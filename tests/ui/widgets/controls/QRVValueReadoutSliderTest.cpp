@@ -426,6 +426,24 @@ TEST_F (ValueReadout, TheRightClickMenuResetsAndLocksAProperty)
     EXPECT_FALSE (mReadout.isEditingText()) << "a right click opens no text field";
 }
 
+TEST_F (ValueReadout, ThePropertyMenuOpensAtTheScaleTheReadoutIsShownAt)
+{
+    // The editor scales its content as a whole (its own scale, the host's): the menu follows.
+    bindToProperty (80.0);
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        mReadout.setTransform (juce::AffineTransform::scale (scale, scale, 20.0f, 150.0f));
+        openMenu();
+        auto* window = menuWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_FLOAT_EQ (window->getDesktopScaleFactor(), scale);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        qrvRunMessageLoopUntil ([] { return menuWindow() == nullptr; });
+    }
+}
+
 //==============================================================================
 TEST_F (ValueReadout, AnUnboundReadoutHandsTypedValuesToItsOwnerAndADoubleClickOnlyCloses)
 {
