@@ -317,7 +317,9 @@ void QRVValueReadoutSlider::_showPropertyMenu (const juce::MouseEvent& event)
         menu.addItem (resetItem, "Reset");
     menu.addItem (lockItem, isLocked() ? "Unlock" : "Lock");
 
-    const auto target = juce::Rectangle<int> (event.getEventRelativeTo (this).getPosition(), { 0, 0 });
+    // One pixel at the click: JUCE puts the menu's corner beside it.
+    const auto click = event.getEventRelativeTo (this).getPosition();
+    const juce::Rectangle<int> target (click.x, click.y, 1, 1);
     // Held by the readout, so that JUCE scales the menu with it and ends it when the readout goes.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (localAreaToGlobal (target)),
                         [safe = juce::Component::SafePointer<QRVValueReadoutSlider> (this)] (int result) {

@@ -426,9 +426,10 @@ TEST_F (ValueReadout, TheRightClickMenuResetsAndLocksAProperty)
     EXPECT_FALSE (mReadout.isEditingText()) << "a right click opens no text field";
 }
 
-TEST_F (ValueReadout, ThePropertyMenuOpensAtTheScaleTheReadoutIsShownAt)
+TEST_F (ValueReadout, ThePropertyMenuOpensAtTheClickAtTheScaleTheReadoutIsShownAt)
 {
-    // The editor scales its content as a whole (its own scale, the host's): the menu follows.
+    // The editor scales its content as a whole (its own scale, the host's): the menu follows,
+    // and opens where the right click was.
     bindToProperty (80.0);
     for (const float scale : { 1.0f, 1.5f })
     {
@@ -439,6 +440,12 @@ TEST_F (ValueReadout, ThePropertyMenuOpensAtTheScaleTheReadoutIsShownAt)
         ASSERT_NE (window, nullptr);
         EXPECT_FLOAT_EQ (window->getDesktopScaleFactor(), scale);
 
+        // The click at the readout's centre lies at 20 + 60 s, 150 + 12 s of the window; JUCE
+        // places a menu that fits below and right of the pointer with its corner there (beside
+        // the pixel of the click, as large as the scale makes it, give or take a rounding).
+        const auto clickOnScreen = mScene.getScreenPosition().toFloat() + juce::Point<float> (20.0f + 60.0f * scale, 150.0f + 12.0f * scale);
+        const auto menuOnScreen = window->getScreenPosition().toFloat();
+        EXPECT_LE (menuOnScreen.getDistanceFrom (clickOnScreen), 2.0f * scale + 1.0f) << menuOnScreen.toString() << " for " << clickOnScreen.toString();
         juce::PopupMenu::dismissAllActiveMenus();
         qrvRunMessageLoopUntil ([] { return menuWindow() == nullptr; });
     }
