@@ -9,7 +9,7 @@
 
 // The filter menu of the built plug-in's editor in JUCE's VST3 and LV2 hosting, worked through the
 // X server: a right click on a filter point opens it at the pointer, at the editor's scale, and
-// Escape or the editor's closing by the host ends it.
+// Escape, a click on the host's own window or the editor's closing by the host ends it.
 
 namespace QRVHostedEditorMenuHostTest
 {
@@ -81,6 +81,8 @@ public:
     }
 
     bool isPainted() const { return mPainted; }
+    /** A point of the host's title bar, outside the plug-in's views. */
+    juce::Point<int> titleBar() const { return mWindow.getScreenPosition() + juce::Point<int> (10, 10); }
     juce::Point<int> onScreen (juce::Point<int> mainViewPoint, double scale) const
     {
         return mEditor->getScreenPosition() + (mainViewPoint.toDouble() * scale).roundToInt();
@@ -97,6 +99,7 @@ private:
 enum class Ending
 {
     escape,
+    clickOnTheHost,
     editorClosed
 };
 
@@ -106,7 +109,7 @@ protected:
     QRVHostedPluginFormat format() const { return juce::String (GetParam()) == "VST3" ? qrvVst3Format() : qrvLv2Format(); }
 };
 
-TEST_P (HostedEditorMenu, OpensAtThePointerAtTheEditorsScaleAndEndsOnEscapeOrTheEditorsClosing)
+TEST_P (HostedEditorMenu, OpensAtThePointerAtTheEditorsScaleAndEndsOnEscapeAClickOnTheHostOrTheEditorsClosing)
 {
     juce::String whyNot;
     auto* x = QRVXServerInput::get (whyNot);
@@ -118,7 +121,7 @@ TEST_P (HostedEditorMenu, OpensAtThePointerAtTheEditorsScaleAndEndsOnEscapeOrThe
 
     for (const double scale : { 1.0, 1.5 })
     {
-        for (const auto ending : { Ending::escape, Ending::editorClosed })
+        for (const auto ending : { Ending::escape, Ending::clickOnTheHost, Ending::editorClosed })
         {
             SCOPED_TRACE ("scale " + juce::String (scale) + ", ending " + juce::String ((int) ending));
             storeScale (scale);
@@ -159,6 +162,13 @@ TEST_P (HostedEditorMenu, OpensAtThePointerAtTheEditorsScaleAndEndsOnEscapeOrThe
 
             if (ending == Ending::escape)
                 x->pressKeys ({ "Escape" });
+            else if (ending == Ending::clickOnTheHost)
+            {
+                // A press held as long as a hand holds one.
+                x->press (window->titleBar(), window->titleBar(), 1);
+                qrvRunMessageLoopFor (150);
+                x->release();
+            }
             else
                 window->closeEditor();
 

@@ -3,6 +3,7 @@
 #include "core/locator/QRVProcessorAccess.h"
 #include "core/messaging/QRVMessageListener.h"
 #include "ui/lookandfeel/QRVLookAndFeel.h"
+#include "ui/shell/QRVMenuOutsideClickWatch.h"
 #include "ui/shell/QRVPointerLeaveWatch.h"
 #include "ui/shell/QRVTooltipWindow.h"
 
@@ -127,6 +128,8 @@ private:
     QRVTooltipWindow mTooltipWindow { this, tooltipDelayMs };
     /** Hover looks and tooltips end when the pointer leaves, also where the window misses it. */
     QRVPointerLeaveWatch mPointerLeaveWatch { *this };
+    /** Menus end on a click on the host's window too. */
+    QRVMenuOutsideClickWatch mMenuOutsideClickWatch;
     juce::DropShadower mTooltipShadower;
     juce::OpenGLContext mOpenGLContext;
 
