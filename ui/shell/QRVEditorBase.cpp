@@ -179,8 +179,15 @@ bool QRVEditorBase::_fitsDisplay (double factor, const juce::Displays::Display& 
     if (mBaseWidth <= 0 || mBaseHeight <= 0)
         return true;
 
-    return factor <= usableWidthShare * display.userArea.getWidth() / mBaseWidth
-        && factor <= usableHeightShare * display.userArea.getHeight() / mBaseHeight;
+    const auto onScreen = factor * _scaleOnScreen();
+    return onScreen <= usableWidthShare * display.userArea.getWidth() / mBaseWidth
+        && onScreen <= usableHeightShare * display.userArea.getHeight() / mBaseHeight;
+}
+
+double QRVEditorBase::_scaleOnScreen() const
+{
+    const auto scale = (double) juce::Component::getApproximateScaleFactorForComponent (this);
+    return std::isfinite (scale) && scale > 0.0 ? scale : 1.0;
 }
 
 void QRVEditorBase::ensureAcceptableDimensionsForScreen()
@@ -190,11 +197,18 @@ void QRVEditorBase::ensureAcceptableDimensionsForScreen()
         return;
 
     const auto user = display->userArea;
-    if (getWidth() <= usableWidthShare * user.getWidth() && getHeight() <= usableHeightShare * user.getHeight())
+    const auto scale = _scaleOnScreen();
+    if (getWidth() * scale <= usableWidthShare * user.getWidth() && getHeight() * scale <= usableHeightShare * user.getHeight())
         return;
 
     const auto factor = _snapToDefinedScaleFactorForDisplay (getScaleFactor());
     setSize (roundHalfUp (mBaseWidth * factor), roundHalfUp (mBaseHeight * factor));
+}
+
+void QRVEditorBase::setScaleFactor (float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+    ensureAcceptableDimensionsForScreen();
 }
 
 void QRVEditorBase::setBaseSize (int width, int height)

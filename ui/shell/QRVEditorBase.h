@@ -49,8 +49,12 @@ public:
     void checkRenderEngine();
 
     /** Shrinks the editor to the nearest defined factor that fits when it does not fit its
-        display's user area (99 % of its width, 95 % of its height). */
+        display's user area (99 % of its width, 95 % of its height), at the host's scale. */
     void ensureAcceptableDimensionsForScreen();
+
+    /** The host's scale (JUCE's wrappers hand it over), by which the editor shows on top of its
+        own factor; the editor then shrinks where the two would not fit its display. */
+    void setScaleFactor (float newScale) override;
 
     /** What shows a file in the desktop's file manager after a screenshot; the platform's file
         manager by default. */
@@ -109,6 +113,9 @@ private:
         when the desktop knows none. */
     const juce::Displays::Display* _findEditorDisplay() const;
     bool _fitsDisplay (double factor, const juce::Displays::Display& display) const;
+    /** How much larger than its own size the editor shows: the host's scale, and any transform
+        of the components around it. */
+    double _scaleOnScreen() const;
     /** The editor at the base size times the stored factor, rounded, at its present position. */
     void _resizeToScaleFactor();
     void _storeScaleFactorOfSize();

@@ -155,6 +155,36 @@ namespace TiravoAudioProcessorEditorTest
             EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), 746.0 / 431.0);
         }
 
+        TEST_F (EditorWithAudio, AHostsScaleIsCountedWhenTheWindowMustFitTheScreen)
+        {
+            // JUCE's LV2 and VST3 wrappers hand the host's scale to the editor, which then shows
+            // at its own factor times the host's on a 1280 x 1024 screen. Where that would not
+            // fit (99 % of the width, 95 % of the height), the factor snaps to the defined one
+            // nearest to the stored one that fits with the host's scale.
+            struct Case { double stored; float hostScale; int width; };
+            // 746 x 1.5 x 1.5 = 1678.5 > 1267.2: within, f <= 1.132 wide and 1.504 high, so 1.1.
+            // 746 x 1.0 x 2.0 = 1492 > 1267.2: f <= 0.849 wide, so 0.8.
+            // 746 x 1.1 x 1.25 = 1025.75 fits and stays.
+            const Case cases[] { { 1.5, 1.5f, 821 }, { 1.0, 2.0f, 597 }, { 1.1, 1.25f, 821 } };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.stored) + " under a host's " + juce::String (c.hostScale));
+                settings().setSetting (scaleKey, c.stored);
+                juce::Component frame;
+                frame.setSize (1200, 900);
+                QRVTestWindow window (frame);
+                auto editor = open();
+                frame.addAndMakeVisible (*editor);
+
+                editor->setScaleFactor (c.hostScale);
+                EXPECT_EQ (size (*editor), rect (c.width, heightFor (c.width)));
+                const auto onScreen = editor->localAreaToGlobal (editor->getLocalBounds());
+                EXPECT_LE (onScreen.getWidth(), 0.99 * 1280);
+                EXPECT_LE (onScreen.getHeight(), 0.95 * 1024);
+                EXPECT_FLOAT_EQ (editor->getMainView().getTransform().mat00, (float) (c.width / 746.0)) << "the content fills the editor";
+            }
+        }
+
         TEST_F (EditorWithAudio, TheCornerResizerScalesTheWindowAtItsAspectRatio)
         {
             settings().setSetting (scaleKey, 1.0);
