@@ -528,7 +528,7 @@ void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int pieceLength = mChannelHandler->getPreparedBlockSize();
     if (numSamples <= pieceLength)
     {
-        _processPiece (buffer, midi);
+        _processPiece (buffer, midi, 0);
         return;
     }
 
@@ -542,7 +542,7 @@ void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         mMidiPiece.clear();
         mMidiPiece.addEvents (midi, start, length, -start);
-        _processPiece (piece, mMidiPiece);
+        _processPiece (piece, mMidiPiece, start);
         mMidiOut.addEvents (mMidiPiece, 0, length, start);
     }
 
@@ -550,7 +550,7 @@ void QRVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         midi.swapWith (mMidiOut);
 }
 
-void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offsetInBlock)
 {
     const int n = buffer.getNumSamples();
     auto* playHead = getPlayHead();
@@ -579,7 +579,7 @@ void QRVProcessorBase::_processPiece (juce::AudioBuffer<float>& buffer, juce::Mi
     _reportLatencyFromBlock();
     mFadeOut->setFadeInDelaySamples (mBlockLatency.load());
     _followTempoScale();
-    _followTimeline (position, n);
+    _followTimeline (position, n, offsetInBlock);
 
     juce::AudioBuffer<float> workView (mChannelHandler->getWorkChannels(), 2, n);
     mTestAudio->_generateSimpleSample (workView);
@@ -695,12 +695,16 @@ void QRVProcessorBase::_followTempoScale()
     settings->mLastBPMScalar = scale;
 }
 
-void QRVProcessorBase::_followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples)
+void QRVProcessorBase::_followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples,
+                                        int offsetInBlock)
 {
-    if (! position.hasValue() || ! position->getIsPlaying())
+    // A timeline without a time in samples cannot be followed.
+    if (! position.hasValue() || ! position->getIsPlaying() || ! position->getTimeInSamples().hasValue())
         return;
 
-    const juce::int64 start = position->getTimeInSamples().orFallback (0);
+    // Every piece of a long block reads the position of the block's start; taken as its own, a
+    // piece that followed another of the same block looked like a jump back.
+    const juce::int64 start = *position->getTimeInSamples() + offsetInBlock;
     if (start >= 0 && (mExpectedTimelinePosition < start - numSamples || mExpectedTimelinePosition > start + numSamples))
     {
         mTimelineJustSkipped.store (true);

@@ -143,8 +143,10 @@ private:
     int _readOversamplingStages() const;
     int _readBlockSizeIndex() const;
 
-    /** One host block of at most the prepared size. */
-    void _processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    /** One host block of at most the prepared size, starting `offsetInBlock` samples into the
+        block the host handed over (a longer block is run in pieces). Audio thread; allocates
+        nothing. */
+    void _processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offsetInBlock);
     /** Silences samples of the work channels that are not finite and limits the others to the
         input ceiling, before the oversampling (QRVSignalGuard). Audio thread. */
     void _guardInput (juce::AudioBuffer<float>& work, int numSamples) noexcept;
@@ -156,7 +158,9 @@ private:
     bool _applySettingsChanges();
     void _applyGraphChanges();
     void _followTempoScale();
-    void _followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples);
+    /** Flags and resets for a jump of the playing timeline. The host's position is that of its
+        block's start: a piece `offsetInBlock` samples into it is that much further on. */
+    void _followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples, int offsetInBlock);
     void _followTransport (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position);
     void _reportGeneratedAudio (const juce::AudioBuffer<float>& buffer, int numSamples);
     void _runFadeStage (juce::AudioBuffer<float>& buffer, int numSamples);
