@@ -74,6 +74,22 @@ set_source_files_properties("${TIRAVO_VST3_WRAPPER_PATCHED}" PROPERTIES
 tiravo_replace_juce_interface_source(juce_audio_plugin_client_VST3
     "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" "${TIRAVO_VST3_WRAPPER_PATCHED}")
 
+# The VST3 wrapper includes JUCE's VST3 helpers with one change (the patch file says what and why):
+# the mapping of the host's input buses, done for every block, reads each bus's channel mapping in
+# place rather than copying it, so the block allocates nothing. The wrapper includes the header by
+# its module path, which finds the copy under juce_patched/ first (its root comes before JUCE's
+# modules, below).
+set(TIRAVO_VST3_COMMON_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_processors/format_types/juce_VST3Common.h")
+set(TIRAVO_VST3_COMMON_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3Common_mapping_in_place.patch")
+set(TIRAVO_VST3_COMMON_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_processors/format_types/juce_VST3Common.h")
+tiravo_patch_juce_source("${TIRAVO_VST3_COMMON_SOURCE}" "${TIRAVO_VST3_COMMON_PATCH}" "${TIRAVO_VST3_COMMON_PATCHED}")
+target_sources(Tiravo_VST3 PRIVATE "${TIRAVO_VST3_COMMON_PATCHED}")
+# A wrapper compiled before the copy existed found the original: it is compiled again with the copy.
+# A compiler cache that holds the wrapper compiled with the original would not see the copy that
+# now comes first on the include path; the definition sets the two compilations apart.
+set_property(SOURCE "${TIRAVO_VST3_WRAPPER_PATCHED}" APPEND PROPERTY OBJECT_DEPENDS "${TIRAVO_VST3_COMMON_PATCHED}")
+set_property(SOURCE "${TIRAVO_VST3_WRAPPER_PATCHED}" APPEND PROPERTY COMPILE_DEFINITIONS TIRAVO_VST3_COMMON_MAPPING_IN_PLACE=1)
+
 # The LV2 format compiles JUCE's LV2 wrapper with one change (the patch file says what and why):
 # a state string whose byte count its characters cannot carry is refused before anything is
 # allocated for it.

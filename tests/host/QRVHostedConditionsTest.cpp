@@ -2,6 +2,7 @@
 
 #include "definitions/QRVParameters.h"
 
+#include "support/QRVAllocationCounter.h"
 #include "support/QRVOnePeakState.h"
 #include "support/QRVTestEnvironment.h"
 
@@ -45,9 +46,10 @@ struct Output
 };
 
 /** Plays left and right through in blocks cycling through the sizes; before each block calls
-    `beforeBlock` with the block's number and first sample. */
+    `beforeBlock` with the block's number and first sample. Where `allocations` is given, adds to
+    it what the calling thread allocated within the blocks. */
 Output play (juce::AudioPluginInstance& plugin, const Signal& left, const Signal& right, const std::vector<int>& blockSizes,
-             const std::function<void (int block, size_t start)>& beforeBlock = {})
+             const std::function<void (int block, size_t start)>& beforeBlock = {}, long* allocations = nullptr)
 {
     Output output { left, right };
     juce::MidiBuffer midi;
@@ -59,7 +61,11 @@ Output play (juce::AudioPluginInstance& plugin, const Signal& left, const Signal
         juce::AudioBuffer<float> buffer (channels, 2, (int) length);
         if (beforeBlock)
             beforeBlock (block, start);
+
+        const QRVAllocationCounter::Scope counting;
         plugin.processBlock (buffer, midi);
+        if (allocations != nullptr)
+            *allocations += counting.getCount();
         start += length;
     }
     return output;
@@ -192,6 +198,27 @@ TEST_P (HostedConditions, BlocksLongerThanAnnouncedWhileTheTransportPlaysSoundAs
     // room for their rounding, far below a reset or a snapped gain.
     EXPECT_LT (worstDifference (result.left, expected.left, settledAfter (rate())), 1.0e-4);
     EXPECT_LT (worstDifference (result.right, expected.right, settledAfter (rate())), 1.0e-4);
+}
+
+TEST_P (HostedConditions, AfterItsFirstBlocksThePlugInAllocatesNothingOnTheHostsThread)
+{
+    ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
+    if (! isVst3())
+        GTEST_SKIP() << "JUCE's LV2 wrapper resizes its channels to each block";
+    auto plugin = createPrepared();
+    ASSERT_NE (plugin, nullptr);
+
+    // The first blocks may settle what a restore or a preparation left to them, and the first
+    // block longer than announced may make room for its length.
+    const auto signal = sines ((int) settledAfter (rate()));
+    play (*plugin, signal, signal, { maximumBlockSize, 1000 });
+
+    // The host's thread counts what the host and the plug-in allocate within each block (JUCE's
+    // hosting itself allocates nothing there), with lengths that grow and shrink from block to
+    // block.
+    long allocations = 0;
+    play (*plugin, sines (16384), sines (16384, 1.0), { maximumBlockSize, 1, 333, 0, 7, 1000 }, {}, &allocations);
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST_P (HostedConditions, AMonoInputFeedsBothOutputs)
