@@ -203,8 +203,6 @@ TEST_P (HostedConditions, BlocksLongerThanAnnouncedWhileTheTransportPlaysSoundAs
 TEST_P (HostedConditions, AfterItsFirstBlocksThePlugInAllocatesNothingOnTheHostsThread)
 {
     ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
-    if (! isVst3())
-        GTEST_SKIP() << "JUCE's LV2 wrapper resizes its channels to each block";
     auto plugin = createPrepared();
     ASSERT_NE (plugin, nullptr);
 
