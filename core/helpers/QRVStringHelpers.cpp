@@ -4,6 +4,7 @@
 #include "definitions/QRVTextCaseSpecialWords.h"
 
 #include <cwctype>
+#include <vector>
 
 namespace
 {
@@ -53,15 +54,19 @@ juce::String QRVStringHelpers::convertCase (const juce::String& text, QRVTextCas
 
 juce::String QRVStringHelpers::toCapitalizedCase (const juce::String& text, bool keepSpecialWords, bool trimText)
 {
-    auto result = text.toLowerCase();
+    auto lower = text.toLowerCase();
     if (trimText)
-        result = result.trim();
+        lower = lower.trim();
 
+    // One pass over the characters into a buffer: a name comes from stored content and may be
+    // megabytes long, and indexing or replacing a character of a UTF-8 string walks it from the start.
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve ((size_t) lower.getNumBytesAsUTF8() + 1);
     bool capitaliseNext = true;
 
-    for (int i = 0; i < result.length(); ++i)
+    for (auto p = lower.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = result[i];
+        auto c = p.getAndAdvance();
 
         if (_isSpace (c))
         {
@@ -69,14 +74,19 @@ juce::String QRVStringHelpers::toCapitalizedCase (const juce::String& text, bool
         }
         else if (capitaliseNext && ! _isPunctuation (c))
         {
-            result = _withCharacter (result, i, _toUpper (c));
+            c = _toUpper (c);
             capitaliseNext = false;
         }
         else
         {
             capitaliseNext = capitaliseNext || _isPunctuation (c);
         }
+
+        characters.push_back (c);
     }
+
+    characters.push_back (0);
+    auto result = juce::String (juce::CharPointer_UTF32 (characters.data()));
 
     if (keepSpecialWords)
         result = _restoreSpecialWords (trimText ? result.trim() : result);

@@ -51,6 +51,15 @@ TEST (StringHelpers, CapitalisingWithoutTrimmingKeepsTheOuterSpaces)
     EXPECT_EQ (toCapitalizedCase ("  lfo rate  ", false, false), "  Lfo Rate  ");
 }
 
+TEST (StringHelpers, AMegabyteOfWordsIsCapitalisedWholeWithItsSpecialWords)
+{
+    // A name that stored content carries may be this long; every word is capitalised.
+    const auto repeated = [] (const char* words) { return juce::String::repeatedString (juce::CharPointer_UTF8 (words), 70000); };
+    const auto text = repeated ("tonalit\xc3\xa9 eq low-cut ");
+    EXPECT_TRUE (toCapitalizedCase (text, true, true) == repeated ("Tonalit\xc3\xa9 EQ Low-Cut ").trimEnd());
+    EXPECT_TRUE (toCapitalizedCase (text, false, false) == repeated ("Tonalit\xc3\xa9 Eq Low-Cut "));
+}
+
 TEST (StringHelpers, SentenceCaseCapitalisesOnlyTheFirstLetter)
 {
     EXPECT_EQ (toSentenceCase ("123", true), "123");
