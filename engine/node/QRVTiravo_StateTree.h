@@ -46,8 +46,8 @@ public:
     inline static const juce::String CONTROL_POINT_Y_NORM_PREFIX { "CONTROL_POINT_Y_NORM_" };
 
     /** The most paths, and points per path, that a stored state loads. */
-    static constexpr int maxPaths = 64;
-    static constexpr int maxPointsPerPath = 64;
+    static constexpr int maxPaths = QRVTiravo_DSPPath::maxPaths;
+    static constexpr int maxPointsPerPath = QRVTiravo_DSPPath::maxPoints;
 
     /** The span of Q that a stored state loads: ±60 dB, beyond any Q the editor's gestures reach. */
     static constexpr float lowestQ = 0.001f;

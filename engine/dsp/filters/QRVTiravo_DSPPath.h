@@ -51,6 +51,11 @@ struct QRVTiravo_DSPPath
     static constexpr float lowestCoordinate = -2.5f;
     static constexpr float highestCoordinate = 3.5f;
 
+    /** The most paths in a list, and points in a path, that a stored state carries: the editor
+        makes no more, and a stored state's reader loads no more. */
+    static constexpr int maxPaths = 64;
+    static constexpr int maxPoints = 64;
+
     int filterType = 4;                 ///< a QRVFilterMode number; a new path is a peak
     int routing = stereoRouting;
     float q = defaultQ;                 ///< linear

@@ -229,7 +229,8 @@ void QRVTiravoEditModel::_record (std::vector<QRVTiravo_DSPPath> paths)
 
 int QRVTiravoEditModel::addFilterAt (juce::Point<int> position)
 {
-    if (mWidth <= 0 || mHeight <= 0)
+    // A filter beyond what a stored state carries would be gone after the next save and load.
+    if (mWidth <= 0 || mHeight <= 0 || (int) mCurrentPaths.size() >= QRVTiravo_DSPPath::maxPaths)
         return -1;
 
     beginGesture();
@@ -253,7 +254,8 @@ int QRVTiravoEditModel::addFilterAt (juce::Point<int> position)
 
 void QRVTiravoEditModel::insertMorphPoint (int path, int insertIndex, juce::Point<int> position)
 {
-    if (! _isPath (path) || mWidth <= 0 || mHeight <= 0)
+    if (! _isPath (path) || mWidth <= 0 || mHeight <= 0
+        || mCurrentPaths[(size_t) path].points.size() >= QRVTiravo_DSPPath::maxPoints)
         return;
 
     beginGesture();

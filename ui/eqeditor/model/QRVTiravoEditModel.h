@@ -127,11 +127,11 @@ public:
         its filter point; its type by the frequency there: high pass below 40 Hz, low shelf below
         100 Hz, then peak (band pass in parallel mode) below 5 kHz, high shelf below 10 kHz, low
         pass above; the shelves and the peak get a Q of 0 dB. One new transaction. Returns its
-        index, -1 without a size. */
+        index; -1 without a size, or with QRVTiravo_DSPPath::maxPaths filters already there. */
     int addFilterAt (juce::Point<int> position);
     /** A morph point at the position (limited to the frame) inserted at an index of a filter's
         chain (-1 or beyond the end appends); the segments on both sides become straight and the
-        point is selected. One new transaction. */
+        point is selected. One new transaction; none on a chain of QRVTiravo_DSPPath::maxPoints. */
     void insertMorphPoint (int path, int insertIndex, juce::Point<int> position);
     /** Moves a morph point to the position, limited to the frame; a segment next to it that was
         straight stays straight. Joins the present transaction (beginGesture opens one). */

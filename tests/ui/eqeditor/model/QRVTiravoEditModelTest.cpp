@@ -189,6 +189,34 @@ namespace QRVTiravoEditModelTest
         }
 
         //==============================================================================
+        TEST_F (TiravoEditModel, FiltersAndMorphPointsAreAddedOnlyAsFarAsASavedStateBringsThemBack)
+        {
+            // Double-clicks and appended points far beyond what a state carries (64 filters of
+            // at most 64 points): a save and a restore bring back exactly what the editor shows.
+            open ({ recordAt ({ { 100, 100 } }) });
+            std::vector<int> added;
+            for (int i = 0; i < 70; ++i)
+                added.push_back (mModel.addFilterAt ({ 30 + 9 * i, 150 }));
+            for (int i = 0; i < 70; ++i)
+                mModel.insertMorphPoint (0, -1, { 30 + 9 * i, 60 });
+
+            // The 64th filter is the last one made; the double-clicks after it make none.
+            EXPECT_EQ (added[62], 63);
+            EXPECT_EQ (added[63], -1);
+            EXPECT_EQ (added[69], -1);
+            ASSERT_EQ (mModel.getPaths().size(), 64u);
+            EXPECT_EQ (mModel.getPaths()[0].points.size(), 64);
+            EXPECT_TRUE (nodePaths() == mModel.getPaths());
+
+            juce::MemoryBlock state;
+            mProcessor.getStateInformation (state);
+            TiravoAudioProcessor restored;
+            restored.setStateInformation (state.getData(), (int) state.getSize());
+            auto& restoredNode = *dynamic_cast<QRVTiravoNode*> (restored.getAudioGraphManagerInterface()->getNodeProcessor (QRVNodeDefines::EFFECT_NODE_ID));
+            EXPECT_EQ (restoredNode.getDSPPaths().size(), mModel.getPaths().size());
+            EXPECT_TRUE (restoredNode.getDSPPaths() == mModel.getPaths());
+        }
+
         TEST_F (TiravoEditModel, DraggingAMorphPointKeepsItInTheFrameAndItsStraightSegmentsStraight)
         {
             struct Case
