@@ -644,6 +644,16 @@ void QRVTiravoEditModel::_keepInsideRows (QRVTiravo_DSPPath& record) const
     const auto height = (float) mHeight;
     QRVTiravo_ChainGeometry::keepInside (after, (float) mWidth, QRVTiravo_Helpers::gainToY (outerDecibels, getMaxGain(), height),
                                          QRVTiravo_Helpers::gainToY (-outerDecibels, getMaxGain(), height));
+
+    // Under the 6 dB scale a curve kept inside the rows may have its control point beyond the
+    // span of a coordinate, where the filter bank, a stored state and the editor's next reading
+    // limit it: it is limited here, so that the curve shown is the one they keep. The rows lie
+    // within the span, so the curve, within the hull of its three points, stays inside them.
+    const auto width = (float) mWidth;
+    for (auto& point : after)
+        point.control = { juce::jlimit (QRVTiravo_DSPPath::lowestCoordinate * width, QRVTiravo_DSPPath::highestCoordinate * width, point.control.x),
+                          juce::jlimit (QRVTiravo_DSPPath::lowestCoordinate * height, QRVTiravo_DSPPath::highestCoordinate * height, point.control.y) };
+
     _writeChanges (record, before, after);
 }
 

@@ -217,6 +217,40 @@ namespace QRVTiravoEditModelTest
             EXPECT_TRUE (restoredNode.getDSPPaths() == mModel.getPaths());
         }
 
+        TEST_F (TiravoEditModel, ABentChainTypedHighUnderTheSmallestScaleKeepsItsControlPointWhereAStoredStateKeepsIt)
+        {
+            // Under the 6 dB scale the rows of +36 dB lie 2.5 heights above the graph's top, where
+            // a coordinate's span ends. A segment bent up to the frame's top, its filter point
+            // typed up by 2.4 heights: the chain follows; kept inside the rows, the curve would
+            // need its control point 2.9 heights above the top. It takes the span's edge, and its
+            // middle (a quarter of each end and half the control point) stays within the rows.
+            open ({ recordAt ({ { 362, 119 }, { 500, 119 } }) }, graphWidth, graphHeight, QRVTiravo::Scale6dB);
+            mModel.bendSegment (0, 1, { 431.0f, -119.0f });
+            Model::FilterValues raised;
+            raised.position = { 362.0f, 119.0f - 2.4f * graphHeight };
+            mModel.beginGesture();
+            mModel.setFilterValues (0, Model::filterPoint, raised);
+
+            const float rowsTop = -2.5f * graphHeight;
+            EXPECT_FLOAT_EQ (controlOf (0, 1).y, rowsTop);
+            EXPECT_EQ (pixelOf (0, 0).y, -452.0f);
+            EXPECT_EQ (pixelOf (0, 1).y, -452.0f);
+            EXPECT_GE ((pixelOf (0, 0).y + 2.0f * controlOf (0, 1).y + pixelOf (0, 1).y) / 4.0f, rowsTop);
+
+            // A save and a restore, and an editor opened on it, bring back the same curve.
+            juce::MemoryBlock state;
+            mProcessor.getStateInformation (state);
+            TiravoAudioProcessor restored;
+            restored.setStateInformation (state.getData(), (int) state.getSize());
+            auto& restoredNode = *dynamic_cast<QRVTiravoNode*> (restored.getAudioGraphManagerInterface()->getNodeProcessor (QRVNodeDefines::EFFECT_NODE_ID));
+            EXPECT_TRUE (restoredNode.getDSPPaths() == mModel.getPaths());
+
+            Model reopened { QRVTiravoNodeInterface::find (&restored, QRVNodeDefines::EFFECT_NODE_ID) };
+            reopened.setGraphSize (graphWidth, graphHeight);
+            EXPECT_EQ (reopened.readFromNode(), 0) << "repairs";
+            EXPECT_TRUE (reopened.getPaths() == mModel.getPaths());
+        }
+
         TEST_F (TiravoEditModel, DraggingAMorphPointKeepsItInTheFrameAndItsStraightSegmentsStraight)
         {
             struct Case
