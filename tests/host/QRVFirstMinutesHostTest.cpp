@@ -5,6 +5,7 @@
 
 #include "core/settings/QRVFolderManager.h"
 #include "definitions/QRVInterfaceDefines.h"
+#include "support/QRVPeakResponse.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <memory>
 #include <optional>
 
@@ -63,28 +63,6 @@ double frequencyAt (juce::Point<int> graphPoint)
 double gainAt (juce::Point<int> graphPoint)
 {
     return 18.0 * (1.0 - 2.0 * graphPoint.y / (double) graphArea.getHeight());
-}
-
-/** |H| in dB of the analog peak prototype at f for a filter at f0, prewarped for the rate the
-    effect filters at (the host rate doubled until it reaches 88.2 kHz). */
-double peakResponseDb (double f, double f0, double q, double gainDb)
-{
-    double filterRate = sampleRate;
-    while (filterRate < 88200.0)
-        filterRate *= 2.0;
-
-    const std::complex<double> s (0.0, std::tan (pi * f / filterRate) / std::tan (pi * f0 / filterRate));
-    const double a = std::pow (10.0, gainDb / 40.0);
-    const auto h = (s * s + s * (a / q) + 1.0) / (s * s + s / (a * q) + 1.0);
-    return 20.0 * std::log10 (std::abs (h));
-}
-
-/** A new peak in the middle band has QdB 0 (Q 1), and the effect adapts Q to the gain by
-    default: above 6 dB Q grows with |gain| / 6. */
-double adaptedQ (double gainDb)
-{
-    const double g = std::abs (gainDb);
-    return g > 6.0 ? g / 6.0 : g / 12.0 + 0.5;
 }
 
 /** dB: the effect's half-band stages ripple far below this around 1 kHz (the measured errors are
@@ -380,7 +358,8 @@ TEST_P (FirstMinutes, DrawHearDragUndoSaveStepAndReopen)
         tone.setFrequency (movedFrequency);
         EXPECT_NEAR (tone.measureGainDb(), movedGain, gainTolerance) << movedFrequency << " Hz";
         tone.setFrequency (firstFrequency);
-        EXPECT_NEAR (tone.measureGainDb(), peakResponseDb (firstFrequency, movedFrequency, adaptedQ (movedGain), movedGain), gainTolerance)
+        // A new peak in the middle band has QdB 0 (Q 1), which the effect adapts to the gain.
+        EXPECT_NEAR (tone.measureGainDb(), qrvPeakResponseDb (firstFrequency, movedFrequency, qrvAdaptedQ (movedGain, 1.0), movedGain, sampleRate), gainTolerance)
             << "the old place after the move";
 
         // Ctrl+Z, with the pointer over the graph, undoes the whole drag in one step.

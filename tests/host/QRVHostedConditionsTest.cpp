@@ -5,6 +5,7 @@
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVOnePeakState.h"
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVTimelinePlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -122,25 +123,6 @@ protected:
     }
 };
 
-/** A host's timeline playing at 120 beats a minute from where the test moves it. */
-class TimelinePlayHead : public juce::AudioPlayHead
-{
-public:
-    void moveTo (juce::int64 sample) { mSample = sample; }
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo position;
-        position.setIsPlaying (true);
-        position.setBpm (120.0);
-        position.setTimeInSamples (mSample);
-        return position;
-    }
-
-private:
-    juce::int64 mSample = 0;
-};
-
 const std::vector<int> oddSizes { 1, 2, 3, 0, 7, 511, 1, 333, 0, 64, 1000, 5, 512 };
 }
 
@@ -170,7 +152,7 @@ TEST_P (HostedConditions, BlocksLongerThanAnnouncedWhileTheTransportPlaysSoundAs
     // The host's timeline plays on, sample for sample with the blocks, and the host moves the
     // Scale parameter where both runs start a block (every 4096 samples): the peak's gain glides,
     // and would jump where the effect took the timeline for one that skipped.
-    TimelinePlayHead timeline;
+    QRVTimelinePlayHead timeline;
     juce::AudioPluginInstance* playing = nullptr;
     const auto followTimeline = [&timeline, &playing] (int, size_t start)
     {

@@ -1,26 +1,11 @@
 #include "host/QRVHostedToneThread.h"
 
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVToneFit.h"
 
 #include <chrono>
 #include <cmath>
 #include <limits>
-
-/** Amplitude of the sine of `cyclesPerSample` in the signal, by a least-squares fit of a sine and
-    a cosine (so the phase does not matter); `firstIndex` is the first sample's index in the run. */
-double QRVHostedToneThread::_amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex)
-{
-    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-    for (size_t n = 0; n < signal.size(); ++n)
-    {
-        const double phase = twoPi * std::fmod (cyclesPerSample * (double) (firstIndex + (juce::int64) n), 1.0);
-        const double s = std::sin (phase), c = std::cos (phase);
-        ss += s * s; cc += c * c; sc += s * c;
-        ys += signal[n] * s; yc += signal[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    return std::hypot ((ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det);
-}
 
 QRVHostedToneThread::QRVHostedToneThread (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize, double frequency)
     : mPlugin (plugin), mSampleRate (sampleRate), mBlockSize (blockSize), mFrequency (frequency),
@@ -122,5 +107,5 @@ double QRVHostedToneThread::measureGainDb (int settleSamples)
     if (! captured)
         return std::numeric_limits<double>::quiet_NaN();
 
-    return 20.0 * std::log10 (_amplitudeOf (mCapture, mFrequency.load() / mSampleRate, from) / toneAmplitude);
+    return 20.0 * std::log10 (qrvToneAmplitude (mCapture, 0, mFrequency.load() / mSampleRate, from) / toneAmplitude);
 }

@@ -41,7 +41,6 @@ private:
     static constexpr double twoPi = juce::MathConstants<double>::twoPi;
     static constexpr int fitWindow = 8192;
 
-    static double _amplitudeOf (const std::vector<float>& signal, double cyclesPerSample, juce::int64 firstIndex);
     void _run();
     /** Keeps the block's left output where it falls in the requested window. */
     void _capture (const juce::AudioBuffer<float>& block, juce::int64 firstSample);

@@ -3,11 +3,12 @@
 #include "support/QRVTestEnvironment.h"
 
 #include "support/QRVOnePeakState.h"
+#include "support/QRVPeakResponse.h"
+#include "support/QRVToneFit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <vector>
 
 namespace QRVProcessorHostTest
@@ -80,32 +81,7 @@ namespace
     /** Amplitude of the sine of that frequency in the signal from `from` on, by a least-squares fit. */
     double amplitudeOf (const Signal& signal, double frequency, double sampleRate, size_t from)
     {
-        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-        for (size_t n = from; n < signal.size(); ++n)
-        {
-            const double s = std::sin (2.0 * pi * frequency * (double) n / sampleRate);
-            const double c = std::cos (2.0 * pi * frequency * (double) n / sampleRate);
-            ss += s * s; cc += c * c; sc += s * c;
-            ys += signal[n] * s; yc += signal[n] * c;
-        }
-        const double det = ss * cc - sc * sc;
-        const double a = (ys * cc - yc * sc) / det;
-        const double b = (yc * ss - ys * sc) / det;
-        return std::hypot (a, b);
-    }
-
-    /** |H| in dB of the analog peak prototype at f for a filter at f0, prewarped for the rate the
-        effect filters at: the host rate doubled until it reaches 88.2 kHz. */
-    double peakResponseDb (double f, double f0, double q, double gainDb, double hostRate)
-    {
-        double filterRate = hostRate;
-        while (filterRate < 88200.0)
-            filterRate *= 2.0;
-
-        const std::complex<double> s (0.0, std::tan (pi * f / filterRate) / std::tan (pi * f0 / filterRate));
-        const double A = std::pow (10.0, gainDb / 40.0);
-        const auto h = (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
-        return 20.0 * std::log10 (std::abs (h));
+        return qrvToneAmplitude (signal, from, frequency / sampleRate);
     }
 
     struct PeakPath
@@ -116,8 +92,6 @@ namespace
     };
 
     constexpr double pathQ = 0.70710677;
-    /** The effect adapts Q to the gain by default: above 6 dB, Q grows with |gain| / 6. */
-    double adaptedQ (double gainDb) { return std::abs (gainDb) > 6.0 ? pathQ * std::abs (gainDb) / 6.0 : pathQ * (std::abs (gainDb) / 12.0 + 0.5); }
 
     /** The latency the plug-in reports. A VST3 plug-in announces a change of latency through its
         own message thread, so the host hears of it a moment after preparing. */
@@ -246,10 +220,10 @@ TEST_P (HostedProcessor, APeakPathShapesTheResponseAsItsFilterPrototype)
     const PeakPath peak;
     restoreChunk (*plugin, chunkWithPeakPath (*plugin, peak));
 
-    const double q = adaptedQ (peak.gainDb);
+    const double q = qrvAdaptedQ (peak.gainDb, pathQ);
     for (const double frequency : { 1000.0, 100.0, 300.0, 2500.0, 8000.0 })
         EXPECT_NEAR (measuredGainDb (*plugin, frequency, sampleRate),
-                     peakResponseDb (frequency, peak.frequency, q, peak.gainDb, sampleRate), 0.15)
+                     qrvPeakResponseDb (frequency, peak.frequency, q, peak.gainDb, sampleRate), 0.15)
             << frequency << " Hz";
 }
 

@@ -8,11 +8,13 @@
 
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVTimelinePlayHead.h"
+#include "support/QRVPeakResponse.h"
+#include "support/QRVToneFit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <vector>
 
 namespace QRVProcessorHostConditionsTest
@@ -55,30 +57,7 @@ namespace
     /** Amplitude of the sine of that frequency in the signal from `from` on, by a least-squares fit. */
     double amplitudeOf (const Signal& signal, double frequency, double sampleRate, size_t from)
     {
-        double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-        for (size_t n = from; n < signal.size(); ++n)
-        {
-            const double s = std::sin (2.0 * pi * frequency * (double) n / sampleRate);
-            const double c = std::cos (2.0 * pi * frequency * (double) n / sampleRate);
-            ss += s * s; cc += c * c; sc += s * c;
-            ys += signal[n] * s; yc += signal[n] * c;
-        }
-        const double det = ss * cc - sc * sc;
-        return std::hypot ((ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det);
-    }
-
-    /** |H| in dB of the analog peak prototype at f for a filter at f0, prewarped for the rate the
-        effect filters at: the host rate doubled until it reaches 88.2 kHz. */
-    double peakResponseDb (double f, double f0, double q, double gainDb, double hostRate)
-    {
-        double filterRate = hostRate;
-        while (filterRate < 88200.0)
-            filterRate *= 2.0;
-
-        const std::complex<double> s (0.0, std::tan (pi * f / filterRate) / std::tan (pi * f0 / filterRate));
-        const double A = std::pow (10.0, gainDb / 40.0);
-        const auto h = (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
-        return 20.0 * std::log10 (std::abs (h));
+        return qrvToneAmplitude (signal, from, frequency / sampleRate);
     }
 
     /** A stereo peak at the frequency on the graph's axis (log (1 + 999 t) / log 1000 of its
@@ -92,13 +71,6 @@ namespace
         const auto x = (float) (std::log (1.0 + (frequency - lowest) * 999.0 / (highest - lowest)) / std::log (1000.0));
         path.points.add ({ x, 0.5f - gainDb / 36.0f, 0.0f, 0.0f });
         return path;
-    }
-
-    /** Q as the effect adapts it to the gain by default: above 6 dB it grows with |gain| / 6. */
-    double adaptedQ (double gainDb)
-    {
-        constexpr double pathQ = 0.70710677;
-        return std::abs (gainDb) > 6.0 ? pathQ * std::abs (gainDb) / 6.0 : pathQ * (std::abs (gainDb) / 12.0 + 0.5);
     }
 
     /** The two outputs of a run, and the allocations its blocks made. */
@@ -185,24 +157,6 @@ namespace
 
     const std::vector<int> oddSizes { 1, 2, 3, 0, 7, 511, 1, 333, 0, 64, 1023, 5 };
 
-    /** A host's timeline playing at 120 beats a minute from where the test moves it. */
-    class TimelinePlayHead : public juce::AudioPlayHead
-    {
-    public:
-        void moveTo (juce::int64 sample) { mSample = sample; }
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo position;
-            position.setIsPlaying (true);
-            position.setBpm (120.0);
-            position.setTimeInSamples (mSample);
-            return position;
-        }
-
-    private:
-        juce::int64 mSample = 0;
-    };
 
     class HostConditions : public ::testing::TestWithParam<Condition>
     {
@@ -400,7 +354,7 @@ TEST_F (HostConditionsFrame, ParametersAtTheirEndsOnEveryBlockStayFiniteAndThePa
                 const auto input = sine (rate, frequency, 32768);
                 const auto after = play (processor, input, input, { 256 });
                 const double gain = 20.0 * std::log10 (amplitudeOf (after.left, frequency, rate, 16384) / 0.25);
-                EXPECT_NEAR (gain, peakResponseDb (frequency, peakFrequency, adaptedQ (gainDb), gainDb, rate), 0.2)
+                EXPECT_NEAR (gain, qrvPeakResponseDb (frequency, peakFrequency, qrvAdaptedQ (gainDb, 0.70710677), gainDb, rate), 0.2)
                     << frequency << " Hz";
             }
         }
@@ -417,7 +371,7 @@ TEST_F (HostConditionsFrame, BlocksLongerThanAnnouncedWhileTheTransportPlaysSoun
 
         // The timeline plays on with the blocks, and the Scale parameter moves where both runs
         // start a block (every 4096 samples): the peak's gain glides from there.
-        TimelinePlayHead timeline;
+        QRVTimelinePlayHead timeline;
         const auto host = [&timeline] (juce::AudioProcessor& p, int, size_t start)
         {
             timeline.moveTo ((juce::int64) start);

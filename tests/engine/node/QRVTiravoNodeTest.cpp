@@ -8,6 +8,7 @@
 #include "support/QRVAllocationCounter.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLocator.h"
+#include "support/QRVToneFit.h"
 
 #include <gtest/gtest.h>
 
@@ -521,18 +522,10 @@ TEST_F (QRVTiravoNodeWithParametersTest, HalfDryHalfWetWithoutPathsIsFlatTo20kHz
 {
     constexpr double pi = juce::MathConstants<double>::pi;
 
-    // The amplitude of the tone at omega in x[from ..], by least squares on its sine and cosine.
+    // The amplitude of the tone at omega in x[from ..].
     auto amplitudeOf = [] (const std::vector<float>& x, size_t from, double omega)
     {
-        double ss = 0.0, cc = 0.0, sc = 0.0, xs = 0.0, xc = 0.0;
-        for (size_t n = from; n < x.size(); ++n)
-        {
-            const double s = std::sin (omega * (double) n), c = std::cos (omega * (double) n);
-            ss += s * s; cc += c * c; sc += s * c; xs += x[n] * s; xc += x[n] * c;
-        }
-        const double det = ss * cc - sc * sc;
-        const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
-        return std::hypot (a, b);
+        return qrvToneAmplitude (x, from, omega / (2.0 * juce::MathConstants<double>::pi));
     };
 
     for (const double rate : { 44100.0, 48000.0 })
