@@ -1,4 +1,4 @@
-#include "core/settings/QRVFolderManager.h"
+#include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVXServerInput.h"
 
@@ -24,25 +24,6 @@ const juce::Point<int> graphSpot { 300, 150 };
 /** The control bar's frequency of the selected filter, in the same view. */
 const juce::Point<int> freqReadout { 275, 286 };
 
-void storeScaleOne()
-{
-    const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
-    auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
-    if (settings == nullptr)
-        settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
-    settings->setAttribute ("EDITOR_SCALE_FACTOR", 1.0);
-    ASSERT_TRUE (settings->writeTo (file));
-}
-
-double paintedShare (const juce::Image& pixels)
-{
-    int painted = 0;
-    for (int y = 0; y < pixels.getHeight(); ++y)
-        for (int x = 0; x < pixels.getWidth(); ++x)
-            painted += pixels.getPixelAt (x, y) != juce::Colours::black ? 1 : 0;
-    return pixels.isValid() ? (double) painted / (pixels.getWidth() * pixels.getHeight()) : 0.0;
-}
-
 /** The host's window around the plug-in's editor; it notes the keys that reach it. */
 class HostWindow : public juce::DocumentWindow,
                    private juce::KeyListener
@@ -66,7 +47,7 @@ public:
         mPainted = qrvRunMessageLoopUntil ([&]
         {
             x.moveTo (mEditor->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
-            return paintedShare (x.grab (mEditor->getScreenBounds())) > 0.9;
+            return QRVHostedEditorPicture::paintedShare (x.grab (mEditor->getScreenBounds())) > 0.9;
         }, qrvHangGuardMs);
         qrvRunMessageLoopFor (300);
     }
@@ -137,7 +118,7 @@ TEST_P (HostedEditorKeys, UndoRedoAndTypedValuesReachTheEditorAndSpaceReachesThe
         GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
 
     const QRVTemporaryDataHome dataHome;
-    storeScaleOne();
+    ASSERT_TRUE (qrvStoreEditorScale (1.0));
     auto plugin = qrvCreateHostedPlugin (isVst3() ? qrvVst3Format() : qrvLv2Format(), 48000.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);

@@ -1,4 +1,4 @@
-#include "core/settings/QRVFolderManager.h"
+#include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVXServerInput.h"
 
@@ -18,27 +18,6 @@ namespace
 
 /** A place on the equaliser graph of the 746 x 431 main view, at scale 1, away from every other view. */
 const juce::Point<int> graphSpot { 300, 150 };
-
-/** The editor's scale in the plug-in's machine-wide settings; read by an instance when it is made. */
-void storeScale (double factor)
-{
-    const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
-    auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
-    if (settings == nullptr)
-        settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
-    settings->setAttribute ("EDITOR_SCALE_FACTOR", factor);
-    ASSERT_TRUE (settings->writeTo (file));
-}
-
-/** The share of pixels that are not the host's black backdrop. */
-double paintedShare (const juce::Image& pixels)
-{
-    int painted = 0;
-    for (int y = 0; y < pixels.getHeight(); ++y)
-        for (int x = 0; x < pixels.getWidth(); ++x)
-            painted += pixels.getPixelAt (x, y) != juce::Colours::black ? 1 : 0;
-    return pixels.isValid() ? (double) painted / (pixels.getWidth() * pixels.getHeight()) : 0.0;
-}
 
 /** The instance's editor in a top-level window of the host, with a title bar of the host's own
     above it, painted on the screen. */
@@ -62,7 +41,7 @@ public:
         mPainted = qrvRunMessageLoopUntil ([&]
         {
             x.moveTo (mEditor->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
-            return paintedShare (x.grab (mEditor->getScreenBounds())) > 0.9;
+            return QRVHostedEditorPicture::paintedShare (x.grab (mEditor->getScreenBounds())) > 0.9;
         }, qrvHangGuardMs);
         qrvRunMessageLoopFor (300);
     }
@@ -124,7 +103,7 @@ TEST_P (HostedEditorMenu, OpensAtThePointerAtTheEditorsScaleAndEndsOnEscapeAClic
         for (const auto ending : { Ending::escape, Ending::clickOnTheHost, Ending::editorClosed })
         {
             SCOPED_TRACE ("scale " + juce::String (scale) + ", ending " + juce::String ((int) ending));
-            storeScale (scale);
+            ASSERT_TRUE (qrvStoreEditorScale (scale));
             auto plugin = qrvCreateHostedPlugin (format(), 48000.0, 512);
             ASSERT_NE (plugin, nullptr);
             plugin->prepareToPlay (48000.0, 512);

@@ -24,4 +24,17 @@ namespace QRVHostedEditorPicture
                 return false;
         return true;
     }
+
+    /** The share of pixels that are not the host's black backdrop. */
+    inline double paintedShare (const juce::Image& pixels)
+    {
+        if (! pixels.isValid())
+            return 0.0;
+
+        int painted = 0;
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            for (int x = 0; x < pixels.getWidth(); ++x)
+                painted += pixels.getPixelAt (x, y) != juce::Colours::black ? 1 : 0;
+        return (double) painted / (pixels.getWidth() * pixels.getHeight());
+    }
 }

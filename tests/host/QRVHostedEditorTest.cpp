@@ -1,4 +1,4 @@
-#include "core/settings/QRVFolderManager.h"
+#include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedPlugin.h"
 #include "ui/support/QRVWindowPixels.h"
 
@@ -18,20 +18,6 @@ namespace QRVHostedEditorTest
 {
     namespace
     {
-        /** The plug-in's machine-wide settings file in the test's data home, with `factor` stored as
-            the editor's scale. Stored before the instance is made, which reads it then: a running
-            instance saves its whole settings tree whenever a start-up job records something (an
-            update check's end), so a file edited meanwhile could be written over. */
-        void storeScaleFactor (double factor)
-        {
-            const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
-            auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
-            if (settings == nullptr)
-                settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
-            settings->setAttribute ("EDITOR_SCALE_FACTOR", factor);
-            ASSERT_TRUE (settings->writeTo (file));
-        }
-
         double storedScaleFactor()
         {
             const juce::File dataHome (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
@@ -79,20 +65,6 @@ namespace QRVHostedEditorTest
             std::thread mThread;
         };
 
-        /** The share of pixels that are not the host's black backdrop. */
-        double paintedShare (const juce::Image& pixels)
-        {
-            if (! pixels.isValid())
-                return 0.0;
-
-            int painted = 0;
-            for (int y = 0; y < pixels.getHeight(); ++y)
-                for (int x = 0; x < pixels.getWidth(); ++x)
-                    painted += pixels.getPixelAt (x, y) != juce::Colours::black ? 1 : 0;
-
-            return (double) painted / (pixels.getWidth() * pixels.getHeight());
-        }
-
         class HostedEditor : public ::testing::TestWithParam<const char*>
         {
         protected:
@@ -105,7 +77,7 @@ namespace QRVHostedEditorTest
         TEST_P (HostedEditor, OpensAtTheStoredScaleInARealWindowAndPaints)
         {
             QRVTestWindow::prepareWindowSystem();
-            storeScaleFactor (1.25);
+            ASSERT_TRUE (qrvStoreEditorScale (1.25));
             auto plugin = qrvCreateHostedPlugin (format(), 48000.0, 256);
             ASSERT_NE (plugin, nullptr);
             ASSERT_TRUE (plugin->hasEditor());
@@ -138,7 +110,7 @@ namespace QRVHostedEditorTest
             {
                 qrvRunMessageLoopFor (300);
                 pixels = qrvReadWindowPixels (frame.getPeer()->getNativeHandle());
-                painted = paintedShare (pixels) > 0.9;
+                painted = QRVHostedEditorPicture::paintedShare (pixels) > 0.9;
                 if (! painted)
                 {
                     editor->setSize (932, 538);
@@ -146,7 +118,7 @@ namespace QRVHostedEditorTest
                     editor->setSize (933, 539);
                 }
             }
-            EXPECT_TRUE (painted) << paintedShare (pixels);
+            EXPECT_TRUE (painted) << QRVHostedEditorPicture::paintedShare (pixels);
             QRVScreenshots::save (pixels, juce::String ("hosted_editor_") + GetParam());
             EXPECT_NEAR (storedScaleFactor(), 933.0 / 746.0, 0.5 / 746.0);
             EXPECT_GT (audio.mBlocks.load(), 0);

@@ -1,4 +1,3 @@
-#include "core/settings/QRVFolderManager.h"
 #include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVHostedToneThread.h"
@@ -57,18 +56,6 @@ struct HostRecord : juce::AudioProcessorListener
     juce::StringArray events;
     std::atomic<int> offHostThread { 0 };
 };
-
-/** The editor's scale in the plug-in's machine-wide settings at 1, where the points above lie
-    (another test of the run may have stored another); read by the instance when it is made. */
-void storeScaleOne()
-{
-    const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
-    auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
-    if (settings == nullptr)
-        settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
-    settings->setAttribute ("EDITOR_SCALE_FACTOR", 1.0);
-    ASSERT_TRUE (settings->writeTo (file));
-}
 
 juce::MemoryBlock chunkWithOnePeak (juce::AudioPluginInstance& plugin, bool isVst3)
 {
@@ -143,7 +130,8 @@ TEST_P (HostedGesture, AnEditorClosedWhileAKnobIsHeldEndsTheHostsGestureAndTheNe
     if (x == nullptr)
         GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
 
-    storeScaleOne();
+    // Scale 1, where the points above lie (another test of the run may have stored another).
+    ASSERT_TRUE (qrvStoreEditorScale (1.0));
     auto plugin = qrvCreateHostedPlugin (isVst3() ? qrvVst3Format() : qrvLv2Format(), sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
