@@ -1,4 +1,5 @@
 #include "host/QRVHostedEditorPicture.h"
+#include "host/QRVHostedEditorScale.h"
 #include "host/QRVHostedPlugin.h"
 #include "ui/support/QRVWindowPixels.h"
 

@@ -1,4 +1,5 @@
 #include "host/QRVHostedEditorPicture.h"
+#include "host/QRVHostedEditorScale.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVHostedToneThread.h"
 #include "host/QRVXServerInput.h"

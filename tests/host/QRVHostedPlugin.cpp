@@ -1,7 +1,5 @@
 #include "host/QRVHostedPlugin.h"
 
-#include "core/settings/QRVFolderManager.h"
-
 #include "support/QRVTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -160,14 +158,4 @@ bool qrvProcessUntil (juce::AudioPluginInstance& plugin, int blockSize, const st
     }
 
     return true;
-}
-
-bool qrvStoreEditorScale (double factor)
-{
-    const auto file = QRVFolderManager::getAppFolder().getChildFile ("global.settings");
-    auto settings = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
-    if (settings == nullptr)
-        settings = std::make_unique<juce::XmlElement> ("GLOBAL_INFO");
-    settings->setAttribute ("EDITOR_SCALE_FACTOR", factor);
-    return settings->writeTo (file);
 }

@@ -37,12 +37,6 @@ void qrvRestorePluginChunk (juce::AudioPluginInstance& plugin, const juce::Memor
 /** The document of the plug-in's chunk inside the host state; null when there is none. */
 std::unique_ptr<juce::XmlElement> qrvPluginDocumentInHostState (juce::AudioPluginInstance& plugin, bool isVst3);
 
-/** Stores `factor` as the editor's scale in the plug-in's machine-wide settings file in the test's
-    data home; returns whether it was written. Store it before the instance is made, which reads it
-    then: a running instance saves its whole settings tree whenever a start-up job records
-    something (an update check's end), so a file edited meanwhile could be written over. */
-bool qrvStoreEditorScale (double factor);
-
 /** Plays the plug-in as a running host does, blocks of silence at about real-time pace, until the
     predicate holds or the time is up. Returns whether the predicate held. A restore from the host
     is applied on the plug-in's own message thread, so tests wait for it this way. */
