@@ -104,6 +104,21 @@ namespace
 
         graph.prepareToPlay (48000.0, preparedBlockSize);
     }
+
+    /** The product's layout around `effect` (node 3): audio and MIDI in and out, the audio through
+        the effect; prepared at 44.1 kHz. */
+    void addFiveNodeLayout (QRVAudioGraphManager& manager, std::unique_ptr<juce::AudioProcessor> effect)
+    {
+        manager.setPlayConfigDetails (2, 2, 44100.0, preparedBlockSize);
+        addIONode (manager, IOProcessor::audioInputNode, 1);
+        addIONode (manager, IOProcessor::midiInputNode, 2);
+        manager.addNode (std::move (effect), 3);
+        addIONode (manager, IOProcessor::audioOutputNode, 4);
+        addIONode (manager, IOProcessor::midiOutputNode, 5);
+        manager.createAndAddConnection (1, 0, 3, 0, true);
+        manager.createAndAddConnection (3, 0, 4, 0, true);
+        manager.prepareToPlay (44100.0, preparedBlockSize);
+    }
 }
 
 TEST (GraphAllocation, FiveNodeLayoutRendersWithoutAllocating)
@@ -113,15 +128,7 @@ TEST (GraphAllocation, FiveNodeLayoutRendersWithoutAllocating)
     QRVTestLocator locator;
     QRVAudioGraphManager manager (&locator);
     locator.setAudioGraphManager (&manager);
-    manager.setPlayConfigDetails (2, 2, 44100.0, preparedBlockSize);
-    addIONode (manager, IOProcessor::audioInputNode, 1);
-    addIONode (manager, IOProcessor::midiInputNode, 2);
-    manager.addNode (std::make_unique<QRVTestNode> (&locator), 3);
-    addIONode (manager, IOProcessor::audioOutputNode, 4);
-    addIONode (manager, IOProcessor::midiOutputNode, 5);
-    manager.createAndAddConnection (1, 0, 3, 0, true);
-    manager.createAndAddConnection (3, 0, 4, 0, true);
-    manager.prepareToPlay (44100.0, preparedBlockSize);
+    addFiveNodeLayout (manager, std::make_unique<QRVTestNode> (&locator));
 
     HostBlocks blocks (200);
     EXPECT_EQ (renderOnAudioThread (manager, blocks), 0);
@@ -142,15 +149,7 @@ TEST (GraphAllocation, BypassedEffectNodeReleasesItselfWithoutAllocating)
     QRVTestLocator locator;
     QRVAudioGraphManager manager (&locator);
     locator.setAudioGraphManager (&manager);
-    manager.setPlayConfigDetails (2, 2, 44100.0, preparedBlockSize);
-    addIONode (manager, IOProcessor::audioInputNode, 1);
-    addIONode (manager, IOProcessor::midiInputNode, 2);
-    manager.addNode (std::make_unique<QRVTiravoNode> (&locator), 3);
-    addIONode (manager, IOProcessor::audioOutputNode, 4);
-    addIONode (manager, IOProcessor::midiOutputNode, 5);
-    manager.createAndAddConnection (1, 0, 3, 0, true);
-    manager.createAndAddConnection (3, 0, 4, 0, true);
-    manager.prepareToPlay (44100.0, preparedBlockSize);
+    addFiveNodeLayout (manager, std::make_unique<QRVTiravoNode> (&locator));
 
     auto& node = *manager.getNodeForId (3);
     auto& effect = *manager.getNodeProcessor (3);
