@@ -6,6 +6,7 @@
 #include "engine/node/QRVTiravoNode.h"
 
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVTiravoPathsElement.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -374,24 +375,7 @@ std::unique_ptr<juce::XmlElement> QRVStateSoundFuzzer::toDocument (const State& 
     tiravo->setAttribute ("NUM_GROUPS", (int) state.paths.size());
     tiravo->setAttribute ("CURRENT_Y_SCALE", state.yScale);
 
-    for (size_t i = 0; i < state.paths.size(); ++i)
-    {
-        const auto& path = state.paths[i];
-        auto* group = tiravo->createNewChildElement ("POINT_GROUP_" + juce::String ((int) i));
-        group->setAttribute ("NUM_POINTS", (int) path.points.size());
-        group->setAttribute ("FILTER_TYPE", path.type);
-        group->setAttribute ("FILTER_ROUTING", path.routing);
-        group->setAttribute ("FILTER_WITH_GAIN_Q", path.q);
-
-        for (size_t j = 0; j < path.points.size(); ++j)
-        {
-            const auto n = juce::String ((int) j);
-            group->setAttribute ("POINT_X_NORM_" + n, path.points[j][0]);
-            group->setAttribute ("POINT_Y_NORM_" + n, path.points[j][1]);
-            group->setAttribute ("CONTROL_POINT_X_NORM_" + n, path.points[j][2]);
-            group->setAttribute ("CONTROL_POINT_Y_NORM_" + n, path.points[j][3]);
-        }
-    }
+    qrvWriteTiravoPaths (*tiravo, state.paths);
 
     auto* connections = app->createNewChildElement ("Connections");
     for (int channel = 0; channel < 2; ++channel)

@@ -12,6 +12,7 @@
 #include "support/QRVStateMutator.h"
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVTiravoPathsElement.h"
 #include "ui/eqeditor/QRVTiravoComponent.h"
 #include "ui/eqeditor/QRVTiravoContainer.h"
 #include "ui/eqeditor/QRVTiravoView.h"
@@ -95,23 +96,7 @@ namespace QRVEditorHostileStateTest
             auto* tiravo = node->createNewChildElement ("TIRAVO");
             tiravo->setAttribute ("NUM_GROUPS", (int) paths.size());
             tiravo->setAttribute ("CURRENT_Y_SCALE", yScale);
-            for (size_t i = 0; i < paths.size(); ++i)
-            {
-                const auto& path = paths[i];
-                auto* group = tiravo->createNewChildElement ("POINT_GROUP_" + juce::String ((int) i));
-                group->setAttribute ("NUM_POINTS", (int) path.points.size());
-                group->setAttribute ("FILTER_TYPE", path.type);
-                group->setAttribute ("FILTER_ROUTING", path.routing);
-                group->setAttribute ("FILTER_WITH_GAIN_Q", path.q);
-                for (size_t j = 0; j < path.points.size(); ++j)
-                {
-                    const auto index = juce::String ((int) j);
-                    group->setAttribute ("POINT_X_NORM_" + index, path.points[j][0]);
-                    group->setAttribute ("POINT_Y_NORM_" + index, path.points[j][1]);
-                    group->setAttribute ("CONTROL_POINT_X_NORM_" + index, path.points[j][2]);
-                    group->setAttribute ("CONTROL_POINT_Y_NORM_" + index, path.points[j][3]);
-                }
-            }
+            qrvWriteTiravoPaths (*tiravo, paths);
         }
 
         juce::String number (double value) { return juce::String (value, 6); }
