@@ -392,17 +392,24 @@ namespace QRVEditorHostileStateTest
                     if (i % 8 == 7)
                         reopen();
 
-                    expectShownSoundly (what);
-                    if (picturesEvery > 0 && (plain || i % picturesEvery == 0))
-                        QRVScreenshots::save (mWindow->snapshot(), "HostileState_" + juce::String (i));
-
-                    dismissIssues();
-                    drive (random);
-                    expectNodePathsSound (what);
-                    expectShownSoundly (what + " after the gestures");
+                    checkThenDrive (what, random, picturesEvery > 0 && (plain || i % picturesEvery == 0), "HostileState_" + juce::String (i));
                     if (::testing::Test::HasFatalFailure())
                         return;
                 }
+            }
+
+            /** What each loaded state gets: the editor shown soundly (pictured, when asked), then
+                gestures, after which the node's paths and the editor are sound still. */
+            void checkThenDrive (const juce::String& what, juce::Random& random, bool picture, const juce::String& pictureName)
+            {
+                expectShownSoundly (what);
+                if (picture)
+                    QRVScreenshots::save (mWindow->snapshot(), pictureName);
+
+                dismissIssues();
+                drive (random);
+                expectNodePathsSound (what);
+                expectShownSoundly (what + " after the gestures");
             }
 
             /** Sub-preset files made from the seeds' node states and damaged as the states are,
@@ -448,14 +455,7 @@ namespace QRVEditorHostileStateTest
                     else
                         qrvRunMessageLoopFor (5);
 
-                    expectShownSoundly (what);
-                    if (picturesEvery > 0 && i % picturesEvery == 0)
-                        QRVScreenshots::save (mWindow->snapshot(), "HostileSubPreset_" + juce::String (i));
-
-                    dismissIssues();
-                    drive (random);
-                    expectNodePathsSound (what);
-                    expectShownSoundly (what + " after the gestures");
+                    checkThenDrive (what, random, picturesEvery > 0 && i % picturesEvery == 0, "HostileSubPreset_" + juce::String (i));
                     if (::testing::Test::HasFatalFailure())
                         return;
                 }
