@@ -6,6 +6,7 @@
 #include "support/QRVOnePeakState.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTimelinePlayHead.h"
+#include "support/QRVToneFit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,9 @@ namespace
 namespace
 {
 
-constexpr double pi = juce::MathConstants<double>::pi;
 constexpr int maximumBlockSize = 512;
 
 using Signal = std::vector<float>;
-
-Signal sines (int numSamples, double phase = 0.0)
-{
-    Signal signal ((size_t) numSamples);
-    for (int n = 0; n < numSamples; ++n)
-        signal[(size_t) n] = 0.25f * (float) (std::sin (2.0 * pi * 0.0091 * n + phase)
-                                              + std::sin (2.0 * pi * 0.0613 * n + 0.3 + phase));
-    return signal;
-}
 
 struct Output
 {
@@ -130,13 +121,13 @@ const std::vector<int> oddSizes { 1, 2, 3, 0, 7, 511, 1, 333, 0, 64, 1000, 5, 51
 TEST_P (HostedConditions, OddBlocksAndASecondPreparationAtAnotherRateSoundAsPlainBlocks)
 {
     const int numSamples = (int) settledAfter (rate()) + 16384;
-    const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+    const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
     const auto expected = reference (left, right);
 
     auto plugin = qrvCreateHostedPlugin (format(), rate() == 8000.0 ? 768000.0 : 8000.0, 256);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (rate() == 8000.0 ? 768000.0 : 8000.0, 256);
-    play (*plugin, sines (4096), sines (4096), { 256 });
+    play (*plugin, qrvTwoSines (4096), qrvTwoSines (4096), { 256 });
     plugin->prepareToPlay (rate(), maximumBlockSize);
     const auto result = play (*plugin, left, right, oddSizes);
 
@@ -147,7 +138,7 @@ TEST_P (HostedConditions, OddBlocksAndASecondPreparationAtAnotherRateSoundAsPlai
 TEST_P (HostedConditions, BlocksLongerThanAnnouncedWhileTheTransportPlaysSoundAsPlainBlocks)
 {
     const int numSamples = (int) settledAfter (rate()) + 16384;
-    const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+    const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
 
     // The host's timeline plays on, sample for sample with the blocks, and the host moves the
     // Scale parameter where both runs start a block (every 4096 samples): the peak's gain glides,
@@ -190,21 +181,21 @@ TEST_P (HostedConditions, AfterItsFirstBlocksThePlugInAllocatesNothingOnTheHosts
 
     // The first blocks may settle what a restore or a preparation left to them, and the first
     // block longer than announced may make room for its length.
-    const auto signal = sines ((int) settledAfter (rate()));
+    const auto signal = qrvTwoSines ((int) settledAfter (rate()));
     play (*plugin, signal, signal, { maximumBlockSize, 1000 });
 
     // The host's thread counts what the host and the plug-in allocate within each block (JUCE's
     // hosting itself allocates nothing there), with lengths that grow and shrink from block to
     // block.
     long allocations = 0;
-    play (*plugin, sines (16384), sines (16384, 1.0), { maximumBlockSize, 1, 333, 0, 7, 1000 }, {}, &allocations);
+    play (*plugin, qrvTwoSines (16384), qrvTwoSines (16384, 1.0), { maximumBlockSize, 1, 333, 0, 7, 1000 }, {}, &allocations);
     EXPECT_EQ (allocations, 0);
 }
 
 TEST_P (HostedConditions, AMonoInputFeedsBothOutputs)
 {
     const int numSamples = (int) settledAfter (rate()) + 16384;
-    const auto signal = sines (numSamples);
+    const auto signal = qrvTwoSines (numSamples);
     const auto expected = reference (signal, signal);
 
     auto plugin = qrvCreateHostedPlugin (format(), rate(), maximumBlockSize);
@@ -219,7 +210,7 @@ TEST_P (HostedConditions, AMonoInputFeedsBothOutputs)
     }
     plugin->prepareToPlay (rate(), maximumBlockSize);
 
-    const auto result = play (*plugin, signal, sines (numSamples, 2.0), oddSizes);
+    const auto result = play (*plugin, signal, qrvTwoSines (numSamples, 2.0), oddSizes);
     EXPECT_LT (worstDifference (result.left, expected.left, settledAfter (rate())), 1.0e-5);
     EXPECT_LT (worstDifference (result.right, expected.right, settledAfter (rate())), 1.0e-5);
 }
@@ -227,7 +218,7 @@ TEST_P (HostedConditions, AMonoInputFeedsBothOutputs)
 TEST_P (HostedConditions, OfflineSwitchedOnAndOffBetweenBlocksChangesNothingOfTheSound)
 {
     const int numSamples = (int) settledAfter (rate()) + 16384;
-    const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+    const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
     const auto expected = reference (left, right);
 
     auto plugin = createPrepared();
@@ -249,7 +240,7 @@ TEST_P (HostedConditions, ALongBypassGivesTheDelayedInputAndThenThePlainSoundAga
 
     const size_t settled = settledAfter (rate());
     const int numSamples = (int) (3 * settled) + 16384;
-    const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+    const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
     const auto expected = reference (left, right);
 
     const int bypassFrom = (int) settled / maximumBlockSize + 1, bypassTo = (int) (2 * settled) / maximumBlockSize;

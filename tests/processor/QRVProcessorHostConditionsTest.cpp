@@ -36,16 +36,6 @@ namespace
 
     using Signal = std::vector<float>;
 
-    /** A mix of two sines at fixed fractions of the rate, so every rate sees the same signal. */
-    Signal sines (int numSamples, double phase = 0.0)
-    {
-        Signal signal ((size_t) numSamples);
-        for (int n = 0; n < numSamples; ++n)
-            signal[(size_t) n] = 0.25f * (float) (std::sin (2.0 * pi * 0.0091 * n + phase)
-                                                  + std::sin (2.0 * pi * 0.0613 * n + 0.3 + phase));
-        return signal;
-    }
-
     Signal sine (double sampleRate, double frequency, int numSamples)
     {
         Signal signal ((size_t) numSamples);
@@ -177,8 +167,8 @@ TEST_P (HostConditions, ANeutralInstanceSoundsAsWhenPlayedPlainlyAndAllocatesNot
     ASSERT_TRUE (QRVAllocationCounter::isCountingAvailable());
     const auto condition = GetParam();
     const int numSamples = 24000;
-    const auto left = sines (numSamples);
-    const auto right = sines (numSamples, 1.0);
+    const auto left = qrvTwoSines (numSamples);
+    const auto right = qrvTwoSines (numSamples, 1.0);
 
     auto reference = makeInstance (condition.processorStages);
     reference->prepareToPlay (condition.sampleRate, condition.maximumBlockSize);
@@ -237,7 +227,7 @@ TEST_F (HostConditionsFrame, MonoInStereoOutAndSurplusBufferChannelsSoundAsTheBu
 {
     constexpr double rate = 48000.0;
     const int numSamples = 16000;
-    const auto signal = sines (numSamples);
+    const auto signal = qrvTwoSines (numSamples);
 
     // The stereo reference with the mono signal on both channels.
     TiravoAudioProcessor reference;
@@ -250,7 +240,7 @@ TEST_F (HostConditionsFrame, MonoInStereoOutAndSurplusBufferChannelsSoundAsTheBu
     ASSERT_TRUE (mono.setBusesLayout (layout));
     mono.prepareToPlay (rate, 512);
     // The host's buffer holds the output's two channels; the second comes in with leftovers.
-    const auto monoRun = play (mono, signal, sines (numSamples, 2.0), oddSizes);
+    const auto monoRun = play (mono, signal, qrvTwoSines (numSamples, 2.0), oddSizes);
     EXPECT_LT (worstDifference (monoRun.left, expected.left), 1.0e-5);
     EXPECT_LT (worstDifference (monoRun.right, expected.right), 1.0e-5);
 
@@ -269,7 +259,7 @@ TEST_F (HostConditionsFrame, OfflineSwitchedOnAndOffBetweenBlocksChangesNothingO
     {
         SCOPED_TRACE (rate);
         const int numSamples = 24000;
-        const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+        const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
 
         TiravoAudioProcessor reference;
         reference.prepareToPlay (rate, 512);
@@ -292,7 +282,7 @@ TEST_F (HostConditionsFrame, ALongBypassGivesTheDelayedInputAndTheEffectComesBac
         SCOPED_TRACE (rate);
         const int numSamples = 48000;
         const int bypassFrom = 10, bypassTo = 60; // blocks of 256
-        const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+        const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
 
         TiravoAudioProcessor processor;
         processor.prepareToPlay (rate, 256);
@@ -333,7 +323,7 @@ TEST_F (HostConditionsFrame, ParametersAtTheirEndsOnEveryBlockStayFiniteAndThePa
             processor.prepareToPlay (rate, 256);
 
             const int churn = 20000;
-            const auto left = sines (churn), right = sines (churn, 1.0);
+            const auto left = qrvTwoSines (churn), right = qrvTwoSines (churn, 1.0);
             const auto wild = play (processor, left, right, { 256, 1, 77, 3, 256 }, 0,
                                     [] (juce::AudioProcessor& p, int block, size_t)
                                     {
@@ -367,7 +357,7 @@ TEST_F (HostConditionsFrame, BlocksLongerThanAnnouncedWhileTheTransportPlaysSoun
     {
         SCOPED_TRACE (rate);
         const int numSamples = 65536;
-        const auto left = sines (numSamples), right = sines (numSamples, 1.0);
+        const auto left = qrvTwoSines (numSamples), right = qrvTwoSines (numSamples, 1.0);
 
         // The timeline plays on with the blocks, and the Scale parameter moves where both runs
         // start a block (every 4096 samples): the peak's gain glides from there.
