@@ -8,6 +8,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@ namespace
     struct ReportTarget
     {
         char logPath[PATH_MAX] {};
+        /** The side file's path up to the process id: "<folder>/Tiravo crash ". */
+        char sidePathStart[PATH_MAX] {};
         long utcOffsetSeconds = 0;
     };
 
@@ -27,6 +30,9 @@ namespace
     bool installed = false;
 
     constexpr int maximumFrames = 128;
+    /** How long a report waits for a cut of the log (which holds the log's lock for the moment of
+        copying its last MiB) before it goes to a side file: as long as a line of the log waits. */
+    constexpr int logLockWaitMs = 2000;
     const char* const monthNames[] { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
     //==============================================================================
@@ -154,20 +160,120 @@ namespace
         line.add (local.hour >= 12 ? "pm" : "am");
     }
 
-    void _writeReport (const ReportTarget& target, int signalNumber) noexcept
+    /** Opens the file at the path for appending, only when it is a regular file; -1 otherwise.
+        O_NONBLOCK: a pipe at the path fails to open rather than holding the crashing process
+        until a reader comes. */
+    int _openForAppending (const char* path) noexcept
     {
-        // O_NONBLOCK: a pipe at the log's path fails to open rather than holding the crashing
-        // process until a reader comes; only a regular file gets the report.
-        const int fd = ::open (target.logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+        const int fd = ::open (path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
         if (fd < 0)
-            return;
+            return -1;
 
         struct stat info {};
         if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
         {
             ::close (fd);
-            return;
+            return -1;
         }
+        return fd;
+    }
+
+    enum class LogLock { taken, busy, unavailable };
+
+    /** The log's shared lock, the one every line of the log takes and a cut waits for, tried for
+        at most logLockWaitMs without ever blocking: the crashing thread may be the one whose cut
+        holds the lock, and a holder may be a process stopped in a debugger. */
+    LogLock _tryToLockLog (int fd) noexcept
+    {
+        const timespec pause { 0, 1000000 };
+        for (int waited = 0;; ++waited)
+        {
+            if (::flock (fd, LOCK_SH | LOCK_NB) == 0)
+                return LogLock::taken;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return LogLock::unavailable;
+            if (waited >= logLockWaitMs)
+                return LogLock::busy;
+            ::nanosleep (&pause, nullptr);
+        }
+    }
+
+    bool _isStillAt (int fd, const char* path) noexcept
+    {
+        struct stat opened {}, named {};
+        return ::fstat (fd, &opened) == 0 && ::stat (path, &named) == 0
+               && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
+    /** The log's path without its extension, then " crash ", in the target's own buffer: an
+        installation for the same file allocates nothing. */
+    void _makeSidePathStart (ReportTarget& target) noexcept
+    {
+        std::strcpy (target.sidePathStart, target.logPath);
+        const auto* slash = std::strrchr (target.sidePathStart, '/');
+        auto* name = slash != nullptr ? target.sidePathStart + (slash - target.sidePathStart) + 1 : target.sidePathStart;
+        if (auto* dot = std::strrchr (name, '.'); dot != nullptr && dot != name)
+            *dot = 0;
+
+        constexpr const char* suffix = " crash ";
+        if (std::strlen (target.sidePathStart) + std::strlen (suffix) < sizeof (target.sidePathStart))
+            std::strcat (target.sidePathStart, suffix);
+    }
+
+    /** "<folder>/Tiravo crash <process id>.log", the report's place when the log stays locked. */
+    void _buildSidePath (const ReportTarget& target, char (&path)[PATH_MAX]) noexcept
+    {
+        size_t length = 0;
+        for (const char* c = target.sidePathStart; *c != 0 && length < sizeof (path) - 1; ++c)
+            path[length++] = *c;
+
+        char digits[24];
+        int count = 0;
+        for (long long pid = (long long) ::getpid(); count == 0 || (pid > 0 && count < (int) sizeof (digits)); pid /= 10)
+            digits[count++] = (char) ('0' + pid % 10);
+        while (count > 0 && length < sizeof (path) - 1)
+            path[length++] = digits[--count];
+
+        for (const char* c = ".log"; *c != 0 && length < sizeof (path) - 1; ++c)
+            path[length++] = *c;
+        path[length] = 0;
+    }
+
+    /** The log opened for the report under its shared lock, so that a cut of the log in this or
+        another process neither copies the file before the report nor renames its tail over it
+        afterwards. Where the lock stays busy the report goes to a side file rather than waiting
+        on or being lost; where it cannot be had at all, to the log without it, as any line does.
+        -1 when neither opens. */
+    int _openReportFile (const ReportTarget& target) noexcept
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const int fd = _openForAppending (target.logPath);
+            if (fd < 0)
+                return -1;
+
+            const auto lock = _tryToLockLog (fd);
+            if (lock == LogLock::unavailable || (lock == LogLock::taken && _isStillAt (fd, target.logPath)))
+                return fd;
+
+            // Busy for too long, or a cut renamed its tail over the file while this waited.
+            ::close (fd);
+            if (lock == LogLock::busy)
+                break;
+        }
+
+        char sidePath[PATH_MAX];
+        _buildSidePath (target, sidePath);
+        return _openForAppending (sidePath);
+    }
+
+    void _writeReport (const ReportTarget& target, int signalNumber) noexcept
+    {
+        const int fd = _openReportFile (target);
+        if (fd < 0)
+            return;
 
         timespec now {};
         clock_gettime (CLOCK_REALTIME, &now);
@@ -220,6 +326,7 @@ void QRVCrashHandler::install (const juce::File& logFile)
 
     ReportTarget wanted;
     logFile.getFullPathName().copyToUTF8 (wanted.logPath, sizeof (wanted.logPath));
+    _makeSidePathStart (wanted);
 
     const std::time_t now = std::time (nullptr);
     std::tm local {};
@@ -234,6 +341,7 @@ void QRVCrashHandler::install (const juce::File& logFile)
     // made with reports on installs, and would otherwise leave one target behind each.
     const auto* current = currentTarget.load();
     if (current == nullptr || std::strcmp (current->logPath, wanted.logPath) != 0
+        || std::strcmp (current->sidePathStart, wanted.sidePathStart) != 0
         || current->utcOffsetSeconds != wanted.utcOffsetSeconds)
         currentTarget.store (new ReportTarget (wanted));
 

@@ -15,11 +15,18 @@
     then restores the signal's default action and raises it again, so that the system's own crash
     handling follows.
 
+    The report is written under the log's shared lock, which every line of the log takes and a
+    cut of the log (QRVFileAccessHelpers::keepFileTail, in any process) waits for, so that a cut
+    at the moment of the crash keeps the report. The lock is tried without blocking for at most
+    two seconds; while a holder keeps it longer (the crashing thread's own cut, a process stopped
+    in a debugger) the report goes to "<log folder>/Tiravo crash <process id>.log" beside the log.
+    Where the file system has no locks, it is written to the log as any line is.
+
     The handler runs inside a signal handler, so it only calls async-signal-safe functions: the
-    file path and the time-zone offset are prepared at installation, the text is built in fixed
-    buffers and written with write(2), and the frames with backtrace_symbols_fd. It takes no lock:
-    each line goes out in one write(2) on a file opened for appending. The local time uses the
-    time-zone offset of the moment of installation.
+    file paths and the time-zone offset are prepared at installation, the text is built in fixed
+    buffers and written with write(2), and the frames with backtrace_symbols_fd; the lock is tried
+    with flock and nanosleep between tries. Each line goes out in one write(2) on a file opened for
+    appending. The local time uses the time-zone offset of the moment of installation.
 */
 class QRVCrashHandler
 {

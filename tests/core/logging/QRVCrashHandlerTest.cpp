@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -107,6 +108,22 @@ namespace
 
         bool diedOf (int signalNumber) const { return mStatus != -1 && WIFSIGNALED (mStatus) && WTERMSIG (mStatus) == signalNumber; }
 
+        /** A child with the handler installed for the log that crashes once the go file exists;
+            its process id. Started before this process opens the log: a descriptor it inherits
+            would share this process's lock. */
+        int startCrashingChild() const
+        {
+            return qrvStartChildProcess ([go = goFile()] {
+                QRVCrashHandler::install (QRVLogger::getLogFile());
+                for (int waited = 0; ! go.exists() && waited < qrvHangGuardMs; waited += 1)
+                    usleep (1000);
+                writeThroughABadPointer();
+                return 0;
+            });
+        }
+
+        juce::File goFile() const { return mDataHome.getRoot().getChildFile ("go"); }
+
         QRVTemporaryDataHome mDataHome;
         int mStatus = 0;
     };
@@ -191,6 +208,72 @@ TEST_F (CrashHandler, RealCrashAppendsAReportWithBacktraceAndDiesOfItsSignal)
         EXPECT_LE (frames, 128);
         EXPECT_TRUE (namesTheTestBinary);
     }
+}
+
+TEST_F (CrashHandler, AReportDuringACutOfTheLogInAnotherProcessIsKept)
+{
+    // Another host's instance cuts the log as keepFileTail does: under the exclusive lock, it
+    // copies the file's tail as far as its size was when it locked and renames the copy over it.
+    // A report written meanwhile into the file being replaced was gone with it.
+    const auto logFile = QRVLogger::getLogFile();
+    const auto path = logFile.getFullPathName().toStdString();
+    ASSERT_TRUE (logFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (logFile.replaceWithText ("dropped by the cut\nkept by the cut\n"));
+    const int child = startCrashingChild();
+    ASSERT_GT (child, 0);
+
+    const int cut = open (path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (cut, 0);
+    ASSERT_EQ (flock (cut, LOCK_EX), 0);
+    const auto sizeWhenLocked = logFile.getSize();
+    ASSERT_TRUE (goFile().create());
+
+    // Until the report lands in the locked file, or long enough for it to have landed.
+    for (int waited = 0; logFile.getSize() == sizeWhenLocked && waited < 1000; waited += 10)
+        usleep (10000);
+
+    const auto tail = logFile.loadFileAsString().substring (0, (int) sizeWhenLocked).fromFirstOccurrenceOf ("\n", false, false);
+    const auto copy = logFile.getSiblingFile (".cut");
+    ASSERT_TRUE (copy.replaceWithText (tail));
+    ASSERT_EQ (std::rename (copy.getFullPathName().toRawUTF8(), path.c_str()), 0);
+    close (cut);
+
+    EXPECT_EQ (qrvFinishChildProcess (child), -1) << "died of its signal";
+    EXPECT_EQ (qrvLogLinesContaining ("dropped by the cut").size(), 0);
+    EXPECT_EQ (qrvLogLinesContaining ("kept by the cut").size(), 1);
+    EXPECT_EQ (qrvLogLinesContaining ("Exception Type: SIGSEGV (" + juce::String (SIGSEGV) + ")").size(), 1);
+    EXPECT_EQ (logFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no side file";
+}
+
+TEST_F (CrashHandler, AReportWhileTheLogStaysLockedGoesToASideFileAndLeavesTheLogAlone)
+{
+    // A holder that never lets go (a cutting process stopped in a debugger, or the crashing
+    // thread's own cut) neither holds the crashing process for ever nor loses its report.
+    const auto logFile = QRVLogger::getLogFile();
+    ASSERT_TRUE (logFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (logFile.replaceWithText ("before\n"));
+    const auto before = logFile.loadFileAsString();
+    const int child = startCrashingChild();
+    ASSERT_GT (child, 0);
+
+    const int holder = open (logFile.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (holder, 0);
+    ASSERT_EQ (flock (holder, LOCK_EX), 0);
+    ASSERT_TRUE (goFile().create());
+    EXPECT_EQ (qrvFinishChildProcess (child), -1) << "died of its signal";
+    close (holder);
+
+    EXPECT_EQ (logFile.loadFileAsString(), before);
+    const auto side = logFile.getSiblingFile ("Tiravo crash " + juce::String (child) + ".log");
+    ASSERT_TRUE (side.existsAsFile());
+    juce::StringArray lines;
+    lines.addLines (side.loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_GE (lines.size(), 5);
+    EXPECT_TRUE (qrvParseLogLine (lines[0]).text.startsWith ("Crash: ")) << lines[0];
+    EXPECT_EQ (qrvParseLogLine (lines[1]).text, "Exception Type: SIGSEGV (" + juce::String (SIGSEGV) + ")");
+    for (const auto& line : lines)
+        EXPECT_EQ (qrvParseLogLine (line).level, "ERROR") << line;
 }
 
 TEST_F (CrashHandler, WhatIsNotARegularFileAtTheLogsPathGetsNoReportAndTheProcessStillDies)
