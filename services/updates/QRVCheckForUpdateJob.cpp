@@ -41,6 +41,19 @@ juce::File QRVCheckForUpdateJob::getInstallerFile (const juce::String& version)
     return versionFolder.getChildFile (QRVVersion::PRODUCT_NAME + " v" + version + ".pkg");
 }
 
+juce::String QRVCheckForUpdateJob::describeWhatIsInTheWay (const juce::String& version, const juce::File& installer)
+{
+    const auto versionFolder = installer.getParentDirectory();
+    for (const auto& place : { versionFolder, versionFolder.getParentDirectory() })
+        if (place.exists() && ! place.isDirectory())
+            return "a file stands where a folder goes on the way to the folder of version " + version + ": " + place.getFullPathName();
+
+    // An empty one the download replaces; one that holds anything stays.
+    if (installer.isDirectory() && ! QRVFolderManager::listFolder (installer, false, "*", juce::File::findFilesAndDirectories).isEmpty())
+        return "a folder stands where the installer of version " + version + " goes: " + installer.getFullPathName();
+    return {};
+}
+
 juce::ThreadPoolJob::JobStatus QRVCheckForUpdateJob::runJob()
 {
     QRVUpdateCheckGate gate;
@@ -103,6 +116,18 @@ void QRVCheckForUpdateJob::_applyAnswer (QRVProcessorInterface& instance, const 
     }
     const auto versionFolder = installer.getParentDirectory();
     versionFolder.createDirectory();
+
+    // Where no installer can land, an offer's download would only fail and the offer come back.
+    if (const auto inTheWay = describeWhatIsInTheWay (answer.version, installer); inTheWay.isNotEmpty())
+    {
+        instance.getLogStream() << QRVLog::warn << "update check: version " << answer.version << " is not offered: " << inTheWay;
+        return;
+    }
+    if (! versionFolder.isDirectory())
+    {
+        QRVUpdateIssueHelpers::queue (processor, std::make_shared<QRVIssues::DiskPermissionsFailed> (processor, versionFolder), true, true);
+        return;
+    }
 
     if (! _cleanVersionFolder (versionFolder, installer))
     {

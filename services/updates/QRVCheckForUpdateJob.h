@@ -14,11 +14,14 @@
     to download it).
 
     The request runs on the job's own thread, so a stop request of the pool cancels it at once; an
-    unreachable backend or any answer other than a well-formed 200 simply ends the job. What the
-    answer changes (settings, folder, change log, the offer) is done on the message thread, while
-    this job waits; one check or download of the product runs at a time, whatever the process
-    (QRVUpdateCheckGate). Job and request reach the instance only through its request owner link,
-    so an instance that goes away never waits for the check. */
+    unreachable backend or any answer other than a well-formed 200 simply ends the job. A version
+    whose installer has nowhere to land is not offered: a file in the way of its folder, or a
+    folder that holds anything in the installer's place, is logged; a folder that cannot be
+    created is reported as a disk permission issue. What the answer changes (settings, folder,
+    change log, the offer) is done on the message thread, while this job waits; one check or
+    download of the product runs at a time, whatever the process (QRVUpdateCheckGate). Job and
+    request reach the instance only through its request owner link, so an instance that goes away
+    never waits for the check. */
 class QRVCheckForUpdateJob : public QRVThreadPoolJobBase,
                              public QRVProcessorAccess
 {
@@ -34,6 +37,13 @@ public:
         (QRVUpdateAnswer::isPlainVersionText), and the version's folder reached through no
         symbolic link below the product's folder; anything else gives an invalid file. */
     static juce::File getInstallerFile (const juce::String& version);
+
+    /** What the log says of a file where the version's folder or the updates folder goes, or of
+        a folder that holds anything where the installer goes (an empty one the download
+        replaces); empty when there is none. The check offers no such version and a download of
+        it is refused, since the installer has nowhere to land. Not ours to remove: it is left
+        for the user, and the version is offered again once it has gone. */
+    static juce::String describeWhatIsInTheWay (const juce::String& version, const juce::File& installer);
 
     /** Products that skip the start-up update check, compared exactly with the product name. Only
         other products of the maker: this one always checks. */

@@ -78,6 +78,12 @@ juce::ThreadPoolJob::JobStatus QRVDownloadUpdateJob::runJob()
         return jobHasFinished;
     }
 
+    if (const auto inTheWay = QRVCheckForUpdateJob::describeWhatIsInTheWay (answer->version, installer); inTheWay.isNotEmpty())
+    {
+        _refuse (inTheWay);
+        return jobHasFinished;
+    }
+
     if (installer.existsAsFile())
     {
         _complete (installer, answer->version, forced);

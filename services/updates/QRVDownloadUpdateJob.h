@@ -17,7 +17,8 @@
     (its instance goes away) offers nothing. An answer whose installer address is not on the
     download host (QRVBackendHelpers::isAllowedDownloadAddress) is refused with a log line and
     offers nothing either: offering it again would only be refused again. So is a version whose
-    folder is reached through a symbolic link (QRVCheckForUpdateJob::getInstallerFile).
+    folder is reached through a symbolic link (QRVCheckForUpdateJob::getInstallerFile), or whose
+    installer has nowhere to land (QRVCheckForUpdateJob::describeWhatIsInTheWay).
 
     Settings and issues are written on the message thread; one check or download of the product
     runs at a time, whatever the process (QRVUpdateCheckGate), so two instances never write one

@@ -496,6 +496,71 @@ TEST_F (UpdateFlow, FolderThatKeepsItsFilesIsReportedAndNothingIsOffered)
     EXPECT_FALSE (folder.getChildFile ("Changelog.txt").exists());
 }
 
+TEST_F (UpdateFlow, WhatStandsWhereTheInstallerGoesIsLoggedAndTheVersionIsOfferedOnlyOnceItHasGone)
+{
+    // The installer has nowhere to land: an offer's download failed (after fetching the whole
+    // installer, where a folder took its name) and the offer came back, at every check and every
+    // press, without a word about what stood in the way.
+    serveVersion ("1.5.0", "notes");
+    serveInstaller (installerBytes (300));
+    const auto installer = versionFolder ("1.5.0").getChildFile ("Tiravo v1.5.0.pkg");
+    const juce::String fileOnTheWay ("a file stands where a folder goes on the way to the folder of version 1.5.0: ");
+    struct Case { const char* name; juce::File blocking; bool isFolder; juce::String logged; };
+    for (const auto& c : { Case { "file at the version folder", versionFolder ("1.5.0"), false, fileOnTheWay },
+                           Case { "file at the updates folder", QRVFolderManager::getUpdatesFolder(), false, fileOnTheWay },
+                           Case { "folder at the installer", installer, true, "a folder stands where the installer of version 1.5.0 goes: " } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (QRVFolderManager::getUpdatesFolder().deleteRecursively());
+        ASSERT_TRUE (c.blocking.getParentDirectory().createDirectory());
+        const auto inside = c.isFolder ? c.blocking.getChildFile ("mine.txt") : c.blocking;
+        ASSERT_TRUE (inside.getParentDirectory().createDirectory());
+        ASSERT_TRUE (inside.replaceWithText ("not ours"));
+        const auto described = c.logged + c.blocking.getFullPathName();
+        const auto installerRequestsBefore = mServer.countRequestsFor (installerPath);
+        const QRVTestLogCapture log;
+
+        runCheck();
+        EXPECT_EQ (mIssues.getNumIssues(), 0) << queuedHeadlines().joinIntoString ("|");
+        EXPECT_EQ (savedSetting (QRVVersionHelpers::LAST_KNOWN_VERSION), "1.5.0");
+        EXPECT_EQ (log.countLinesContaining ("update check: version 1.5.0 is not offered: " + described), 1);
+
+        // An offer made before it came: its download is refused once and not offered again.
+        runToTheEnd (std::make_shared<QRVDownloadUpdateJob> (&mLocator, "1.5.0", false));
+        EXPECT_EQ (mIssues.getNumIssues(), 0) << queuedHeadlines().joinIntoString ("|");
+        EXPECT_EQ (mServer.countRequestsFor (installerPath), installerRequestsBefore);
+        EXPECT_EQ (log.countLinesContaining ("installer download refused: " + described + "; the update is not offered again"), 1);
+        EXPECT_EQ (inside.loadFileAsString(), "not ours") << "not ours to remove";
+
+        // Once it has gone, the next check offers the version.
+        ASSERT_TRUE (c.blocking.deleteRecursively());
+        runCheck();
+        EXPECT_EQ (queued<DownloadNewVersion>().size(), 1u) << queuedHeadlines().joinIntoString ("|");
+        EXPECT_TRUE (versionFolder ("1.5.0").isDirectory());
+        for (const auto& issue : mIssues.getAllIssues())
+            mIssues.popActionableIssue (issue);
+    }
+}
+
+TEST_F (UpdateFlow, AnUpdatesFolderWhereNoVersionFolderCanBeMadeIsReportedAndNothingIsOffered)
+{
+    if (qrvIsRunningAsRoot())
+        GTEST_SKIP() << "permission bits do not stop root";
+
+    const auto updates = QRVFolderManager::getUpdatesFolder();
+    ASSERT_TRUE (updates.createDirectory());
+    ASSERT_EQ (chmod (updates.getFullPathName().toRawUTF8(), 0555), 0);
+
+    serveVersion ("1.5.0", "notes");
+    runCheck();
+    chmod (updates.getFullPathName().toRawUTF8(), 0755);
+
+    const auto reports = queued<QRVIssues::DiskPermissionsFailed>();
+    ASSERT_EQ (reports.size(), 1u) << queuedHeadlines().joinIntoString ("|");
+    EXPECT_EQ (reports.front()->getPath(), updates.getFullPathName());
+    EXPECT_TRUE (queued<DownloadNewVersion>().empty());
+}
+
 TEST_F (UpdateFlow, VersionTextsThatAreNotPlainNumbersNameNoFolderAndOfferNothing)
 {
     for (const auto* version : { "../../../escape", "1.5.0/../../x", "9..", "1.5", "1.5.0.1", "1.5.0-beta", "1.5.0 ", "" })
