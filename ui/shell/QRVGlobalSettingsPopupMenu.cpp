@@ -200,6 +200,7 @@ void QRVGlobalSettingsPopupMenu::resaveAllSubPresets (QRVProcessorInterface* loc
     const auto previousName = actions->getSubPresetName (nodeID);
     auto previous = actions->getStandardSubPreset (nodeID, previousName);
     folder.createDirectory();
+    int unwritten = 0;
 
     for (const auto& presetFolder : QRVFolderManager::getSubPresetFolders (groupName))
     {
@@ -221,25 +222,27 @@ void QRVGlobalSettingsPopupMenu::resaveAllSubPresets (QRVProcessorInterface* loc
             if (! document.isValid())
                 continue;
 
-            auto meta = document.getOrCreateChildWithName (QRVSubPresetActions::metaIdentifier, nullptr);
-            meta.setProperty (QRVSubPresetActions::productIdIdentifier, QRVVersion::PRODUCT_ID, nullptr);
-            meta.setProperty (QRVSubPresetActions::versionIdentifier, QRVVersion::VERSION, nullptr);
-
             // Not getChildFile, which reads a name starting with "~" as a home folder and would
             // write (over what lies there) outside the folder.
             const juce::File target (folder.getFullPathName() + "/" + presetFolder.getFileName() + "/" + file.getFileName());
             target.getParentDirectory().createDirectory();
-            target.deleteFile();
 
-            juce::FileOutputStream stream (target, 16384);
-            if (const auto xml = document.createXml(); xml != nullptr && stream.openedOk())
-                xml->writeTo (stream);
+            // Written whole beside the copy and renamed over it, with this version's "Meta": a
+            // write that fails (a full disk) leaves the earlier copy as it was, and is logged.
+            if (! actions->writeSubPresetFile (document, target))
+                ++unwritten;
         }
     }
 
     if (previous.isValid())
         load (previous);
     actions->setSubPresetName (nodeID, previousName);
+
+    if (unwritten > 0)
+        _queueNotification (locator, "Resave Incomplete",
+                            juce::String (unwritten) + (unwritten == 1 ? " sub-preset" : " sub-presets") + " could not be written to:\n"
+                                + folder.getFullPathName(),
+                            "Please check the free disk space and the log, and try again.");
 }
 
 //==============================================================================

@@ -54,7 +54,9 @@ public:
 
     /** Loads every sub-preset of the group's folders but "User" into the node and writes it anew,
         with this version's "Meta", into the folder, keeping the folder names (one that does not
-        load is left out and logged); then gives the node back the state it had before. */
+        load is left out and logged); then gives the node back the state it had before. Each copy
+        is written whole or not at all: one that cannot be written keeps the earlier copy, is
+        logged, and a notification says how many could not be written. */
     static void resaveAllSubPresets (QRVProcessorInterface* locator, const juce::String& groupName, int nodeID, const juce::File& folder);
 
 private:

@@ -14,6 +14,7 @@
 #include "definitions/QRVParameters.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "services/issues/QRVIssueBase.h"
+#include "support/QRVScopedFileSizeLimit.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"
 #include "ui/lookandfeel/QRVLookAndFeel.h"
@@ -499,6 +500,52 @@ namespace QRVGlobalSettingsPopupMenuTest
                 ASSERT_TRUE (load (document)) << name;
                 EXPECT_NEAR (morph().getValue(), value, 1e-6f) << name;
             }
+        }
+
+        TEST_F (SettingsMenu, ResavingThatTheDiskCutsShortKeepsTheEarlierCopiesAndSaysSo)
+        {
+            setDeveloperMode();
+            const auto menu = makeMenu();
+            const auto factory = QRVFolderManager::getSubPresetsFolder (group).getChildFile ("Factory");
+            morph().setValueNotifyingHost (0.3f);
+            writeSubPreset (factory.getChildFile ("Bright.xml"), "Bright");
+            morph().setValueNotifyingHost (0.6f);
+            writeSubPreset (factory.getChildFile ("Dark.xml"), "Dark");
+            morph().setValueNotifyingHost (0.45f);
+
+            const auto resave = [&]
+            {
+                run (*menu, "Dev | Resave all subpresets");
+                const auto question = mProcessor.getActionableIssueManager()->getActiveIssue();
+                ASSERT_NE (question, nullptr);
+                EXPECT_TRUE (question->getButtonDescriptions().at (0).action());
+                mProcessor.getActionableIssueManager()->popActionableIssue (question);
+            };
+
+            // Copies of an earlier resave, then a resave on a disk that takes half of a copy.
+            const auto out = mDesktop.getChildFile ("Resaved SubPresets - Tiravo");
+            resave();
+            EXPECT_EQ (queuedHeadlines().joinIntoString ("|"), "");
+            juce::StringArray earlier;
+            for (const auto* name : { "Bright.xml", "Dark.xml" })
+                earlier.add (out.getChildFile ("Factory").getChildFile (name).loadFileAsString());
+            ASSERT_TRUE (earlier[0].contains ("Bright") && earlier[1].contains ("Dark"));
+
+            {
+                const QRVScopedFileSizeLimit fullDisk (earlier[0].getNumBytesAsUTF8() / 2);
+                resave();
+            }
+
+            EXPECT_EQ (out.getChildFile ("Factory").getChildFile ("Bright.xml").loadFileAsString(), earlier[0]);
+            EXPECT_EQ (out.getChildFile ("Factory").getChildFile ("Dark.xml").loadFileAsString(), earlier[1]);
+            EXPECT_EQ (out.getChildFile ("Factory").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 2);
+            EXPECT_EQ (out.getChildFile ("Factory").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "nothing hidden left beside them";
+            EXPECT_NEAR (morph().getValue(), 0.45f, 1e-6f);
+
+            const auto issues = mProcessor.getActionableIssueManager()->getAllIssues();
+            ASSERT_EQ (issues.size(), 1u) << queuedHeadlines().joinIntoString ("|");
+            EXPECT_EQ (issues[0]->getMessageToUser(), "Resave Incomplete");
+            EXPECT_EQ (issues[0]->getSubMessageToUser(), "2 sub-presets could not be written to:\n" + out.getFullPathName());
         }
 
         TEST_F (SettingsMenu, ResavedFilesKeepTheirFolderAndNameWhateverTheyStartWith)
