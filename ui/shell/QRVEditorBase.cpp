@@ -2,10 +2,12 @@
 
 #include "core/locator/QRVActionableIssueManagerInterface.h"
 #include "core/locator/QRVProcessorInterface.h"
+#include "core/logging/QRVLoggerStream.h"
 #include "core/messaging/QRVMessageManagerInterface.h"
 #include "core/settings/QRVGlobalInfoInterface.h"
 #include "definitions/QRVGlobalInfoDefines.h"
 #include "definitions/QRVInterfaceDefines.h"
+#include "platform/QRVFileAccessHelpers.h"
 #include "platform/QRVFileManagerHelpers.h"
 
 #include <cmath>
@@ -22,7 +24,6 @@ namespace
         so the content always fills the window a user drags to. */
     constexpr double smallestWindowScale = minimumScaleFactor;
     constexpr double largestWindowScale = maximumScaleFactor;
-    constexpr int screenshotStreamBufferBytes = 16384;
 
     juce::DropShadow tooltipShadow()
     {
@@ -363,15 +364,21 @@ void QRVEditorBase::_takeScreenshot()
     desktop.createDirectory();
     const auto when = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
     const auto file = desktop.getChildFile (getAudioProcessor()->getName() + " " + when + ".png");
-    file.deleteFile();
+    auto* format = juce::ImageFileFormat::findImageFormatForFileExtension (file);
+    if (format == nullptr)
+        return;
 
-    if (auto* format = juce::ImageFileFormat::findImageFormatForFileExtension (file))
+    // Encoded whole, then written beside the file with every byte checked and renamed over it: a
+    // full disk leaves no cut picture behind to be shown as the screenshot.
+    juce::MemoryOutputStream encoded;
+    std::string error = "the picture could not be encoded";
+    if (! format->writeImageToStream (image, encoded)
+        || ! QRVFileAccessHelpers::replaceFileWithBytes (file.getFullPathName().toStdString(), encoded.getData(), encoded.getDataSize(), error))
     {
-        juce::FileOutputStream stream (file, screenshotStreamBufferBytes);
-        if (stream.openedOk())
-            format->writeImageToStream (image, stream);
+        mProcessorInterface->getLogStream() << QRVLog::error << "Could not write the screenshot " << file.getFullPathName() << ": " << error.c_str();
+        return;
     }
 
-    if (file.existsAsFile() && mFileRevealer)
+    if (mFileRevealer)
         mFileRevealer (file);
 }

@@ -6,6 +6,7 @@
 #include "definitions/QRVInterfaceDefines.h"
 #include "processor/TiravoAudioProcessor.h"
 #include "services/issues/QRVIssueYesNo.h"
+#include "support/QRVScopedFileSizeLimit.h"
 #include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/lookandfeel/QRVLookAndFeel.h"
@@ -517,6 +518,24 @@ namespace TiravoAudioProcessorEditorTest
                 EXPECT_LE (QRVViewTestSupport::channelDistance (picture.getPixelAt (point.x * 2, point.y * 2),
                                                                 onScreen.getPixelAt (point.x, point.y)), 24)
                     << point.toString();
+        }
+
+        TEST_F (EditorWithAudio, AScreenshotTheDiskCutsShortLeavesNoPictureAndShowsNone)
+        {
+            const auto desktop = mDataHome.getRoot().getChildFile ("Desktop");
+            auto editor = open();
+            QRVTestWindow window (*editor);
+            juce::Array<juce::File> revealed;
+            editor->setFileRevealer ([&] (const juce::File& file) { revealed.add (file); });
+
+            {
+                const QRVScopedFileSizeLimit fullDisk (1000);
+                post (QRVEditorBase::takeScreenshotMessage);
+            }
+
+            EXPECT_EQ (desktop.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+                << desktop.findChildFiles (juce::File::findFiles, false).getFirst().getFileName();
+            EXPECT_TRUE (revealed.isEmpty());
         }
 
         //==============================================================================
