@@ -30,6 +30,13 @@ namespace
     constexpr int routingSliceWidth = 131;
     constexpr int undoRedoWidth = 30;
 
+    /** The types the type list offers, in the order of their numbers (id = type + 1). */
+    const juce::StringArray offeredTypeNames { "Low Pass", "Band Pass", "High Pass", "Notch", "Peak", "Low Shelf", "High Shelf" };
+    /** Short names of the node's further types, 7 to 11 (band pass of 0 dB peak, all pass, and
+        the first-order low pass, high pass and all pass), which a stored state or sub-preset may
+        carry: shown for such a filter, never offered. Short, to fit before the chevron. */
+    const juce::StringArray furtherTypeNames { "BP 0 dB", "All Pass", "LP 6 dB", "HP 6 dB", "AP 1st" };
+
     /** The horizontal fraction of the graph at a frequency (10 Hz and below at the left edge,
         22 kHz and above at the right). */
     float frequencyToFraction (double frequency) noexcept
@@ -87,8 +94,7 @@ QRVTiravo_UIControlBar::QRVTiravo_UIControlBar (QRVProcessorInterface* processor
     mFilterSelector->getComboBox().setTooltip (QRVTiravoTooltips::FilterSelector);
     addAndMakeVisible (*mFilterSelector);
 
-    mFilterTypeDropdown = _makeLabelledDropdown ("Type", { "Low Pass", "Band Pass", "High Pass", "Notch", "Peak", "Low Shelf", "High Shelf" },
-                                                 QRVTiravoTooltips::FilterType);
+    mFilterTypeDropdown = _makeLabelledDropdown ("Type", offeredTypeNames, QRVTiravoTooltips::FilterType);
     mFilterTypeDropdown->getComboBox().onChange = [this] { _typeChosen(); };
 
     mRoutingDropdown = _makeLabelledDropdown ("Mode", { "Left", "Right", "Stereo", "Mid", "Side" }, QRVTiravoTooltips::FilterRouting);
@@ -192,7 +198,7 @@ void QRVTiravo_UIControlBar::updateFromPoint (QRVTiravo_UIPath* path, QRVTiravo_
     _updateFilterSelector();
 
     mRoutingDropdown->getComboBox().setSelectedId (record.routing, juce::dontSendNotification);
-    mFilterTypeDropdown->getComboBox().setSelectedId (record.filterType + 1, juce::dontSendNotification);
+    _showType (record.filterType);
     _showPointValues (record.filterType);
     repaint();
 }
@@ -221,6 +227,17 @@ void QRVTiravo_UIControlBar::_showPointValues (int filterType)
         mGainReadout->setEnabled (false);
         mGainReadout->mSlider.setValue (0.0, juce::dontSendNotification);
     }
+}
+
+void QRVTiravo_UIControlBar::_showType (int filterType)
+{
+    // A type the list does not offer shows its name with nothing selected: the filter keeps its
+    // type until another is chosen (_updateTo keeps the record's type while none is).
+    auto& box = mFilterTypeDropdown->getComboBox();
+    if (juce::isPositiveAndBelow (filterType, offeredTypeNames.size()))
+        box.setSelectedId (filterType + 1, juce::dontSendNotification);
+    else
+        box.setText (furtherTypeNames[filterType - offeredTypeNames.size()], juce::dontSendNotification);
 }
 
 QRVTiravoEditModel::Selection QRVTiravo_UIControlBar::_shownPoint() const noexcept

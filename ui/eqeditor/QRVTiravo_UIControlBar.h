@@ -72,6 +72,8 @@ private:
     void _redo();
     void _delete();
     void _showValues (bool shouldShow);
+    /** Shows a filter's type: its item, or the name of a type the list does not offer. */
+    void _showType (int filterType);
     /** Fills the read-outs from the shown point as a filter of the type reads its height. */
     void _showPointValues (int filterType);
     /** Where the shown point stands in the model; path -1 for nowhere. */

@@ -76,6 +76,15 @@ namespace QRVTiravo_UIControlBarTest
                 mGraph.setBounds (10, 10, graphWidth, graphHeight);
             }
 
+            /** Paths loaded into the open graph, as after a preset load. */
+            void load (std::vector<QRVTiravo_DSPPath> paths)
+            {
+                if (mGraph.getParentComponent() == nullptr)
+                    return open (std::move (paths));
+                node().setDSPPaths (std::move (paths), QRVTiravo::Scale18dB, -1);
+                mGraph.updateFromModel();
+            }
+
             std::vector<QRVTiravo_DSPPath> nodePaths()
             {
                 const juce::ScopedLock lock (node().getCallbackLock());
@@ -170,6 +179,39 @@ namespace QRVTiravo_UIControlBarTest
             undo.undo();
             undo.undo();
             EXPECT_EQ (nodePaths()[0].filterType, 4) << "each choice is a step";
+        }
+
+        TEST_F (TiravoControlBar, AFilterOfATypeTheListDoesNotOfferShowsItsNameAndKeepsItsType)
+        {
+            // The node's further types, which a stored state or sub-preset may carry.
+            const std::pair<int, const char*> cases[] { { 7, "BP 0 dB" }, { 8, "All Pass" }, { 9, "LP 6 dB" },
+                                                        { 10, "HP 6 dB" }, { 11, "AP 1st" } };
+            for (const auto& [filterType, name] : cases)
+            {
+                load ({ recordAt ({ { 362, 119 } }, filterType) });
+                auto& box = mBar.mFilterTypeDropdown->getComboBox();
+                EXPECT_EQ (box.getText(), juce::String (name)) << filterType;
+                EXPECT_EQ (box.getSelectedId(), 0) << "not offered, so nothing is ticked: " << filterType;
+                EXPECT_EQ (box.getNumItems(), 7) << filterType;
+
+                // The name is drawn: the text area right of the label holds bright pixels that an
+                // empty box does not.
+                const auto area = mBar.mFilterTypeDropdown->getBounds().translated (mBar.getX(), mBar.getY());
+                const auto shot = mScene.createComponentSnapshot (area, true, 2.0f);
+                QRVScreenshots::save (shot, "tiravo-control-bar-type-" + juce::String (filterType));
+                box.setText ({}, juce::dontSendNotification);
+                const auto empty = mScene.createComponentSnapshot (area, true, 2.0f);
+                EXPECT_GT (largestDifference (shot, empty), 100) << filterType;
+
+                // Other edits keep the type; choosing one of the list changes it.
+                load ({ recordAt ({ { 362, 119 } }, filterType) });
+                type (*mBar.mFreqReadout, "2k");
+                EXPECT_EQ (nodePaths()[0].filterType, filterType);
+                EXPECT_EQ (box.getText(), juce::String (name));
+                choose (*mBar.mFilterTypeDropdown, 5);
+                EXPECT_EQ (nodePaths()[0].filterType, 4) << filterType;
+                EXPECT_EQ (box.getText(), "Peak");
+            }
         }
 
         TEST_F (TiravoControlBar, DraggingTheQReadoutOfALowPassMovesItsPointAsOneStep)
