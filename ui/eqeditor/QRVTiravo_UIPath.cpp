@@ -7,13 +7,20 @@ QRVTiravo_UIPath::QRVTiravo_UIPath (QRVProcessorInterface* processorInterface, Q
       mGraph (graph)
 {
     mFilterPoint = std::make_unique<QRVTiravo_UIMorphPoint> (processorInterface, this, graph);
-    mGraph.getGraphComponent().addAndMakeVisible (*mFilterPoint);
+    mFilterPoint->setVisible (true);
     mGraph.getGraphComponent().addMouseListener (this, true);
 }
 
 QRVTiravo_UIPath::~QRVTiravo_UIPath()
 {
     mGraph.getGraphComponent().removeMouseListener (this);
+
+    // Hidden first: JUCE asks the window system whether the window is minimised for every
+    // visible child taken out of a shown parent, a round trip each.
+    for (auto* point : mPoints)
+        point->setVisible (false);
+    mFilterPoint->setVisible (false);
+
     mPoints.clear();
     mFilterPoint.reset();
 }
@@ -92,13 +99,18 @@ void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record)
 
     auto& graph = mGraph.getGraphComponent();
     while (mPoints.size() > record.points.size())
+    {
+        mPoints.getLast()->setVisible (false);
         mPoints.removeLast();
+    }
 
+    // New points join the graph once placed: JUCE asks the window system whether the window is
+    // minimised whenever a visible child of a shown parent moves, a round trip for the point and
+    // one for its shadow, which for a state of thousands of points took the better part of a second.
     while (mPoints.size() < record.points.size())
     {
         auto* point = new QRVTiravo_UIPathPoint (mProcessorInterface, this, mGraph);
         point->setVisible (mIsSelected);
-        graph.addChildComponent (point);
         mPoints.add (point);
     }
 
@@ -111,9 +123,13 @@ void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record)
         auto& point = *mPoints[i];
         point.placeAt (model.getPointPosition (index, i));
         point.mControlPoint = juce::Point<float> (entry.controlX, entry.controlY) * size;
+        if (point.getParentComponent() == nullptr)
+            graph.addChildComponent (point);
     }
 
     updateMorphPosition();
+    if (mFilterPoint->getParentComponent() == nullptr)
+        graph.addChildComponent (*mFilterPoint);
     mFilterPoint->mComponentShadow->toFront (false);
     mFilterPoint->toFront (false);
 }

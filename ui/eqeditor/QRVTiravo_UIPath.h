@@ -26,8 +26,8 @@
 class QRVTiravo_UIPath : public juce::MouseListener
 {
 public:
-    /** Makes the path with its filter point (40 x 40, visible, a child of the graph) and listens to
-        the graph. */
+    /** Makes the path with its filter point (40 x 40, visible, a child of the graph from the
+        path's first placement on) and listens to the graph. */
     QRVTiravo_UIPath (QRVProcessorInterface* processorInterface, QRVTiravo_GraphFace& graph);
     ~QRVTiravo_UIPath() override;
 

@@ -582,6 +582,70 @@ namespace QRVTiravoViewTest
         }
 
         //==============================================================================
+        /** As many filters of as many points as a stored state carries, zigzagging across the
+            graph with bent segments, each filter at a height of its own. */
+        std::vector<QRVTiravo_DSPPath> largestState()
+        {
+            std::vector<QRVTiravo_DSPPath> records;
+            for (int p = 0; p < QRVTiravo_DSPPath::maxPaths; ++p)
+            {
+                QRVTiravo_DSPPath record;
+                const auto base = 0.2f + 0.6f * (float) p / (float) QRVTiravo_DSPPath::maxPaths;
+                for (int i = 0; i < QRVTiravo_DSPPath::maxPoints; ++i)
+                {
+                    const auto x = 0.05f + 0.9f * (float) i / (float) (QRVTiravo_DSPPath::maxPoints - 1);
+                    record.points.add ({ x, base + ((i % 2) == 0 ? -0.05f : 0.05f), x - 0.005f, base });
+                }
+                record.filterType = p % 7;
+                records.push_back (record);
+            }
+            return records;
+        }
+
+        TEST_F (TiravoView, TheLargestStateLoadedIntoTheOpenPanelDrawsWhatAPanelOpenedOnItDraws)
+        {
+            // The panel opened on the state, with the first filter and then the 41st selected.
+            const auto records = largestState();
+            const auto pictures = [this]
+            {
+                std::vector<juce::Image> taken;
+                for (const auto selected : { 0, 40 })
+                {
+                    graph().setCurrentSelection (graph().getPath (selected), graph().getPath (selected)->getFilterPoint());
+                    taken.push_back (mScene->mScene.createComponentSnapshot (mScene->mScene.getLocalBounds(), true, 1.0f));
+                }
+                return taken;
+            };
+            open (records);
+            const auto opened = pictures();
+            const auto children = graph().getNumChildComponents();
+
+            // A panel open on one filter, into which the state is loaded.
+            open ({ recordAt ({ { 300, 119 }, { 400, 60 } }) });
+            node().setDSPPaths (records, QRVTiravo::Scale18dB, -1);
+            post ("PRESET_LOAD_FINISHED");
+            ASSERT_EQ (graph().getNumPaths(), QRVTiravo_DSPPath::maxPaths);
+            const auto loaded = pictures();
+
+            EXPECT_EQ (graph().getNumChildComponents(), children) << "no view left behind";
+            for (size_t i = 0; i < opened.size(); ++i)
+            {
+                QRVScreenshots::save (loaded[i], "tiravo-panel-largest-state-" + juce::String ((int) i));
+                EXPECT_TRUE (identical (opened[i], loaded[i])) << "largest difference " << largestDifference (opened[i], loaded[i]);
+            }
+
+            // The selected filter's morph points are shown where their records put them.
+            for (int i = 0; i < QRVTiravo_DSPPath::maxPoints; i += 9)
+            {
+                const auto& point = *graph().getPath (40)->getPoint (i);
+                const auto& record = records[40].points[i];
+                EXPECT_TRUE (point.isVisible());
+                EXPECT_EQ (point.getBounds().getCentre(), juce::Point<int> (juce::roundToInt (record.x * (float) graph().getWidth()),
+                                                                            juce::roundToInt (record.y * (float) graph().getHeight())));
+            }
+            EXPECT_FALSE (graph().getPath (0)->getPoint (1)->isVisible());
+        }
+
         TEST_F (TiravoView, APictureOfTheWholePanelWithThreeFilters)
         {
             mProcessor.prepareToPlay (48000.0, 64);

@@ -101,6 +101,21 @@ void QRVComponentShadow::componentParentHierarchyChanged (juce::Component& compo
         return;
     }
 
+    // Straight behind the target, looked for from the end, where a child just added lies:
+    // toBehind searches the siblings from the start for both, so that adding the points of a
+    // graph of thousands, each with its shadow, took time growing with the square of their number.
+    if (getParentComponent() != parent && ! isAlwaysOnTop() && ! mTarget->isAlwaysOnTop())
+    {
+        for (int i = parent->getNumChildComponents(); --i >= 0;)
+        {
+            if (parent->getChildComponent (i) == mTarget)
+            {
+                parent->addChildComponent (this, i);
+                return;
+            }
+        }
+    }
+
     parent->addChildComponent (this, -1);
     toBehind (mTarget);
 }
