@@ -94,6 +94,30 @@ juce::String QRVStringHelpers::toCapitalizedCase (const juce::String& text, bool
     return trimText ? result.trim() : result;
 }
 
+juce::String QRVStringHelpers::toDisplayLine (const juce::String& text)
+{
+    const auto isControl = [] (juce::juce_wchar c)
+    { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; };
+
+    bool hasControl = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && ! hasControl;)
+        hasControl = isControl (p.getAndAdvance());
+    if (! hasControl)
+        return text;
+
+    // One pass into a buffer, as above: a stored name may be megabytes long.
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve ((size_t) text.length() + 1);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        characters.push_back (isControl (c) ? (juce::juce_wchar) ' ' : c);
+    }
+
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
 juce::String QRVStringHelpers::toSentenceCase (const juce::String& text, bool keepSpecialWords)
 {
     auto result = text.toLowerCase().trim();

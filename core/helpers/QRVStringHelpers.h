@@ -24,6 +24,11 @@ namespace QRVStringHelpers
         are skipped); with keepSpecialWords, special words take their spelling. */
     juce::String toSentenceCase (const juce::String& text, bool keepSpecialWords);
 
+    /** The text as one line to draw: every control character (line and paragraph breaks, tabs and
+        the other C0 and C1 codes, delete) becomes a space, since fonts draw them as boxes or break
+        lines at them. Text without them comes back unchanged. */
+    juce::String toDisplayLine (const juce::String& text);
+
     /** The text with every musical sharp, flat, double-sharp and double-flat sign replaced by "#",
         "b", "##" and "bb", for places whose font has no such glyphs (host parameter text, typed
         text). Text without them comes back unchanged. Any thread. */

@@ -271,8 +271,10 @@ juce::Array<juce::File> QRVSubPresetActions::_getMasterFileList (const juce::Str
 
 juce::PopupMenu::Item QRVSubPresetActions::constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName)
 {
-    juce::PopupMenu::Item item (QRVStringHelpers::toCapitalizedCase (file.getFileNameWithoutExtension(), true, true));
+    // The name as stored is compared; the item draws it as one line.
+    const auto name = QRVStringHelpers::toCapitalizedCase (file.getFileNameWithoutExtension(), true, true);
+    juce::PopupMenu::Item item (QRVStringHelpers::toDisplayLine (name));
     item.itemID = itemId;
-    item.isTicked = currentName.isNotEmpty() && item.text.toUpperCase() == currentName.toUpperCase();
+    item.isTicked = currentName.isNotEmpty() && name.toUpperCase() == currentName.toUpperCase();
     return item;
 }

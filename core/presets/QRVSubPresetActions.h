@@ -71,8 +71,9 @@ public:
         Files directly in the group folder are left out; an empty group name gives no files. */
     juce::Array<juce::File> _getMasterFileList (const juce::String& group);
 
-    /** A browse-menu item for one file: its capitalised name, ticked when it names the current
-        sub-preset (case ignored; an empty current name ticks nothing). */
+    /** A browse-menu item for one file: its capitalised name as one line (control characters as
+        spaces), ticked when the name names the current sub-preset (case ignored; an empty current
+        name ticks nothing). */
     static juce::PopupMenu::Item constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName);
 
     //==============================================================================

@@ -201,12 +201,13 @@ void QRVEffectPanelPresetBar::messageReceived (const QRVMessage* message)
 
 void QRVEffectPanelPresetBar::_refreshPresetName()
 {
-    const auto name = getCurrentSubPresetName();
-    if (name == mPresetNameButton->getButtonText())
+    mPresetName = getCurrentSubPresetName();
+    const auto shown = QRVStringHelpers::toDisplayLine (mPresetName);
+    if (shown == mPresetNameButton->getButtonText())
         return;
 
     // Repaints the button.
-    mPresetNameButton->setButtonText (name);
+    mPresetNameButton->setButtonText (shown);
 }
 
 juce::String QRVEffectPanelPresetBar::getCurrentSubPresetName()
@@ -224,7 +225,7 @@ void QRVEffectPanelPresetBar::navigateSubPreset (int step)
         return;
 
     const auto group = _getGroupName();
-    const auto current = mPresetNameButton->getButtonText().toLowerCase();
+    const auto current = mPresetName.toLowerCase();
     const auto list = actions->_getMasterFileList (group);
     const int n = list.size();
 
@@ -249,7 +250,7 @@ QRVEffectPanelPresetBar::BrowseMenu QRVEffectPanelPresetBar::createBrowseMenu()
 {
     BrowseMenu browseMenu;
     const auto group = _getGroupName();
-    const auto current = mPresetNameButton->getButtonText();
+    const auto current = mPresetName;
 
     // The group folder's own files in the order the disk lists them.
     for (const auto& file : QRVFolderManager::listFolder (QRVFolderManager::getSubPresetsFolder (group), false, "*.xml",
@@ -266,7 +267,7 @@ QRVEffectPanelPresetBar::BrowseMenu QRVEffectPanelPresetBar::createBrowseMenu()
         for (juce::PopupMenu::MenuItemIterator iterator (subMenu); iterator.next();)
             holdsCurrent = holdsCurrent || iterator.getItem().isTicked;
 
-        const auto title = QRVStringHelpers::toCapitalizedCase (folder.getFileNameWithoutExtension(), true, true);
+        const auto title = QRVStringHelpers::toDisplayLine (QRVStringHelpers::toCapitalizedCase (folder.getFileNameWithoutExtension(), true, true));
         browseMenu.menu.addSubMenu (title, subMenu, true, nullptr, holdsCurrent);
 
         if (_isUserFolderName (folder.getFileName()))

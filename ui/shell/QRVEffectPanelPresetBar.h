@@ -23,7 +23,9 @@ using QRVFXGlobalOptionsConfig = int;
 /** The strip along the top of an effect panel: the current sub-preset's name, previous/next,
     browse, save and random, and the editor's top-bar buttons and CPU meter.
 
-    The name shown is the panel node's "SubPresetName", capitalised; it is read at construction and
+    The name shown is the panel node's "SubPresetName", capitalised, drawn on one line with its
+    control characters (line breaks, tabs) as spaces; the name itself, as stored, is what the
+    previous/next buttons and the browse menu's tick compare. It is read at construction and
     then again on "PRESET_LOAD_FINISHED", "SUB_PRESET_LOAD_FINISHED" and "SUB_PRESET_SAVED", so it
     follows every load wherever it came from. The bar paints no background of its own, only six
     separators between its button groups.
@@ -106,7 +108,7 @@ private:
     void _createArrowButtons();
     void _createTopBarButtons (QRVFXGlobalOptionsConfig config);
 
-    /** Sets the name button's text to the node's name when it differs, repainting only then. */
+    /** Takes the node's name and shows it, repainting only when the text shown changed. */
     void _refreshPresetName();
     void _addFileItem (juce::PopupMenu& menu, BrowseMenu& browseMenu, const juce::File& file, const juce::String& current);
     QRVSubPresetActions* _getSubPresetActions() const;
@@ -117,6 +119,8 @@ private:
 
     QRVEffectPanelBase* mEffectPanel = nullptr;
     RevealFunction mReveal;
+    /** The node's name as getCurrentSubPresetName gives it, before it is made a line to draw. */
+    juce::String mPresetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVEffectPanelPresetBar)
 };

@@ -67,5 +67,30 @@ TEST (StringHelpers, SentenceCaseCapitalisesOnlyTheFirstLetter)
     EXPECT_EQ (toSentenceCase ("eq. and more", true), "Eq. and more");
 }
 
+TEST (StringHelpers, ADisplayLineHasASpaceForEveryControlCharacter)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "Dark Room", "Dark Room" },
+        { "", "" },
+        { "Dark\nRoom", "Dark Room" },
+        { "Dark\r\nRoom\t", "Dark  Room " },
+        { juce::String::fromUTF8 ("\x01\x1f" "A\x7f" "B"), "  A B" },
+        { juce::String::charToString (0x85) + "C" + juce::String::charToString (0x9f), " C " },
+        { "L" + juce::String::charToString (0x2028) + "P" + juce::String::charToString (0x2029), "L P " },
+        { juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xaf"), juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x99\xaf") },
+    };
+    for (const auto& [text, line] : cases)
+        EXPECT_EQ (toDisplayLine (text), line) << text.quoted();
+
+    // A megabyte of lines in one pass.
+    juce::String lines;
+    lines.preallocateBytes (1 << 20);
+    for (int i = 0; i < (1 << 17); ++i)
+        lines << "abcdefg\n";
+    const auto line = toDisplayLine (lines);
+    EXPECT_EQ (line.length(), lines.length());
+    EXPECT_FALSE (line.containsChar ('\n'));
+}
+
 } // namespace
 } // namespace QRVStringHelpersTest

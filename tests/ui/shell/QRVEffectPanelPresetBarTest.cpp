@@ -408,6 +408,56 @@ namespace QRVEffectPanelPresetBarTest
             bar.mPresetNameButton->setCachedComponentImage (nullptr);
         }
 
+        TEST_F (PresetBar, NamesWithLineBreaksTabsOrOtherControlCharactersAreDrawnOnOneLineWithSpaces)
+        {
+            auto& bar = makeBar();
+            showInWindow();
+            const auto pictureOfName = [this, &bar] (const juce::String& name)
+            {
+                setNodeName (name);
+                return mScene.createComponentSnapshot (bar.mPresetNameButton->getBounds() + bar.getPosition(), true, 2.0f);
+            };
+
+            // Each stored name draws as the name with spaces in place of its control characters.
+            struct Case { juce::String stored, withSpaces, shown; };
+            const Case cases[] {
+                { "dark\nroom", "dark room", "Dark Room" },
+                { "dark\troom", "dark room", "Dark Room" },
+                { "dark\r\nroom", "dark  room", "Dark  Room" },
+                { juce::String::fromUTF8 ("dark\x1b" "7"), "dark 7", "Dark 7" },
+                { "dark" + juce::String::charToString (0x85) + "7", "dark 7", "Dark 7" },
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.stored.quoted());
+                const auto expected = pictureOfName (c.withSpaces);
+                const auto picture = pictureOfName (c.stored);
+                QRVScreenshots::save (picture, "preset-bar-name-with-control-characters-" + juce::String (&c - cases));
+                EXPECT_TRUE (identical (picture, expected)) << "largest difference " << largestDifference (picture, expected);
+                EXPECT_EQ (bar.mPresetNameButton->getButtonText(), c.shown);
+                EXPECT_EQ (nodeName(), c.stored) << "the stored name is untouched";
+            }
+        }
+
+        TEST_F (PresetBar, FileAndFolderNamesWithControlCharactersAreMenuItemsOnOneLineAndStillNavigate)
+        {
+            writeSubPreset ("pads\tsoft/night\tdrive.xml", "night\tdrive");
+            writeSubPreset ("pads\tsoft/rain\ndrops.xml", "rain\ndrops");
+            auto& bar = makeBar();
+            showInWindow();
+            setNodeName ("night\tdrive");
+
+            // Items and sub-menus on one line; the stored name ticks its item.
+            EXPECT_EQ (describe (bar.createBrowseMenu().menu), juce::String ("Pads Soft[Night Drive#1[x]|Rain Drops#2][x]"));
+
+            // Previous and next find the current sub-preset by its stored name.
+            clickOn (*bar.mNextButton);
+            EXPECT_EQ (nodeName(), "rain\ndrops");
+            EXPECT_EQ (bar.mPresetNameButton->getButtonText(), "Rain Drops");
+            clickOn (*bar.mNextButton);
+            EXPECT_EQ (nodeName(), "night\tdrive");
+        }
+
         //==============================================================================
         TEST_F (PresetBar, PreviousAndNextWalkTheMasterListAndWrapAtBothEnds)
         {
