@@ -14,8 +14,10 @@
 
 // The open panel with the largest state the editor holds (64 filters of 64 points, curved
 // segments), in a real window (run under xvfb-run): a load of the state (the node's records
-// replaced, then what the panel does when the load has finished), and one step of a drag of the
-// selected filter's point, from the press handed to the model to the filters placed anew.
+// replaced, then what the panel does when the load has finished); one step of a drag of the
+// selected filter's point, from the press handed to the model to the filters placed anew, alone
+// and with the mouse and the frame that shows it; and the gestures that rebuild or move every
+// filter (undo and redo, a new Y scale).
 
 namespace QRVTiravoLargeStateBench
 {
@@ -98,6 +100,35 @@ void BM_QRVTiravoDragStepWithLargestState (benchmark::State& state)
     model.releasePoint();
 }
 BENCHMARK (BM_QRVTiravoDragStepWithLargestState)->Unit (benchmark::kMillisecond);
+
+/** A gesture that rebuilds or moves every filter: state.range (0) 0 steps the history back and
+    forth over one drag step (each step builds the filters anew), 1 switches the Y scale between
+    18 and 36 dB (every point moves). */
+void BM_QRVTiravoWholeGraphGestureWithLargestState (benchmark::State& state)
+{
+    QRVTestWindow::prepareWindowSystem();
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    QRVEffectPanelScene scene (processor);
+    loadIntoPanel (processor, scene, largestState (0.0f));
+
+    auto& graph = *scene.mPanel.getGraph();
+    auto& model = graph.getEditModel();
+    model.pressPoint ({ 0, 10 });
+    model.dragPointTo (model.getPointPosition (0, 10).roundToInt().translated (0, 5));
+    model.releasePoint();
+
+    int step = 0;
+    for (auto _ : state)
+    {
+        const bool forth = (step++ & 1) != 0;
+        if (state.range (0) == 0)
+            benchmark::DoNotOptimize (forth ? graph.redo() : graph.undo());
+        else
+            graph.setCurrentYScale (forth ? QRVTiravo::Scale18dB : QRVTiravo::Scale36dB, true);
+    }
+}
+BENCHMARK (BM_QRVTiravoWholeGraphGestureWithLargestState)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 void sendMouse (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers, juce::int64& time)
 {
