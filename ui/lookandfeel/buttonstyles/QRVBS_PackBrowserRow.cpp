@@ -55,7 +55,8 @@ void QRVBS_PackBrowserRow::paint (juce::Graphics& g, bool isMouseOver, bool)
 
     g.setColour (isOn || isMouseOver ? Colors::MONO_100 : Colors::MONO_300);
     g.setFont (QRVInterfaceDefines::Fonts::INTERTEXT_LG());
-    g.drawText (getPackName (mOwner->getButtonText()), 50, 13, 150, 16, juce::Justification::centredLeft, true);
+    // A stored name may carry line breaks or tabs, which fonts draw as boxes.
+    g.drawText (QRVStringHelpers::toDisplayLine (getPackName (mOwner->getButtonText())), 50, 13, 150, 16, juce::Justification::centredLeft, true);
 
     QRVButtonStyleHelpers::paintIconCentredOn (g, mIcon, { 26.0f, 21.0f });
 }

@@ -1,5 +1,6 @@
 #include "ui/lookandfeel/buttonstyles/QRVBS_PresetBrowserRow.h"
 
+#include "core/helpers/QRVStringHelpers.h"
 #include "definitions/QRVInterfaceDefines.h"
 #include "ui/lookandfeel/buttonstyles/QRVButtonStyleHelpers.h"
 #include "ui/widgets/controls/QRVButton.h"
@@ -42,5 +43,6 @@ void QRVBS_PresetBrowserRow::paint (juce::Graphics& g, bool isMouseOver, bool)
 
     g.setColour (Colors::MONO_100);
     g.setFont (mFont);
-    g.drawText (mOwner->getButtonText(), 14, 7, 200, 14, juce::Justification::centredLeft, true);
+    // A stored name may carry line breaks or tabs, which fonts draw as boxes.
+    g.drawText (QRVStringHelpers::toDisplayLine (mOwner->getButtonText()), 14, 7, 200, 14, juce::Justification::centredLeft, true);
 }

@@ -458,6 +458,26 @@ namespace
         EXPECT_TRUE (identical (on, render (*button, true, false, true)));
     }
 
+    TEST (TextButtonStyles, TheBrowserRowsDrawANameWithControlCharactersAsTheNameWithSpaces)
+    {
+        // Names as stored content may carry them, and as they draw with spaces in their place.
+        const std::pair<juce::String, juce::String> names[] { { "Night\tDrive", "Night Drive" }, { "Night\nDrive", "Night Drive" },
+                                                               { "Night\r\nDrive", "Night  Drive" } };
+        for (const auto& [stored, withSpaces] : names)
+        {
+            SCOPED_TRACE (stored.quoted());
+            auto row = makeButton<QRVBS_PresetBrowserRow> (300, 30, stored);
+            auto expectedRow = makeButton<QRVBS_PresetBrowserRow> (300, 30, withSpaces);
+            EXPECT_TRUE (identical (render (*row, false, false, false), render (*expectedRow, false, false, false)));
+
+            auto pack = makeButton<QRVBS_PackBrowserRow> (240, 42, "qr - " + stored);
+            auto expectedPack = makeButton<QRVBS_PackBrowserRow> (240, 42, "qr - " + withSpaces);
+            const auto picture = render (*pack, true, false, false);
+            EXPECT_TRUE (identical (picture, render (*expectedPack, true, false, false)));
+            QRVScreenshots::save (picture, "pack-browser-row-name-with-control-characters");
+        }
+    }
+
     TEST (TextButtonStyles, StyleTwentyThreeRimsItsBodyByStateUnderItsShadow)
     {
         juce::Component parent;
