@@ -90,10 +90,12 @@ target_sources(Tiravo_VST3 PRIVATE "${TIRAVO_VST3_COMMON_PATCHED}")
 set_property(SOURCE "${TIRAVO_VST3_WRAPPER_PATCHED}" APPEND PROPERTY OBJECT_DEPENDS "${TIRAVO_VST3_COMMON_PATCHED}")
 set_property(SOURCE "${TIRAVO_VST3_WRAPPER_PATCHED}" APPEND PROPERTY COMPILE_DEFINITIONS TIRAVO_VST3_COMMON_MAPPING_IN_PLACE=1)
 
-# The LV2 format compiles JUCE's LV2 wrapper with two changes (the patch file says what and why):
+# The LV2 format compiles JUCE's LV2 wrapper with three changes (the patch file says what and why):
 # a state string whose byte count its characters cannot carry is refused before anything is
-# allocated for it, and a block works in the prepared channels through a view of its length, so
-# that a block longer than the one before allocates nothing.
+# allocated for it; a block works in the prepared channels through a view of its length, so
+# that a block longer than the one before allocates nothing; and the UI works on the plug-in's
+# own message thread, which keeps running while it is open, so that an instance freed or
+# restored on another host thread never waits for the host's UI thread.
 set(TIRAVO_LV2_CLIENT_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 set(TIRAVO_LV2_CLIENT_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_LV2_Client_state_size.patch")
 set(TIRAVO_LV2_CLIENT_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")

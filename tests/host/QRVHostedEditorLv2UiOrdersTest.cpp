@@ -1,0 +1,61 @@
+#include "support/QRVTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+// The built LV2 with its UI embedded in a plain host's window (tiravo_lv2_ui_host, a program of its
+// own, fresh for each order), freed in every order and on every thread a host may use: the UI
+// before its instance, the instance first on the UI's thread or on another thread that the UI's
+// thread joins, the UI on a thread of its own, two instances freed on two threads at once; and the
+// session saved and restored on a worker thread that the UI's thread joins. Idle and port events
+// still come to a UI whose instance is gone. Nothing may hang or crash, the editor paints, and
+// every size the UI asks the host for reaches the host on the thread that makes the UI's calls.
+
+namespace QRVHostedEditorLv2UiOrdersTest
+{
+namespace
+{
+
+struct Outcome
+{
+    bool finished = false;
+    juce::String output;
+};
+
+/** Runs the host program on the scenario; a run that is still going after the hang guard is ended. */
+Outcome runHost (const juce::String& scenario)
+{
+    juce::ChildProcess host;
+    const auto bundleFolder = juce::File (TIRAVO_LV2_BUNDLE).getFullPathName();
+    Outcome outcome;
+    if (! host.start (juce::StringArray { TIRAVO_LV2_UI_HOST, bundleFolder, scenario }))
+        return outcome;
+    outcome.finished = host.waitForProcessToFinish (qrvHangGuardMs);
+    if (! outcome.finished)
+        host.kill();
+    outcome.output = host.readAllProcessOutput();
+    return outcome;
+}
+
+class HostedEditorLv2UiOrders : public ::testing::TestWithParam<const char*> {};
+
+TEST_P (HostedEditorLv2UiOrders, NeitherHangsNorCrashesAndSizesReachTheHostOnItsUiThread)
+{
+    const auto outcome = runHost (GetParam());
+    ASSERT_TRUE (outcome.finished) << "the host hung:\n" << outcome.output;
+    // The program says "ok" last only when every step returned and every check held: a crash
+    // (whose exit code the child process does not tell) leaves it out.
+    EXPECT_TRUE (outcome.output.trimEnd().endsWith ("ok")) << outcome.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, HostedEditorLv2UiOrders,
+                          ::testing::Values ("ui-first", "instance-freed-elsewhere", "instance-first",
+                                             "ui-on-other-thread", "two-on-two-threads", "state-elsewhere"),
+                          [] (const auto& info)
+                          {
+                              return juce::String (info.param).removeCharacters ("-").toStdString();
+                          });
+
+} // namespace
+} // namespace QRVHostedEditorLv2UiOrdersTest

@@ -1,0 +1,479 @@
+// A plain LV2 host with the plug-in's UI embedded in a window of its own, as jalv and suil do it
+// with no toolkit between: it loads the plug-in's library itself, makes instances and their UIs,
+// gives each UI the host's idle calls on the thread that made it, and frees instances and UIs in
+// the order and on the threads that a scenario names. What a host may do the plug-in must live
+// through: the program prints "ok" last when every step returned and what it checks held.
+//
+//   tiravo_lv2_ui_host <bundle folder> <scenario>
+//
+// Scenarios (the main thread is the host's UI thread throughout):
+//   ui-first                  instance and UI made; the UI freed, then the instance (the usual order)
+//   instance-freed-elsewhere  the instance freed on another thread while the UI thread joins it, then
+//                             idle and port events to the orphaned UI, then the UI freed
+//   instance-first            the instance freed on the UI thread before its UI, then idle and port
+//                             events, then the UI freed
+//   ui-on-other-thread        the UI made, idled and freed on a thread other than the instance's
+//   two-on-two-threads        two instances with UIs open, freed on two threads at once while the
+//                             UI thread joins both, then both UIs freed
+//   state-elsewhere           the state saved, restored and saved again on a worker thread that the
+//                             UI thread joins while the UI is open
+// Every scenario checks that each size the UI asked the host for reached it on the thread of the
+// UI's host calls; ui-first also checks that the editor paints in the window, and asks for a scale
+// of 1.25 and checks that the new size arrives.
+
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/atom/atom.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+
+/** The host's URI map: an id per URI, in order of first use; any thread. */
+class UriMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        for (size_t i = 0; i < mUris.size(); ++i)
+            if (mUris[i] == uri)
+                return (LV2_URID) i + 1;
+        mUris.emplace_back (uri);
+        return (LV2_URID) mUris.size();
+    }
+
+    static LV2_URID callback (LV2_URID_Map_Handle handle, const char* uri)
+    {
+        return static_cast<UriMap*> (handle)->map (uri);
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mUris;
+};
+
+/** Fails the run with a message; the caller returns the code. */
+int _fail (const char* what)
+{
+    std::fprintf (stderr, "%s\n", what);
+    return 1;
+}
+
+/** The plug-in's library and what a host needs of it. */
+struct Library
+{
+    void* handle = nullptr;
+    const LV2_Descriptor* plugin = nullptr;
+    const LV2UI_Descriptor* ui = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+    const LV2_Options_Interface* options = nullptr;
+    const LV2_State_Interface* state = nullptr;
+    std::string bundle;
+
+    bool load (const std::string& bundleFolder)
+    {
+        bundle = bundleFolder + "/";
+        handle = dlopen ((bundle + "libTiravo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return false;
+        auto pluginEntry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (handle, "lv2_descriptor"));
+        auto uiEntry = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (handle, "lv2ui_descriptor"));
+        if (pluginEntry == nullptr || uiEntry == nullptr)
+            return false;
+        plugin = pluginEntry (0);
+        ui = uiEntry (0);
+        if (plugin == nullptr || ui == nullptr || ui->extension_data == nullptr || plugin->extension_data == nullptr)
+            return false;
+        state = static_cast<const LV2_State_Interface*> (plugin->extension_data (LV2_STATE__interface));
+        idle = static_cast<const LV2UI_Idle_Interface*> (ui->extension_data (LV2_UI__idleInterface));
+        options = static_cast<const LV2_Options_Interface*> (ui->extension_data (LV2_OPTIONS__interface));
+        return idle != nullptr && options != nullptr && state != nullptr;
+    }
+};
+
+/** The host's side of one plug-in instance and its UI: the features it hands over, the window the
+    UI lives in, and every size the UI asked the host for, with the thread it asked on. */
+class HostedInstance
+{
+public:
+    HostedInstance (Library& library, UriMap& uris, Display* display)
+        : mLibrary (library), mUris (uris), mDisplay (display)
+    {
+        const auto intType = uris.map (LV2_ATOM__Int);
+        mBlockOptions[0] = { LV2_OPTIONS_INSTANCE, 0, uris.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &mBlockLength };
+        mBlockOptions[1] = { LV2_OPTIONS_INSTANCE, 0, uris.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &mBlockLength };
+        mBlockOptions[2] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+        mMap = { &uris, UriMap::callback };
+    }
+
+    bool makeInstance()
+    {
+        const LV2_Feature mapFeature { LV2_URID__map, &mMap };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, mBlockOptions };
+        const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        const LV2_Feature* const features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+        mInstance = mLibrary.plugin->instantiate (mLibrary.plugin, sampleRate, mLibrary.bundle.c_str(), features);
+        return mInstance != nullptr;
+    }
+
+    void freeInstance()
+    {
+        mLibrary.plugin->cleanup (mInstance);
+        mInstance = nullptr;
+    }
+
+    /** Makes the UI in a new top-level window of the host, on the calling thread, which from then
+        on makes every call of the UI. */
+    bool makeUi()
+    {
+        mUiThread = std::this_thread::get_id();
+        mWindow = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), 0, 0, 800, 500, 0, 0, 0);
+        XMapWindow (mDisplay, mWindow);
+        XFlush (mDisplay);
+
+        const LV2_Feature mapFeature { LV2_URID__map, &mMap };
+        const LV2_Feature accessFeature { LV2_INSTANCE_ACCESS_URI, mInstance };
+        const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (mWindow) };
+        const LV2_Feature resizeFeature { LV2_UI__resize, &mResize };
+        const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+        const LV2_Feature* const features[] = { &mapFeature, &accessFeature, &parentFeature, &resizeFeature, &idleFeature, nullptr };
+        LV2UI_Widget widget = nullptr;
+        mUi = mLibrary.ui->instantiate (mLibrary.ui, mLibrary.plugin->URI, mLibrary.bundle.c_str(),
+                                        [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                        this, &widget, features);
+        return mUi != nullptr && widget != nullptr;
+    }
+
+    /** The host's idle calls, and a port event now and then, for the given time. */
+    void idleFor (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        const float value = 0.0f;
+        for (int round = 0; std::chrono::steady_clock::now() < end; ++round)
+        {
+            mLibrary.idle->idle (mUi);
+            if (round % 10 == 0)
+                mLibrary.ui->port_event (mUi, 0, sizeof (float), 0, &value);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    /** Idles until the UI has asked for at least `count` sizes, or for the given time. */
+    bool idleUntilRequests (size_t count, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (requests().size() < count && std::chrono::steady_clock::now() < end)
+            idleFor (20);
+        return requests().size() >= count;
+    }
+
+    /** Hands the UI a new scale through its options interface, as a host whose screen changed. */
+    void setScale (float scale)
+    {
+        const LV2_Options_Option options[] = {
+            { LV2_OPTIONS_INSTANCE, 0, mUris.map (LV2_UI__scaleFactor), sizeof (float), mUris.map (LV2_ATOM__Float), &scale },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        mLibrary.options->set (mUi, options);
+    }
+
+    /** The distinct colours in the UI's window now: the wrapper's black alone until the editor
+        has painted. */
+    size_t countColoursShown()
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (mDisplay, mWindow, &attributes) == 0)
+            return 0;
+        XImage* image = XGetImage (mDisplay, mWindow, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                                   AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        std::set<unsigned long> colours;
+        for (int y = 0; y < image->height; y += 2)
+            for (int x = 0; x < image->width; x += 2)
+                colours.insert (XGetPixel (image, x, y));
+        XDestroyImage (image);
+        return colours.size();
+    }
+
+    /** The instance's state, as a host saves it into a session: every property the plug-in
+        stores, with its type. */
+    using State = std::map<uint32_t, std::pair<uint32_t, std::string>>;
+
+    State save()
+    {
+        State state;
+        mLibrary.state->save (mInstance, _store, &state, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+        return state;
+    }
+
+    bool restore (const State& state)
+    {
+        return mLibrary.state->restore (mInstance, _retrieve, const_cast<State*> (&state), 0, nullptr) == LV2_STATE_SUCCESS;
+    }
+
+    void freeUi()
+    {
+        mLibrary.ui->cleanup (mUi);
+        mUi = nullptr;
+        XDestroyWindow (mDisplay, mWindow);
+        XFlush (mDisplay);
+    }
+
+    struct Request
+    {
+        int width, height;
+        bool onUiThread;
+    };
+
+    std::vector<Request> requests()
+    {
+        const std::lock_guard<std::mutex> lock (mRequestsMutex);
+        return mRequests;
+    }
+
+    /** 0 when every size the UI asked for came on the UI's thread and at least one came. */
+    int checkRequests()
+    {
+        const auto all = requests();
+        if (all.empty())
+            return _fail ("the UI never asked the host for its size");
+        for (const auto& request : all)
+            if (! request.onUiThread)
+                return _fail ("the UI asked the host for its size on a thread other than the host's UI thread");
+        return 0;
+    }
+
+private:
+    static LV2_State_Status _store (LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t)
+    {
+        (*static_cast<State*> (handle))[key] = { type, std::string (static_cast<const char*> (value), size) };
+        return LV2_STATE_SUCCESS;
+    }
+
+    static const void* _retrieve (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
+    {
+        const auto& state = *static_cast<const State*> (handle);
+        const auto found = state.find (key);
+        if (found == state.end())
+            return nullptr;
+        *size = found->second.second.size();
+        *type = found->second.first;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return found->second.second.data();
+    }
+
+    static int _onResize (LV2UI_Feature_Handle handle, int width, int height)
+    {
+        auto& self = *static_cast<HostedInstance*> (handle);
+        const std::lock_guard<std::mutex> lock (self.mRequestsMutex);
+        self.mRequests.push_back ({ width, height, std::this_thread::get_id() == self.mUiThread });
+        return 0;
+    }
+
+    Library& mLibrary;
+    UriMap& mUris;
+    Display* mDisplay;
+    LV2_URID_Map mMap {};
+    const int32_t mBlockLength = blockSize;
+    LV2_Options_Option mBlockOptions[3] {};
+    LV2UI_Resize mResize { this, _onResize };
+    LV2_Handle mInstance = nullptr;
+    LV2UI_Handle mUi = nullptr;
+    Window mWindow = 0;
+    std::thread::id mUiThread;
+    std::mutex mRequestsMutex;
+    std::vector<Request> mRequests;
+};
+
+int _uiFirst (HostedInstance& host)
+{
+    if (! host.idleUntilRequests (1, 10000))
+        return _fail ("the UI never asked the host for its size");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (host.countColoursShown() < 16 && std::chrono::steady_clock::now() < end)
+        host.idleFor (50);
+    if (host.countColoursShown() < 16)
+        return _fail ("the UI's window shows no painted editor");
+    const auto before = host.requests();
+    host.setScale (1.25f);
+    if (! host.idleUntilRequests (before.size() + 1, 10000))
+        return _fail ("the UI asked for no new size at a scale of 1.25");
+    const auto first = before.back();
+    const auto scaled = host.requests().back();
+    if (std::abs (scaled.width - first.width * 1.25) > 3 || std::abs (scaled.height - first.height * 1.25) > 3)
+    {
+        std::fprintf (stderr, "asked for %d x %d at a scale of 1.25, %d x %d before\n",
+                      scaled.width, scaled.height, first.width, first.height);
+        return 1;
+    }
+    if (const int result = host.checkRequests(); result != 0)
+        return result;
+    host.freeUi();
+    host.freeInstance();
+    return 0;
+}
+
+int _instanceFreedElsewhere (HostedInstance& host)
+{
+    host.idleFor (500);
+    std::thread freeing ([&] { host.freeInstance(); });
+    freeing.join();
+    host.idleFor (300);
+    if (const int result = host.checkRequests(); result != 0)
+        return result;
+    host.freeUi();
+    return 0;
+}
+
+int _stateElsewhere (HostedInstance& host)
+{
+    host.idleFor (500);
+    // A host that saves and restores its session on a worker thread, which its UI thread joins.
+    HostedInstance::State saved, savedAgain;
+    bool restored = false;
+    std::thread worker ([&]
+    {
+        saved = host.save();
+        restored = host.restore (saved);
+        savedAgain = host.save();
+    });
+    worker.join();
+    host.idleFor (300);
+    if (saved.empty() || ! restored)
+        return _fail ("the state was not saved or not restored");
+    if (savedAgain != saved)
+        return _fail ("the state saved after the restore is not the state restored");
+    if (const int result = host.checkRequests(); result != 0)
+        return result;
+    host.freeUi();
+    host.freeInstance();
+    return 0;
+}
+
+int _instanceFirst (HostedInstance& host)
+{
+    host.idleFor (500);
+    host.freeInstance();
+    host.idleFor (300);
+    if (const int result = host.checkRequests(); result != 0)
+        return result;
+    host.freeUi();
+    return 0;
+}
+
+int _run (const std::string& scenario, Library& library, UriMap& uris, Display* display)
+{
+    if (scenario == "ui-on-other-thread")
+    {
+        HostedInstance host (library, uris, display);
+        if (! host.makeInstance())
+            return _fail ("the instance could not be made");
+        int result = 0;
+        std::thread uiThread ([&]
+        {
+            if (! host.makeUi())
+            {
+                result = _fail ("the UI could not be made");
+                return;
+            }
+            host.idleFor (500);
+            result = host.checkRequests();
+            host.freeUi();
+        });
+        uiThread.join();
+        host.freeInstance();
+        return result;
+    }
+
+    if (scenario == "two-on-two-threads")
+    {
+        HostedInstance first (library, uris, display), second (library, uris, display);
+        if (! first.makeInstance() || ! second.makeInstance() || ! first.makeUi() || ! second.makeUi())
+            return _fail ("the instances or their UIs could not be made");
+        for (int round = 0; round < 25; ++round)
+        {
+            first.idleFor (10);
+            second.idleFor (10);
+        }
+        std::thread freeFirst ([&] { first.freeInstance(); });
+        std::thread freeSecond ([&] { second.freeInstance(); });
+        freeFirst.join();
+        freeSecond.join();
+        first.idleFor (100);
+        second.idleFor (100);
+        if (first.checkRequests() != 0 || second.checkRequests() != 0)
+            return 1;
+        first.freeUi();
+        second.freeUi();
+        return 0;
+    }
+
+    HostedInstance host (library, uris, display);
+    if (! host.makeInstance() || ! host.makeUi())
+        return _fail ("the instance or its UI could not be made");
+    if (scenario == "ui-first")
+        return _uiFirst (host);
+    if (scenario == "instance-freed-elsewhere")
+        return _instanceFreedElsewhere (host);
+    if (scenario == "instance-first")
+        return _instanceFirst (host);
+    if (scenario == "state-elsewhere")
+        return _stateElsewhere (host);
+    return _fail ("no such scenario");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s <bundle folder> <scenario>\n", argv[0]);
+        return 2;
+    }
+
+    XInitThreads();
+    // As toolkits do, the host lets X errors pass: Xlib's own handler ends the process at the
+    // first (the plug-in's window code asks for properties that a display without a window
+    // manager lacks).
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return _fail ("no X display");
+
+    Library library;
+    if (! library.load (argv[1]))
+        return _fail ("the plug-in's library or its UI could not be loaded");
+
+    UriMap uris;
+    const int result = _run (argv[2], library, uris, display);
+    XCloseDisplay (display);
+    if (result == 0)
+        std::printf ("ok\n");
+    std::fflush (stdout);
+    // The plug-in's library stays loaded, as hosts keep it: its runtime ends with the process.
+    return result;
+}
