@@ -8,7 +8,8 @@
 // own, fresh for each order), freed in every order and on every thread a host may use: the UI
 // before its instance, the instance first on the UI's thread or on another thread that the UI's
 // thread joins, the UI on a thread of its own, two instances freed on two threads at once; and the
-// session saved and restored on a worker thread that the UI's thread joins. Idle and port events
+// session saved and restored on a worker thread that the UI's thread joins; a second UI asked of an
+// instance whose UI is open, after which a third still opens and paints. Idle and port events
 // still come to a UI whose instance is gone. Nothing may hang or crash, the editor paints, and
 // every size the UI asks the host for reaches the host on the thread that makes the UI's calls.
 
@@ -51,7 +52,8 @@ TEST_P (HostedEditorLv2UiOrders, NeitherHangsNorCrashesAndSizesReachTheHostOnIts
 
 INSTANTIATE_TEST_SUITE_P (Orders, HostedEditorLv2UiOrders,
                           ::testing::Values ("ui-first", "instance-freed-elsewhere", "instance-first",
-                                             "ui-on-other-thread", "two-on-two-threads", "state-elsewhere"),
+                                             "ui-on-other-thread", "two-on-two-threads", "state-elsewhere",
+                                             "two-uis-of-one-instance"),
                           [] (const auto& info)
                           {
                               return juce::String (info.param).removeCharacters ("-").toStdString();

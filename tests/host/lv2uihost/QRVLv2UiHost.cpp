@@ -17,6 +17,8 @@
 //                             UI thread joins both, then both UIs freed
 //   state-elsewhere           the state saved, restored and saved again on a worker thread that the
 //                             UI thread joins while the UI is open
+//   two-uis-of-one-instance   a second UI asked of an instance whose UI is open; both freed, then a
+//                             third UI of the instance made, which must paint
 // Every scenario checks that each size the UI asked the host for reached it on the thread of the
 // UI's host calls; ui-first also checks that the editor paints in the window, and asks for a scale
 // of 1.25 and checks that the new size arrives.
@@ -138,6 +140,12 @@ public:
         return mInstance != nullptr;
     }
 
+    /** Shows the other's instance: a second UI of the same instance. */
+    void showInstanceOf (const HostedInstance& other)
+    {
+        mInstance = other.mInstance;
+    }
+
     void freeInstance()
     {
         mLibrary.plugin->cleanup (mInstance);
@@ -216,6 +224,15 @@ public:
                 colours.insert (XGetPixel (image, x, y));
         XDestroyImage (image);
         return colours.size();
+    }
+
+    /** Idles until the UI's window shows the painted editor, or for 20 seconds. */
+    bool idleUntilPainted()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (countColoursShown() < 16 && std::chrono::steady_clock::now() < end)
+            idleFor (50);
+        return countColoursShown() >= 16;
     }
 
     /** The instance's state, as a host saves it into a session: every property the plug-in
@@ -313,10 +330,7 @@ int _uiFirst (HostedInstance& host)
 {
     if (! host.idleUntilRequests (1, 10000))
         return _fail ("the UI never asked the host for its size");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (host.countColoursShown() < 16 && std::chrono::steady_clock::now() < end)
-        host.idleFor (50);
-    if (host.countColoursShown() < 16)
+    if (! host.idleUntilPainted())
         return _fail ("the UI's window shows no painted editor");
     const auto before = host.requests();
     host.setScale (1.25f);
@@ -385,6 +399,40 @@ int _instanceFirst (HostedInstance& host)
     return 0;
 }
 
+int _twoUisOfOneInstance (Library& library, UriMap& uris, Display* display)
+{
+    HostedInstance host (library, uris, display), second (library, uris, display), third (library, uris, display);
+    if (! host.makeInstance() || ! host.makeUi())
+        return _fail ("the instance or its UI could not be made");
+    // The plug-in may refuse the second UI; one that it makes must work as the first does.
+    second.showInstanceOf (host);
+    const bool secondShown = second.makeUi();
+    for (int round = 0; round < 25; ++round)
+    {
+        host.idleFor (10);
+        if (secondShown)
+            second.idleFor (10);
+    }
+    if (host.checkRequests() != 0 || (secondShown && second.checkRequests() != 0))
+        return 1;
+    host.freeUi();
+    if (secondShown)
+    {
+        second.idleFor (300);
+        second.freeUi();
+    }
+
+    // With both gone the instance shows a UI again, which paints.
+    third.showInstanceOf (host);
+    if (! third.makeUi())
+        return _fail ("no UI could be made after the first two were freed");
+    if (! third.idleUntilPainted())
+        return _fail ("the UI made after the first two were freed shows no painted editor");
+    third.freeUi();
+    host.freeInstance();
+    return 0;
+}
+
 int _run (const std::string& scenario, Library& library, UriMap& uris, Display* display)
 {
     if (scenario == "ui-on-other-thread")
@@ -431,6 +479,9 @@ int _run (const std::string& scenario, Library& library, UriMap& uris, Display* 
         second.freeUi();
         return 0;
     }
+
+    if (scenario == "two-uis-of-one-instance")
+        return _twoUisOfOneInstance (library, uris, display);
 
     HostedInstance host (library, uris, display);
     if (! host.makeInstance() || ! host.makeUi())
