@@ -9,9 +9,10 @@
 // before its instance, the instance first on the UI's thread or on another thread that the UI's
 // thread joins, the UI on a thread of its own, two instances freed on two threads at once; and the
 // session saved and restored on a worker thread that the UI's thread joins; a second UI asked of an
-// instance whose UI is open, after which a third still opens and paints. Idle and port events
-// still come to a UI whose instance is gone. Nothing may hang or crash, the editor paints, and
-// every size the UI asks the host for reaches the host on the thread that makes the UI's calls.
+// instance whose UI is open, after which a third still opens and paints; the editor's corner
+// dragged larger. Idle and port events still come to a UI whose instance is gone. Nothing may hang
+// or crash, the editor paints, and every size the UI asks the host for, the dragged one included,
+// reaches the host on the thread that makes the UI's calls.
 
 namespace QRVHostedEditorLv2UiOrdersTest
 {
@@ -24,9 +25,11 @@ struct Outcome
     juce::String output;
 };
 
-/** Runs the host program on the scenario; a run that is still going after the hang guard is ended. */
+/** Runs the host program on the scenario, with a data home of its own (a drag of the editor's
+    corner stores a new scale); a run that is still going after the hang guard is ended. */
 Outcome runHost (const juce::String& scenario)
 {
+    const QRVTemporaryDataHome dataHome;
     juce::ChildProcess host;
     const auto bundleFolder = juce::File (TIRAVO_LV2_BUNDLE).getFullPathName();
     Outcome outcome;
@@ -45,6 +48,8 @@ TEST_P (HostedEditorLv2UiOrders, NeitherHangsNorCrashesAndSizesReachTheHostOnIts
 {
     const auto outcome = runHost (GetParam());
     ASSERT_TRUE (outcome.finished) << "the host hung:\n" << outcome.output;
+    if (outcome.output.startsWith ("skipped"))
+        GTEST_SKIP() << outcome.output;
     // The program says "ok" last only when every step returned and every check held: a crash
     // (whose exit code the child process does not tell) leaves it out.
     EXPECT_TRUE (outcome.output.trimEnd().endsWith ("ok")) << outcome.output;
@@ -53,7 +58,7 @@ TEST_P (HostedEditorLv2UiOrders, NeitherHangsNorCrashesAndSizesReachTheHostOnIts
 INSTANTIATE_TEST_SUITE_P (Orders, HostedEditorLv2UiOrders,
                           ::testing::Values ("ui-first", "instance-freed-elsewhere", "instance-first",
                                              "ui-on-other-thread", "two-on-two-threads", "state-elsewhere",
-                                             "two-uis-of-one-instance"),
+                                             "two-uis-of-one-instance", "resized-by-user"),
                           [] (const auto& info)
                           {
                               return juce::String (info.param).removeCharacters ("-").toStdString();

@@ -19,6 +19,8 @@
 //                             UI thread joins while the UI is open
 //   two-uis-of-one-instance   a second UI asked of an instance whose UI is open; both freed, then a
 //                             third UI of the instance made, which must paint
+//   resized-by-user           the editor's corner dragged larger through the X server: the new size
+//                             reaches the host in an idle call ("skipped" without XTest)
 // Every scenario checks that each size the UI asked the host for reached it on the thread of the
 // UI's host calls; ui-first also checks that the editor paints in the window, and asks for a scale
 // of 1.25 and checks that the new size arrives.
@@ -34,6 +36,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#if QRV_HAS_XTEST
+ #include <X11/extensions/XTest.h>
+#endif
 #include <dlfcn.h>
 
 #include <chrono>
@@ -157,7 +162,8 @@ public:
     bool makeUi()
     {
         mUiThread = std::this_thread::get_id();
-        mWindow = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), 0, 0, 800, 500, 0, 0, 0);
+        // Large enough for the editor at any scale it opens with and for a drag of its corner.
+        mWindow = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), 0, 0, 1200, 800, 0, 0, 0);
         XMapWindow (mDisplay, mWindow);
         XFlush (mDisplay);
 
@@ -224,6 +230,39 @@ public:
                 colours.insert (XGetPixel (image, x, y));
         XDestroyImage (image);
         return colours.size();
+    }
+
+    /** Drags the pointer with the first button held, through the X server, from one place in the
+        UI's window to another, idling meanwhile. False where the server offers no XTest. */
+    bool drag (int fromX, int fromY, int toX, int toY)
+    {
+       #if QRV_HAS_XTEST
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (! XTestQueryExtension (mDisplay, &eventBase, &errorBase, &major, &minor))
+            return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (mDisplay, mWindow, DefaultRootWindow (mDisplay), 0, 0, &x, &y, &child);
+        XTestFakeMotionEvent (mDisplay, -1, x + fromX, y + fromY, CurrentTime);
+        XFlush (mDisplay);
+        idleFor (100);
+        XTestFakeButtonEvent (mDisplay, 1, True, CurrentTime);
+        XFlush (mDisplay);
+        idleFor (100);
+        constexpr int steps = 12;
+        for (int step = 1; step <= steps; ++step)
+        {
+            XTestFakeMotionEvent (mDisplay, -1, x + fromX + (toX - fromX) * step / steps,
+                                  y + fromY + (toY - fromY) * step / steps, CurrentTime);
+            XFlush (mDisplay);
+            idleFor (30);
+        }
+        XTestFakeButtonEvent (mDisplay, 1, False, CurrentTime);
+        XFlush (mDisplay);
+        return true;
+       #else
+        return false;
+       #endif
     }
 
     /** Idles until the UI's window shows the painted editor, or for 20 seconds. */
@@ -363,6 +402,35 @@ int _instanceFreedElsewhere (HostedInstance& host)
     return 0;
 }
 
+int _resizedByUser (HostedInstance& host)
+{
+    if (! host.idleUntilRequests (1, 10000) || ! host.idleUntilPainted())
+        return _fail ("the UI never asked for its size or never painted");
+    // The editor's corner, dragged outwards: the editor grows on the plug-in's message thread, and
+    // the host hears of it in an idle call.
+    const auto before = host.requests();
+    const auto size = before.back();
+    if (! host.drag (size.width - 4, size.height - 4, size.width + 96, size.height + 60))
+    {
+        std::printf ("skipped: the X server offers no XTest\n");
+        return 0;
+    }
+    if (! host.idleUntilRequests (before.size() + 1, 10000))
+        return _fail ("the editor dragged larger asked the host for no new size");
+    const auto grown = host.requests().back();
+    if (grown.width <= size.width || grown.height <= size.height)
+    {
+        std::fprintf (stderr, "asked for %d x %d after the drag, %d x %d before\n", grown.width, grown.height,
+                      size.width, size.height);
+        return 1;
+    }
+    if (const int result = host.checkRequests(); result != 0)
+        return result;
+    host.freeUi();
+    host.freeInstance();
+    return 0;
+}
+
 int _stateElsewhere (HostedInstance& host)
 {
     host.idleFor (500);
@@ -494,6 +562,8 @@ int _run (const std::string& scenario, Library& library, UriMap& uris, Display* 
         return _instanceFirst (host);
     if (scenario == "state-elsewhere")
         return _stateElsewhere (host);
+    if (scenario == "resized-by-user")
+        return _resizedByUser (host);
     return _fail ("no such scenario");
 }
 } // namespace
