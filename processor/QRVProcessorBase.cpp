@@ -25,6 +25,7 @@
 #include "processor/QRVProcessorOversampling.h"
 #include "processor/QRVProcessorProfiling.h"
 #include "processor/QRVProcessorTestAudio.h"
+#include "processor/QRVRefusedNewerState.h"
 #include "services/updates/QRVCheckForUpdateJob.h"
 
 #include <algorithm>
@@ -234,6 +235,7 @@ QRVProcessorBase::QRVProcessorBase (const EffectNodeFactory& makeEffectNode)
     mOversampling = std::make_unique<QRVProcessorOversampling> (this);
     mProfiling = std::make_unique<QRVProcessorProfiling>();
     mChannelHandler = std::make_unique<QRVProcessorChannelHandler> (this);
+    mRefusedNewerState = std::make_unique<QRVRefusedNewerState>();
     mMessageThreadWork = std::make_unique<MessageThreadWork> (*this, getProcessorSettings()->mSettingsTree);
 
     _buildGraph (makeEffectNode);
@@ -972,6 +974,23 @@ void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
 {
+    juce::String instanceState;
+    const auto document = _makeStateDocument (instanceState);
+
+    juce::MemoryBlock ownChunk;
+    copyXmlToBinary (*document, ownChunk);
+
+    juce::String notice;
+    destData = mRefusedNewerState->chooseChunkToSave (instanceState, ownChunk, notice);
+    if (notice.isNotEmpty())
+        getLogStream() << QRVLog::warn << notice;
+
+    const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
+    mLastKnownState = destData;
+}
+
+std::unique_ptr<juce::XmlElement> QRVProcessorBase::_makeStateDocument (juce::String& instanceState)
+{
     auto* presets = getPresetManagerInterface();
     auto* currentPreset = presets->getCurrentPresetInfo();
     auto* actions = presets->getPresetActions();
@@ -993,19 +1012,20 @@ void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
     root.appendChild (appState, nullptr);
 
     auto document = root.createXml();
-    if (auto session = getSessionInfo()->mSessionValueTree.createXml())
-        document->addChildElement (session.release());
 
-    auto* presetMeta = document->createNewChildElement (session_meta_xml_tag);
+    auto presetMeta = std::make_unique<juce::XmlElement> (session_meta_xml_tag);
     presetMeta->setAttribute (session_meta_file_path, currentPreset->mPresetFile.getFullPathName());
     presetMeta->setAttribute (session_meta_file_name, currentPreset->mPresetName);
     presetMeta->setAttribute (session_meta_file_pack, currentPreset->mPresetPack);
     presetMeta->setAttribute (session_meta_file_uid, currentPreset->mPresetUID);
 
-    copyXmlToBinary (*document, destData);
+    const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+    instanceState = document->toString (singleLine) + presetMeta->toString (singleLine);
 
-    const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
-    mLastKnownState = destData;
+    if (auto session = getSessionInfo()->mSessionValueTree.createXml())
+        document->addChildElement (session.release());
+    document->addChildElement (presetMeta.release());
+    return document;
 }
 
 void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
@@ -1036,7 +1056,20 @@ void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
     juce::String error;
     if (auto document = QRVPluginStateChunk::read (data, sizeInBytes, error))
     {
-        _restoreState (*document);
+        if (_restoreState (*document))
+        {
+            mRefusedNewerState->forget();
+        }
+        else
+        {
+            // Refused whole: saves hand the chunk back until the instance changes, so that a
+            // project saved in this version keeps it.
+            juce::String instanceState;
+            _makeStateDocument (instanceState);
+            const auto* meta = document->getChildByName (QRVPresetActions::metaIdentifier.toString());
+            const auto version = meta->getStringAttribute (QRVPresetActions::versionIdentifier.toString());
+            mRefusedNewerState->keep (data, (size_t) sizeInBytes, version, instanceState);
+        }
 
         const std::lock_guard<std::mutex> lock (mLastKnownStateLock);
         mLastKnownState.replaceAll (data, (size_t) sizeInBytes);
@@ -1045,7 +1078,7 @@ void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
         getLogStream() << QRVLog::error << "Ignored a plug-in state from the host: " << error;
 }
 
-void QRVProcessorBase::_restoreState (const juce::XmlElement& root)
+bool QRVProcessorBase::_restoreState (const juce::XmlElement& root)
 {
     const auto presetTree = juce::ValueTree::fromXml (root);
     auto* actions = getPresetManagerInterface()->getPresetActions();
@@ -1055,7 +1088,7 @@ void QRVProcessorBase::_restoreState (const juce::XmlElement& root)
     if (QRVPresetActions::requiresUpdate (QRVPresetActions::getDocumentVersion (presetTree)))
     {
         actions->setCurrentPresetData (presetTree, true, {}, {}, {}, {});
-        return;
+        return false;
     }
 
     if (const auto* sessionElement = QRVPluginStateChunk::findChildIgnoringCase (root, QRVSessionInfo::mSessionInfoChunkName))
@@ -1080,4 +1113,5 @@ void QRVProcessorBase::_restoreState (const juce::XmlElement& root)
     }
 
     actions->setCurrentPresetData (presetTree, true, file, name, uid, pack);
+    return true;
 }

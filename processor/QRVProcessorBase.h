@@ -12,6 +12,7 @@ class QRVProcessorTestAudio;
 class QRVProcessorProfiling;
 class QRVProcessorOversampling;
 class QRVProcessorChannelHandler;
+class QRVRefusedNewerState;
 class QRVProcessorNodeBase;
 
 /** The audio side of one plug-in instance, on top of the managers: the graph with its five nodes
@@ -198,10 +199,15 @@ private:
         that holds it still. */
     void _applyStateChunk (const void* data, int sizeInBytes);
 
-    /** The state chunk of the instance as it is now. Message thread. */
+    /** The state chunk of the instance as it is now, or a refused chunk of a newer version while
+        the instance is as it was at the refusal. Message thread. */
     void _writeState (juce::MemoryBlock& destData);
-    /** Restores a validated chunk. Message thread, or a thread that holds it still. */
-    void _restoreState (const juce::XmlElement& root);
+    /** The instance's document as it is now. `instanceState` receives its text without the
+        session data, which changes with no edit. Message thread, or a thread that holds it still. */
+    std::unique_ptr<juce::XmlElement> _makeStateDocument (juce::String& instanceState);
+    /** Restores a validated chunk; false when it is of a newer major version and refused.
+        Message thread, or a thread that holds it still. */
+    bool _restoreState (const juce::XmlElement& root);
 
     //==============================================================================
     /** Raised by the block in which a fade-out completes; the fade-out wait polls it. */
@@ -251,6 +257,9 @@ private:
         message thread does not take up its save in time. */
     std::mutex mLastKnownStateLock;
     juce::MemoryBlock mLastKnownState;
+
+    /** A refused chunk of a newer version that saves hand back while nothing has changed. */
+    std::unique_ptr<QRVRefusedNewerState> mRefusedNewerState;
 
     std::unique_ptr<MessageThreadWork> mMessageThreadWork;
 

@@ -276,22 +276,34 @@ TEST_P (HostedProcessor, ARestoredInstanceSavesTheSameStateAndSoundsTheSame)
     EXPECT_NEAR (measuredGainDb (*restored, 1000.0, sampleRate), 9.0, 0.1);
 }
 
-TEST_P (HostedProcessor, AStateOfANewerMajorVersionChangesNothing)
+TEST_P (HostedProcessor, AStateOfANewerMajorVersionChangesNothingAndTheHostsNextSaveKeepsIt)
 {
     constexpr double sampleRate = 48000.0;
     auto plugin = createPrepared (sampleRate);
     ASSERT_NE (plugin, nullptr);
 
     restoreChunk (*plugin, chunkWithPeakPath (*plugin, {}));
-    const auto before = pluginChunk (*plugin);
+
+    // What the wrapper adds behind the plug-in's own chunk (JUCE's VST3 wrapper its private data,
+    // which it takes off again before the plug-in sees a chunk).
+    const auto own = pluginChunk (*plugin);
+    ASSERT_GT (own.getSize(), 8u);
+    // The header, the text and its zero byte.
+    const auto ownLength = 8 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (own.getData()) + 4) + 1;
+    ASSERT_LE (ownLength, own.getSize());
+    const juce::MemoryBlock wrappersPart (static_cast<const char*> (own.getData()) + ownLength, own.getSize() - ownLength);
 
     PeakPath newer;
     newer.gainDb = -9.0;
     newer.version = "2.0.0";
-    restoreChunk (*plugin, chunkWithPeakPath (*plugin, newer));
+    const auto newerChunk = chunkWithPeakPath (*plugin, newer);
+    restoreChunk (*plugin, newerChunk);
 
-    EXPECT_EQ (pluginChunk (*plugin), before);
+    // The +9 dB peak sounds on, and the project saved again carries the newer version's state.
     EXPECT_NEAR (measuredGainDb (*plugin, 1000.0, sampleRate), 9.0, 0.1);
+    auto expected = newerChunk;
+    expected.append (wrappersPart.getData(), wrappersPart.getSize());
+    EXPECT_EQ (pluginChunk (*plugin), expected);
 }
 
 TEST_P (HostedProcessor, ABrokenStateIsIgnoredAndTheSoundGoesOn)

@@ -50,6 +50,12 @@ namespace
             return chunk;
         }
 
+        /** The effect node's element in a plug-in document. */
+        static juce::XmlElement* nodeElementOf (juce::XmlElement& document)
+        {
+            return document.getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
+        }
+
         void restore (const juce::MemoryBlock& chunk)
         {
             mProcessor.setStateInformation (chunk.getData(), (int) chunk.getSize());
@@ -378,24 +384,101 @@ TEST_F (ProcessorState, MissingSectionsAreSkippedNotAppliedEmpty)
     EXPECT_EQ (nodeTree()["SubPresetName"].toString(), "Kept");
 }
 
-TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredAndChangesNothing)
+TEST_F (ProcessorState, AStateOfANewerMajorVersionRaisesUpdateRequiredChangesNothingAndIsSavedBackUnchanged)
 {
     session().setProperty ("SESSION_ID", "kept-session", nullptr);
+    nodeTree().setProperty ("SubPresetName", "Kept", nullptr);
     const auto before = save (mProcessor);
 
     auto document = documentOf (before);
     document->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
     document->getChildByName ("SessionInfo")->setAttribute ("SESSION_ID", "newer-session");
     document->getChildByName ("session_preset_meta")->setAttribute ("preset_file_name", "From the future");
+    nodeElementOf (*document)->setAttribute ("SubPresetName", "Newer");
+    const auto newer = chunkOf (*document);
     const QRVTestLogCapture log;
-    restore (chunkOf (*document));
+    restore (newer);
 
-    EXPECT_EQ (save (mProcessor), before);
+    EXPECT_EQ (nodeTree()["SubPresetName"].toString(), "Kept");
+    EXPECT_EQ (session()["SESSION_ID"].toString(), "kept-session");
+    EXPECT_EQ (currentPreset().mPresetName, "Default");
     EXPECT_EQ (log.countLinesContaining ("Refused a plug-in state of version 2.0.0"), 1);
     const auto issues = mProcessor.getActionableIssueManager()->getAllIssues();
     ASSERT_FALSE (issues.empty());
     EXPECT_EQ (issues.back()->getMessageToUser(), "Update required");
     EXPECT_EQ (issues.back()->getSubMessageToUser(), "This preset requires Tiravo v2 or later to load.");
+
+    // The project, saved again in this version, keeps the newer version's state byte for byte,
+    // on the message thread and from a host thread alike.
+    EXPECT_EQ (save (mProcessor), newer);
+    EXPECT_EQ (save (mProcessor), newer);
+    juce::MemoryBlock fromHostThread;
+    std::atomic<bool> returned { false };
+    std::thread host ([&] { mProcessor.getStateInformation (fromHostThread); returned = true; });
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&returned] { return returned.load(); }, qrvHangGuardMs));
+    host.join();
+    EXPECT_EQ (fromHostThread, newer);
+    EXPECT_EQ (log.countLinesContaining ("was refused"), 0);
+}
+
+TEST_F (ProcessorState, AnEditAfterARefusedNewerStateIsSavedAndTheRefusedStateGoesToTheLogOnce)
+{
+    const auto before = save (mProcessor);
+    auto document = documentOf (before);
+    document->getChildByName ("Meta")->setAttribute ("VERSION", "3.1.0");
+    nodeElementOf (*document)->setAttribute ("SubPresetName", "Only in the newer state");
+    const auto newer = chunkOf (*document);
+    restore (newer);
+
+    // The user moves a parameter: the save is the instance's own state, which has the move.
+    const QRVTestLogCapture log;
+    auto* parameter = mProcessor.getParameters()[3];
+    const auto untouched = parameter->getValue();
+    parameter->setValueNotifyingHost (0.25f);
+    const auto edited = save (mProcessor);
+    EXPECT_NE (edited, newer);
+    EXPECT_EQ (documentOf (edited)->getChildByName ("Meta")->getStringAttribute ("VERSION"), "1.4.0");
+    EXPECT_NE (edited, before);
+    EXPECT_EQ (save (mProcessor), edited);
+
+    // The refused state is in the log, once, whole.
+    EXPECT_EQ (log.countLinesContaining ("Only in the newer state"), 1);
+    EXPECT_EQ (log.countLinesContaining ("state of version 3.1.0 was refused"), 1);
+
+    // Moved back, the instance is again as it was at the refusal, and the newer state is handed back.
+    parameter->setValueNotifyingHost (untouched);
+    EXPECT_EQ (save (mProcessor), newer);
+}
+
+TEST_F (ProcessorState, ARestoreThatIsAppliedLetsGoOfARefusedNewerStateAndABrokenOneDoesNot)
+{
+    const auto own = save (mProcessor);
+    auto newerDocument = documentOf (own);
+    newerDocument->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
+    const auto newer = chunkOf (*newerDocument);
+
+    // A broken chunk changes nothing, the refused state included.
+    restore (newer);
+    restore (juce::MemoryBlock (own.getData(), 8));
+    EXPECT_EQ (save (mProcessor), newer);
+
+    // Versions that load: the instance's state is applied and saved in this version's form.
+    for (const auto* version : { "1.4.0", "1.9.9", "0.0.1", "10.0", "2.0.0b", "3.0.0.1" })
+    {
+        restore (newer);
+        ASSERT_EQ (save (mProcessor), newer) << version;
+
+        auto document = documentOf (own);
+        document->getChildByName ("Meta")->setAttribute ("VERSION", version);
+        nodeElementOf (*document)->setAttribute ("SubPresetName", juce::String ("Loaded ") + version);
+        const QRVTestLogCapture log;
+        restore (chunkOf (*document));
+
+        const auto saved = documentOf (save (mProcessor));
+        EXPECT_EQ (saved->getChildByName ("Meta")->getStringAttribute ("VERSION"), "1.4.0") << version;
+        EXPECT_EQ (nodeElementOf (*saved)->getStringAttribute ("SubPresetName"), juce::String ("Loaded ") + version);
+        EXPECT_EQ (log.countLinesContaining ("was refused"), 0) << version;
+    }
 }
 
 TEST_F (ProcessorState, ARestoreFromAnotherThreadWritesTheTreesOnlyWhileItHoldsTheMessageThread)

@@ -33,7 +33,8 @@ namespace
 //
 // For every mutant:
 // - nothing crashes;
-// - a chunk the reader refuses, or one of a newer major version, leaves the state as it was;
+// - a chunk the reader refuses, or one of a newer major version, leaves the state as it was, and
+//   the next save hands back one of a newer major version unchanged;
 // - an accepted one is saved back in a form that restores to the same bytes (save, restore, save);
 // - the output of the blocks that follow is finite, and not silent unless the applied state asks
 //   for silence (computed here from the applied state: no paths, the gains and the mix).
@@ -175,12 +176,18 @@ std::pair<bool, double> listen (juce::AudioProcessor& processor)
     return { finite, level };
 }
 
-bool isRefused (const juce::MemoryBlock& chunk)
+bool isUnreadable (const juce::MemoryBlock& chunk)
+{
+    juce::String error;
+    return QRVPluginStateChunk::read (chunk.getData(), (int) chunk.getSize(), error) == nullptr;
+}
+
+bool isOfANewerMajorVersion (const juce::MemoryBlock& chunk)
 {
     juce::String error;
     const auto document = QRVPluginStateChunk::read (chunk.getData(), (int) chunk.getSize(), error);
-    return document == nullptr
-           || QRVPresetActions::requiresUpdate (QRVPresetActions::getDocumentVersion (juce::ValueTree::fromXml (*document)));
+    return document != nullptr
+           && QRVPresetActions::requiresUpdate (QRVPresetActions::getDocumentVersion (juce::ValueTree::fromXml (*document)));
 }
 
 //==============================================================================
@@ -247,10 +254,16 @@ TEST (StateFuzz, DamagedStatesNeverCrashRefusedOnesChangeNothingAndTheSoundStays
         processor.setStateInformation (mutant.getData(), (int) mutant.getSize());
         const auto after = saveOf (processor);
 
-        if (isRefused (mutant))
+        if (isUnreadable (mutant))
         {
             ++refused;
             ASSERT_EQ (after, before) << "a refused state changed the instance\n" << before.toString() << "\n" << after.toString() << "\n" << mutant.toString().substring (0, 3000);
+        }
+        else if (isOfANewerMajorVersion (mutant))
+        {
+            // Refused, and kept for the host's next save while nothing changes.
+            ++refused;
+            ASSERT_EQ (after, mutant) << "a refused state of a newer version was not saved back\n" << after.toString() << "\n" << mutant.toString().substring (0, 3000);
         }
         else
         {
