@@ -118,8 +118,13 @@ void QRVParameterManager::setParameterValueTree (juce::ValueTree tree, bool from
 
         // The host hears of every value the state changed: a VST3 wrapper ignores it while the
         // host itself sets the state, and an LV2 host learns restored values no other way.
-        if (parameter->getValue() != before)
+        if (parameter->getValue() == before)
+            continue;
+
+        if (fromHostState)
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        else
+            _notifyHostWithinGesture (*parameter, parameter->getValue());
     }
 }
 
@@ -242,5 +247,12 @@ void QRVParameterManager::_applyNotifyingHost (QRVParameter& parameter, float no
     parameter.setValue (normalisedValue);
 
     if (changed)
-        parameter.sendValueChangedMessageToListeners (normalisedValue);
+        _notifyHostWithinGesture (parameter, normalisedValue);
+}
+
+void QRVParameterManager::_notifyHostWithinGesture (QRVParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.sendValueChangedMessageToListeners (normalisedValue);
+    parameter.endChangeGesture();
 }

@@ -77,8 +77,13 @@ private:
     /** How far apart (as a share of the range's span) a saved position's value and the saved
         mapped value may lie to be the same value: single-precision rounding of either. */
     static constexpr double samePositionTolerance = 1.0e-6;
-    /** Sets the value and tells the host when it differs from the present one. */
+    /** Sets the value and tells the host when it differs from the present one, within a
+        gesture. Message thread. */
     static void _applyNotifyingHost (QRVParameter& parameter, float normalisedValue);
+    /** Tells the host of a value that a load of the user's (not the host's) has set, within a
+        gesture of its own: a VST3 host takes an edit outside a gesture for stray automation, or
+        drops it. Message thread. */
+    static void _notifyHostWithinGesture (QRVParameter& parameter, float normalisedValue);
 
     std::vector<QRVParameter*> mParameters;
     std::map<juce::String, QRVParameter*> mParametersByID;

@@ -26,9 +26,11 @@ public:
     /** A new "Parameters" tree of one node's parameters, named by their names within the node;
         without children for a node that has none. */
     virtual juce::ValueTree getParameterSubPresetValueTree (int nodeID) = 0;
-    /** Applies a whole-plug-in tree; locks are honoured unless the tree is the host's saved state. */
+    /** Applies a whole-plug-in tree; locks are honoured unless the tree is the host's saved state.
+        Each value changed by a tree that is not the host's reaches the host within a gesture. */
     virtual void setParameterValueTree (juce::ValueTree tree, bool fromHostState) = 0;
-    /** Applies one node's tree, honouring locks and telling the host of every change. */
+    /** Applies one node's tree, honouring locks and telling the host of every change within a
+        gesture. Message thread. */
     virtual void setParameterSubPresetValueTree (juce::ValueTree tree, int nodeID) = 0;
     /** The state tree owned by a node, by reference so that listeners can attach to it; an invalid
         tree for an id without a node. */

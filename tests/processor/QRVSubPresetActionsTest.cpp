@@ -1,5 +1,6 @@
 #include "processor/QRVSubPresetTestFixture.h"
 
+#include "core/presets/QRVPresetActions.h"
 #include "platform/QRVFileAccessHelpers.h"
 #include "services/analytics/QRVAnalyticsManager.h"
 #include "support/QRVScopedFileSizeLimit.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -153,6 +155,54 @@ TEST_F (SubPresetActions, ALoadNeverChangesWhetherTheNodeIsBypassed)
         {
             EXPECT_EQ (bool (nodeState()[bypassed]), bool (c.onNode));
         }
+    }
+}
+
+TEST_F (SubPresetActions, ALoadOfTheUsersTellsTheHostEachValueItChangesWithinAGestureOfItsOwn)
+{
+    // What JUCE's wrappers hand the host: each as beginEdit, performEdit and endEdit in VST3.
+    struct HostRecord : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.add ("value " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.add ("end " + juce::String (index)); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        juce::StringArray events;
+    };
+
+    auto& input = *mProcessor.getParameterManagerInterface()->getParameterForID (0);
+    const auto gesture = [] (const QRVParameter& parameter)
+    {
+        const juce::String index (parameter.getParameterIndex());
+        return "begin " + index + ",value " + index + ",end " + index;
+    };
+
+    const std::pair<const char*, std::function<void (const juce::File&, const juce::ValueTree&)>> loads[] {
+        { "sub-preset", [this] (const juce::File& file, const juce::ValueTree&) { ASSERT_TRUE (load (file)); } },
+        { "preset", [this] (const juce::File&, const juce::ValueTree& preset)
+          {
+              mProcessor.getPresetManagerInterface()->getPresetActions()->setCurrentPresetData (preset, false, {}, "Gestures", "uid", "User");
+          } },
+    };
+
+    for (const auto& [what, loadIt] : loads)
+    {
+        input.setValueNotifyingHost (0.6f);
+        morph().setValueNotifyingHost (0.25f);
+        const auto file = saveSubPreset ("Factory/Gestures.xml", "Gestures");
+        juce::MemoryBlock chunk;
+        mProcessor.getStateInformation (chunk);
+        const auto preset = juce::ValueTree::fromXml (*juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()));
+
+        input.setValueNotifyingHost (0.1f);
+        morph().setValueNotifyingHost (0.75f);
+        HostRecord record;
+        mProcessor.addListener (&record);
+        loadIt (file, preset);
+        mProcessor.removeListener (&record);
+
+        EXPECT_NEAR (morph().getValue(), 0.25f, 1.0e-6f) << what;
+        EXPECT_EQ (record.events.joinIntoString (","), gesture (input) + "," + gesture (morph())) << what;
     }
 }
 
