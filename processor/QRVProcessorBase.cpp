@@ -1,6 +1,7 @@
 #include "processor/QRVProcessorBase.h"
 
 #include "core/helpers/QRVVersion.h"
+#include "core/helpers/QRVXmlHelpers.h"
 #include "core/locator/QRVAnalyticsManagerInterface.h"
 #include "core/logging/QRVLoggerStream.h"
 #include "core/parameters/QRVParameterManagerInterface.h"
@@ -1025,6 +1026,7 @@ std::unique_ptr<juce::XmlElement> QRVProcessorBase::_makeStateDocument (juce::St
     if (auto session = getSessionInfo()->mSessionValueTree.createXml())
         document->addChildElement (session.release());
     document->addChildElement (presetMeta.release());
+    QRVXmlHelpers::dropCharactersXmlCannotCarry (*document);
     return document;
 }
 

@@ -283,3 +283,53 @@ bool QRVXmlHelpers::readUntrustedText (const juce::File& file, juce::String& tex
     text = juce::String::fromUTF8 (data + start, (int) (bytes.size() - start));
     return true;
 }
+
+namespace
+{
+    bool xmlCanCarry (juce::juce_wchar character)
+    {
+        return character == 0x9 || character == 0xA || character == 0xD
+               || (character >= 0x20 && character <= 0xD7FF)
+               || (character >= 0xE000 && character <= 0xFFFD)
+               || (character >= 0x10000 && character <= 0x10FFFF);
+    }
+
+    bool xmlCanCarryAll (const juce::String& text)
+    {
+        for (auto character = text.getCharPointer(); ! character.isEmpty(); ++character)
+            if (! xmlCanCarry (*character))
+                return false;
+
+        return true;
+    }
+
+    juce::String withoutCharactersXmlCannotCarry (const juce::String& text)
+    {
+        juce::String kept;
+        kept.preallocateBytes (text.getNumBytesAsUTF8());
+
+        for (auto character = text.getCharPointer(); ! character.isEmpty(); ++character)
+            if (xmlCanCarry (*character))
+                kept += *character;
+
+        return kept;
+    }
+}
+
+void QRVXmlHelpers::dropCharactersXmlCannotCarry (juce::XmlElement& document)
+{
+    if (document.isTextElement())
+    {
+        if (! xmlCanCarryAll (document.getText()))
+            document.setText (withoutCharactersXmlCannotCarry (document.getText()));
+        return;
+    }
+
+    for (int i = 0; i < document.getNumAttributes(); ++i)
+        if (const auto& value = document.getAttributeValue (i); ! xmlCanCarryAll (value))
+            document.setAttribute (document.getAttributeName (i), withoutCharactersXmlCannotCarry (value));
+
+    // Written documents are the instance's own trees, a few levels deep.
+    for (auto* child : document.getChildIterator())
+        dropCharactersXmlCannotCarry (*child);
+}

@@ -6,7 +6,8 @@
 #include <memory>
 
 /** Reading XML that comes from outside the instance: the plug-in state a host hands back, preset
-    and sub-preset files, the machine-wide settings file.
+    and sub-preset files, the machine-wide settings file; and keeping what the instance writes of
+    them readable.
 
     juce::XmlDocument parses recursively (one chain of stack frames per level of nesting, and per
     entity it expands from a document type), so no stored text reaches it. Expat reads the text
@@ -63,4 +64,11 @@ namespace QRVXmlHelpers
         order mark is followed (UTF-8 or UTF-16) and dropped, and UTF-8 text must be valid. On
         refusal `text` is left as it was and `error` says why. */
     bool readUntrustedText (const juce::File& file, juce::String& text, juce::String& error);
+
+    /** Leaves out of every attribute value and text of the tree the characters that XML 1.0
+        cannot carry: the controls other than tab, line feed and carriage return, surrogates,
+        U+FFFE and U+FFFF. JUCE writes them as character references, which no reader accepts, so a
+        single one in a name would make the whole written document unreadable. For a document
+        about to be stored. */
+    void dropCharactersXmlCannotCarry (juce::XmlElement& document);
 }

@@ -198,6 +198,8 @@ juce::MemoryBlock QRVSubPresetActions::_documentText (juce::ValueTree document)
     if (xml == nullptr)
         return {};
 
+    QRVXmlHelpers::dropCharactersXmlCannotCarry (*xml);
+
     // The whole text first, then written with every byte checked: a stream's last flush that the
     // disk cuts short reports no failure, and the short file would replace the old one.
     juce::MemoryOutputStream text (saveBufferSize);

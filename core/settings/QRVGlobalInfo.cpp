@@ -195,7 +195,10 @@ bool QRVGlobalInfo::saveToDisk()
     // the file and renamed over it: a full disk leaves the old settings, never part of the new.
     juce::MemoryOutputStream text;
     if (const auto xml = mGlobalValueTree.createXml())
+    {
+        QRVXmlHelpers::dropCharactersXmlCannotCarry (*xml);
         text.writeText (xml->toString(), false, false, "\r\n");
+    }
 
     std::string failure;
     if (! QRVFileAccessHelpers::replaceFileWithBytes (path, text.getData(), text.getDataSize(), failure))

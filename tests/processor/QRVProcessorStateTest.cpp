@@ -281,6 +281,48 @@ TEST_F (ProcessorState, SavingRestoringAndSavingAgainGivesTheSameBytes)
     }
 }
 
+TEST_F (ProcessorState, NamesWithAnyCharactersAreSavedInAFormThatRestoresAndIsSavedAgainByteForByte)
+{
+    // Names come from what the user types and from file names, which may hold any character; the
+    // ones that XML cannot carry are left out of the saved state, the rest come back as they were.
+    const auto ch = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const std::pair<juce::String, juce::String> names[] {
+        { "plain", "plain" },
+        { " lead and trail ", " lead and trail " },
+        { "tab\tline\ncr\rcrlf\r\n", "tab\tline\ncr\rcrlf\r\n" },
+        { "quote\"apos'amp&lt<gt>]]>", "quote\"apos'amp&lt<gt>]]>" },
+        { juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x98\x80 \xe2\x98\x83"), juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x98\x80 \xe2\x98\x83") },
+        { ch (0x7f) + "del" + ch (0x85) + "nel" + ch (0x2028) + "ls", ch (0x7f) + "del" + ch (0x85) + "nel" + ch (0x2028) + "ls" },
+        { "", "" },
+        { ch (1) + "start of heading", "start of heading" },
+        { "bell" + ch (7) + ch (0x1b) + "escape", "bellescape" },
+        { "non" + ch (0xfffe) + "char" + ch (0xffff), "nonchar" },
+    };
+
+    for (const auto& [name, kept] : names)
+    {
+        SCOPED_TRACE (name.toRawUTF8());
+        TiravoAudioProcessor source;
+        auto& preset = *source.getPresetManagerInterface()->getCurrentPresetInfo();
+        source.getAudioGraphManagerInterface()->getNodeProcessor (3)->getStateTree().setProperty ("SubPresetName", name, nullptr);
+        preset.mPresetName = name;
+        preset.mPresetUID = name;
+        preset.mPresetPack = name;
+        preset.mPresetFile = juce::File ("/presets/" + name);
+        const auto saved = save (source);
+
+        TiravoAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        auto& restoredPreset = *restored.getPresetManagerInterface()->getCurrentPresetInfo();
+        EXPECT_EQ (restored.getAudioGraphManagerInterface()->getNodeProcessor (3)->getStateTree()["SubPresetName"].toString(), kept);
+        EXPECT_EQ (restoredPreset.mPresetName, kept);
+        EXPECT_EQ (restoredPreset.mPresetUID, kept);
+        EXPECT_EQ (restoredPreset.mPresetPack, kept);
+        EXPECT_EQ (restoredPreset.mPresetFile.getFullPathName(), juce::File ("/presets/" + kept).getFullPathName());
+        EXPECT_EQ (save (restored), saved);
+    }
+}
+
 TEST_F (ProcessorState, AWiringThatLeavesAnOutputChannelWithoutItsSourceIsReplacedAndNotSavedBack)
 {
     auto document = documentOf (save (mProcessor));

@@ -206,6 +206,17 @@ TEST_F (SubPresetActions, ALoadOfTheUsersTellsTheHostEachValueItChangesWithinAGe
     }
 }
 
+TEST_F (SubPresetActions, ANameWithCharactersXmlCannotCarryIsSavedWithoutThemAndTheFileLoads)
+{
+    const auto name = "Warm" + juce::String::charToString (1) + " pad" + juce::String::charToString (0xffff);
+    const auto file = saveSubPreset ("Factory/Warm pad.xml", name);
+    nodeState().setProperty ("SubPresetName", "Other", nullptr);
+
+    ASSERT_TRUE (load (file));
+    EXPECT_EQ (subPresetName(), "Warm pad");
+    EXPECT_TRUE (issueMessages().isEmpty());
+}
+
 TEST_F (SubPresetActions, ABadFileIsRefusedBeforeTheFadeAndReported)
 {
     struct Case { const char* what; juce::String text; };

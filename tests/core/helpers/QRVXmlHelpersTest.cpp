@@ -74,6 +74,42 @@ TEST (XmlHelpers, GivesTheTreeJucesParserBuildsFromWhatTheProductWrites)
                      .isEquivalentTo (juce::ValueTree::fromXml (*juce::parseXML (text))));
 }
 
+TEST (XmlHelpers, AWrittenDocumentLeavesOutOnlyTheCharactersXmlCannotCarryAndReadsBack)
+{
+    struct Case { juce::juce_wchar character; bool kept; };
+    const Case cases[] {
+        { 0x9, true },    { 0xA, true },     { 0xD, true },     { 0x20, true },     { 0xE9, true },
+        { 0xD7FF, true }, { 0xE000, true },  { 0xFFFD, true },  { 0x10000, true },  { 0x1F3B9, true }, { 0x10FFFF, true },
+        { 0x1, false },   { 0x8, false },    { 0xB, false },    { 0xC, false },     { 0x1F, false },
+        { 0xD800, false }, { 0xDFFF, false }, { 0xFFFE, false }, { 0xFFFF, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = "a" + juce::String::charToString (c.character) + "b";
+        const auto expected = c.kept ? text : juce::String ("ab");
+
+        juce::XmlElement document ("Tiravo");
+        auto* child = document.createNewChildElement ("Node");
+        child->setAttribute ("Name", text);
+        child->addTextElement (text);
+        document.setAttribute ("Other", "kept as it is");
+
+        QRVXmlHelpers::dropCharactersXmlCannotCarry (document);
+
+        juce::String error;
+        const auto read = QRVXmlHelpers::parseUntrusted (document.toString(), error);
+        ASSERT_NE (read, nullptr) << "U+" << juce::String::toHexString ((int) c.character) << ": " << error;
+        EXPECT_EQ (read->getChildByName ("Node")->getStringAttribute ("Name"), expected) << juce::String::toHexString ((int) c.character);
+        // In text (which states do not use) a reader takes a carriage return for a line end.
+        if (c.character != 0xD)
+        {
+            EXPECT_EQ (read->getChildByName ("Node")->getAllSubText(), expected) << juce::String::toHexString ((int) c.character);
+        }
+        EXPECT_EQ (read->getStringAttribute ("Other"), "kept as it is");
+    }
+}
+
 TEST (XmlHelpers, RefusesEveryHostileTextWithItsReason)
 {
     QRVTemporaryDataHome dataHome;

@@ -1,3 +1,4 @@
+#include "core/helpers/QRVXmlHelpers.h"
 #include "core/logging/QRVLogFileTestHelpers.h"
 #include "core/settings/QRVFolderManager.h"
 #include "core/settings/QRVGlobalInfo.h"
@@ -150,6 +151,21 @@ TEST_F (GlobalInfo, SetSettingUpdatesTheFrameRateAtOnceAndWritesOnlyChanges)
     ASSERT_TRUE (settingsFile().exists()) << "a setting that was absent is always written";
     EXPECT_EQ (readSettingsFile()->getStringAttribute ("NODE_START_RESET"), "0");
     EXPECT_EQ (readSettingsFile()->getStringAttribute ("CRASH_LOG"), "0");
+}
+
+TEST_F (GlobalInfo, ASettingWithCharactersXmlCannotCarryIsSavedWithoutThemAndTheFileStillReads)
+{
+    auto settings = makeSettings();
+    settings->setSetting (Defines::FRAME_RATE_INDEX, 0);
+    settings->setSetting ("LAST_KNOWN_VERSION", "1.5.0" + juce::String::charToString (1) + juce::String::charToString (0xfffe));
+
+    // Read as every instance reads it: with a character reference XML does not allow, the whole
+    // file was refused and every setting went back to its default.
+    juce::String error;
+    const auto xml = QRVXmlHelpers::parseUntrusted (settingsFile(), error);
+    ASSERT_NE (xml, nullptr) << error;
+    EXPECT_EQ (xml->getStringAttribute ("LAST_KNOWN_VERSION"), "1.5.0");
+    EXPECT_EQ (xml->getStringAttribute ("FRAME_RATE_INDEX"), "0");
 }
 
 TEST_F (GlobalInfo, GetSettingGivesTheDefaultForAnAbsentKey)
