@@ -10,6 +10,7 @@
 #include "services/issues/QRVIssueBase.h"
 
 #include "support/QRVOnePeakState.h"
+#include "support/QRVTestAudioThread.h"
 #include "support/QRVTestEnvironment.h"
 #include "support/QRVTestLogCapture.h"
 
@@ -810,6 +811,75 @@ TEST_F (ProcessorState, TwoRestoresFromTwoHostThreadsAtOnceEndInOneOfThemWhole)
     juce::MemoryBlock saved;
     target.getStateInformation (saved);
     EXPECT_TRUE (saved == expected[0] || saved == expected[1]);
+}
+
+// Restores from the message thread and from a host thread, one of them with the processor's
+// oversampling (which prepares the instance again), and a host's saves, all while a real audio
+// thread plays: each save is one of the two states whole, and ThreadSanitizer sees no race.
+class ProcessorStateTsan : public ProcessorState {};
+
+TEST_F (ProcessorStateTsan, RestoresFromTwoThreadsAndSavesWhileBlocksRunAreEachOneStateWhole)
+{
+    mProcessor.prepareToPlay (48000.0, 64);
+    auto first = documentOf (save (mProcessor));
+    auto second = documentOf (save (mProcessor));
+    ASSERT_TRUE (qrvPutOnePeakInState (*first, 1000.0, 9.0));
+    ASSERT_TRUE (qrvPutOnePeakInState (*second, 2500.0, -6.0));
+    second->getChildByName ("App_State")->getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 1);
+    const auto firstChunk = chunkOf (*first), secondChunk = chunkOf (*second);
+
+    // Each state as the instance writes it; a save that the message thread does not take up in
+    // time gets the chunk last restored. The session data is left out: the usage analytics mark
+    // the session as going on once audio has run.
+    const auto withoutSession = [this] (const juce::MemoryBlock& chunk)
+    {
+        auto document = documentOf (chunk);
+        if (document == nullptr)
+            return juce::String();
+        document->deleteAllChildElementsWithTagName ("SessionInfo");
+        return document->toString (juce::XmlElement::TextFormat().singleLine());
+    };
+    restore (firstChunk);
+    const auto firstSaved = withoutSession (save (mProcessor));
+    restore (secondChunk);
+    const auto secondSaved = withoutSession (save (mProcessor));
+    ASSERT_NE (firstSaved, secondSaved);
+    const juce::StringArray wholeStates { firstSaved, secondSaved, withoutSession (firstChunk), withoutSession (secondChunk) };
+
+    QRVTestAudioThread audio (mProcessor);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return audio.mBlocks > 10; }));
+
+    std::atomic<bool> stop { false }, hostDone { false };
+    int wholeSaves = 0, otherSaves = 0;
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+        {
+            if (i % 2 == 0)
+            {
+                mProcessor.setStateInformation (secondChunk.getData(), (int) secondChunk.getSize());
+                continue;
+            }
+
+            juce::MemoryBlock chunk;
+            mProcessor.getStateInformation (chunk);
+            (wholeStates.contains (withoutSession (chunk)) ? wholeSaves : otherSaves) += 1;
+        }
+        hostDone = true;
+    });
+
+    for (int i = 0; i < 30; ++i)
+    {
+        restore (firstChunk);
+        const int target = audio.mBlocks + 2;
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return audio.mBlocks >= target; }));
+    }
+
+    stop = true;
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return hostDone.load(); }, qrvHangGuardMs));
+    host.join();
+    EXPECT_GT (wholeSaves, 0);
+    EXPECT_EQ (otherSaves, 0);
 }
 
 } // namespace

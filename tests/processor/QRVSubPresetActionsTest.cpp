@@ -547,5 +547,64 @@ TEST_F (SubPresetLoadTsan, AHostThatPreparesOnItsOwnThreadWhileSubPresetsLoadMee
     EXPECT_FALSE (node().isSuspended());
 }
 
+// A host saves on a thread of its own while the editor loads sub-presets and blocks run: each
+// save is the instance with one sub-preset applied whole, its name, node properties and
+// parameters together, never a mixture of two.
+TEST_F (SubPresetLoadTsan, AHostsSavesWhileSubPresetsLoadAreEachOfOneSubPresetWhole)
+{
+    const auto [first, second] = saveFirstAndSecond();
+
+    mProcessor.prepareToPlay (48000.0, 64);
+    QRVTestAudioThread audio (mProcessor);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return node().isPrepared() && audio.mBlocks > 10; }));
+
+    std::atomic<bool> stop { false }, hostDone { false };
+    int whole = 0;
+    juce::StringArray mixtures;
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock chunk;
+            mProcessor.getStateInformation (chunk);
+            const auto document = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            if (document == nullptr)
+            {
+                mixtures.add ("no document");
+                continue;
+            }
+
+            const auto* state = document->getChildByName ("App_State");
+            const auto* nodeElement = state->getChildByName ("Node_Properties")->getChildByName ("QRVTiravoNode_Main");
+            const auto name = nodeElement->getStringAttribute ("SubPresetName");
+            const auto limitingOption = nodeElement->getIntAttribute ("LimitingOption");
+            const auto morphPosition = state->getChildByName ("Parameters")->getChildByName ("QRVTiravoNode_Main_Morph")->getDoubleAttribute ("unmapped_value");
+
+            if (name != "First" && name != "Second")
+                continue;
+
+            const bool isFirst = name == "First";
+            if (limitingOption == (isFirst ? 2 : 1) && std::abs (morphPosition - (isFirst ? 0.25 : 0.75)) < 1.0e-6)
+                ++whole;
+            else
+                mixtures.add (name + " " + juce::String (limitingOption) + " " + juce::String (morphPosition));
+        }
+        hostDone = true;
+    });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        ASSERT_TRUE (actions().loadSubPreset (i % 2 == 1 ? second : first, actions().getStandardSubPresetLoadFunction (effectNodeID), group, i % 4 < 2));
+        const int target = audio.mBlocks + 2;
+        ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return audio.mBlocks >= target; }));
+    }
+
+    stop = true;
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return hostDone.load(); }, qrvHangGuardMs));
+    host.join();
+    EXPECT_GT (whole, 0);
+    EXPECT_TRUE (mixtures.isEmpty()) << mixtures.joinIntoString ("; ");
+}
+
 } // namespace
 } // namespace QRVSubPresetActionsTest
