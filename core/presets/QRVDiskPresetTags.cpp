@@ -31,7 +31,7 @@ juce::StringArray QRVDiskPresetTags::getTagsForFile (const juce::File& presetFil
     return found != mTags.end() ? found->second : juce::StringArray();
 }
 
-juce::StringArray QRVDiskPresetTags::readTags (const juce::File& presetFile, juce::String* refusal)
+juce::StringArray QRVDiskPresetTags::readTags (const juce::File& presetFile, juce::String* refusal, int* numPiecesLeft)
 {
     juce::String error;
     const auto xml = QRVXmlHelpers::parseUntrusted (presetFile, error);
@@ -47,14 +47,7 @@ juce::StringArray QRVDiskPresetTags::readTags (const juce::File& presetFile, juc
         if (! child->getTagName().equalsIgnoreCase (metaElementName))
             continue;
 
-        juce::StringArray tags;
-        for (const auto& piece : juce::StringArray::fromTokens (child->getStringAttribute (tagsAttribute, missingTagsText), ";", ""))
-        {
-            const auto tag = piece.trim();
-            if (tag.isNotEmpty() && ! tag.equalsIgnoreCase (favoritesTag))
-                tags.add (tag.toUpperCase());
-        }
-        return tags;
+        return _splitTags (child->getStringAttribute (tagsAttribute, missingTagsText), numPiecesLeft);
     }
 
     return {};
@@ -65,9 +58,47 @@ void QRVDiskPresetTags::_addFiles (const juce::Array<juce::File>& presetFiles)
     for (const auto& file : presetFiles)
     {
         juce::String refusal;
-        mTags[file] = readTags (file, &refusal);
+        int numPiecesLeft = 0;
+        mTags[file] = readTags (file, &refusal, &numPiecesLeft);
 
         if (refusal.isNotEmpty())
             QRVCoreLogSeam::write (mProcessorInterface, 3, "The preset " + file.getFullPathName() + " gives no tags: " + refusal);
+        if (numPiecesLeft > 0)
+            QRVCoreLogSeam::write (mProcessorInterface, 3, "The preset " + file.getFullPathName() + " holds " + juce::String (numPiecesLeft)
+                                                               + " tag pieces beyond the first " + juce::String (maximumTagPieces)
+                                                               + "; they are not read");
     }
+}
+
+juce::StringArray QRVDiskPresetTags::_splitTags (const juce::String& list, int* numPiecesLeft)
+{
+    juce::StringArray tags;
+    int pieces = 0, left = 0;
+
+    // Split by hand, as far as the limit: splitting the whole list first would make a string of
+    // every piece.
+    for (auto start = list.getCharPointer();;)
+    {
+        auto end = start;
+        while (! end.isEmpty() && *end != ';')
+            ++end;
+
+        if (pieces < maximumTagPieces)
+        {
+            const auto tag = juce::String (start, end).trim();
+            if (tag.isNotEmpty() && ! tag.equalsIgnoreCase (favoritesTag))
+                tags.add (tag.toUpperCase());
+        }
+        else
+            ++left;
+        ++pieces;
+
+        if (end.isEmpty())
+            break;
+        start = end + 1;
+    }
+
+    if (numPiecesLeft != nullptr)
+        *numPiecesLeft = left;
+    return tags;
 }

@@ -34,11 +34,19 @@ public:
         case), split at ";", upper-cased, without "FAVORITES" and empty pieces. "Meta" without
         "TAGS" gives "ERROR"; a file that does not parse or has no "Meta" gives no tags, and a file
         that is refused unparsed (nested too deep, unreadable, not XML) puts the reason in
-        `refusal` when one is given. */
-    static juce::StringArray readTags (const juce::File& presetFile, juce::String* refusal = nullptr);
+        `refusal` when one is given. Only the first maximumTagPieces pieces are looked at;
+        `numPiecesLeft`, when given, is set to how many more the list holds. */
+    static juce::StringArray readTags (const juce::File& presetFile, juce::String* refusal = nullptr, int* numPiecesLeft = nullptr);
+
+    /** The most pieces of one preset's tag list read, far more tags than a preset carries. A
+        preset may be as large as any stored document: a list of nothing but "a;" would otherwise
+        give every new instance millions of tags per file, hundreds of megabytes and seconds. */
+    static constexpr int maximumTagPieces = 1000;
 
 private:
     void _addFiles (const juce::Array<juce::File>& presetFiles);
+    /** The tags of a "TAGS" list, at most maximumTagPieces pieces of it. */
+    static juce::StringArray _splitTags (const juce::String& list, int* numPiecesLeft);
 
     QRVProcessorInterface* const mProcessorInterface;
     TagMap mTags;

@@ -148,6 +148,46 @@ TEST (DiskPresetTags, APresetNestedDeeperThanAnyPresetIsRefusedUnparsedWithALogL
     EXPECT_EQ (log.countLinesContaining ("Deep.xml gives no tags: its elements nest deeper"), 1);
 }
 
+TEST (DiskPresetTags, OnlyTheFirstPiecesOfAHugeTagListAreReadWithALogLine)
+{
+    QRVTemporaryDataHome dataHome;
+    const auto folder = QRVFolderManager::getPresetsFolder().getChildFile ("User");
+    constexpr int maximum = QRVDiskPresetTags::maximumTagPieces;
+
+    // Within the limit every piece is read; beyond it the first pieces, empty or not, and a line
+    // that counts the rest. The largest list fills a preset as large as a stored document may be.
+    const auto tags = [] (int from, int count)
+    {
+        juce::String text;
+        for (int i = from; i < from + count; ++i)
+            text << "t" << i << ";";
+        return text;
+    };
+    const int largest = (int) QRVXmlHelpers::maximumDocumentBytes - 100;
+    struct Case { const char* what; juce::String list; int tags; juce::String first, last; int left; };
+    const Case cases[] {
+        { "the limit's worth of tags", tags (0, maximum - 1) + "last", maximum, "T0", "LAST", 0 },
+        { "empty pieces, then tags", juce::String::repeatedString (";", maximum - 2) + tags (0, 5), 2, "T0", "T1", 4 },
+        { "tags beyond the limit", tags (0, maximum + 50), maximum, "T0", "T" + juce::String (maximum - 1), 51 },
+        { "one-letter tags filling the file", juce::String::repeatedString ("a;", largest / 2), maximum, "A", "A", largest / 2 + 1 - maximum },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = writePreset (folder.getChildFile ("Many.xml"), presetWithMeta ("<Meta TAGS=\"" + c.list + "\"/>"));
+        const QRVTestLogCapture log;
+        QRVTestLocator locator;
+        QRVDiskPresetTags presetTags (&locator);
+
+        const auto read = presetTags.getTagsForFile (file);
+        ASSERT_EQ (read.size(), c.tags) << c.what;
+        EXPECT_EQ (read[0], c.first) << c.what;
+        EXPECT_EQ (read[read.size() - 1], c.last) << c.what;
+        EXPECT_EQ (log.countLinesContaining ("Many.xml holds " + juce::String (c.left) + " tag pieces beyond the first " + juce::String (maximum)),
+                   c.left > 0 ? 1 : 0) << c.what;
+    }
+}
+
 TEST (DiskPresetTags, PathsThatDifferOnlyInCaseAreTwoFiles)
 {
     QRVTemporaryDataHome dataHome;
