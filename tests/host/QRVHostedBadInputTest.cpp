@@ -324,6 +324,137 @@ TEST (HostedLv2, AStateStringThatCannotBeTheStateIsRefusedWithTheStateAsItWas)
     EXPECT_NEAR (level, 0.25 / std::sqrt (2.0), 0.02);
 }
 
+/** The plug-in's chunk as JUCE's VST3 wrapper writes it: the plug-in's own state, eight zero
+    bytes, the wrapper's private tree (the bypass), the tree's byte count and the wrapper's mark. */
+juce::MemoryBlock withPrivateSection (const juce::MemoryBlock& pluginState, const juce::MemoryBlock& tree, juce::uint64 statedSize)
+{
+    juce::MemoryOutputStream out;
+    out.write (pluginState.getData(), pluginState.getSize());
+    out.writeInt64 (0);
+    out.write (tree.getData(), tree.getSize());
+    out.writeInt64 ((juce::int64) statedSize);
+    out << "JUCEPrivateData";
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock privateTree (const std::function<void (juce::MemoryOutputStream&)>& write)
+{
+    juce::MemoryOutputStream out;
+    write (out);
+    return out.getMemoryBlock();
+}
+
+TEST (HostedVst3, AChunkWhosePrivateSectionIsDamagedOrHostileIsRestoredWithoutIt)
+{
+    // JUCE's wrapper keeps the host's bypass after the plug-in's own state, and read it back by
+    // the byte count at the end of the chunk and with JUCE's tree reader: a count beyond the
+    // chunk had it read before the chunk's start, a tree nested a million levels deep overflowed
+    // the stack, and a value stating two thousand million items took memory until none was left,
+    // all in the host's setState.
+    auto plugin = qrvCreateHostedPlugin (qrvVst3Format(), 48000.0, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, blockSize);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    juce::AudioProcessorParameter* morph = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "Morph")
+            morph = parameter;
+    ASSERT_NE (morph, nullptr);
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    const auto document = qrvPluginDocumentInHostState (*plugin, true);
+    ASSERT_NE (document, nullptr);
+
+    const auto bypassTree = [] (bool bypassed)
+    {
+        juce::ValueTree tree ("JUCEPrivateData");
+        tree.setProperty ("Bypass", bypassed, nullptr);
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        return out.getMemoryBlock();
+    };
+    const auto deepTree = privateTree ([] (juce::MemoryOutputStream& out)
+    {
+        for (int level = 0; level < 1000000; ++level)
+        {
+            out.writeString ("n");
+            out.writeCompressedInt (0);
+            out.writeCompressedInt (1);
+        }
+        out.writeString ("n");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (0);
+    });
+    // A property whose value states two thousand million items, then the bypass.
+    const auto hugeArrayTree = privateTree ([] (juce::MemoryOutputStream& out)
+    {
+        out.writeString ("JUCEPrivateData");
+        out.writeCompressedInt (2);
+        out.writeString ("Other");
+        out.writeCompressedInt (6);
+        out.writeByte (7);
+        out.writeCompressedInt (std::numeric_limits<int>::max());
+        out.writeString ("Bypass");
+        out.writeCompressedInt (1);
+        out.writeByte (2);
+        out.writeCompressedInt (0);
+    });
+    // The bypass, then two thousand million children stated and none there.
+    const auto hugeChildCountTree = privateTree ([] (juce::MemoryOutputStream& out)
+    {
+        out.writeString ("JUCEPrivateData");
+        out.writeCompressedInt (1);
+        out.writeString ("Bypass");
+        out.writeCompressedInt (1);
+        out.writeByte (2);
+        out.writeCompressedInt (std::numeric_limits<int>::max());
+    });
+
+    // The byte count the chunk states, from the tree's and from all the bytes before the count.
+    using Stated = juce::uint64 (*) (juce::uint64 treeBytes, juce::uint64 bytesBeforeCount);
+    const Stated asWritten = [] (juce::uint64 treeBytes, juce::uint64) { return treeBytes; };
+    const Stated oneBeyondTheChunk = [] (juce::uint64, juce::uint64 before) { return before + 1; };
+    const Stated largest = [] (juce::uint64, juce::uint64) { return std::numeric_limits<juce::uint64>::max(); };
+    const Stated half = [] (juce::uint64, juce::uint64) { return juce::uint64 (1) << 63; };
+
+    struct Case { const char* what; juce::MemoryBlock tree; Stated stated; bool bypassed; };
+    const Case cases[] {
+        { "the wrapper's own section, bypassed", bypassTree (true), asWritten, true },
+        { "the wrapper's own section, playing", bypassTree (false), asWritten, false },
+        { "a byte count one beyond the chunk", bypassTree (true), oneBeyondTheChunk, false },
+        { "the largest byte count", bypassTree (true), largest, false },
+        { "a byte count of 2^63", bypassTree (true), half, false },
+        { "a value of two thousand million items", hugeArrayTree, asWritten, true },
+        { "a tree nested a million levels deep", deepTree, asWritten, false },
+        { "two thousand million children stated", hugeChildCountTree, asWritten, true },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+
+        // Each restore carries a Morph of its own, so that the host shows that it landed.
+        const auto morphValue = 0.05 * (double) (i + 1);
+        auto edited = std::make_unique<juce::XmlElement> (*document);
+        for (auto* name : { "mapped_value", "unmapped_value" })
+            edited->getChildByName ("App_State")->getChildByName ("Parameters")->getChildByName ("QRVTiravoNode_Main_Morph")->setAttribute (name, morphValue);
+        juce::MemoryBlock pluginState;
+        juce::AudioProcessor::copyXmlToBinary (*edited, pluginState);
+
+        const auto bytesBeforeCount = (juce::uint64) (pluginState.getSize() + sizeof (juce::int64) + c.tree.getSize());
+        const auto chunk = withPrivateSection (pluginState, c.tree, c.stated ((juce::uint64) c.tree.getSize(), bytesBeforeCount));
+        const auto replaced = qrvWithPluginChunk (hostState, chunk, true);
+        plugin->setStateInformation (replaced.getData(), (int) replaced.getSize());
+
+        EXPECT_TRUE (qrvProcessUntil (*plugin, blockSize, [&] { return std::abs (morph->getValue() - (float) morphValue) < 1.0e-4f; }))
+            << morph->getValue();
+        EXPECT_EQ (bypass->getValue(), c.bypassed ? 1.0f : 0.0f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, ::testing::Values ("VST3", "LV2"));
 
 } // namespace
