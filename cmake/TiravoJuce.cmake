@@ -190,4 +190,9 @@ tiravo_patch_juce_module_file(juce_events messages/juce_MessageManager.cpp
 tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSystem.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XWindowSystem_embedded_keys_to_host.patch")
 
+# JUCE's XML parser (the patch file says what and why): an element nested more than 256 levels deep
+# is refused, so that a settings file of JUCE's Standalone app cannot overflow the stack.
+tiravo_patch_juce_module_file(juce_core xml/juce_XmlDocument.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XmlDocument_nesting_limit.patch")
+
 tiravo_use_patched_juce_units()

@@ -500,5 +500,64 @@ TEST (FirstMinutesStandalone, TheAppOpensItsWindowWithTheEditor)
     EXPECT_TRUE (showsPresetBarSeparators (editorIn (picture))) << "the app's window does not show the product's editor";
 }
 
+//==============================================================================
+// The Standalone app keeps its audio setup in JUCE's settings file, "~/.config/Tiravo.settings",
+// which JUCE's own XML parser reads at every start, one chain of stack frames per level of
+// nesting: a file nested some 30 000 levels deep overflowed the stack, and the app crashed at
+// every start until the file was removed.
+juce::String nestedElements (int levels)
+{
+    return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+}
+
+TEST (StandaloneSettings, JucesParserReadsElementsNested256LevelsDeepAndRefusesDeeperOnes)
+{
+    for (const auto& [levels, parses] : { std::pair { 1, true }, { 256, true }, { 257, false }, { 1000000, false } })
+    {
+        juce::XmlDocument document (nestedElements (levels));
+        const auto element = document.getDocumentElement();
+        EXPECT_EQ (element != nullptr, parses) << levels << " levels";
+        EXPECT_EQ (document.getLastParseError().isEmpty(), parses) << levels << " levels";
+
+        int depth = 0;
+        for (auto* e = element.get(); e != nullptr; e = e->getFirstChildElement())
+            ++depth;
+        EXPECT_EQ (depth, parses ? levels : 0);
+    }
+
+    // A refused document leaves nothing behind: the next one on the thread parses in full.
+    EXPECT_NE (juce::parseXML (nestedElements (256)), nullptr);
+}
+
+TEST (StandaloneSettings, TheAppOpensItsWindowOverASettingsFileNestedTooDeeply)
+{
+    juce::String whyNot;
+    auto* x = QRVXServerInput::get (whyNot);
+    if (x == nullptr)
+        GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
+
+    const juce::File app (TIRAVO_STANDALONE_APP);
+    ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
+
+    // In this run's temporary home, which the app inherits: the audio setup as JUCE stores an XML
+    // value, with 60 000 levels below it.
+    const QRVTemporaryDataHome home;
+    const auto settings = home.getRoot().getChildFile (".config/Tiravo.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"audioSetup\">"
+                                           + nestedElements (60000) + "</VALUE></PROPERTIES>\n"));
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (app.getFullPathName(), 0));
+
+    const bool opened = qrvRunMessageLoopUntil ([&] { return x->findWindowNamed ("Tiravo") != 0 || ! process.isRunning(); }, qrvHangGuardMs)
+                        && x->findWindowNamed ("Tiravo") != 0;
+    const bool stillRunning = process.isRunning();
+    process.kill();
+
+    EXPECT_TRUE (opened) << "no window named \"Tiravo\"";
+    EXPECT_TRUE (stillRunning) << "the app quit on its own";
+}
+
 } // namespace
 } // namespace QRVFirstMinutesHostTest
