@@ -10,6 +10,7 @@
 #include "platform/QRVSupportFolderHelpers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <string>
@@ -224,30 +225,38 @@ juce::String QRVLogger::_getFormattedLogMessage (const juce::String& text, QRVLo
         prefix << "[" << *tag << "]";
     prefix << "[" << getLevelText (level) << "]";
 
-    const auto normalised = text.replace ("\r\n", "\n");
-
-    juce::String result;
-    int start = 0;
-    for (;;)
+    // One pass over the text's bytes (a line break is one byte in UTF-8, never part of another
+    // character) into a buffer that grows by doubling: a logged text may quote a stored value
+    // with a line break in every few bytes, and adding each line to a juce::String copied all
+    // those before it, while finding each line searched the text again from its start.
+    const auto* position = text.toRawUTF8();
+    const auto prefixAndSpace = prefix + " ";
+    juce::MemoryOutputStream lines;
+    for (bool first = true;; first = false)
     {
-        const int end = normalised.indexOfChar (start, '\n');
-        const bool isLast = end < 0;
-        const auto textLine = isLast ? normalised.substring (start) : normalised.substring (start, end);
+        const auto* lineEnd = std::strchr (position, '\n');
+        const bool isLast = lineEnd == nullptr;
+        if (isLast)
+            lineEnd = position + std::strlen (position);
+
+        // "\r\n" ends a line as "\n" does.
+        const auto* textEnd = ! isLast && lineEnd > position && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
 
         // A final line break ends the last line; it starts no empty one.
-        if (isLast && textLine.isEmpty() && start > 0)
+        if (isLast && textEnd == position && ! first)
             break;
 
-        if (start > 0)
-            result << "\n";
-        result << prefix << " " << textLine;
+        if (! first)
+            lines << "\n";
+        lines << prefixAndSpace;
+        lines.write (position, (size_t) (textEnd - position));
 
         if (isLast)
             break;
-        start = end + 1;
+        position = lineEnd + 1;
     }
 
-    result = result.trim();
+    const auto result = lines.toUTF8().trim();
     return result.isEmpty() ? prefix : result;
 }
 

@@ -106,6 +106,31 @@ TEST (LoggerFormat, EmptyTextGivesThePrefixAloneAndUnknownLevelsPrintInvalid)
     EXPECT_TRUE (QRVLogger::_getFormattedLogMessage ("x", static_cast<QRVLogLevel> (7)).endsWith ("[INVLD] x"));
 }
 
+TEST (LoggerFormat, ATextOfHundredsOfThousandsOfLinesGivesEachItsPrefix)
+{
+    // Log lines quote stored values (a setting, a state's property), which may hold a line break
+    // in every few bytes: each line was added by copying all those before it, and the text
+    // searched again from its start, so that 25 000 breaks held the logging thread for minutes.
+    constexpr int numLines = 200000;
+    juce::String text;
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < numLines; ++i)
+            out << "line " << i << (i % 2 == 0 ? "\r\n" : "\n");
+        text = out.toUTF8();
+    }
+
+    const auto formatted = QRVLogger::_getFormattedLogMessage (text, QRVLogLevel::Warn, juce::String ("0a1b2c3d"));
+
+    // Every line is the prefix of the first and its own text.
+    const auto prefix = formatted.upToFirstOccurrenceOf ("] ", true, false);
+    EXPECT_TRUE (prefix.endsWith ("][0a1b2c3d][WARN ] ")) << prefix;
+    std::string expected;
+    for (int i = 0; i < numLines; ++i)
+        expected += (i > 0 ? "\n" : "") + prefix.toStdString() + "line " + std::to_string (i);
+    EXPECT_TRUE (formatted.toStdString() == expected) << formatted.length() << " characters against " << expected.size();
+}
+
 //==============================================================================
 TEST_F (Logger, LevelFilterPassesAtLeastTheConfiguredLevelAndFocusOnlyAlone)
 {
