@@ -59,6 +59,8 @@ QRVTemporaryDataHome::QRVTemporaryDataHome()
     mRoot = juce::File (pattern);
     getDataHome().createDirectory();
 
+    // The jobs of earlier tests' instances read the environment.
+    qrvWaitForDepartedInstancesJobs();
     if (const char* old = std::getenv ("XDG_DATA_HOME"))
     {
         mHadDataHome = true;
@@ -75,6 +77,9 @@ QRVTemporaryDataHome::QRVTemporaryDataHome()
 
 QRVTemporaryDataHome::~QRVTemporaryDataHome()
 {
+    // The jobs of this test's instances read the environment, and write into the folder removed
+    // below.
+    qrvWaitForDepartedInstancesJobs();
     _setOrUnset ("XDG_DATA_HOME", mHadDataHome, mOldDataHome);
     _setOrUnset ("HOME", mHadHome, mOldHome);
     // Give back write access that a permission test may have taken away, then remove everything.

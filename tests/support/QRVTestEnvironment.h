@@ -21,6 +21,15 @@ private:
     bool mHadDataHome = false, mHadHome = false;
 };
 
+/** Waits until the jobs that departed instances left running on the process's pools (an update
+    check waiting for its turn, a request) have ended. They read the environment (the data home,
+    the backend's address), and setenv may move the environment's table while another thread walks
+    it: a test changes the environment only after this, or before its first instance. The jobs were
+    asked to stop when their instance went, and do not wait for the message thread then. Defined
+    apart from the rest (QRVDepartedInstancesJobs.cpp), since an executable that links none of our
+    libraries has no pools to wait for. */
+void qrvWaitForDepartedInstancesJobs();
+
 /** A deadline for a wait on a condition that comes in its own time (a window painted, a message
     handled, a job run), so long that a loaded machine never reaches it: it only ends a wait that
     would otherwise hang. */

@@ -99,6 +99,8 @@ namespace QRVGlobalSettingsPopupMenuTest
 
             ~EnvironmentSteps()
             {
+                // The instance's jobs that were still running when it went read the environment.
+                qrvWaitForDepartedInstancesJobs();
                 if (mAtEnd != nullptr)
                     mAtEnd();
             }
