@@ -10,7 +10,7 @@
 // thread joins, the UI on a thread of its own, two instances freed on two threads at once; and the
 // session saved and restored on a worker thread that the UI's thread joins; a second UI asked of an
 // instance whose UI is open, after which a third still opens and paints; the editor's corner
-// dragged larger. Idle and port events still come to a UI whose instance is gone. Nothing may hang
+// dragged larger; the UI opened and freed 30 times while an audio thread runs the instance. Idle and port events still come to a UI whose instance is gone. Nothing may hang
 // or crash, the editor paints, and every size the UI asks the host for, the dragged one included,
 // reaches the host on the thread that makes the UI's calls.
 
@@ -58,7 +58,8 @@ TEST_P (HostedEditorLv2UiOrders, NeitherHangsNorCrashesAndSizesReachTheHostOnIts
 INSTANTIATE_TEST_SUITE_P (Orders, HostedEditorLv2UiOrders,
                           ::testing::Values ("ui-first", "instance-freed-elsewhere", "instance-first",
                                              "ui-on-other-thread", "two-on-two-threads", "state-elsewhere",
-                                             "two-uis-of-one-instance", "resized-by-user"),
+                                             "two-uis-of-one-instance", "resized-by-user",
+                                             "reopened-while-playing"),
                           [] (const auto& info)
                           {
                               return juce::String (info.param).removeCharacters ("-").toStdString();

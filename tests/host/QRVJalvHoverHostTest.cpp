@@ -19,7 +19,8 @@
 // The built LV2 in jalv.gtk3, which embeds the editor through suil's GTK3 wrapper (XEmbed), on
 // JACK's dummy driver: the pointer, moved through the X server, hovers a preset-bar button until
 // its tooltip shows, then leaves the window. The editor must come back to the picture it had
-// before the hover: no hover look and no tooltip left behind.
+// before the hover: no hover look and no tooltip left behind. And jalv asked to quit while the
+// editor paints ends by itself, neither hanging nor crashing.
 
 namespace QRVJalvHoverHostTest
 {
@@ -76,6 +77,18 @@ public:
         return mPid > 0 && ! mExited && ! _waitForExit (0);
     }
 
+    /** Asks the program to stop (SIGTERM) and waits for it up to the hang guard; true when it
+        ended by itself with exit code 0 (not by a signal, a crash's among them). */
+    bool stopsCleanly()
+    {
+        if (! isRunning())
+            return mExited && WIFEXITED (mStatus) && WEXITSTATUS (mStatus) == 0;
+        ::kill (mPid, SIGTERM);
+        if (! _waitForExit (qrvHangGuardMs))
+            return false;
+        return WIFEXITED (mStatus) && WEXITSTATUS (mStatus) == 0;
+    }
+
 private:
     /** Reaps the program once it has ended; waits up to `timeoutMs` (no limit when negative). */
     bool _waitForExit (int timeoutMs)
@@ -83,8 +96,7 @@ private:
         const auto start = juce::Time::getMillisecondCounter();
         while (! mExited)
         {
-            int status = 0;
-            if (waitpid (mPid, &status, timeoutMs < 0 ? 0 : WNOHANG) == mPid)
+            if (waitpid (mPid, &mStatus, timeoutMs < 0 ? 0 : WNOHANG) == mPid)
                 mExited = true;
             else if (timeoutMs >= 0 && (int) (juce::Time::getMillisecondCounter() - start) >= timeoutMs)
                 break;
@@ -96,6 +108,7 @@ private:
 
     pid_t mPid = -1;
     bool mExited = false;
+    int mStatus = 0;
 };
 
 bool isProgramInstalled (const char* name)
@@ -106,52 +119,74 @@ bool isProgramInstalled (const char* name)
     return false;
 }
 
-TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEditor)
+/** jackd on its dummy driver and jalv.gtk3 on it, with the built LV2's editor embedded and
+    found on the screen; skipped where the display, XTest, jackd or jalv.gtk3 are missing. */
+class JalvEmbedding : public ::testing::Test
 {
-   #if defined (__SANITIZE_ADDRESS__)
-    // The plug-in built with AddressSanitizer needs its runtime preloaded into jalv.gtk3, and
-    // jalv.gtk3 with that runtime preloaded hangs in GTK's start-up (in glibc's message-catalogue
-    // lock, inside gtk_init), before it loads any plug-in.
-    GTEST_SKIP() << "jalv.gtk3 cannot start with the AddressSanitizer runtime preloaded";
-   #endif
-
-    juce::String whyNot;
-    auto* x = QRVXServerInput::get (whyNot);
-    if (x == nullptr)
-        GTEST_SKIP() << whyNot;
-    if (! isProgramInstalled ("jalv.gtk3") || ! isProgramInstalled ("jackd"))
-        GTEST_SKIP() << "jalv.gtk3 and jackd are installed by scripts/ensure-packages.sh";
-
-    const QRVTemporaryDataHome dataHome;
-    // JACK keeps a handful of server slots in shared memory, and a server ended by force leaves
-    // its slot behind; one name per build tree lets the next run reclaim its own slot.
-    const auto serverName = "tiravo-hover-" + juce::String::toHexString (juce::String (TIRAVO_LV2_BUNDLE).hashCode());
-    setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
-    setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    setenv ("LV2_PATH", juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
-
-    Program jack ({ "jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p", "512" });
-    ASSERT_TRUE (jack.isRunning());
+protected:
+    void SetUp() override
     {
-        // jalv needs the server up: JACK's own client waits until it takes connections.
-        juce::ChildProcess serverUp;
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-        ASSERT_TRUE (serverUp.start (juce::StringArray { "jack_wait", "--server", serverName, "--wait",
-                                                         "--timeout", juce::String (qrvHangGuardMs / 1000) }, 0));
-        ASSERT_TRUE (serverUp.waitForProcessToFinish (qrvHangGuardMs + 5000));
-        ASSERT_EQ (serverUp.getExitCode(), 0u) << "the JACK server never took connections";
-        ASSERT_TRUE (jack.isRunning());
+       #if defined (__SANITIZE_ADDRESS__)
+        // The plug-in built with AddressSanitizer needs its runtime preloaded into jalv.gtk3, and
+        // jalv.gtk3 with that runtime preloaded hangs in GTK's start-up (in glibc's message-catalogue
+        // lock, inside gtk_init), before it loads any plug-in.
+        GTEST_SKIP() << "jalv.gtk3 cannot start with the AddressSanitizer runtime preloaded";
+       #endif
+
+        juce::String whyNot;
+        x = QRVXServerInput::get (whyNot);
+        if (x == nullptr)
+            GTEST_SKIP() << whyNot;
+        if (! isProgramInstalled ("jalv.gtk3") || ! isProgramInstalled ("jackd"))
+            GTEST_SKIP() << "jalv.gtk3 and jackd are installed by scripts/ensure-packages.sh";
+
+        // JACK keeps a handful of server slots in shared memory, and a server ended by force leaves
+        // its slot behind; one name per build tree lets the next run reclaim its own slot.
+        const auto serverName = "tiravo-hover-" + juce::String::toHexString (juce::String (TIRAVO_LV2_BUNDLE).hashCode());
+        setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        setenv ("LV2_PATH", juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+        jack = std::make_unique<Program> (juce::StringArray { "jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p", "512" });
+        ASSERT_TRUE (jack->isRunning());
+        {
+            // jalv needs the server up: JACK's own client waits until it takes connections.
+            juce::ChildProcess serverUp;
+            setenv ("JACK_NO_START_SERVER", "1", 1);
+            ASSERT_TRUE (serverUp.start (juce::StringArray { "jack_wait", "--server", serverName, "--wait",
+                                                             "--timeout", juce::String (qrvHangGuardMs / 1000) }, 0));
+            ASSERT_TRUE (serverUp.waitForProcessToFinish (qrvHangGuardMs + 5000));
+            ASSERT_EQ (serverUp.getExitCode(), 0u) << "the JACK server never took connections";
+            ASSERT_TRUE (jack->isRunning());
+        }
+
+        jalv = std::make_unique<Program> (juce::StringArray { "jalv.gtk3", TIRAVO_LV2_URI });
+        qrvRunMessageLoopUntil ([&]
+        {
+            editor = x->findWindowSized (x->findWindowNamed ("Tiravo"), editorSize);
+            return editor != 0 || ! jalv->isRunning();
+        }, qrvHangGuardMs);
+        ASSERT_NE (editor, 0ul) << "jalv.gtk3 shows no 746 x 431 editor";
     }
 
-    auto jalv = std::make_unique<Program> (juce::StringArray { "jalv.gtk3", TIRAVO_LV2_URI });
-    unsigned long editor = 0;
-    qrvRunMessageLoopUntil ([&]
+    void TearDown() override
     {
-        editor = x->findWindowSized (x->findWindowNamed ("Tiravo"), editorSize);
-        return editor != 0 || ! jalv->isRunning();
-    }, qrvHangGuardMs);
-    ASSERT_NE (editor, 0ul) << "jalv.gtk3 shows no 746 x 431 editor";
+        // jalv goes before the server it plays on.
+        jalv.reset();
+        jack.reset();
+    }
 
+    QRVXServerInput* x = nullptr;
+    const QRVTemporaryDataHome dataHome;
+    std::unique_ptr<Program> jack, jalv;
+    unsigned long editor = 0;
+};
+
+using JalvHover = JalvEmbedding;
+using JalvQuit = JalvEmbedding;
+
+TEST_F (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEditor)
+{
     const auto bounds = x->getScreenBounds (editor);
     const auto away = bounds.getBottomRight() + juce::Point<int> (60, 60);
     const auto button = bounds.getPosition() + saveButton;
@@ -202,6 +237,18 @@ TEST (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEdit
         }
         EXPECT_LE (QRVViewTestSupport::largestDifference (left, atRest), 8) << "nothing of the hover stays";
     }
+}
+
+TEST_F (JalvQuit, JalvEndsCleanlyWhileTheEmbeddedEditorPaints)
+{
+    // The pointer sweeps over the graph and the preset bar, so that the editor paints its hover
+    // looks (and the audio runs) while jalv is asked to quit: jalv frees the UI and the instance
+    // on its way out and must end by itself, neither hanging nor crashing.
+    const auto bounds = x->getScreenBounds (editor);
+    for (int sweep = 0; sweep < 3; ++sweep)
+        for (int step = 0; step <= 10; ++step)
+            x->moveTo (bounds.getPosition() + juce::Point<int> (40 + step * 60, sweep == 1 ? 14 : 120 + step * 20));
+    EXPECT_TRUE (jalv->stopsCleanly()) << "jalv.gtk3 hung or crashed when asked to quit";
 }
 
 } // namespace

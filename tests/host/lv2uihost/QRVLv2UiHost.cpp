@@ -21,6 +21,8 @@
 //                             third UI of the instance made, which must paint
 //   resized-by-user           the editor's corner dragged larger through the X server: the new size
 //                             reaches the host in an idle call ("skipped" without XTest)
+//   reopened-while-playing    the UI opened, painted and freed 30 times while an audio thread runs
+//                             the instance, then the audio stopped and the instance freed
 // Every scenario checks that each size the UI asked the host for reached it on the thread of the
 // UI's host calls; ui-first also checks that the editor paints in the window, and asks for a scale
 // of 1.25 and checks that the new size arrives.
@@ -41,6 +43,7 @@
 #endif
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -149,6 +152,53 @@ public:
     void showInstanceOf (const HostedInstance& other)
     {
         mInstance = other.mInstance;
+    }
+
+    /** Connects the ports and runs the instance in blocks on a thread of its own, at about the
+        pace of real time, until stopPlaying(); a host's audio thread. */
+    void startPlaying()
+    {
+        mSequenceType = mUris.map (LV2_ATOM__Sequence);
+        mChunkType = mUris.map (LV2_ATOM__Chunk);
+        mAtomIn.resize (64);
+        mAtomOut.resize (8192 / sizeof (uint64_t));
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*> (mAtomIn.data());
+        in->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        in->atom.type = mSequenceType;
+        for (auto& channel : mAudio)
+            channel.assign (blockSize, 0.0f);
+        for (uint32_t port = 0; port < 4; ++port)
+            mLibrary.plugin->connect_port (mInstance, port, mAudio[port].data());
+        mLibrary.plugin->connect_port (mInstance, 4, mAtomIn.data());
+        mLibrary.plugin->connect_port (mInstance, 5, mAtomOut.data());
+        mLibrary.plugin->connect_port (mInstance, 6, &mLatency);
+        mLibrary.plugin->connect_port (mInstance, 7, &mFreeWheeling);
+        mLibrary.plugin->connect_port (mInstance, 8, &mEnabled);
+        mLibrary.plugin->activate (mInstance);
+        mPlaying = true;
+        mAudioThread = std::thread ([this]
+        {
+            for (uint64_t block = 0; mPlaying; ++block)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    mAudio[0][(size_t) i] = mAudio[1][(size_t) i] = 0.25f * (float) std::sin (0.05 * (double) (block * blockSize + (uint64_t) i));
+                auto* out = reinterpret_cast<LV2_Atom_Sequence*> (mAtomOut.data());
+                out->atom.size = (uint32_t) (mAtomOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+                out->atom.type = mChunkType;
+                mLibrary.plugin->run (mInstance, blockSize);
+                ++mBlocksRun;
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+    }
+
+    /** Stops the audio thread; returns the number of blocks it ran. */
+    uint64_t stopPlaying()
+    {
+        mPlaying = false;
+        mAudioThread.join();
+        mLibrary.plugin->deactivate (mInstance);
+        return mBlocksRun;
     }
 
     void freeInstance()
@@ -361,6 +411,13 @@ private:
     LV2UI_Handle mUi = nullptr;
     Window mWindow = 0;
     std::thread::id mUiThread;
+    uint32_t mSequenceType = 0, mChunkType = 0;
+    std::vector<uint64_t> mAtomIn, mAtomOut;
+    std::vector<float> mAudio[4];
+    float mLatency = 0.0f, mFreeWheeling = 0.0f, mEnabled = 1.0f;
+    std::atomic<bool> mPlaying { false };
+    std::atomic<uint64_t> mBlocksRun { 0 };
+    std::thread mAudioThread;
     std::mutex mRequestsMutex;
     std::vector<Request> mRequests;
 };
@@ -501,6 +558,33 @@ int _twoUisOfOneInstance (Library& library, UriMap& uris, Display* display)
     return 0;
 }
 
+int _reopenedWhilePlaying (HostedInstance& host)
+{
+    host.startPlaying();
+    int result = 0;
+    for (int round = 0; round < 30 && result == 0; ++round)
+    {
+        if (! host.makeUi())
+            result = _fail ("the UI could not be made again");
+        // Every few rounds the editor must paint; between them it is freed as soon as it stands.
+        else if ((round % 10 == 0 || round == 29) && ! host.idleUntilPainted())
+            result = _fail ("a reopened UI shows no painted editor");
+        else
+            host.idleFor (round % 3 == 0 ? 100 : 20);
+        if (result == 0)
+            host.freeUi();
+    }
+    const auto blocks = host.stopPlaying();
+    if (result != 0)
+        return result;
+    if (blocks < 100)
+        return _fail ("the audio thread ran too few blocks while the UI came and went");
+    if (const int requests = host.checkRequests(); requests != 0)
+        return requests;
+    host.freeInstance();
+    return 0;
+}
+
 int _run (const std::string& scenario, Library& library, UriMap& uris, Display* display)
 {
     if (scenario == "ui-on-other-thread")
@@ -564,6 +648,12 @@ int _run (const std::string& scenario, Library& library, UriMap& uris, Display* 
         return _stateElsewhere (host);
     if (scenario == "resized-by-user")
         return _resizedByUser (host);
+    if (scenario == "reopened-while-playing")
+    {
+        // Opened again and again from here on: this first UI goes at once.
+        host.freeUi();
+        return _reopenedWhilePlaying (host);
+    }
     return _fail ("no such scenario");
 }
 } // namespace
