@@ -204,8 +204,9 @@ TEST_F (JalvHover, TheHoverLookAndTheTooltipEndWhenThePointerLeavesTheEmbeddedEd
             && QRVViewTestSupport::identical (previous, atRest);
     }, qrvHangGuardMs)) << "jalv.gtk3's editor never showed the product's editor at rest";
 
-    // Three rounds: the fault showed in some fresh instances only.
-    for (int round = 0; round < 3; ++round)
+    // Ten rounds: the fault showed in some fresh instances only, and a pointer event that stayed
+    // in the plug-in's queue of X events, unhandled, in about one round in fifteen.
+    for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE (round);
         // The plug-in handles the pointer on its own message thread, in its own time: the
