@@ -57,29 +57,39 @@ void loadIntoPanel (TiravoAudioProcessor& processor, QRVEffectPanelScene& scene,
     scene.mPanel.messageReceived (&finished);
 }
 
+/** A prepared processor and its open panel in a real window, loaded with the largest state
+    unless asked not to. */
+struct LargestStatePanel
+{
+    explicit LargestStatePanel (bool loaded = true)
+    {
+        if (loaded)
+            loadIntoPanel (processor, scene, largestState (0.0f));
+    }
+
+    QRVTiravoComponent& graph() { return *scene.mPanel.getGraph(); }
+
+    const bool windowSystemReady = (QRVTestWindow::prepareWindowSystem(), true);
+    TiravoAudioProcessor processor;
+    const bool prepared = (processor.prepareToPlay (48000.0, 64), true);
+    QRVEffectPanelScene scene { processor };
+};
+
 void BM_QRVTiravoLoadLargestStateIntoOpenPanel (benchmark::State& state)
 {
-    QRVTestWindow::prepareWindowSystem();
-    TiravoAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
-    QRVEffectPanelScene scene (processor);
+    LargestStatePanel panel (false);
     const std::vector<QRVTiravo_DSPPath> states[2] { largestState (0.0f), largestState (0.01f) };
 
     int which = 0;
     for (auto _ : state)
-        loadIntoPanel (processor, scene, states[(which++) & 1]);
+        loadIntoPanel (panel.processor, panel.scene, states[(which++) & 1]);
 }
 BENCHMARK (BM_QRVTiravoLoadLargestStateIntoOpenPanel)->Unit (benchmark::kMillisecond);
 
 void BM_QRVTiravoDragStepWithLargestState (benchmark::State& state)
 {
-    QRVTestWindow::prepareWindowSystem();
-    TiravoAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
-    QRVEffectPanelScene scene (processor);
-    loadIntoPanel (processor, scene, largestState (0.0f));
-
-    auto& graph = *scene.mPanel.getGraph();
+    LargestStatePanel panel;
+    auto& graph = panel.graph();
     auto& model = graph.getEditModel();
     model.pressPoint ({ 0, 10 });
     const auto start = model.getPointPosition (0, 10).roundToInt();
@@ -106,13 +116,8 @@ BENCHMARK (BM_QRVTiravoDragStepWithLargestState)->Unit (benchmark::kMillisecond)
     18 and 36 dB (every point moves). */
 void BM_QRVTiravoWholeGraphGestureWithLargestState (benchmark::State& state)
 {
-    QRVTestWindow::prepareWindowSystem();
-    TiravoAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
-    QRVEffectPanelScene scene (processor);
-    loadIntoPanel (processor, scene, largestState (0.0f));
-
-    auto& graph = *scene.mPanel.getGraph();
+    LargestStatePanel panel;
+    auto& graph = panel.graph();
     auto& model = graph.getEditModel();
     model.pressPoint ({ 0, 10 });
     model.dragPointTo (model.getPointPosition (0, 10).roundToInt().translated (0, 5));
@@ -143,13 +148,8 @@ void sendMouse (juce::Component& component, juce::Point<int> position, juce::Mod
     which takes its whole chain along; 0: its eleventh morph point) and the frame that shows it. */
 void BM_QRVTiravoMouseDragFrameWithLargestState (benchmark::State& state)
 {
-    QRVTestWindow::prepareWindowSystem();
-    TiravoAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 64);
-    QRVEffectPanelScene scene (processor);
-    loadIntoPanel (processor, scene, largestState (0.0f));
-
-    auto& graph = *scene.mPanel.getGraph();
+    LargestStatePanel panel;
+    auto& graph = panel.graph();
     const auto start = graph.getEditModel().getPointPosition (0, state.range (0) != 0 ? QRVTiravoEditModel::filterPoint : 10).roundToInt();
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
     auto time = juce::Time::currentTimeMillis();
@@ -164,7 +164,7 @@ void BM_QRVTiravoMouseDragFrameWithLargestState (benchmark::State& state)
         sendMouse (graph, start.translated (0, (step++ & 1) != 0 ? 5 : -5), left, time);
         graph.onVBlankCallback();
         juce::Graphics g (image);
-        scene.mScene.paintEntireComponent (g, false);
+        panel.scene.mScene.paintEntireComponent (g, false);
         benchmark::DoNotOptimize (image.getPixelAt (100, 100));
     }
     sendMouse (graph, start, {}, time);

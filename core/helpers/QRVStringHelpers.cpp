@@ -118,6 +118,25 @@ juce::String QRVStringHelpers::toDisplayLine (const juce::String& text)
     return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
+int QRVStringHelpers::forEachListPiece (const juce::String& list, int maximumPieces, const std::function<void (const juce::String&)>& use)
+{
+    int pieces = 0;
+
+    for (auto start = list.getCharPointer();; ++pieces)
+    {
+        auto end = start;
+        while (! end.isEmpty() && *end != ';')
+            ++end;
+
+        if (pieces < maximumPieces)
+            use (juce::String (start, end).trim());
+
+        if (end.isEmpty())
+            return std::max (0, pieces + 1 - maximumPieces);
+        start = end + 1;
+    }
+}
+
 juce::String QRVStringHelpers::toSentenceCase (const juce::String& text, bool keepSpecialWords)
 {
     auto result = text.toLowerCase().trim();

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The case style that QRVStringHelpers::convertCase applies: 1 lower case, 2 upper case,
     3 capitalised and trimmed, 4 the same keeping the special words, 5 sentence case, 6 sentence
     case keeping the special words; any other value leaves the text as it is. */
@@ -28,6 +30,11 @@ namespace QRVStringHelpers
         the other C0 and C1 codes, delete) becomes a space, since fonts draw them as boxes or break
         lines at them. Text without them comes back unchanged. */
     juce::String toDisplayLine (const juce::String& text);
+
+    /** Hands each of the first maximumPieces pieces of a list separated by ';', trimmed, to use,
+        and returns how many pieces lay beyond them. The pieces beyond are counted without being
+        made into strings: a stored list may hold millions of them. */
+    int forEachListPiece (const juce::String& list, int maximumPieces, const std::function<void (const juce::String&)>& use);
 
     /** The text with every musical sharp, flat, double-sharp and double-flat sign replaced by "#",
         "b", "##" and "bb", for places whose font has no such glyphs (host parameter text, typed

@@ -1,5 +1,7 @@
 #include "core/presets/QRVDiskPresetFavorites.h"
 
+#include "core/helpers/QRVStringHelpers.h"
+
 #include "core/helpers/QRVXmlHelpers.h"
 #include "core/logging/QRVCoreLogSeam.h"
 #include "core/settings/QRVFolderManager.h"
@@ -33,29 +35,11 @@ QRVDiskPresetFavorites::QRVDiskPresetFavorites (QRVProcessorInterface* processor
 juce::Array<juce::File> QRVDiskPresetFavorites::parseFavorites (const juce::String& text, int* numPiecesLeft)
 {
     juce::Array<juce::File> files;
-    int pieces = 0, left = 0;
-
-    // Split by hand: a text of separators alone would make a string of every empty piece.
-    for (auto start = text.getCharPointer();;)
+    const int left = QRVStringHelpers::forEachListPiece (text, maximumPieces, [&files] (const juce::String& path)
     {
-        auto end = start;
-        while (! end.isEmpty() && *end != ';')
-            ++end;
-
-        if (pieces < maximumPieces)
-        {
-            const auto path = juce::String (start, end).trim();
-            if (juce::File::isAbsolutePath (path))
-                files.add (juce::File (path));
-        }
-        else
-            ++left;
-        ++pieces;
-
-        if (end.isEmpty())
-            break;
-        start = end + 1;
-    }
+        if (juce::File::isAbsolutePath (path))
+            files.add (juce::File (path));
+    });
 
     if (numPiecesLeft != nullptr)
         *numPiecesLeft = left;

@@ -1,5 +1,7 @@
 #include "core/presets/QRVDiskPresetTags.h"
 
+#include "core/helpers/QRVStringHelpers.h"
+
 #include "core/helpers/QRVXmlHelpers.h"
 #include "core/logging/QRVCoreLogSeam.h"
 #include "core/settings/QRVFolderManager.h"
@@ -73,30 +75,11 @@ void QRVDiskPresetTags::_addFiles (const juce::Array<juce::File>& presetFiles)
 juce::StringArray QRVDiskPresetTags::_splitTags (const juce::String& list, int* numPiecesLeft)
 {
     juce::StringArray tags;
-    int pieces = 0, left = 0;
-
-    // Split by hand, as far as the limit: splitting the whole list first would make a string of
-    // every piece.
-    for (auto start = list.getCharPointer();;)
+    const int left = QRVStringHelpers::forEachListPiece (list, maximumTagPieces, [&tags] (const juce::String& tag)
     {
-        auto end = start;
-        while (! end.isEmpty() && *end != ';')
-            ++end;
-
-        if (pieces < maximumTagPieces)
-        {
-            const auto tag = juce::String (start, end).trim();
-            if (tag.isNotEmpty() && ! tag.equalsIgnoreCase (favoritesTag))
-                tags.add (tag.toUpperCase());
-        }
-        else
-            ++left;
-        ++pieces;
-
-        if (end.isEmpty())
-            break;
-        start = end + 1;
-    }
+        if (tag.isNotEmpty() && ! tag.equalsIgnoreCase (favoritesTag))
+            tags.add (tag.toUpperCase());
+    });
 
     if (numPiecesLeft != nullptr)
         *numPiecesLeft = left;
