@@ -422,6 +422,18 @@ private:
     std::vector<Request> mRequests;
 };
 
+/** The end of a scenario: the UI's size requests checked, then the UI freed, and the instance
+    too unless the scenario freed it already. */
+int _checkedAndFreed (HostedInstance& host, bool freeInstance)
+{
+    if (const int result = host.checkRequests(); result != 0)
+        return result;
+    host.freeUi();
+    if (freeInstance)
+        host.freeInstance();
+    return 0;
+}
+
 int _uiFirst (HostedInstance& host)
 {
     if (! host.idleUntilRequests (1, 10000))
@@ -440,11 +452,7 @@ int _uiFirst (HostedInstance& host)
                       scaled.width, scaled.height, first.width, first.height);
         return 1;
     }
-    if (const int result = host.checkRequests(); result != 0)
-        return result;
-    host.freeUi();
-    host.freeInstance();
-    return 0;
+    return _checkedAndFreed (host, true);
 }
 
 int _instanceFreedElsewhere (HostedInstance& host)
@@ -453,10 +461,7 @@ int _instanceFreedElsewhere (HostedInstance& host)
     std::thread freeing ([&] { host.freeInstance(); });
     freeing.join();
     host.idleFor (300);
-    if (const int result = host.checkRequests(); result != 0)
-        return result;
-    host.freeUi();
-    return 0;
+    return _checkedAndFreed (host, false);
 }
 
 int _resizedByUser (HostedInstance& host)
@@ -481,11 +486,7 @@ int _resizedByUser (HostedInstance& host)
                       size.width, size.height);
         return 1;
     }
-    if (const int result = host.checkRequests(); result != 0)
-        return result;
-    host.freeUi();
-    host.freeInstance();
-    return 0;
+    return _checkedAndFreed (host, true);
 }
 
 int _stateElsewhere (HostedInstance& host)
@@ -506,11 +507,7 @@ int _stateElsewhere (HostedInstance& host)
         return _fail ("the state was not saved or not restored");
     if (savedAgain != saved)
         return _fail ("the state saved after the restore is not the state restored");
-    if (const int result = host.checkRequests(); result != 0)
-        return result;
-    host.freeUi();
-    host.freeInstance();
-    return 0;
+    return _checkedAndFreed (host, true);
 }
 
 int _instanceFirst (HostedInstance& host)
@@ -518,10 +515,7 @@ int _instanceFirst (HostedInstance& host)
     host.idleFor (500);
     host.freeInstance();
     host.idleFor (300);
-    if (const int result = host.checkRequests(); result != 0)
-        return result;
-    host.freeUi();
-    return 0;
+    return _checkedAndFreed (host, false);
 }
 
 int _twoUisOfOneInstance (Library& library, UriMap& uris, Display* display)
