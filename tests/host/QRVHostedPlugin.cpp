@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace
 {
     // The hosted plug-ins see an empty home: no installed copy in ~/.lv2 or ~/.vst3 can stand in for
@@ -20,11 +22,21 @@ namespace
 
     [[maybe_unused]] auto* const hostEnvironment = ::testing::AddGlobalTestEnvironment (new HostEnvironment);
 
+    /** Held while JUCE's LV2 hosting reads plug-in files. Its lilv names each file's blank nodes
+        from one static buffer shared by every lilv world of the process, so two host threads
+        reading files at once overran it; a lilv host reads them one at a time. */
+    std::unique_lock<std::mutex> _lockLilvReadsIfLv2 (const juce::String& formatName)
+    {
+        static std::mutex lilvReads;
+        return formatName == "LV2" ? std::unique_lock<std::mutex> (lilvReads) : std::unique_lock<std::mutex>();
+    }
+
     std::unique_ptr<juce::AudioPluginFormat> _makeFormat (const juce::String& name)
     {
         if (name == "VST3")
             return std::make_unique<juce::VST3PluginFormat>();
 
+        const auto lilvReads = _lockLilvReadsIfLv2 (name);
         auto lv2 = std::make_unique<juce::LV2PluginFormat>();
         const auto bundleFolder = juce::File (TIRAVO_LV2_BUNDLE).getParentDirectory();
         lv2->searchPathsForPlugins (juce::FileSearchPath (bundleFolder.getFullPathName()), false, false);
@@ -46,7 +58,10 @@ bool qrvFindPluginDescription (const QRVHostedPluginFormat& format, juce::Plugin
 {
     auto pluginFormat = _makeFormat (format.formatName);
     juce::OwnedArray<juce::PluginDescription> found;
-    pluginFormat->findAllTypesForFile (found, format.identifier);
+    {
+        const auto lilvReads = _lockLilvReadsIfLv2 (format.formatName);
+        pluginFormat->findAllTypesForFile (found, format.identifier);
+    }
     if (found.isEmpty())
     {
         ADD_FAILURE() << format.formatName << " plug-in not found at " << format.identifier;
@@ -65,7 +80,25 @@ std::unique_ptr<juce::AudioPluginInstance> qrvCreateHostedPlugin (const QRVHoste
 
     auto pluginFormat = _makeFormat (format.formatName);
     juce::String error;
-    auto instance = pluginFormat->createInstanceFromDescription (description, sampleRate, blockSize, error);
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    // JUCE's hosting makes an instance on the message thread (a host thread waits for it there);
+    // the lilv reads that go with it are made under the lock there, which no holder waits on the
+    // message thread with.
+    const auto create = [&]
+    {
+        const auto lilvReads = _lockLilvReadsIfLv2 (format.formatName);
+        instance = pluginFormat->createInstanceFromDescription (description, sampleRate, blockSize, error);
+    };
+    auto* messageManager = juce::MessageManager::getInstance();
+    if (messageManager->isThisTheMessageThread())
+        create();
+    else
+        messageManager->callFunctionOnMessageThread ([] (void* f) -> void*
+                                                     {
+                                                         (*static_cast<decltype (create)*> (f))();
+                                                         return nullptr;
+                                                     }, (void*) &create);
     if (instance == nullptr)
         ADD_FAILURE() << format.formatName << " instance failed: " << error;
     return instance;
