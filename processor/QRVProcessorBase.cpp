@@ -976,7 +976,7 @@ void QRVProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
 {
     juce::String instanceState;
-    const auto document = _makeStateDocument (instanceState);
+    const auto document = _makeStateDocument (mRefusedNewerState->isKept() ? &instanceState : nullptr);
 
     juce::MemoryBlock ownChunk;
     copyXmlToBinary (*document, ownChunk);
@@ -990,7 +990,7 @@ void QRVProcessorBase::_writeState (juce::MemoryBlock& destData)
     mLastKnownState = destData;
 }
 
-std::unique_ptr<juce::XmlElement> QRVProcessorBase::_makeStateDocument (juce::String& instanceState)
+std::unique_ptr<juce::XmlElement> QRVProcessorBase::_makeStateDocument (juce::String* instanceState)
 {
     auto* presets = getPresetManagerInterface();
     auto* currentPreset = presets->getCurrentPresetInfo();
@@ -1020,8 +1020,11 @@ std::unique_ptr<juce::XmlElement> QRVProcessorBase::_makeStateDocument (juce::St
     presetMeta->setAttribute (session_meta_file_pack, currentPreset->mPresetPack);
     presetMeta->setAttribute (session_meta_file_uid, currentPreset->mPresetUID);
 
-    const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
-    instanceState = document->toString (singleLine) + presetMeta->toString (singleLine);
+    if (instanceState != nullptr)
+    {
+        const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+        *instanceState = document->toString (singleLine) + presetMeta->toString (singleLine);
+    }
 
     if (auto session = getSessionInfo()->mSessionValueTree.createXml())
         document->addChildElement (session.release());
@@ -1067,7 +1070,7 @@ void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
             // Refused whole: saves hand the chunk back until the instance changes, so that a
             // project saved in this version keeps it.
             juce::String instanceState;
-            _makeStateDocument (instanceState);
+            _makeStateDocument (&instanceState);
             const auto* meta = document->getChildByName (QRVPresetActions::metaIdentifier.toString());
             const auto version = meta->getStringAttribute (QRVPresetActions::versionIdentifier.toString());
             mRefusedNewerState->keep (data, (size_t) sizeInBytes, version, instanceState);
