@@ -49,7 +49,7 @@ add_custom_command(TARGET Tiravo_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DTTL=${TIRAVO_LV2_BUNDLE}/dsp.ttl" -P "${CMAKE_CURRENT_LIST_DIR}/TiravoLv2Class.cmake"
     VERBATIM)
 
-# The VST3 format compiles JUCE's VST3 wrapper with three changes (the patch file says what and why):
+# The VST3 format compiles JUCE's VST3 wrapper with four changes (the patch file says what and why):
 # until a Linux host lends its run loop, what the plug-in tells the host (a restored state's
 # latency above all) reaches the host on the host's own thread, at the end of its present or next
 # call, not from the wrapper's private message thread. The change belongs in the wrapper: JUCE's
@@ -57,7 +57,9 @@ add_custom_command(TARGET Tiravo_LV2 POST_BUILD
 # held back and raised later within the host's call could reach the host on that thread. And a
 # host block longer than the wrapper was prepared for is played in pieces of the prepared length,
 # which the wrapper's scratch channels hold. And the wrapper's private section at the end of a
-# restored chunk is read only within the chunk, its bypass without JUCE's tree reader.
+# restored chunk is read only within the chunk, its bypass without JUCE's tree reader. And while a
+# host lends its run loop, the X events already in Xlib's queue are dispatched at the end of the
+# host's calls, which no readable descriptor would announce.
 get_target_property(TIRAVO_JUCE_MODULES juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(TIRAVO_VST3_WRAPPER_SOURCE "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
 set(TIRAVO_VST3_WRAPPER_PATCH "${CMAKE_CURRENT_LIST_DIR}/patches/juce_VST3_Wrapper_host_thread.patch")

@@ -164,6 +164,12 @@ void QRVXServerInput::moveTo (juce::Point<int> screenPosition)
     _settle (eventGapMs);
 }
 
+void QRVXServerInput::moveToUnhandled (juce::Point<int> screenPosition)
+{
+    XTestFakeMotionEvent (_display (mDisplay), -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XSync (_display (mDisplay), False);
+}
+
 void QRVXServerInput::click (juce::Point<int> screenPosition)
 {
     moveTo (screenPosition);

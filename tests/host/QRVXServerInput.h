@@ -25,6 +25,10 @@ public:
     //==============================================================================
     /** Moves the pointer to a point of the screen. */
     void moveTo (juce::Point<int> screenPosition);
+    /** Moves the pointer and waits until the server has handled the move, the events it makes sent
+        to their windows' programs, but lets no window of this process react: the message loop
+        does not run. */
+    void moveToUnhandled (juce::Point<int> screenPosition);
     /** Left button down and up at a point. */
     void click (juce::Point<int> screenPosition);
     /** Right button down and up at a point: a context menu's gesture. */
