@@ -1023,7 +1023,8 @@ std::unique_ptr<juce::XmlElement> QRVProcessorBase::_makeStateDocument (juce::St
     if (instanceState != nullptr)
     {
         const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
-        *instanceState = document->toString (singleLine) + presetMeta->toString (singleLine);
+        *instanceState = document->toString (singleLine) + presetMeta->toString (singleLine)
+                         + getSessionInfo()->describeUserChoices();
     }
 
     if (auto session = getSessionInfo()->mSessionValueTree.createXml())

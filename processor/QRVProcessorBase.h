@@ -203,8 +203,9 @@ private:
         the instance is as it was at the refusal. Message thread. */
     void _writeState (juce::MemoryBlock& destData);
     /** The instance's document as it is now. `instanceState`, where given, receives its text
-        without the session data, which changes with no edit (only a refused newer state compares
-        it). Message thread, or a thread that holds it still. */
+        with, of the session data, only the user's choices (its locks and tempo scale): the rest
+        changes with no edit (only a refused newer state compares it). Message thread, or a
+        thread that holds it still. */
     std::unique_ptr<juce::XmlElement> _makeStateDocument (juce::String* instanceState);
     /** Restores a validated chunk; false when it is of a newer major version and refused.
         Message thread, or a thread that holds it still. */

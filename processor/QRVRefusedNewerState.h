@@ -14,7 +14,7 @@ class QRVRefusedNewerState
 {
 public:
     /** Keeps a refused chunk of the given version, beside the instance's own state (its document
-        without the session data, as text) at the refusal. */
+        with the user's choices of its session data, as text) at the refusal. */
     void keep (const void* data, size_t sizeInBytes, const juce::String& version, const juce::String& instanceState);
     /** Lets go of a kept chunk. */
     void forget();

@@ -172,6 +172,31 @@ void QRVSessionInfo::clearNewSessionFlag()
     mSessionValueTree.setProperty (QRVSessionInfoDefines::IsNewSession, false, nullptr);
 }
 
+juce::String QRVSessionInfo::describeUserChoices() const
+{
+    using namespace QRVSessionInfoDefines;
+
+    juce::StringArray choices;
+    for (const auto& id : { GlobalBPMScalar, _BROWSER_SORT_TYPE_PROP })
+        choices.add (id.toString() + "=" + mSessionValueTree[id].toString());
+
+    for (int i = 0; i < mSessionValueTree.getNumProperties(); ++i)
+    {
+        const auto name = mSessionValueTree.getPropertyName (i);
+        if (name.toString().startsWith (parameterLockPrefix) && (bool) mSessionValueTree[name])
+            choices.add (name.toString());
+    }
+
+    for (const auto& locks : mSessionValueTree)
+        for (int i = 0; i < locks.getNumProperties(); ++i)
+            if ((bool) locks[locks.getPropertyName (i)])
+                choices.add (locks.getType().toString() + "." + locks.getPropertyName (i).toString());
+
+    // Sorted: a lock taken off and put on again moves to the end of its tree, which is no change.
+    choices.sort (false);
+    return choices.joinIntoString ("\n");
+}
+
 juce::ValueTree QRVSessionInfo::_getOrCreateLockChild (int nodeID)
 {
     const juce::Identifier type (propertyLockPrefix + juce::String (nodeID));

@@ -48,6 +48,12 @@ public:
     /** Sets "IS_NEW_SESSION" to false. */
     void clearNewSessionFlag();
 
+    /** The choices of the user that the session keeps, as a text that changes with them only: the
+        tempo scale, the sort order and the locks that are on, in name order. What the instance
+        records by itself (whether the session is new, its id) is left out, and so are locks that
+        are off and lock children that a query made. Message thread. */
+    juce::String describeUserChoices() const;
+
     //==============================================================================
     /** The tempo scale for the audio thread: "GLOBAL_BPM_SCALAR" when it is a finite positive
         number, else 1.0. Any thread; never allocates or locks. */

@@ -5,6 +5,7 @@
 #include "core/presets/QRVCurrentPresetInfo.h"
 #include "core/presets/QRVPresetManagerInterface.h"
 #include "core/settings/QRVSessionInfo.h"
+#include "definitions/QRVParameters.h"
 #include "engine/node/QRVProcessorNodeBase.h"
 #include "engine/node/QRVTiravoNode.h"
 #include "services/issues/QRVIssueBase.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -491,6 +493,69 @@ TEST_F (ProcessorState, AnEditAfterARefusedNewerStateIsSavedAndTheRefusedStateGo
     // Moved back, the instance is again as it was at the refusal, and the newer state is handed back.
     parameter->setValueNotifyingHost (untouched);
     EXPECT_EQ (save (mProcessor), newer);
+}
+
+TEST_F (ProcessorState, EveryChoiceTheStateKeepsCountsAsAnEditAfterARefusedNewerStateAndWhatTheInstanceRecordsDoesNot)
+{
+    auto document = documentOf (save (mProcessor));
+    document->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
+    const auto newer = chunkOf (*document);
+    restore (newer);
+    ASSERT_EQ (save (mProcessor), newer);
+
+    auto* sessionInfo = mProcessor.getSessionInfo();
+    auto& node = dynamic_cast<QRVTiravoNode&> (*mProcessor.getAudioGraphManagerInterface()->getNodeProcessor (3));
+    const auto yScaleAtRefusal = node.readYScale();
+    const auto otherYScale = yScaleAtRefusal == QRVTiravo::Scale36dB ? QRVTiravo::Scale6dB : QRVTiravo::Scale36dB;
+    const juce::String parameterLock = "PARAM_LOCK_" + QRVParameters::StringID[2];
+
+    // Kept by the instance on its own, or asked without a change: the refused state stays.
+    sessionInfo->clearNewSessionFlag();
+    EXPECT_FALSE (sessionInfo->isPropertyLocked (3, "ParallelMode"));
+    EXPECT_EQ (save (mProcessor), newer);
+
+    struct Choice
+    {
+        const char* what;
+        std::function<void()> make, undo;
+        juce::StringArray element; // the tags from the document's root to the element that holds it
+        juce::String attribute, savedValue;
+    };
+    const std::vector<Choice> choices {
+        { "parameter lock",
+          [&] { session().setProperty (juce::Identifier (parameterLock), true, nullptr); },
+          [&] { session().setProperty (juce::Identifier (parameterLock), false, nullptr); },
+          { "SessionInfo" }, parameterLock, "1" },
+        { "node property lock",
+          [&] { sessionInfo->setPropertyLocked (3, "AdaptiveQMode", true); },
+          [&] { sessionInfo->setPropertyLocked (3, "AdaptiveQMode", false); },
+          { "SessionInfo", "LOCKED_PROPS_3" }, "AdaptiveQMode", "1" },
+        { "tempo scale",
+          [&] { session().setProperty ("GLOBAL_BPM_SCALAR", 2.0, nullptr); },
+          [&] { session().setProperty ("GLOBAL_BPM_SCALAR", 1.0, nullptr); },
+          { "SessionInfo" }, "GLOBAL_BPM_SCALAR", "2.0" },
+        { "Y scale",
+          [&] { node.handOverPaths (node.readPaths().paths, otherYScale, -1); },
+          [&] { node.handOverPaths (node.readPaths().paths, yScaleAtRefusal, -1); },
+          { "App_State", "Node_Properties", "QRVTiravoNode_Main", "TIRAVO" }, "CURRENT_Y_SCALE", juce::String ((int) otherYScale) },
+    };
+
+    for (const auto& choice : choices)
+    {
+        choice.make();
+        const auto saved = documentOf (save (mProcessor));
+        ASSERT_NE (saved, nullptr) << choice.what;
+        EXPECT_EQ (saved->getChildByName ("Meta")->getStringAttribute ("VERSION"), "1.4.0") << choice.what;
+        const juce::XmlElement* holder = saved.get();
+        for (const auto& tag : choice.element)
+            holder = holder != nullptr ? holder->getChildByName (tag) : nullptr;
+        ASSERT_NE (holder, nullptr) << choice.what;
+        EXPECT_EQ (holder->getStringAttribute (choice.attribute), choice.savedValue) << choice.what;
+
+        // Taken back, the instance is as it was at the refusal again.
+        choice.undo();
+        EXPECT_EQ (save (mProcessor), newer) << choice.what;
+    }
 }
 
 TEST_F (ProcessorState, ARestoreThatIsAppliedLetsGoOfARefusedNewerStateAndABrokenOneDoesNot)
