@@ -192,7 +192,9 @@ tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSyste
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XWindowSystem_embedded_keys_to_host.patch")
 
 # JUCE's XML parser (the patch file says what and why): an element nested more than 256 levels deep
-# is refused, so that a settings file of JUCE's Standalone app cannot overflow the stack.
+# is refused, and so are entities that expand beyond a small total, so that a settings file of
+# JUCE's Standalone app can neither overflow the stack nor exhaust the memory; no file that a
+# document names is opened.
 tiravo_patch_juce_module_file(juce_core xml/juce_XmlDocument.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XmlDocument_nesting_limit.patch")
 
