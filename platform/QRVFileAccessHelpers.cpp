@@ -202,6 +202,35 @@ bool _writeSiblingFile (const std::string& target, const void* data, std::size_t
 
 namespace
 {
+/** The path that a symbolic link at the path leads to, through a chain of links (a relative one
+    read from its own folder), or the path itself where no link lies there. A replacement renamed
+    onto a link would replace the link itself: a user who made a stored file a link to another
+    found a plain file there after the next save, and the file it led to as it was. A chain that
+    never ends (a loop) gives the path itself. */
+std::string _followLinks (const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat info {};
+        if (lstat (current.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return current;
+
+        std::string target (PATH_MAX, '\0');
+        const auto length = readlink (current.c_str(), target.data(), target.size());
+        if (length <= 0 || (std::size_t) length >= target.size())
+            return path;
+        target.resize ((std::size_t) length);
+
+        const auto slash = current.find_last_of ('/');
+        current = target.front() == '/' || slash == std::string::npos ? target : current.substr (0, slash + 1) + target;
+    }
+    return path;
+}
+}
+
+namespace
+{
 /** How long a writer or a cut waits for the other's lock on a shared file: far longer than a cut
     of a log takes, short enough that a process stopped while it holds the lock (in a debugger)
     holds no other process up for long. */
@@ -429,11 +458,12 @@ bool QRVFileAccessHelpers::keepFileTail (const std::string& path, std::size_t ma
 
 bool QRVFileAccessHelpers::replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error, bool flushToDisk)
 {
+    const auto replaced = _followLinks (target);
     std::string temporary;
-    if (! _writeSiblingFile (target, data, size, flushToDisk, temporary, error))
+    if (! _writeSiblingFile (replaced, data, size, flushToDisk, temporary, error))
         return false;
 
-    if (std::rename (temporary.c_str(), target.c_str()) == 0)
+    if (std::rename (temporary.c_str(), replaced.c_str()) == 0)
         return true;
 
     error = "it cannot be replaced (" + std::string (std::strerror (errno)) + ")";

@@ -63,9 +63,11 @@ namespace QRVFileAccessHelpers
         appendToFile, and renames it over the target: the target holds either its old content
         or all the new one, never part of it, whatever stops the write (a full disk, a crash).
         The new file's name is this writer's own, so writers in other threads and processes never
-        write into it. It is flushed to the disk before the rename only when asked, so that the
-        new content also outlives a power cut (a caller that saves often may not want that). On failure
-        the target is left as it was, nothing is left beside it, and `error` says why. Any thread. */
+        write into it. Where the target is a symbolic link (or a chain of them), the file it leads
+        to is replaced, by a new file beside that one, and the link stays. It is flushed to the
+        disk before the rename only when asked, so that the new content also outlives a power cut
+        (a caller that saves often may not want that). On failure the target is left as it was,
+        nothing is left beside it, and `error` says why. Any thread. */
     bool replaceFileWithBytes (const std::string& target, const void* data, std::size_t size, std::string& error,
                                bool flushToDisk = false);
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
+#include <vector>
 
 namespace QRVPlatformHelpersTest
 {
@@ -271,6 +272,82 @@ TEST (FileAccessHelpers, ANameAsLongAsTheDiskTakesIsWrittenWholeAndLeavesNothing
             ASSERT_EQ (unlink (target.c_str()), 0);
         }
     }
+}
+
+TEST (FileAccessHelpers, AReplacedFileThatIsALinkStaysALinkAndItsTargetHoldsTheNewBytes)
+{
+    // A user who made a stored file a link (to a file in a synced folder, say) keeps the link: the
+    // new bytes replace the file it leads to, written beside that file and renamed onto it.
+    const QRVTemporaryDataHome home;
+    const auto root = home.getRoot();
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    const auto folder = root.getChildFile ("folder");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), root.getChildFile ("linked folder").getFullPathName().toRawUTF8()), 0);
+
+    const struct { const char* what; const char* saved; std::vector<std::pair<const char*, const char*>> links; const char* written; } cases[] {
+        { "a link by its full path", "folder/a.xml", { { "folder/a.xml", "@elsewhere/a.xml" } }, "elsewhere/a.xml" },
+        { "a link relative to its folder", "folder/b.xml", { { "folder/b.xml", "../elsewhere/b.xml" } }, "elsewhere/b.xml" },
+        { "a chain of two links", "folder/c.xml", { { "folder/c.xml", "c2.xml" }, { "folder/c2.xml", "../elsewhere/c.xml" } }, "elsewhere/c.xml" },
+        { "a link to a file not made yet", "folder/d.xml", { { "folder/d.xml", "../elsewhere/new.xml" } }, "elsewhere/new.xml" },
+        { "a file in a linked folder", "linked folder/e.xml", {}, "elsewhere/e.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto written = root.getChildFile (c.written);
+        if (juce::String (c.what) != "a link to a file not made yet")
+        {
+            ASSERT_TRUE (written.replaceWithText ("old"));
+        }
+        for (const auto& [at, to] : c.links)
+        {
+            const auto target = to[0] == '@' ? root.getChildFile (to + 1).getFullPathName() : juce::String (to);
+            ASSERT_EQ (symlink (target.toRawUTF8(), root.getChildFile (at).getFullPathName().toRawUTF8()), 0);
+        }
+        std::vector<juce::String> linksBefore;
+        for (const auto& link : c.links)
+            linksBefore.push_back (qrvDescribePath (root.getChildFile (link.first)));
+
+        const std::string bytes = "<Tiravo saved=\"" + std::string (c.what) + "\"/>";
+        std::string error;
+        ASSERT_TRUE (QRVFileAccessHelpers::replaceFileWithBytes (root.getChildFile (c.saved).getFullPathName().toStdString(),
+                                                                 bytes.data(), bytes.size(), error, true)) << error;
+
+        for (size_t i = 0; i < c.links.size(); ++i)
+            EXPECT_EQ (qrvDescribePath (root.getChildFile (c.links[i].first)), linksBefore[i]) << "the link stays as it was";
+        EXPECT_EQ (written.loadFileAsString().toStdString(), bytes);
+        EXPECT_FALSE (written.isSymbolicLink());
+    }
+
+    const auto strays = root.findChildFiles (juce::File::findFiles, true, "*.saving", juce::File::FollowSymlinks::no);
+    EXPECT_TRUE (strays.isEmpty()) << strays[0].getFullPathName();
+}
+
+TEST (FileAccessHelpers, AFailedSaveThroughALinkLeavesTheLinkAndItsTargetAsTheyWere)
+{
+    // Safe as without the link: a save that cannot finish (the disk full) leaves the old file whole.
+    const QRVTemporaryDataHome home;
+    const auto target = home.getRoot().getChildFile ("elsewhere/kept.xml");
+    const auto link = home.getRoot().getChildFile ("kept.xml");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("old content"));
+    ASSERT_EQ (symlink ("elsewhere/kept.xml", link.getFullPathName().toRawUTF8()), 0);
+    const auto targetBefore = qrvDescribePath (target), linkBefore = qrvDescribePath (link);
+
+    const int exitCode = qrvRunInChildProcess ([&]
+    {
+        qrvLimitFileSizes (4);
+        const std::string bytes (1000, 'x');
+        std::string error;
+        return QRVFileAccessHelpers::replaceFileWithBytes (link.getFullPathName().toStdString(), bytes.data(), bytes.size(), error) ? 1 : 0;
+    });
+    EXPECT_EQ (exitCode, 0) << "the save reports its failure";
+    EXPECT_EQ (qrvDescribePath (target), targetBefore);
+    EXPECT_EQ (qrvDescribePath (link), linkBefore);
+    EXPECT_TRUE (home.getRoot().findChildFiles (juce::File::findFiles, true, "*.saving", juce::File::FollowSymlinks::no).isEmpty());
 }
 
 } // namespace
