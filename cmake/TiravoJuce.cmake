@@ -198,4 +198,10 @@ tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSyste
 tiravo_patch_juce_module_file(juce_core xml/juce_XmlDocument.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XmlDocument_nesting_limit.patch")
 
+# JUCE's settings file, which the Standalone app reads at every start (the patch file says what and
+# why): read whole and within bounds, a regular file only, before any of it is parsed; a save
+# leaves what no read takes as it is and writes through a link.
+tiravo_patch_juce_module_file(juce_data_structures app_properties/juce_PropertiesFile.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_PropertiesFile_bounded_read.patch")
+
 tiravo_use_patched_juce_units()

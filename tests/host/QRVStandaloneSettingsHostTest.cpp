@@ -1,10 +1,16 @@
+#include "host/QRVXServerInput.h"
+
 #include "support/QRVHostileStoredContent.h"
 #include "support/QRVTestEnvironment.h"
+#include "support/QRVTestLogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace QRVStandaloneSettingsHostTest
 {
@@ -112,6 +118,217 @@ TEST (StandaloneSettings, JucesParserOpensNoFileThatADocumentNames)
             return root != nullptr && root->getStringAttribute ("x") == "e" ? 0 : 1;
         });
         EXPECT_EQ (exitCode, 0) << text;
+    }
+}
+
+//==============================================================================
+// JUCE's settings file: read whole, within bounds, before anything of it is parsed.
+
+juce::PropertiesFile::Options settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Tiravo";
+    options.filenameSuffix = ".settings";
+    options.millisecondsBeforeSaving = -1;
+    return options;
+}
+
+/** JUCE's binary form: its magic number, the count of values, then each key and value. */
+std::string binarySettings (int count, const std::function<void (juce::OutputStream&)>& values, bool compressed)
+{
+    juce::MemoryOutputStream out;
+    if (compressed)
+    {
+        out.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+        juce::GZIPCompressorOutputStream zipped (out, 1);
+        zipped.writeInt (count);
+        values (zipped);
+    }
+    else
+    {
+        out.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+        out.writeInt (count);
+        values (out);
+    }
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+/** A compressed settings file of one value that unpacks to a gigabyte. */
+std::string gzipBomb()
+{
+    return binarySettings (1, [] (juce::OutputStream& out)
+    {
+        out.writeString ("audioSetup");
+        const std::string megabyte (1 << 20, 'a');
+        for (int i = 0; i < 1024; ++i)
+            out.write (megabyte.data(), megabyte.size());
+        out.writeByte (0);
+    }, true);
+}
+
+std::string manyBinaryValues()
+{
+    return binarySettings (1000000, [] (juce::OutputStream& out)
+    {
+        for (int i = 0; i < 1000000; ++i)
+        {
+            out.writeString ("k" + juce::String (i));
+            out.writeString ({});
+        }
+    }, false);
+}
+
+std::string manyXmlValues()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>";
+    for (int i = 0; i < 1000000; ++i)
+        text += "<VALUE name=\"k" + std::to_string (i) + "\" val=\"\"/>";
+    return text + "</PROPERTIES>\n";
+}
+
+TEST (StandaloneSettings, JucesSettingsFileRefusesWhatCannotBeReadWithinBoundsSaysWhyAndStartsEmpty)
+{
+    // Each kind of path or content at the settings file's place, read in a process apart (with
+    // bounded memory), since a read could wait for ever or take all the memory; then a setting
+    // saved. A path that no read takes (a device, a pipe, a file too large or unreadable) is left
+    // as it is; a file whose content was refused is written over with the new settings.
+    struct Case
+    {
+        juce::String name;
+        std::function<void (const juce::File&)> make;
+        bool leftAsItIs;
+    };
+    std::vector<Case> cases;
+    for (const auto& path : qrvHostilePaths())
+        cases.push_back ({ path.name, path.make, true });
+    for (const auto& [name, bytes] : { std::pair<const char*, std::string> { "a gzip bomb", gzipBomb() },
+                                       { "a million values, binary", manyBinaryValues() },
+                                       { "a million values, XML", manyXmlValues() } })
+    {
+        cases.push_back ({ name, [content = bytes] (const juce::File& path)
+                           { ASSERT_TRUE (path.replaceWithData (content.data(), content.size())); }, false });
+    }
+
+    const QRVTemporaryDataHome home;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto path = home.getRoot().getChildFile (".config/Tiravo.settings");
+        ASSERT_TRUE (path.getParentDirectory().createDirectory());
+        c.make (path);
+        const auto before = qrvDescribePath (path);
+
+        const int exitCode = qrvRunInChildProcess ([&]
+        {
+            qrvLimitAddressSpaceGrowth (1024L * 1024 * 1024);
+            const QRVTestLogCapture log;
+            try
+            {
+                juce::PropertiesFile settings (path, settingsOptions());
+                if (settings.isValidFile() || settings.getAllProperties().size() != 0)
+                    return 1;
+                if (log.countLinesContaining ("Settings file " + path.getFullPathName() + " refused: ") != 1)
+                    return 2;
+                settings.setValue ("audioSetup", "kept");
+                return settings.save() == ! c.leftAsItIs ? 0 : 3;
+            }
+            catch (const std::bad_alloc&)
+            {
+                return 4;
+            }
+        });
+        EXPECT_EQ (exitCode, 0);
+
+        if (c.leftAsItIs)
+        {
+            EXPECT_EQ (qrvDescribePath (path), before);
+        }
+        else
+        {
+            const juce::PropertiesFile reread (path, settingsOptions());
+            EXPECT_TRUE (reread.getValue ("audioSetup") == "kept") << "the new settings replace the refused ones";
+        }
+
+        path.setReadOnly (false);
+        if (path.isDirectory())
+            path.deleteRecursively();
+        else
+            path.deleteFile();
+    }
+}
+
+TEST (StandaloneSettings, JucesSettingsFileSavedThroughALinkKeepsTheLink)
+{
+    // A user who keeps the settings elsewhere (a synced folder) and links them in keeps the link:
+    // a save replaces the file it leads to, written beside that file.
+    const QRVTemporaryDataHome home;
+    const auto elsewhere = home.getRoot().getChildFile ("elsewhere/Tiravo.settings");
+    const auto link = home.getRoot().getChildFile (".config/Tiravo.settings");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+    ASSERT_EQ (symlink ("../elsewhere/Tiravo.settings", link.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto format : { juce::PropertiesFile::storeAsXML, juce::PropertiesFile::storeAsCompressedBinary })
+    {
+        auto options = settingsOptions();
+        options.storageFormat = format;
+        const auto value = "saved as " + juce::String ((int) format);
+        {
+            juce::PropertiesFile settings (link, options);
+            settings.setValue ("audioSetup", value);
+            EXPECT_TRUE (settings.save());
+        }
+
+        EXPECT_EQ (qrvDescribePath (link), "link to ../elsewhere/Tiravo.settings");
+        EXPECT_EQ (juce::PropertiesFile (elsewhere, options).getValue ("audioSetup"), value);
+        EXPECT_TRUE (elsewhere.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+    }
+}
+
+TEST (StandaloneSettings, TheAppOpensItsWindowOverSettingsThatCannotBeReadWithinBounds)
+{
+    juce::String whyNot;
+    auto* x = QRVXServerInput::get (whyNot);
+    if (x == nullptr)
+        GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
+
+    const juce::File app (TIRAVO_STANDALONE_APP);
+    ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
+
+    const auto writing = [] (std::string bytes)
+    {
+        return [content = std::move (bytes)] (const juce::File& path) { ASSERT_TRUE (path.replaceWithData (content.data(), content.size())); };
+    };
+    const struct { const char* name; std::function<void (const juce::File&)> make; } cases[] {
+        { "a named pipe", [] (const juce::File& path) { ASSERT_EQ (mkfifo (path.getFullPathName().toRawUTF8(), 0644), 0); } },
+        { "a gzip bomb", writing (gzipBomb()) },
+        { "a million values", writing (manyXmlValues()) },
+        { "an entity that refers to itself",
+          writing ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY e \"x&e;\">]>\n"
+                   "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&e;\"/></PROPERTIES>\n") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // In this run's temporary home, which the app inherits.
+        const QRVTemporaryDataHome home;
+        const auto settings = home.getRoot().getChildFile (".config/Tiravo.settings");
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+        c.make (settings);
+
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (app.getFullPathName(), 0));
+
+        const bool opened = qrvRunMessageLoopUntil ([&] { return x->findWindowNamed ("Tiravo") != 0 || ! process.isRunning(); }, qrvHangGuardMs)
+                            && x->findWindowNamed ("Tiravo") != 0;
+        const bool stillRunning = process.isRunning();
+        process.kill();
+        qrvRunMessageLoopUntil ([&] { return x->findWindowNamed ("Tiravo") == 0; }, qrvHangGuardMs);
+
+        EXPECT_TRUE (opened) << "no window named \"Tiravo\"";
+        EXPECT_TRUE (stillRunning) << "the app quit on its own";
     }
 }
 
