@@ -40,6 +40,15 @@ if(TIRAVO_LINKER_PACKS_RELOCATIONS)
     endforeach()
 endif()
 
+# The system never unmaps the plug-in's modules, whatever a host's dlclose asks: JUCE's threads (the
+# pools', the plug-in's message thread, the timer thread) are detached and mark their end a few
+# instructions before they leave the module's code, so a module unmapped when its static
+# destructors had stopped them could still hold a thread that then ran on in code that is gone.
+# GCC's unique symbols kept the modules loaded already; this no longer depends on them.
+foreach(tiravo_target Tiravo_LV2 Tiravo_VST3)
+    target_link_options(${tiravo_target} PRIVATE "-Wl,-z,nodelete")
+endforeach()
+
 set(TIRAVO_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/VST3/Tiravo.vst3")
 set(TIRAVO_LV2_BUNDLE "${CMAKE_BINARY_DIR}/Tiravo_artefacts/${CMAKE_BUILD_TYPE}/LV2/Tiravo.lv2")
 

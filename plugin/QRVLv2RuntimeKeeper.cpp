@@ -15,7 +15,7 @@
 namespace
 {
     /** The same objects an LV2 instance holds, in the same order; released at static destruction
-        when the process ends (the library, with its unique symbols, is never unloaded before). */
+        when the process ends (the library, linked nodelete, is never unloaded before). */
     struct Lv2Runtime
     {
         juce::ScopedJuceInitialiser_GUI mRuntime;

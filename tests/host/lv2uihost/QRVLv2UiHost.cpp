@@ -23,6 +23,18 @@
 //                             reaches the host in an idle call ("skipped" without XTest)
 //   reopened-while-playing    the UI opened, painted and freed 30 times while an audio thread runs
 //                             the instance, then the audio stopped and the instance freed
+//   unloaded-and-loaded-again three rounds of: the library loaded, two instances made, one played
+//                             with its UI open while its state is saved on a worker thread, the
+//                             other freed on another thread meanwhile; the rest freed, the library
+//                             closed (dlclose) and the process left running a while without it
+//                             before the next round loads it again. The instances' requests go to
+//                             whatever backend the environment names (a slow one, in the test)
+//   load-cycles-<n>           n times: the library loaded, an instance made, played a little and
+//                             freed, the library closed; the resident memory printed now and then
+//   memory-cycles-<n>         load-cycles without the check of threads below: for a copy of the
+//                             library stripped of what keeps it mapped, to see what each load leaves
+// Except in memory-cycles, a closed library that the system unmapped must have left no thread of
+// its own running.
 // Every scenario checks that each size the UI asked the host for reached it on the thread of the
 // UI's host calls; ui-first also checks that the editor paints in the window, and asks for a scale
 // of 1.25 and checks that the new size arrives.
@@ -41,6 +53,7 @@
 #if QRV_HAS_XTEST
  #include <X11/extensions/XTest.h>
 #endif
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <atomic>
@@ -48,6 +61,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -104,6 +119,7 @@ struct Library
 
     bool load (const std::string& bundleFolder)
     {
+        folder = bundleFolder;
         bundle = bundleFolder + "/";
         handle = dlopen ((bundle + "libTiravo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
@@ -121,6 +137,21 @@ struct Library
         options = static_cast<const LV2_Options_Interface*> (ui->extension_data (LV2_OPTIONS__interface));
         return idle != nullptr && options != nullptr && state != nullptr;
     }
+
+    /** Closes the library as a host does once its last instance and UI are gone. */
+    bool unload()
+    {
+        const bool closed = dlclose (handle) == 0;
+        handle = nullptr;
+        plugin = nullptr;
+        ui = nullptr;
+        idle = nullptr;
+        options = nullptr;
+        state = nullptr;
+        return closed;
+    }
+
+    std::string folder;
 };
 
 /** The host's side of one plug-in instance and its UI: the features it hands over, the window the
@@ -579,8 +610,141 @@ int _reopenedWhilePlaying (HostedInstance& host)
     return 0;
 }
 
-int _run (const std::string& scenario, Library& library, UriMap& uris, Display* display)
+/** The threads of this process now. */
+int _countThreads()
 {
+    int threads = 0;
+    if (auto* folder = opendir ("/proc/self/task"))
+    {
+        while (auto* entry = readdir (folder))
+            threads += entry->d_name[0] != '.';
+        closedir (folder);
+    }
+    return threads;
+}
+
+/** Whether a file of the folder is mapped into this process. */
+bool _isMapped (const std::string& folder)
+{
+    std::FILE* maps = std::fopen ("/proc/self/maps", "r");
+    char line[4096];
+    bool found = false;
+    while (std::fgets (line, sizeof line, maps) != nullptr)
+        found = found || std::strstr (line, folder.c_str()) != nullptr;
+    std::fclose (maps);
+    return found;
+}
+
+/** One round of a host that loads the library for a session and closes it at the session's end:
+    two instances, one played with its UI open while a worker thread saves its state and the other
+    is freed on a thread of its own; then the audio stopped, the UI and the instance freed, and the
+    library closed. */
+int _sessionThenUnload (Library& library, UriMap& uris, Display* display)
+{
+    {
+        HostedInstance played (library, uris, display), other (library, uris, display);
+        if (! played.makeInstance() || ! other.makeInstance() || ! played.makeUi())
+            return _fail ("the instances or the UI could not be made");
+        played.startPlaying();
+        HostedInstance::State saved;
+        std::thread saving ([&] { saved = played.save(); });
+        std::thread freeing ([&] { other.freeInstance(); });
+        played.idleUntilRequests (1, 10000);
+        played.idleFor (500);
+        saving.join();
+        freeing.join();
+        played.stopPlaying();
+        if (saved.empty())
+            return _fail ("the state saved while the UI was open is empty");
+        if (_checkedAndFreed (played, true) != 0)
+            return 1;
+    }
+    if (! library.unload())
+        return _fail ("the library could not be closed");
+    return 0;
+}
+
+/** 0 when, the library closed, the system has either kept it (a library it may not unload) or
+    unmapped it with none of its threads left: one that still ran, or waited in the system, would
+    go on in code that is gone. */
+int _checkClosed (const Library& library, int hostThreads)
+{
+    if (_isMapped (library.folder))
+        return 0;
+    if (_countThreads() != hostThreads)
+    {
+        std::fprintf (stderr, "%d threads still run with the library unmapped, %d before it was loaded\n",
+                      _countThreads(), hostThreads);
+        return 1;
+    }
+    return 0;
+}
+
+/** unloaded-and-loaded-again: three sessions, each with the library loaded for it and closed after it. */
+int _unloadedAndLoadedAgain (Library& library, UriMap& uris, Display* display, int hostThreads)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        if (library.handle == nullptr && ! library.load (library.folder))
+            return _fail ("the library could not be loaded again after it was closed");
+        if (_sessionThenUnload (library, uris, display) != 0 || _checkClosed (library, hostThreads) != 0)
+            return 1;
+        // The host goes on without the library for a while.
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    }
+    return 0;
+}
+
+/** The resident memory of this process now, in kB. */
+long _residentKilobytes()
+{
+    std::FILE* status = std::fopen ("/proc/self/status", "r");
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets (line, sizeof line, status) != nullptr)
+        if (std::strncmp (line, "VmRSS:", 6) == 0)
+            kilobytes = std::atol (line + 6);
+    std::fclose (status);
+    return kilobytes;
+}
+
+/** load-cycles-<n> and memory-cycles-<n>: what each load and close of the library leaves behind shows in
+    the memory. */
+int _loadCycles (Library& library, UriMap& uris, Display* display, int cycles, int hostThreads, bool checkThreads)
+{
+    for (int cycle = 1; cycle <= cycles; ++cycle)
+    {
+        if (library.handle == nullptr && ! library.load (library.folder))
+            return _fail ("the library could not be loaded again after it was closed");
+        {
+            HostedInstance host (library, uris, display);
+            if (! host.makeInstance())
+                return _fail ("the instance could not be made");
+            host.startPlaying();
+            std::this_thread::sleep_for (std::chrono::milliseconds (30));
+            host.stopPlaying();
+            host.freeInstance();
+        }
+        if (! library.unload())
+            return _fail ("the library could not be closed");
+        if (checkThreads && _checkClosed (library, hostThreads) != 0)
+            return 1;
+        if (cycle == 1 || cycle == 10 || cycle % 100 == 0)
+            std::printf ("cycle %d rss %ld kB\n", cycle, _residentKilobytes());
+    }
+    return 0;
+}
+
+int _run (const std::string& scenario, Library& library, UriMap& uris, Display* display, int hostThreads)
+{
+    if (scenario.rfind ("load-cycles-", 0) == 0)
+        return _loadCycles (library, uris, display, std::atoi (scenario.c_str() + 12), hostThreads, true);
+    if (scenario.rfind ("memory-cycles-", 0) == 0)
+        return _loadCycles (library, uris, display, std::atoi (scenario.c_str() + 14), hostThreads, false);
+
+    if (scenario == "unloaded-and-loaded-again")
+        return _unloadedAndLoadedAgain (library, uris, display, hostThreads);
+
     if (scenario == "ui-on-other-thread")
     {
         HostedInstance host (library, uris, display);
@@ -669,12 +833,13 @@ int main (int argc, char** argv)
     if (display == nullptr)
         return _fail ("no X display");
 
+    const int hostThreads = _countThreads();
     Library library;
     if (! library.load (argv[1]))
         return _fail ("the plug-in's library or its UI could not be loaded");
 
     UriMap uris;
-    const int result = _run (argv[2], library, uris, display);
+    const int result = _run (argv[2], library, uris, display, hostThreads);
     XCloseDisplay (display);
     if (result == 0)
         std::printf ("ok\n");
