@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 namespace
@@ -22,8 +23,11 @@ const QRVCurlLibrary::Functions* QRVCurlLibrary::functions()
 
 const QRVCurlLibrary::Functions* QRVCurlLibrary::_load()
 {
-    // Never closed (see the class): reachable from here until the process ends.
-    static juce::DynamicLibrary* const library = new juce::DynamicLibrary();
+    // Never closed (see the class), so never destroyed. Made in this library's own storage rather
+    // than on the heap: a host that unloads the plug-in's library and loads it again runs this
+    // again with each load, and the heap kept every earlier one.
+    alignas (juce::DynamicLibrary) static unsigned char storage[sizeof (juce::DynamicLibrary)];
+    static juce::DynamicLibrary* const library = new (storage) juce::DynamicLibrary();
 
     for (const auto* name : libraryNames)
         if (library->open (name))

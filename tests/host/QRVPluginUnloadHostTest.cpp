@@ -49,8 +49,9 @@ private:
 };
 
 /** Rewrites the ELF64 library at the path in place: every unique symbol of its dynamic symbol
-    table bound as a weak one. False when the file is not such a library. */
-bool withoutUniqueSymbols (const juce::File& library)
+    table bound as a weak one, and where `andNodelete` its DF_1_NODELETE flag taken away. False
+    when the file is not such a library. */
+bool withoutUnloadGuards (const juce::File& library, bool andNodelete)
 {
     const int file = open (library.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
     if (file < 0)
@@ -58,6 +59,10 @@ bool withoutUniqueSymbols (const juce::File& library)
     const auto readAt = [file] (void* into, size_t bytes, off_t offset)
     {
         return pread (file, into, bytes, offset) == (ssize_t) bytes;
+    };
+    const auto writeAt = [file] (const void* from, size_t bytes, off_t offset)
+    {
+        return pwrite (file, from, bytes, offset) == (ssize_t) bytes;
     };
 
     Elf64_Ehdr header;
@@ -75,16 +80,26 @@ bool withoutUniqueSymbols (const juce::File& library)
             for (auto& symbol : symbols)
                 if (ELF64_ST_BIND (symbol.st_info) == STB_GNU_UNIQUE)
                     symbol.st_info = (unsigned char) ELF64_ST_INFO (STB_WEAK, ELF64_ST_TYPE (symbol.st_info));
-            done = done && pwrite (file, symbols.data(), bytes, (off_t) section.sh_offset) == (ssize_t) bytes;
+            done = done && writeAt (symbols.data(), bytes, (off_t) section.sh_offset);
+        }
+        else if (done && andNodelete && section.sh_type == SHT_DYNAMIC)
+        {
+            std::vector<Elf64_Dyn> entries (section.sh_size / sizeof (Elf64_Dyn));
+            const auto bytes = entries.size() * sizeof (Elf64_Dyn);
+            done = readAt (entries.data(), bytes, (off_t) section.sh_offset);
+            for (auto& entry : entries)
+                if (entry.d_tag == DT_FLAGS_1)
+                    entry.d_un.d_val &= ~(Elf64_Xword) DF_1_NODELETE;
+            done = done && writeAt (entries.data(), bytes, (off_t) section.sh_offset);
         }
     }
     close (file);
     return done;
 }
 
-/** The library as the host loads it: as built, or as another compiler would build it (no unique
-    symbols). */
-enum class Form { asBuilt, withoutUniqueSymbols };
+/** The library as the host loads it: as built; as another compiler would build it (no unique
+    symbols); or as a copy that the system unmaps when it is closed, for what each load leaves. */
+enum class Form { asBuilt, withoutUniqueSymbols, unloadable };
 
 /** What a test hosts: the plug-in in a format, in a form. */
 struct Library
@@ -103,7 +118,7 @@ juce::File bundleOf (const Library& library, const juce::File& folder)
 
     const auto copy = folder.getChildFile (built.getFileName());
     const auto file = library.isVst3 ? copy.getChildFile ("Contents/x86_64-linux/Tiravo.so") : copy.getChildFile ("libTiravo.so");
-    if (! built.copyDirectoryTo (copy) || ! withoutUniqueSymbols (file))
+    if (! built.copyDirectoryTo (copy) || ! withoutUnloadGuards (file, library.form == Form::unloadable))
         return {};
     return copy;
 }
@@ -152,7 +167,7 @@ void expectHostEndsWell (const Library& library, const juce::String& scenario)
 
 std::string nameOf (const ::testing::TestParamInfo<Library>& info)
 {
-    const char* forms[] { "AsBuilt", "WithoutUniqueSymbols" };
+    const char* forms[] { "AsBuilt", "WithoutUniqueSymbols", "Unloadable" };
     return std::string (info.param.isVst3 ? "Vst3" : "Lv2") + forms[(int) info.param.form];
 }
 
@@ -171,6 +186,21 @@ TEST_P (PluginUnload, AHostThatLoadsAndClosesTheLibraryForEachInstanceGoesOn)
 INSTANTIATE_TEST_SUITE_P (Libraries, PluginUnload,
                           ::testing::Values (Library { false, Form::asBuilt }, Library { false, Form::withoutUniqueSymbols },
                                              Library { true, Form::asBuilt }, Library { true, Form::withoutUniqueSymbols }),
+                          nameOf);
+
+// Loads and closes one after another leave nothing of the library's behind: in the sanitizer build
+// the host's leak check fails its exit code. The built library is never unmapped, so each load here
+// is of a copy that the system does unmap, also without its DF_1_NODELETE flag: what a load makes
+// for the rest of the process must not outlast the unload.
+class PluginReload : public ::testing::TestWithParam<Library> {};
+
+TEST_P (PluginReload, TheLibraryLoadedAndClosedAgainAndAgainLeavesNothingBehind)
+{
+    expectHostEndsWell (GetParam(), "memory-cycles-20");
+}
+
+INSTANTIATE_TEST_SUITE_P (Libraries, PluginReload,
+                          ::testing::Values (Library { false, Form::unloadable }, Library { true, Form::unloadable }),
                           nameOf);
 
 } // namespace
