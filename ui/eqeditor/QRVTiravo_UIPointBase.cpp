@@ -82,9 +82,11 @@ void QRVTiravo_UIPointBase::mouseUp (const juce::MouseEvent& event)
 
 void QRVTiravo_UIPointBase::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    // A sideways step (no vertical part) is no change of Q: the Q through dB and back is not
+    // always the same bits, so a change of zero would still touch the filter.
     const auto step = wheel.isReversed ? wheel.deltaY : -wheel.deltaY;
     const auto path = _locate().path;
-    if (! std::isfinite (step) || path < 0)
+    if (! std::isfinite (step) || step == 0.0f || path < 0)
         return;
 
     // Steps made on one filter without moving the mouse form one undo step: the place is the

@@ -627,6 +627,29 @@ namespace QRVTiravoComponentTest
             EXPECT_FALSE (undo.canUndo());
         }
 
+        TEST_F (TiravoGraph, SidewaysWheelStepsOnAPointChangeNothing)
+        {
+            // Some Qs of this walk do not come back bit for bit from their dB: only a step up or
+            // down may touch the filter, and each row's step up is one step of the history.
+            open ({ recordAt ({ { 362, 119 } }) });
+            constexpr int rows = 8;
+            for (int row = 1; row <= rows; ++row)
+            {
+                SCOPED_TRACE (row);
+                wheel (*mGraph, { 362, 119 + row }, -0.03f);
+                const auto q = nodePaths()[0].q;
+                wheel (*mGraph, { 362, 119 + row }, 0.0f, 50.0f / 256.0f);
+                wheel (*mGraph, { 363, 119 + row }, 0.0f, -50.0f / 256.0f);
+                EXPECT_EQ (nodePaths()[0].q, q);
+            }
+
+            int steps = 0;
+            while (mGraph->undo())
+                ++steps;
+            EXPECT_EQ (steps, rows);
+            EXPECT_NEAR (path (0).mQdB, -3.0103f, 1.0e-4f);
+        }
+
         TEST_F (TiravoGraph, WheelStepsOrSegmentBendsOnTwoFiltersAreTwoSteps)
         {
             // The mouse at the same place of each point: a step on the second filter is another

@@ -81,12 +81,12 @@ namespace QRVViewTestSupport
         juce::ModifierKeys::currentModifiers = {};
     }
 
-    void wheel (juce::Component& component, juce::Point<int> position, float deltaY)
+    void wheel (juce::Component& component, juce::Point<int> position, float deltaY, float deltaX)
     {
         auto* peer = component.getTopLevelComponent()->getPeer();
         jassert (peer != nullptr);
         juce::MouseWheelDetails details;
-        details.deltaX = 0.0f;
+        details.deltaX = deltaX;
         details.deltaY = deltaY;
         details.isReversed = false;
         details.isSmooth = false;

@@ -24,8 +24,8 @@ namespace QRVViewTestSupport
     void press (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers);
     void dragTo (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers);
     void release (juce::Component& component, juce::Point<int> position);
-    /** One wheel step over a point of the component. */
-    void wheel (juce::Component& component, juce::Point<int> position, float deltaY);
+    /** One wheel step over a point of the component; a sideways one with `deltaX`. */
+    void wheel (juce::Component& component, juce::Point<int> position, float deltaY, float deltaX = 0.0f);
 
     /** The pointer over a point of the component, no button held. */
     void moveTo (juce::Component& component, juce::Point<int> position);
