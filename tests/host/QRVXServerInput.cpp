@@ -218,6 +218,13 @@ void QRVXServerInput::release()
     _button (false);
 }
 
+void QRVXServerInput::wheel (juce::Point<int> screenPosition, Wheel direction)
+{
+    moveTo (screenPosition);
+    _button (true, (unsigned int) direction);
+    _button (false, (unsigned int) direction);
+}
+
 void QRVXServerInput::_button (bool down, unsigned int button)
 {
     XTestFakeButtonEvent (_display (mDisplay), button, down ? True : False, CurrentTime);

@@ -42,6 +42,18 @@ public:
     /** The left button up wherever the pointer is. */
     void release();
 
+    /** The wheel's four directions as X numbers its buttons: 4 and 5 up and down, 6 and 7 left
+        and right (a tilted wheel, a touchpad's horizontal scroll). */
+    enum class Wheel : unsigned int
+    {
+        up = 4,
+        down = 5,
+        left = 6,
+        right = 7
+    };
+    /** One step of the wheel at a point: its button down and up. */
+    void wheel (juce::Point<int> screenPosition, Wheel direction);
+
     /** Presses keys named by their X keysym names ("Control_L", "z", "Return") in order and lets
         them go in reverse order: a chord such as Ctrl+Z. */
     void pressKeys (const juce::StringArray& keysymNames);
