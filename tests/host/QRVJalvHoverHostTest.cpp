@@ -1,6 +1,7 @@
 #include "host/QRVHostedEditorPicture.h"
 #include "host/QRVXServerInput.h"
 
+#include "definitions/QRVInterfaceDefines.h"
 #include "support/QRVTestEnvironment.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVViewTestSupport.h"
@@ -20,7 +21,9 @@
 // JACK's dummy driver: the pointer, moved through the X server, hovers a preset-bar button until
 // its tooltip shows, then leaves the window. The editor must come back to the picture it had
 // before the hover: no hover look and no tooltip left behind. And jalv asked to quit while the
-// editor paints ends by itself, neither hanging nor crashing.
+// editor paints ends by itself, neither hanging nor crashing. Keys typed at the embedded editor
+// reach it: the undo chords, and a frequency typed into a field, with the pointer over the
+// editor or over jalv's own window.
 
 namespace QRVJalvHoverHostTest
 {
@@ -250,6 +253,73 @@ TEST_F (JalvQuit, JalvEndsCleanlyWhileTheEmbeddedEditorPaints)
         for (int step = 0; step <= 10; ++step)
             x->moveTo (bounds.getPosition() + juce::Point<int> (40 + step * 60, sweep == 1 ? 14 : 120 + step * 20));
     EXPECT_TRUE (jalv->stopsCleanly()) << "jalv.gtk3 hung or crashed when asked to quit";
+}
+
+using JalvKeys = JalvEmbedding;
+
+/** The graph in the main view, and the control bar's frequency of the selected filter. */
+const juce::Rectangle<int> graphArea { 11, 36, 724, 238 };
+const juce::Point<int> freqReadout { 275, 286 };
+
+/** Whether a picture of the editor shows a filter's point (its red ring, in its rest or hover
+    look) at that place of the main view. */
+bool showsFilterPointAt (const juce::Image& editorImage, juce::Point<int> mainViewPoint)
+{
+    for (const auto offset : { juce::Point<int> { 5, 0 }, { -6, 0 }, { 0, 5 }, { 0, -6 } })
+        if (QRVViewTestSupport::channelDistance (editorImage.getPixelAt (mainViewPoint.x + offset.x, mainViewPoint.y + offset.y),
+                                                 QRVInterfaceDefines::Colors::RED_100) > 60)
+            return false;
+    return true;
+}
+
+/** The place on the graph's 10 Hz .. 22 kHz log axis of a frequency, at a row of the main view. */
+juce::Point<int> graphPointAt (double frequency, int y)
+{
+    const auto x = std::log (1.0 + (frequency - 10.0) * 999.0 / (22000.0 - 10.0)) / std::log (1000.0);
+    return { graphArea.getX() + juce::roundToInt (x * graphArea.getWidth()), y };
+}
+
+TEST_F (JalvKeys, ChordsAndTypedValuesReachTheEmbeddedEditor)
+{
+    // jalv's window holds the keyboard, as a window manager gives it: X hands the editor the keys
+    // while the pointer lies over it, and suil hands it those that reach jalv's window.
+    const auto bounds = x->getScreenBounds (editor);
+    const auto hostWindow = x->findWindowNamed ("Tiravo");
+    x->focus (hostWindow);
+
+    const juce::Point<int> spot { 300, 150 };
+    const auto showsPointAt = [&] (juce::Point<int> at, bool shown)
+    {
+        return qrvRunMessageLoopUntil ([&] { return showsFilterPointAt (x->grab (bounds), at) == shown; }, 3000);
+    };
+
+    x->doubleClick (bounds.getPosition() + spot);
+    ASSERT_TRUE (showsPointAt (spot, true)) << "the double click made no filter";
+    x->pressKeys ({ "Control_L", "z" });
+    EXPECT_TRUE (showsPointAt (spot, false)) << "Ctrl+Z did not take the filter back";
+    x->pressKeys ({ "Control_L", "Shift_L", "z" });
+    ASSERT_TRUE (showsPointAt (spot, true)) << "Ctrl+Shift+Z did not bring the filter back";
+
+    // A frequency typed into the control bar's field with the pointer over the editor, then one
+    // with the pointer over jalv's menu bar.
+    struct Typed
+    {
+        const char* text;
+        double frequency;
+        bool pointerAway;
+    };
+    for (const auto& typed : { Typed { "1000", 1000.0, false }, Typed { "500", 500.0, true } })
+    {
+        SCOPED_TRACE (typed.text);
+        x->click (bounds.getPosition() + freqReadout);
+        qrvRunMessageLoopFor (300);
+        if (typed.pointerAway)
+            x->moveTo (x->getScreenBounds (hostWindow).getPosition() + juce::Point<int> (300, 5));
+        x->typeText (typed.text);
+        x->pressKeys ({ "Return" });
+        EXPECT_TRUE (showsPointAt (graphPointAt (typed.frequency, spot.y), true)) << "the typed frequency did not move the filter";
+    }
+    QRVScreenshots::save (x->grab (bounds), "Jalv_TypedFrequency");
 }
 
 } // namespace
