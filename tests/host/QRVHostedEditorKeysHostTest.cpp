@@ -186,6 +186,52 @@ TEST_P (HostedEditorKeys, UndoRedoAndTypedValuesReachTheEditorAndSpaceReachesThe
         << "the host never heard the space bar after a typed value";
 }
 
+/** The frequency's place on the graph's 10 Hz .. 22 kHz log axis, 0 .. 1. */
+double frequencyX (double frequency)
+{
+    return std::log (1.0 + (frequency - 10.0) * 999.0 / (22000.0 - 10.0)) / std::log (1000.0);
+}
+
+TEST_P (HostedEditorKeys, AFieldPastesAnotherProgramsClipboardAndCopiesToIt)
+{
+    juce::String whyNot;
+    auto* x = QRVXServerInput::get (whyNot);
+    if (x == nullptr)
+        GTEST_SKIP() << "needs a real X display with XTest: " << whyNot;
+
+    const QRVTemporaryDataHome dataHome;
+    ASSERT_TRUE (qrvStoreEditorScale (1.0));
+    auto plugin = qrvCreateHostedPlugin (isVst3() ? qrvVst3Format() : qrvLv2Format(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto filtersAtStart = filterCount (*plugin, isVst3());
+
+    HostWindow window (*plugin, *x);
+    ASSERT_TRUE (window.isPainted()) << "the plug-in's window does not show its editor";
+    x->focus (window.nativeWindow());
+    x->doubleClick (window.onScreen (graphSpot));
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return filterCount (*plugin, isVst3()) == filtersAtStart + 1; }, 3000));
+
+    // Another program copied "440": pasted over the field's whole text, it is the filter's frequency.
+    x->offerClipboardText ("440");
+    x->click (window.onScreen (freqReadout));
+    qrvRunMessageLoopFor (300);
+    x->pressKeys ({ "Control_L", "a" });
+    x->pressKeys ({ "Control_L", "v" });
+    x->pressKeys ({ "Return" });
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return std::abs (filterX (*plugin, isVst3()) - frequencyX (440.0)) < 1.0e-3; }, 3000))
+        << filterX (*plugin, isVst3()) << " for " << frequencyX (440.0);
+
+    // The field's text copied: another program pastes it.
+    x->click (window.onScreen (freqReadout));
+    qrvRunMessageLoopFor (300);
+    x->pressKeys ({ "Control_L", "a" });
+    x->pressKeys ({ "Control_L", "c" });
+    const auto pasted = x->readClipboardText (3000);
+    x->pressKeys ({ "Escape" });
+    EXPECT_TRUE (pasted.startsWith ("440")) << "another program pasted \"" << pasted << "\"";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditorKeys, ::testing::Values ("VST3", "LV2"));
 
 } // namespace

@@ -2,8 +2,13 @@
 
 #include "support/QRVTestEnvironment.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <atomic>
+#include <poll.h>
+#include <thread>
 
 #if TIRAVO_HAS_XTEST
  #include <X11/extensions/XTest.h>
@@ -114,6 +119,95 @@ namespace
         see them apart, far below a double-click interval. */
     constexpr int eventGapMs = 30;
 }
+
+//==============================================================================
+/** A clipboard owner as another program is one: a connection and a thread of its own, which
+    answer each request for the CLIPBOARD until it goes. */
+class QRVXServerInput::ClipboardOwner
+{
+public:
+    explicit ClipboardOwner (const juce::String& text)
+        : mText (text.toStdString()), mDisplay (XOpenDisplay (nullptr))
+    {
+        if (mDisplay == nullptr)
+            return;
+
+        mWindow = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), 0, 0, 1, 1, 0, 0, 0);
+        mClipboard = XInternAtom (mDisplay, "CLIPBOARD", False);
+        mUtf8 = XInternAtom (mDisplay, "UTF8_STRING", False);
+        mTargets = XInternAtom (mDisplay, "TARGETS", False);
+        XSetSelectionOwner (mDisplay, mClipboard, mWindow, CurrentTime);
+        XSync (mDisplay, False);
+        mThread = std::thread ([this] { _serve(); });
+    }
+
+    ~ClipboardOwner()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        if (mDisplay != nullptr)
+        {
+            XDestroyWindow (mDisplay, mWindow);
+            XCloseDisplay (mDisplay);
+        }
+    }
+
+private:
+    void _serve()
+    {
+        pollfd descriptor { ConnectionNumber (mDisplay), POLLIN, 0 };
+        while (! mStop)
+        {
+            if (XPending (mDisplay) == 0)
+            {
+                poll (&descriptor, 1, 20);
+                continue;
+            }
+
+            XEvent event;
+            XNextEvent (mDisplay, &event);
+            if (event.type == SelectionRequest)
+                _answer (event.xselectionrequest);
+        }
+    }
+
+    void _answer (const XSelectionRequestEvent& request)
+    {
+        XSelectionEvent reply {};
+        reply.type = SelectionNotify;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+
+        const auto property = request.property != None ? request.property : request.target;
+        if (request.target == mUtf8 || request.target == XA_STRING)
+        {
+            XChangeProperty (mDisplay, request.requestor, property, request.target, 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (mText.data()), (int) mText.size());
+            reply.property = property;
+        }
+        else if (request.target == mTargets)
+        {
+            const Atom targets[] { mTargets, mUtf8, XA_STRING };
+            XChangeProperty (mDisplay, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (targets), 3);
+            reply.property = property;
+        }
+
+        XSendEvent (mDisplay, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*> (&reply));
+        XFlush (mDisplay);
+    }
+
+    const std::string mText;
+    Display* mDisplay = nullptr;
+    Window mWindow = 0;
+    Atom mClipboard = None, mUtf8 = None, mTargets = None;
+    std::atomic<bool> mStop { false };
+    std::thread mThread;
+};
 
 QRVXServerInput* QRVXServerInput::get (juce::String& whyNot)
 {
@@ -261,6 +355,55 @@ void QRVXServerInput::_key (const juce::String& keysymName, bool down)
     jassert (keycode != 0);
     XTestFakeKeyEvent (display, keycode, down ? True : False, CurrentTime);
     _settle (eventGapMs);
+}
+
+//==============================================================================
+void QRVXServerInput::offerClipboardText (const juce::String& text)
+{
+    mClipboardOwner.reset();
+    mClipboardOwner = std::make_unique<ClipboardOwner> (text);
+}
+
+juce::String QRVXServerInput::readClipboardText (int timeoutMs)
+{
+    // A connection of its own, as another program's: the answer comes to its window alone.
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    const auto property = XInternAtom (display, "QRV_PASTE", False);
+    const auto utf8 = XInternAtom (display, "UTF8_STRING", False);
+    XConvertSelection (display, XInternAtom (display, "CLIPBOARD", False), utf8, property, window, CurrentTime);
+    XFlush (display);
+
+    juce::String text;
+    qrvRunMessageLoopUntil ([&]
+    {
+        XEvent event;
+        if (! XCheckTypedWindowEvent (display, window, SelectionNotify, &event))
+            return false;
+
+        if (event.xselection.property != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long numItems = 0, bytesAfter = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty (display, window, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
+                                    &numItems, &bytesAfter, &data) == Success && data != nullptr)
+            {
+                if (format == 8)
+                    text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) numItems);
+                XFree (data);
+            }
+        }
+        return true;
+    }, timeoutMs);
+
+    XDestroyWindow (display, window);
+    XCloseDisplay (display);
+    return text;
 }
 
 //==============================================================================

@@ -61,6 +61,15 @@ public:
     void typeText (const juce::String& text);
 
     //==============================================================================
+    /** Another program's copy: a client of its own, on a thread of its own, owns the CLIPBOARD
+        selection with `text` (as UTF8_STRING or STRING) and hands it to whoever asks, until the
+        next offer or the end of the run. */
+    void offerClipboardText (const juce::String& text);
+    /** Another program's paste: the CLIPBOARD's text as UTF8_STRING, asked for by a client of its
+        own while this thread's message loop runs; empty when no owner answers within `timeoutMs`. */
+    juce::String readClipboardText (int timeoutMs);
+
+    //==============================================================================
     /** The first viewable window whose WM_NAME is `name`, searched depth-first from the root; 0 for none. */
     unsigned long findWindowNamed (const juce::String& name) const;
     /** The first viewable window of exactly that size inside `ancestor` (itself excluded),
@@ -83,6 +92,8 @@ private:
     void _settle (int milliseconds);
 
     void* mDisplay = nullptr;
+    class ClipboardOwner;
+    std::unique_ptr<ClipboardOwner> mClipboardOwner;
 
     JUCE_DECLARE_NON_COPYABLE (QRVXServerInput)
 };
