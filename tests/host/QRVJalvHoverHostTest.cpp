@@ -322,5 +322,22 @@ TEST_F (JalvKeys, ChordsAndTypedValuesReachTheEmbeddedEditor)
     QRVScreenshots::save (x->grab (bounds), "Jalv_TypedFrequency");
 }
 
+TEST_F (JalvKeys, JalvsOwnKeysReachItOnceThePointerLeavesTheClickedEditor)
+{
+    // A double click on the editor's graph makes a filter (so the editor has handled it), then
+    // the pointer goes over jalv's menu bar: Ctrl+Q, jalv's own key, ends it.
+    const auto bounds = x->getScreenBounds (editor);
+    const auto hostWindow = x->findWindowNamed ("Tiravo");
+    x->focus (hostWindow);
+    const juce::Point<int> spot { 300, 150 };
+    x->doubleClick (bounds.getPosition() + spot);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([&] { return showsFilterPointAt (x->grab (bounds), spot); }, qrvHangGuardMs))
+        << "the double click made no filter";
+
+    x->moveTo (x->getScreenBounds (hostWindow).getPosition() + juce::Point<int> (300, 5));
+    x->pressKeys ({ "Control_L", "q" });
+    EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return ! jalv->isRunning(); }, 5000)) << "jalv did not hear its Ctrl+Q";
+}
+
 } // namespace
 } // namespace QRVJalvHoverHostTest
