@@ -22,6 +22,7 @@
 #include "ui/support/QRVGraphRecords.h"
 #include "ui/support/QRVScreenshots.h"
 #include "ui/support/QRVViewTestSupport.h"
+#include "ui/support/QRVWindowPixels.h"
 #include "ui/widgets/controls/QRVButton.h"
 #include "ui/widgets/controls/QRVKnobContainer.h"
 #include "ui/widgets/controls/QRVThreeStateButton.h"
@@ -602,22 +603,26 @@ namespace QRVTiravoViewTest
             return records;
         }
 
+        /** The whole panel with the first filter selected, then the 41st; or only the graph. */
+        std::vector<juce::Image> pictures (QRVEffectPanelScene& scene, bool graphOnly = false)
+        {
+            auto& graph = *scene.mPanel.getGraph();
+            const auto area = graphOnly ? scene.mScene.getLocalArea (&graph, graph.getLocalBounds()) : scene.mScene.getLocalBounds();
+            std::vector<juce::Image> taken;
+            for (const auto selected : { 0, 40 })
+            {
+                graph.setCurrentSelection (graph.getPath (selected), graph.getPath (selected)->getFilterPoint());
+                taken.push_back (scene.mScene.createComponentSnapshot (area, true, 1.0f));
+            }
+            return taken;
+        }
+
         TEST_F (TiravoView, TheLargestStateLoadedIntoTheOpenPanelDrawsWhatAPanelOpenedOnItDraws)
         {
             // The panel opened on the state, with the first filter and then the 41st selected.
             const auto records = largestState();
-            const auto pictures = [this]
-            {
-                std::vector<juce::Image> taken;
-                for (const auto selected : { 0, 40 })
-                {
-                    graph().setCurrentSelection (graph().getPath (selected), graph().getPath (selected)->getFilterPoint());
-                    taken.push_back (mScene->mScene.createComponentSnapshot (mScene->mScene.getLocalBounds(), true, 1.0f));
-                }
-                return taken;
-            };
             open (records);
-            const auto opened = pictures();
+            const auto opened = pictures (*mScene);
             const auto children = graph().getNumChildComponents();
 
             // A panel open on one filter, into which the state is loaded.
@@ -625,7 +630,7 @@ namespace QRVTiravoViewTest
             node().setDSPPaths (records, QRVTiravo::Scale18dB, -1);
             post ("PRESET_LOAD_FINISHED");
             ASSERT_EQ (graph().getNumPaths(), QRVTiravo_DSPPath::maxPaths);
-            const auto loaded = pictures();
+            const auto loaded = pictures (*mScene);
 
             EXPECT_EQ (graph().getNumChildComponents(), children) << "no view left behind";
             for (size_t i = 0; i < opened.size(); ++i)
@@ -644,6 +649,64 @@ namespace QRVTiravoViewTest
                                                                             juce::roundToInt (record.y * (float) graph().getHeight())));
             }
             EXPECT_FALSE (graph().getPath (0)->getPoint (1)->isVisible());
+        }
+
+        TEST_F (TiravoView, TheLargestStateDrawsAfterEachStepOfItsHistoryWhatAPanelOpenedOnTheStepsOutcomeDraws)
+        {
+            // A drag of a morph point and a new Y scale, both stepped back and forth again: after
+            // each step, the pictures of the graph (the history's buttons differ) and what the node
+            // holds then. A step of the history builds the filters anew, as a panel opened on its
+            // outcome does.
+            open (largestState());
+            auto& model = graph().getEditModel();
+            model.pressPoint ({ 0, 10 });
+            model.dragPointTo (model.getPointPosition (0, 10).roundToInt().translated (30, -40));
+            model.releasePoint();
+            graph().setCurrentYScale (QRVTiravo::Scale36dB, true);
+
+            struct Step { const char* name; std::vector<QRVTiravo_DSPPath> paths; QRVTiravo::DBYScale scale; std::vector<juce::Image> taken; };
+            std::vector<Step> steps;
+            const auto step = [&] (const char* name, bool (QRVTiravoComponent::*gesture)())
+            {
+                ASSERT_TRUE ((graph().*gesture)());
+                graph().onVBlankCallback();
+                steps.push_back ({ name, nodePaths(), node().getYScale(), pictures (*mScene, true) });
+            };
+            step ("undo-scale", &QRVTiravoComponent::undo);
+            step ("undo-drag", &QRVTiravoComponent::undo);
+            step ("redo-drag", &QRVTiravoComponent::redo);
+            step ("redo-scale", &QRVTiravoComponent::redo);
+            ASSERT_EQ (steps.size(), 4u);
+            EXPECT_EQ (steps[0].scale, QRVTiravo::Scale18dB);
+            EXPECT_EQ (steps[3].scale, QRVTiravo::Scale36dB);
+            EXPECT_FALSE (samePaths (steps[0].paths, steps[1].paths)) << "the drag moved a point";
+
+            for (const auto& taken : steps)
+            {
+                open (taken.paths, taken.scale);
+                const auto expected = pictures (*mScene, true);
+                for (size_t i = 0; i < expected.size(); ++i)
+                {
+                    QRVScreenshots::save (taken.taken[i], "tiravo-largest-state-" + juce::String (taken.name) + "-" + juce::String ((int) i));
+                    EXPECT_TRUE (identical (expected[i], taken.taken[i])) << taken.name << ", largest difference " << largestDifference (expected[i], taken.taken[i]);
+                }
+            }
+        }
+
+        TEST_F (TiravoView, TheGraphFollowsItsWindowMinimisedAndShownAgainByTheWindowManager)
+        {
+            // Read once the window is up, as every move of a point reads it; the window manager's
+            // changes arrive later, as property events of the window.
+            open ({ recordAt ({ { 300, 119 } }) });
+            auto* const window = mScene->mScene.getPeer()->getNativeHandle();
+            ASSERT_TRUE (graph().isShowing());
+
+            qrvSetWindowManagerState (window, true);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return ! graph().isShowing(); }, qrvHangGuardMs));
+            EXPECT_TRUE (mScene->mScene.getPeer()->isMinimised());
+
+            qrvSetWindowManagerState (window, false);
+            EXPECT_TRUE (qrvRunMessageLoopUntil ([this] { return graph().isShowing(); }, qrvHangGuardMs));
         }
 
         TEST_F (TiravoView, APictureOfTheWholePanelWithThreeFilters)

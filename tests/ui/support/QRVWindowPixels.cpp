@@ -68,3 +68,16 @@ void qrvLetKeyboardFocusFollowThePointer()
     XSetInputFocus (display, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync (display, False);
 }
+
+void qrvSetWindowManagerState (void* nativeWindowHandle, bool iconic)
+{
+    static Display* const display = XOpenDisplay (nullptr);
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return;
+
+    const auto window = (Window) (juce::pointer_sized_uint) nativeWindowHandle;
+    const auto state = XInternAtom (display, "WM_STATE", False);
+    const long data[2] { iconic ? IconicState : NormalState, (long) None };
+    XChangeProperty (display, window, state, state, 32, PropModeReplace, (const unsigned char*) data, 2);
+    XSync (display, False);
+}

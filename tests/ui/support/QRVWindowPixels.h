@@ -13,3 +13,8 @@ void qrvDropKeyboardFocus();
 /** Gives the keyboard focus back to whichever window lies under the pointer, as a bare X server
     starts out: what a test that dropped the focus leaves for the next ones. */
 void qrvLetKeyboardFocusFollowThePointer();
+
+/** Sets a window's WM_STATE as a window manager does when it minimises the window (iconic) or
+    shows it again (normal), from a connection of its own; the window hears of it by a
+    PropertyNotify. */
+void qrvSetWindowManagerState (void* nativeWindowHandle, bool iconic);
