@@ -1,6 +1,5 @@
 #include "ui/eqeditor/model/QRVTiravoEditModel.h"
 
-#include "engine/dsp/filters/QRVTiravo_PathGeometry.h"
 #include "engine/face/QRVTiravoNodeInterface.h"
 #include "ui/eqeditor/model/QRVTiravo_RecordMapping.h"
 
@@ -130,7 +129,7 @@ juce::Point<float> QRVTiravoEditModel::getPointPosition (int path, int point) co
         if (record.points.isEmpty())
             return {};
         const auto morph = mNode != nullptr ? mNode->getMorphValue() : 0.0f;
-        return QRVTiravo_PathGeometry (record).getPointAtFraction (morph) * juce::Point<float> ((float) mWidth, (float) mHeight);
+        return _chainGeometryOf (path).getPointAtFraction (morph) * juce::Point<float> ((float) mWidth, (float) mHeight);
     }
 
     if (! juce::isPositiveAndBelow (point, record.points.size()))
@@ -141,6 +140,18 @@ juce::Point<float> QRVTiravoEditModel::getPointPosition (int path, int point) co
         && mExactPlacement->position.roundToInt().toFloat() == centre)
         return mExactPlacement->position;
     return centre;
+}
+
+const QRVTiravo_PathGeometry& QRVTiravoEditModel::_chainGeometryOf (int path) const
+{
+    if (mChainGeometries.size() != mCurrentPaths.size())
+        mChainGeometries.resize (mCurrentPaths.size());
+
+    const auto& record = mCurrentPaths[(size_t) path];
+    auto& kept = mChainGeometries[(size_t) path];
+    if (! kept.has_value() || kept->points != record.points)
+        kept.emplace (record);
+    return kept->geometry;
 }
 
 float QRVTiravoEditModel::getQDecibels (int path) const noexcept

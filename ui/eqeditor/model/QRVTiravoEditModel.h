@@ -2,6 +2,7 @@
 
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/filters/QRVTiravo_DSPPath.h"
+#include "engine/dsp/filters/QRVTiravo_PathGeometry.h"
 #include "ui/eqeditor/model/QRVTiravo_ChainGeometry.h"
 #include "ui/eqeditor/model/QRVTiravo_UndoableAction.h"
 
@@ -230,7 +231,18 @@ private:
         juce::Point<float> position;
     };
 
+    /** A filter's chain flattened, kept with the points it was made from. */
+    struct KeptChainGeometry
+    {
+        explicit KeptChainGeometry (const QRVTiravo_DSPPath& record) : points (record.points), geometry (record) {}
+
+        juce::Array<QRVTiravo_DSPPath::Point> points;
+        QRVTiravo_PathGeometry geometry;
+    };
+
     void _record (std::vector<QRVTiravo_DSPPath> paths);
+    /** The flattened chain of a filter (a valid index), made anew only when its points changed. */
+    const QRVTiravo_PathGeometry& _chainGeometryOf (int path) const;
     /** A record's chain in pixels, its centres on whole pixels. */
     QRVTiravo_ChainGeometry::Chain _chainOf (const QRVTiravo_DSPPath& record) const;
     /** Brings a record's chain within x 0..width and the rows of +-36 dB (keepInside), changing
@@ -266,6 +278,9 @@ private:
     bool mPointPressed = false;
     Press mPress;
     std::optional<ExactPlacement> mExactPlacement;
+    /** Each frame asks every filter's morphed position: the chains' curves are flattened once
+        for each change of their points rather than at every ask. Message thread. */
+    mutable std::vector<std::optional<KeptChainGeometry>> mChainGeometries;
     /** The state of the previous record: its paths are refreshed at each edit, its indices and
         Y scale are those the previous edit recorded. */
     State mLastState;

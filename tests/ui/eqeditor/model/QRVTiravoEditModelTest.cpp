@@ -381,6 +381,33 @@ namespace QRVTiravoEditModelTest
             EXPECT_EQ (mLog.recorded, recorded);
         }
 
+        TEST_F (TiravoEditModel, TheFilterPointFollowsEveryChangeOfItsChain)
+        {
+            // Straight chains of two points: the filter point lies at the morph's share of the
+            // line between them. It is asked after each change, as every frame asks it.
+            open ({ recordAt ({ { 100, 200 }, { 500, 40 } }), recordAt ({ { 600, 100 }, { 700, 180 } }) });
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.5f);
+            const auto morph = node().getMorphValue();
+            ASSERT_GT (morph, 0.1f);
+            const auto expectNear = [&] (juce::Point<float> from, juce::Point<float> to, const char* what)
+            {
+                const auto filterPoint = mModel.getPointPosition (0, Model::filterPoint);
+                EXPECT_NEAR (filterPoint.x, from.x + (to.x - from.x) * morph, 0.5f) << what;
+                EXPECT_NEAR (filterPoint.y, from.y + (to.y - from.y) * morph, 0.5f) << what;
+            };
+            expectNear ({ 100, 200 }, { 500, 40 }, "opened");
+
+            mModel.pressPoint ({ 0, 1 });
+            mModel.dragPointTo ({ 300, 200 });
+            expectNear ({ 100, 200 }, { 300, 200 }, "dragged");
+            mModel.releasePoint();
+            ASSERT_TRUE (mModel.undo());
+            expectNear ({ 100, 200 }, { 500, 40 }, "undone");
+
+            mModel.deletePath (0);
+            expectNear ({ 600, 100 }, { 700, 180 }, "the second filter, first now");
+        }
+
         TEST_F (TiravoEditModel, DeletingAMorphPathLeavesOnePointAtTheFilterPoint)
         {
             open ({ recordAt ({ { 100, 200 }, { 500, 40 } }) });
