@@ -111,7 +111,27 @@ namespace QRVTiravo_GlideKernelHelpers
         {
             return _mm256_permute2f128_pd (_mm256_castpd128_pd256 (pair), a, 0x20);
         }
+        /** Lane 2 s + c takes lane j + s numVectors of left (c = 0) or of right (c = 1): a group's
+            sets of both channels into the order of section vector j (numVectors 1 or 2). */
+        QRV_AVX2 static D sectionOrder (D left, D right, int j, int numVectors) noexcept
+        {
+            const D low = _mm256_unpacklo_pd (left, right);     // L0 R0 L2 R2
+            const D high = _mm256_unpackhi_pd (left, right);    // L1 R1 L3 R3
+            if (numVectors == 1)
+                return _mm256_permute2f128_pd (low, high, 0x20);
+            return j == 0 ? low : high;
+        }
         #undef QRV_AVX2
+    };
+
+    /** Four lanes for paths in series: four paths a pass, each pass over what the one before
+        gave. Two vectors of sections with their sets and steps fit the sixteen registers; eight
+        paths in one pass spilled them at every step (a gliding run of eight paths a tenth faster,
+        of sixteen an eighth). Side by side, every path reads the same input, so they keep one
+        pass over all. */
+    struct Avx2SeriesLanes : Avx2Lanes
+    {
+        static constexpr int passPaths = 4;
     };
 
     /** Eight lanes: glides in AVX, sets and sections in AVX-512. */

@@ -69,7 +69,7 @@ bool QRVTiravo_GlideRun::_runSeriesAvx2 (const std::vector<Stage>& stages, const
                                          float* outRight, int numSamples) noexcept
 {
     using namespace QRVTiravo_GlideKernelHelpers;
-    return Kernel<Avx2Lanes>::runSeries (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
+    return Kernel<Avx2SeriesLanes>::runSeries (stages, { inLeft, inRight, outLeft, outRight }, numSamples);
 }
 
 __attribute__ ((target ("avx2,fma")))
