@@ -154,6 +154,20 @@ public:
         return true;
     }
 
+    /** Message thread: the user changed the instance's state; the host hears of it once, at the
+        next turn of the message thread, however many changes come before. */
+    void requestUserStateReport()
+    {
+        mUserStateReportRequested.store (true);
+        triggerAsyncUpdate();
+    }
+
+    /** A host's restore replaced whatever the user changed before: nothing is left to report. */
+    void dropUserStateReport() noexcept
+    {
+        mUserStateReportRequested.store (false);
+    }
+
     int getOversamplingStages() const noexcept { return mOversamplingStages.load(); }
     int getBlockSizeIndex() const noexcept     { return mBlockSizeIndex.load(); }
 
@@ -170,6 +184,9 @@ private:
 
         if (mPrepareRequested.exchange (false))
             mOwner._prepareAgainForSettings();
+
+        if (mUserStateReportRequested.exchange (false))
+            mOwner._reportUserStateChangeToHost();
 
         // Every save asked for so far gets the one state written now.
         std::vector<std::shared_ptr<SaveRequest>> saves;
@@ -220,6 +237,7 @@ private:
     std::atomic<int> mBlockSizeIndex { QRVProcessorSettings::defaultInternalBlockSizeIndex };
     std::atomic<bool> mPrepareRequested { false };
     std::atomic<bool> mLatencyReportRequested { false };
+    std::atomic<bool> mUserStateReportRequested { false };
     std::mutex mSaveLock;
     std::vector<std::shared_ptr<SaveRequest>> mSaveRequests;
     /** Closed before the owner goes: a restore under way ends first, and none starts after. */
@@ -928,6 +946,20 @@ bool QRVProcessorBase::didTimelineJustSkip()                      { return mTime
 void QRVProcessorBase::setIsLimiterOn (bool isOn)                 { mLimiterOn.store (isOn); }
 void QRVProcessorBase::setShouldOutputMidiFromGraph (bool output) { mOutputMidiFromGraph.store (output); }
 
+void QRVProcessorBase::reportUserStateChange()
+{
+    // A host's restore is the host's own doing, and what a restore changes it knows.
+    if (mApplyingHostState || mMessageThreadWork == nullptr || ! isMessageThread())
+        return;
+
+    mMessageThreadWork->requestUserStateReport();
+}
+
+void QRVProcessorBase::_reportUserStateChangeToHost()
+{
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails{}.withNonParameterStateChanged (true));
+}
+
 void QRVProcessorBase::performGlobalSessionStartActions()
 {
     if (QRVCheckForUpdateJob::NO_AUTO_UPDATE.contains (QRVVersion::PRODUCT_NAME))
@@ -1059,6 +1091,12 @@ void QRVProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 
 void QRVProcessorBase::_applyStateChunk (const void* data, int sizeInBytes)
 {
+    // Whatever the user changed before is replaced by the host's state (or kept by the host
+    // already, when the state is refused): the host is not told of it, nor of what the restore
+    // changes.
+    mMessageThreadWork->dropUserStateReport();
+    const juce::ScopedValueSetter<bool> applyingHostState (mApplyingHostState, true);
+
     juce::String error;
     if (auto document = QRVPluginStateChunk::read (data, sizeInBytes, error))
     {

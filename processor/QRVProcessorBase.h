@@ -89,6 +89,10 @@ public:
     void performGlobalSessionStartActions() override;
     void setIsLimiterOn (bool isOn) override;
     void setShouldOutputMidiFromGraph (bool shouldOutput) override;
+    /** Message thread, or a thread that holds it still: the host hears of it at the message
+        thread's next turn (a posted update), once for every report made by then, never while a
+        host's state is restored. */
+    void reportUserStateChange() override;
 
     //==============================================================================
     /** The block size of the graph for an "InternalBlockSize" index at an oversampled rate: the
@@ -198,6 +202,9 @@ private:
     /** Validates a chunk and restores it, or logs why it is ignored. Message thread, or a thread
         that holds it still. */
     void _applyStateChunk (const void* data, int sizeInBytes);
+    /** Tells the host that its project holds a changed state of the instance (JUCE's wrappers:
+        VST3 setDirty, LV2 state:StateChanged). Message thread. */
+    void _reportUserStateChangeToHost();
 
     /** The state chunk of the instance as it is now, or a refused chunk of a newer version while
         the instance is as it was at the refusal. Message thread. */
@@ -259,6 +266,10 @@ private:
         message thread does not take up its save in time. */
     std::mutex mLastKnownStateLock;
     juce::MemoryBlock mLastKnownState;
+
+    /** Raised while a host's state is applied: what it changes is the host's own doing, not the
+        user's. Message thread, or the thread that holds it still for the restore. */
+    bool mApplyingHostState = false;
 
     /** A refused chunk of a newer version that saves hand back while nothing has changed. */
     std::unique_ptr<QRVRefusedNewerState> mRefusedNewerState;

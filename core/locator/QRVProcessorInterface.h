@@ -67,4 +67,11 @@ public:
     /** Switches the output clamp. */
     virtual void setIsLimiterOn (bool isOn) = 0;
     virtual void setShouldOutputMidiFromGraph (bool shouldOutput) = 0;
+
+    /** Tells the host that the user changed what the instance's state keeps beyond the host's
+        parameters (which the host hears of itself), so that it takes its project as modified and
+        asks before closing it. Message thread, or a thread that holds it still. Reports made
+        before the message thread's next turn reach the host as one; a host's restore makes none,
+        and drops one not yet sent. */
+    virtual void reportUserStateChange() = 0;
 };

@@ -110,8 +110,12 @@ void QRVPresetActions::setCurrentPresetData (const juce::ValueTree& state,
     _postMessage (presetLoadFinishedMessage, fromHostState);
 
     if (! fromHostState)
+    {
+        // The host knows the states it restores; of the user's loads it hears only when told.
+        mProcessorInterface->reportUserStateChange();
         if (auto* analytics = mProcessorInterface->getAnalyticsManagerInterface())
             analytics->pushSessionEvent (QRVEventType::PresetLoaded);
+    }
 
     mProcessorInterface->fadeIn();
 }

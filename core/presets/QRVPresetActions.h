@@ -23,7 +23,8 @@ public:
         suspended, the current-preset record updated, the sections present applied (a section
         the document lacks is skipped and its state kept), one rebuild and reset of the graph,
         "PERFORM_PRESET_LOAD_STATE_VALIDATIONS" and "PRESET_LOAD_FINISHED" (value 1 =
-        fromHostState), a counted preset load unless fromHostState, fade-in. */
+        fromHostState), unless fromHostState a counted preset load and a report of the user's
+        change of the state (QRVProcessorInterface::reportUserStateChange), fade-in. */
     void setCurrentPresetData (const juce::ValueTree& state,
                                bool fromHostState,
                                juce::File file,

@@ -78,6 +78,10 @@ bool QRVSubPresetActions::loadSubPreset (const juce::File& file,
     if (auto* bus = mProcessorInterface->getMessageManagerInterface())
         bus->postMessage (subPresetLoadFinishedMessage, group);
 
+    // The node's state is not the host's parameters: the host takes its project as modified only
+    // when told.
+    mProcessorInterface->reportUserStateChange();
+
     if (auto* analytics = mProcessorInterface->getAnalyticsManagerInterface())
         analytics->pushSessionEvent (QRVEventType::SubPresetLoaded);
 
@@ -183,8 +187,13 @@ juce::String QRVSubPresetActions::getSubPresetName (int nodeID)
 void QRVSubPresetActions::setSubPresetName (int nodeID, const juce::String& name)
 {
     auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
-    if (auto* node = graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr)
-        node->getStateTree().setProperty (subPresetNameProperty(), name, nullptr);
+    auto* node = graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
+    if (node == nullptr || node->getStateTree()[subPresetNameProperty()].toString() == name)
+        return;
+
+    // The name is kept in the state: the host is told, as of any change the user makes there.
+    node->getStateTree().setProperty (subPresetNameProperty(), name, nullptr);
+    mProcessorInterface->reportUserStateChange();
 }
 
 //==============================================================================

@@ -30,7 +30,8 @@ public:
         (withFade): a file that does not parse or is no sub-preset document is refused without
         touching audio or node. Whatever the load function answers, a fade-out is always followed
         by a fade-in. A refused or failed load queues a notification; a load that was applied
-        posts "SUB_PRESET_LOAD_FINISHED" (value 1 = group) and stamps a session event. */
+        posts "SUB_PRESET_LOAD_FINISHED" (value 1 = group), reports a user's change of the state
+        (QRVProcessorInterface::reportUserStateChange) and stamps a session event. */
     bool loadSubPreset (const juce::File& file, const LoadFunction& loadFunction, const juce::String& group, bool withFade);
 
     /** The load function of the node with this graph id: suspends the node, replaces its state
@@ -46,7 +47,8 @@ public:
 
     /** The node's "SubPresetName" (empty when it has none or no node has the id). */
     juce::String getSubPresetName (int nodeID);
-    /** Sets the node's "SubPresetName", notifying the tree's listeners; nothing without a node. */
+    /** Sets the node's "SubPresetName", notifying the tree's listeners, and reports a user's
+        change of the state when the name changes; nothing without a node. */
     void setSubPresetName (int nodeID, const juce::String& name);
 
     /** Writes a document (filling in its "Meta") as XML text to the file: first into a hidden

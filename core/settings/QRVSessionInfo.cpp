@@ -1,6 +1,7 @@
 #include "core/settings/QRVSessionInfo.h"
 
 #include "core/helpers/QRVValueTreeHelpers.h"
+#include "core/locator/QRVProcessorInterface.h"
 #include "core/logging/QRVCoreLogSeam.h"
 #include "definitions/QRVNodeDefines.h"
 #include "definitions/QRVParameters.h"
@@ -42,8 +43,10 @@ QRVSessionInfo::QRVSessionInfo (QRVProcessorInterface* processorInterface)
     : QRVProcessorAccess (processorInterface),
       mSessionValueTree (juce::Identifier (mSessionInfoChunkName))
 {
-    mSessionValueTree.addListener (this);
     _setDefaultValues();
+    _updateGlobalBPMScalar();
+    mSeenUserChoices = describeUserChoices();
+    mSessionValueTree.addListener (this);
 }
 
 QRVSessionInfo::~QRVSessionInfo()
@@ -142,7 +145,11 @@ void QRVSessionInfo::restoreFrom (const juce::ValueTree& saved)
     // Complete before it is copied, in the saved order: the session saved again reads as it was
     // saved.
     _addDefaultsTo (kept);
-    QRVValueTreeHelpers::replaceContent (mSessionValueTree, kept);
+    {
+        const juce::ScopedValueSetter<bool> restoring (mRestoring, true);
+        QRVValueTreeHelpers::replaceContent (mSessionValueTree, kept);
+    }
+    mSeenUserChoices = describeUserChoices();
 }
 
 //==============================================================================
@@ -214,6 +221,32 @@ void QRVSessionInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce
 {
     if (tree == mSessionValueTree && property == QRVSessionInfoDefines::GlobalBPMScalar)
         _updateGlobalBPMScalar();
+
+    _reportChangedUserChoices();
+}
+
+void QRVSessionInfo::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    _reportChangedUserChoices();
+}
+
+void QRVSessionInfo::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    _reportChangedUserChoices();
+}
+
+void QRVSessionInfo::_reportChangedUserChoices()
+{
+    if (mRestoring)
+        return;
+
+    auto choices = describeUserChoices();
+    if (choices == mSeenUserChoices)
+        return;
+
+    mSeenUserChoices = std::move (choices);
+    if (mProcessorInterface != nullptr)
+        mProcessorInterface->reportUserStateChange();
 }
 
 void QRVSessionInfo::valueTreeRedirected (juce::ValueTree&)

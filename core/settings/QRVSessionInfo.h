@@ -68,12 +68,23 @@ public:
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    /** Tells the instance, which tells the host, when the user's choices (describeUserChoices)
+        differ from those last seen: what the instance records by itself is no edit of the user's.
+        Nothing during a restore, whose choices are the host's. Message thread. */
+    void _reportChangedUserChoices();
 
     void _updateGlobalBPMScalar();
     /** Sets each default that the tree lacks (see _setDefaultValues). */
     static void _addDefaultsTo (juce::ValueTree& tree);
     juce::ValueTree _getOrCreateLockChild (int nodeID);
+
+    /** The user's choices when last seen: at construction, after a restore and at each change. */
+    juce::String mSeenUserChoices;
+    bool mRestoring = false;
 
     std::atomic<double> mGlobalBPMScalar { 1.0 };
     static_assert (std::atomic<double>::is_always_lock_free);

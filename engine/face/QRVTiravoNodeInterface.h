@@ -72,7 +72,10 @@ public:
     /** The node's Y scale. */
     virtual QRVTiravo::DBYScale readYScale() const noexcept = 0;
     /** Hands a new list to the node: its filters are prepared here, then list, Y scale and solo
-        index (-1 for none) are swapped in together under the node's lock; the next block uses them. */
+        index (-1 for none) are swapped in together under the node's lock; the next block uses them.
+        A list or Y scale other than the node's is the user's change of the stored state, which
+        the instance reports to the host (QRVProcessorInterface::reportUserStateChange); while a
+        filter is held (a solo index), once the filter is let go. */
     virtual void handOverPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int soloIndex) = 0;
     /** How many host states have been restored into the node. A host may restore on its own
         thread, and the views hear of it only later: records read before the last restore are

@@ -505,6 +505,8 @@ void QRVTiravoNode::stateInformationUpdated (bool fromHostState)
 
     auto contents = QRVTiravo_StateTree::read (getStateTree(), mProcessorInterface);
     setDSPPaths (std::move (contents.paths), contents.yScale, mSelectedPathIndex);
+    // The loaded list replaces a held edit, which the host then never hears of.
+    mHeldEditUnreported = false;
     if (fromHostState)
         ++mRestoreCount;
 

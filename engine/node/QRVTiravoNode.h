@@ -221,6 +221,10 @@ private:
     /** Counts the host states restored (stateInformationUpdated), which a host thread may do while
         it holds the message thread; the views read it on the message thread. */
     std::atomic<juce::uint32> mRestoreCount { 0 };
+    /** The views handed over a changed list while a filter was held: the host hears of it when
+        the filter is let go, once for the whole gesture. A load or restore forgets it. Message
+        thread. */
+    bool mHeldEditUnreported = false;
 
     QRVTiravo mFilterBank;
     QRVGain mInputGain, mOutputGain;

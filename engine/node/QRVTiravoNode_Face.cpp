@@ -3,11 +3,13 @@
 
 #include "engine/node/QRVTiravoNode.h"
 
+#include "core/locator/QRVProcessorInterface.h"
 #include "definitions/QRVParameters.h"
 #include "engine/dsp/filters/QRVTiravo_PathSet.h"
 #include "engine/node/QRVNodeHandler_Parameters.h"
 
 #include <cmath>
+#include <utility>
 
 QRVTiravoNodeInterface::PathState QRVTiravoNode::readPaths() const
 {
@@ -17,7 +19,16 @@ QRVTiravoNodeInterface::PathState QRVTiravoNode::readPaths() const
 
 void QRVTiravoNode::handOverPaths (std::vector<QRVTiravo_DSPPath> paths, QRVTiravo::DBYScale yScale, int soloIndex)
 {
+    // Only this thread writes the list, so it is read here without the lock. A hand-over that
+    // only holds or lets go of a filter's solo leaves the stored state as it was.
+    const bool changesState = yScale != mYScale || paths != mDSPPaths;
     setDSPPaths (std::move (paths), yScale, soloIndex);
+    mHeldEditUnreported = mHeldEditUnreported || changesState;
+
+    // A held filter (soloed) is a drag under way, handed over at every step: the host hears of
+    // the whole gesture once, when the filter is let go.
+    if (soloIndex < 0 && std::exchange (mHeldEditUnreported, false) && mProcessorInterface != nullptr)
+        mProcessorInterface->reportUserStateChange();
 }
 
 QRVTiravoNodeInterface::SnapshotResult QRVTiravoNode::takeResponseSnapshot (ResponseSnapshot& snapshot, size_t expectedCount)

@@ -69,11 +69,14 @@ public:
     void performGlobalSessionStartActions() override {}
     void setIsLimiterOn (bool isOn) override { mLimiterOn = isOn; }
     void setShouldOutputMidiFromGraph (bool) override {}
+    /** Counted in mUserStateChangeReports. */
+    void reportUserStateChange() override { ++mUserStateChangeReports; }
 
     /** What setIsLimiterOn was told last. */
     std::atomic<bool> mLimiterOn { false };
     std::atomic<int> mFadeInCalls { 0 };
     std::atomic<int> mWaitForFadeoutCalls { 0 };
+    std::atomic<int> mUserStateChangeReports { 0 };
     /** Told the name of each fade operation as it is called; lets a test order them among other events. */
     std::function<void (const juce::String&)> mOnAudioOperation;
 

@@ -180,6 +180,7 @@ void QRVGlobalSettingsPopupMenu::initializeSubPreset (QRVProcessorInterface* loc
     if (applied)
     {
         postMessageTo (locator, QRVSubPresetActions::subPresetLoadFinishedMessage, groupName);
+        locator->reportUserStateChange();
         return;
     }
 

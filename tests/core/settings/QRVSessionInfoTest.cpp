@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
@@ -217,6 +218,37 @@ TEST (SessionInfo, ClearingTheNewSessionFlagNotifiesOnlyWhenItChanges)
     session._setDefaultValues();
     EXPECT_EQ (counter.changes, 1) << "defaults fill only absent keys";
     session.mSessionValueTree.removeListener (&counter);
+}
+
+TEST (SessionInfo, EachChangeOfTheUsersChoicesIsReportedOnceAndNothingElseIs)
+{
+    QRVTestLocator locator;
+    QRVSessionInfo session (&locator);
+    auto& tree = session.mSessionValueTree;
+    EXPECT_EQ (locator.mUserStateChangeReports.load(), 0) << "a new session";
+
+    struct Case { const char* what; std::function<void()> change; int reports; };
+    const Case cases[] {
+        { "a parameter locked", [&] { tree.setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Morph", true, nullptr); }, 1 },
+        { "locked again", [&] { tree.setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Morph", true, nullptr); }, 0 },
+        { "a property locked", [&] { session.setPropertyLocked (3, "ParallelMode", true); }, 1 },
+        { "its lock asked for", [&] { session.isPropertyLocked (4, "ParallelMode"); }, 0 },
+        { "a property unlocked", [&] { session.setPropertyLocked (3, "ParallelMode", false); }, 1 },
+        { "the tempo scale", [&] { tree.setProperty (Keys::GlobalBPMScalar, 2.0, nullptr); }, 1 },
+        { "the sort order", [&] { tree.setProperty (Keys::_BROWSER_SORT_TYPE_PROP, 1, nullptr); }, 1 },
+        { "the session no longer new", [&] { session.clearNewSessionFlag(); }, 0 },
+        { "another session id", [&] { tree.setProperty (Keys::SessionID, "0123", nullptr); }, 0 },
+        { "a host's restore", [&] { session.restoreFrom (juce::ValueTree::fromXml (R"(<SessionInfo GLOBAL_BPM_SCALAR="0.5" PARAM_LOCK_QRVTiravoNode_Main_Offset="1"/>)")); }, 0 },
+        { "a lock after the restore", [&] { tree.setProperty ("PARAM_LOCK_QRVTiravoNode_Main_Offset", false, nullptr); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        locator.mUserStateChangeReports = 0;
+        c.change();
+        EXPECT_EQ (locator.mUserStateChangeReports.load(), c.reports);
+    }
 }
 
 } // namespace

@@ -48,6 +48,12 @@ juce::ValueTree* QRVValueTreeControlBase::_resolveBoundTree()
     return _resolveTree (mNodeIDs.isEmpty() ? 0 : mNodeIDs.getFirst());
 }
 
+bool QRVValueTreeControlBase::_isNodeTree() const noexcept
+{
+    const int nodeID = mNodeIDs.isEmpty() ? 0 : mNodeIDs.getFirst();
+    return mProcessorInterface != nullptr && nodeID != mSessionNodeID && nodeID != mGlobalNodeID;
+}
+
 void QRVValueTreeControlBase::_stopListeningToStoredTrees()
 {
     for (const auto nodeID : mNodeIDs)
@@ -92,7 +98,16 @@ void QRVValueTreeControlBase::setCurrentPropertyValue (const juce::var& value, F
         mProcessorInterface->waitForFadeout();
 
     if (auto* tree = _resolveBoundTree(); tree != nullptr && tree->isValid())
+    {
+        const bool changes = ! tree->hasProperty (mPropertyID) || (*tree)[mPropertyID] != value;
         tree->setProperty (mPropertyID, value, nullptr);
+
+        // A node's tree is saved with the instance's state, and the host hears of a change there
+        // only when told. The session reports its own changes, and the machine-wide settings are
+        // no part of a project.
+        if (changes && _isNodeTree())
+            mProcessorInterface->reportUserStateChange();
+    }
 
     if (fades)
         mProcessorInterface->fadeIn();

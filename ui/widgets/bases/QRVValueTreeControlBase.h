@@ -42,7 +42,9 @@ public:
     /** The bound property, or the integer 0 when the tree is invalid or lacks it. */
     juce::var getCurrentPropertyValue();
     /** Writes the property (no undo); the tree's listeners, this control included, hear of a
-        changed value at once. An invalid tree is not written; the fade bracket runs regardless. */
+        changed value at once, and a changed value of a node's tree is reported to the host as the
+        user's change of the instance's state. An invalid tree is not written; the fade bracket
+        runs regardless. */
     void setCurrentPropertyValue (const juce::var& value, FadeBracket bracket = FadeBracket::asConfigured);
 
     /** The property changed (or, bound to no property, some property did). Message thread. */
@@ -65,6 +67,9 @@ protected:
     juce::ValueTree* _resolveTree (int nodeID);
     /** The tree of the first stored id (id 0 when none is stored). */
     juce::ValueTree* _resolveBoundTree();
+    /** Whether the bound tree is a node's (saved with the instance's state), not the session's or
+        the machine-wide settings. */
+    bool _isNodeTree() const noexcept;
 
     juce::Array<int> mNodeIDs;
     juce::Identifier mPropertyID;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 // A control bound to one property of a node's, the session's or the settings' tree: which tree an
 // id selects, the hand-over of changes made on other threads, and the fade bracket of a write.
@@ -89,6 +90,45 @@ namespace ValueTreeControlBaseTest
             c.tree.removeProperty (testProperty, nullptr);
         }
         EXPECT_TRUE (mRecord.allOnMessageThread);
+    }
+
+    /** How often the instance told its host that the project holds a changed state. */
+    struct HostRecord : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { modified += details.nonParameterStateChanged ? 1 : 0; }
+        int modified = 0;
+    };
+
+    TEST_F (ValueTreeControlBase, AChangedValueOfANodesTreeMarksTheHostsProjectModifiedOncePerTurnOfTheMessageThread)
+    {
+        using namespace QRVNodeDefines;
+        const auto option = QRVTiravoNodeInfo::ParallelModePropertyIdentifier;
+        struct Case { const char* what; int nodeID; juce::Identifier property; std::vector<juce::var> writes; int reports; };
+        const Case cases[] {
+            { "a node's option switched", EFFECT_NODE_ID, option, { true }, 1 },
+            { "switched back and on again within one turn", EFFECT_NODE_ID, option, { false, true }, 1 },
+            { "the value it has", EFFECT_NODE_ID, option, { true }, 0 },
+            // The session reports its user's choices itself; this is none.
+            { "a session property", SESSION_INFO_NODE_ID, testProperty, { 5 }, 0 },
+            { "a machine-wide setting", GLOBAL_INFO_NODE_ID, testProperty, { 5 }, 0 },
+        };
+
+        HostRecord host;
+        mProcessor.addListener (&host);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            RecordingControl control (&mProcessor, mRecord);
+            control.setNodePropertyID (c.nodeID, c.property);
+            host.modified = 0;
+
+            for (const auto& value : c.writes)
+                control.setCurrentPropertyValue (value);
+            qrvRunMessageLoopFor (100);
+            EXPECT_EQ (host.modified, c.reports);
+        }
+        mProcessor.removeListener (&host);
     }
 
     TEST_F (ValueTreeControlBase, AChangeOnAnotherThreadArrivesOnTheMessageThread)
