@@ -27,7 +27,7 @@ struct Outcome
 
 /** Runs the host program on the scenario, with a data home of its own (a drag of the editor's
     corner stores a new scale); a run that is still going after the hang guard is ended. */
-Outcome runHost (const juce::String& scenario)
+Outcome runHost (const juce::String& scenario, int hangGuardMs = qrvHangGuardMs)
 {
     const QRVTemporaryDataHome dataHome;
     juce::ChildProcess host;
@@ -35,11 +35,22 @@ Outcome runHost (const juce::String& scenario)
     Outcome outcome;
     if (! host.start (juce::StringArray { TIRAVO_LV2_UI_HOST, bundleFolder, scenario }))
         return outcome;
-    outcome.finished = host.waitForProcessToFinish (qrvHangGuardMs);
+    outcome.finished = host.waitForProcessToFinish (hangGuardMs);
     if (! outcome.finished)
         host.kill();
     outcome.output = host.readAllProcessOutput();
     return outcome;
+}
+
+// Editors opened one after another beside a second instance that is freed meanwhile, with the
+// state saved on a worker thread and the instance playing: each one paints. The host hands the
+// plug-in a window that the X server has made; one it had only sent left the editor's window
+// unmade and the editor blank, a few sessions in a hundred.
+TEST (HostedEditorLv2UiSessions, EveryEditorOpenedBesideAnotherInstancePaints)
+{
+    const auto outcome = runHost ("opened-beside-another-50", 4 * qrvHangGuardMs);
+    ASSERT_TRUE (outcome.finished) << "the host hung:\n" << outcome.output;
+    EXPECT_TRUE (outcome.output.trimEnd().endsWith ("ok")) << outcome.output;
 }
 
 class HostedEditorLv2UiOrders : public ::testing::TestWithParam<const char*> {};

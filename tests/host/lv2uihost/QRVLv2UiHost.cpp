@@ -29,6 +29,9 @@
 //                             closed (dlclose) and the process left running a while without it
 //                             before the next round loads it again. The instances' requests go to
 //                             whatever backend the environment names (a slow one, in the test)
+//   opened-beside-another-<n> n sessions of two instances, one played with its UI open while its
+//                             state is saved on a worker thread, the other freed on another thread
+//                             meanwhile, and a pause without instances after each; every UI paints
 //   load-cycles-<n>           n times: the library loaded, an instance made, played a little and
 //                             freed, the library closed; the resident memory printed now and then
 //   memory-cycles-<n>         load-cycles without the check of threads below: for a copy of the
@@ -246,7 +249,10 @@ public:
         // Large enough for the editor at any scale it opens with and for a drag of its corner.
         mWindow = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), 0, 0, 1200, 800, 0, 0, 0);
         XMapWindow (mDisplay, mWindow);
-        XFlush (mDisplay);
+        // The window goes to the plug-in, whose own connection makes its editor's window inside it:
+        // the server must have made ours first. A flush alone only sends the request, and the server
+        // may take the plug-in's connection first, which then fails to make its window at all.
+        XSync (mDisplay, False);
 
         const LV2_Feature mapFeature { LV2_URID__map, &mMap };
         const LV2_Feature accessFeature { LV2_INSTANCE_ACCESS_URI, mInstance };
@@ -610,6 +616,40 @@ int _reopenedWhilePlaying (HostedInstance& host)
     return 0;
 }
 
+/** opened-beside-another-<n>: n sessions of two instances, one played with its UI open while its
+    state is saved on a worker thread and the other is freed on a thread of its own, with the host
+    going on a while without instances between them; every UI must paint. */
+int _openedBesideAnother (Library& library, UriMap& uris, Display* display, int sessions)
+{
+    int blank = 0;
+    for (int session = 0; session < sessions; ++session)
+    {
+        HostedInstance played (library, uris, display), other (library, uris, display);
+        if (! played.makeInstance() || ! other.makeInstance() || ! played.makeUi())
+            return _fail ("the instances or the UI could not be made");
+        played.startPlaying();
+        HostedInstance::State saved;
+        std::thread saving ([&] { saved = played.save(); });
+        std::thread freeing ([&] { other.freeInstance(); });
+        played.idleUntilRequests (1, 10000);
+        blank += played.idleUntilPainted() ? 0 : 1;
+        saving.join();
+        freeing.join();
+        played.stopPlaying();
+        if (saved.empty())
+            return _fail ("the state saved while the UI was open is empty");
+        if (_checkedAndFreed (played, true) != 0)
+            return 1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    }
+    if (blank != 0)
+    {
+        std::fprintf (stderr, "%d of %d UIs showed no painted editor\n", blank, sessions);
+        return 1;
+    }
+    return 0;
+}
+
 /** The threads of this process now. */
 int _countThreads()
 {
@@ -742,6 +782,8 @@ int _run (const std::string& scenario, Library& library, UriMap& uris, Display* 
     if (scenario.rfind ("memory-cycles-", 0) == 0)
         return _loadCycles (library, uris, display, std::atoi (scenario.c_str() + 14), hostThreads, false);
 
+    if (scenario.rfind ("opened-beside-another-", 0) == 0)
+        return _openedBesideAnother (library, uris, display, std::atoi (scenario.c_str() + 22));
     if (scenario == "unloaded-and-loaded-again")
         return _unloadedAndLoadedAgain (library, uris, display, hostThreads);
 
