@@ -1,5 +1,6 @@
 #include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedEditorScale.h"
+#include "host/QRVHostedEditorWindow.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVHostedToneThread.h"
 #include "host/QRVXServerInput.h"
@@ -72,45 +73,6 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
-/** The instance's editor in a top-level window of the host, painted on the screen. */
-class EditorWindow
-{
-public:
-    EditorWindow (juce::AudioPluginInstance& plugin, QRVXServerInput& x)
-        : mEditor (plugin.createEditorIfNeeded()),
-          mWindow ("Tiravo wheel", juce::Colours::black, 0)
-    {
-        if (mEditor == nullptr)
-            return;
-
-        mWindow.setUsingNativeTitleBar (false);
-        mWindow.setContentNonOwned (mEditor.get(), true);
-        mWindow.setTopLeftPosition (40, 40);
-        mWindow.setVisible (true);
-
-        int step = 0;
-        mPainted = qrvRunMessageLoopUntil ([&]
-        {
-            x.moveTo (mEditor->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
-            return QRVHostedEditorPicture::showsPresetBarSeparators (x.grab (mEditor->getScreenBounds()));
-        }, qrvHangGuardMs);
-    }
-
-    ~EditorWindow()
-    {
-        mWindow.clearContentComponent();
-        mEditor.reset();
-    }
-
-    bool isPainted() const { return mPainted; }
-    juce::Point<int> onScreen (juce::Point<int> mainViewPoint) const { return mEditor->getScreenPosition() + mainViewPoint; }
-
-private:
-    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
-    juce::DocumentWindow mWindow;
-    bool mPainted = false;
-};
-
 class HostedEditorWheel : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -136,7 +98,7 @@ TEST_P (HostedEditorWheel, EveryDirectionTurnsAKnobAndOnlyVerticalStepsChangeAFi
     // An LV2 host hears values from the blocks.
     QRVHostedToneThread tone (*plugin, sampleRate, blockSize, 1000.0);
 
-    EditorWindow window (*plugin, *x);
+    QRVHostedEditorWindow window (*plugin, *x);
     ASSERT_TRUE (window.isPainted()) << "the plug-in's window does not show its editor";
 
     using Wheel = QRVXServerInput::Wheel;

@@ -1,5 +1,6 @@
 #include "host/QRVHostedEditorPicture.h"
 #include "host/QRVHostedEditorScale.h"
+#include "host/QRVHostedEditorWindow.h"
 #include "host/QRVHostedPlugin.h"
 #include "host/QRVHostedToneThread.h"
 #include "host/QRVXServerInput.h"
@@ -69,46 +70,6 @@ juce::MemoryBlock chunkWithOnePeak (juce::AudioPluginInstance& plugin, bool isVs
     return chunk;
 }
 
-/** The instance's editor in a top-level window of the host, painted on the screen. */
-class EditorWindow
-{
-public:
-    EditorWindow (juce::AudioPluginInstance& plugin, QRVXServerInput& x)
-        : mEditor (plugin.createEditorIfNeeded()),
-          mWindow ("Tiravo (" + plugin.getPluginDescription().pluginFormatName + ")", juce::Colours::black, 0)
-    {
-        if (mEditor == nullptr)
-            return;
-
-        mWindow.setUsingNativeTitleBar (false);
-        mWindow.setContentNonOwned (mEditor.get(), true);
-        mWindow.setTopLeftPosition (40, 40);
-        mWindow.setVisible (true);
-
-        int step = 0;
-        mPainted = qrvRunMessageLoopUntil ([&]
-        {
-            x.moveTo (mEditor->getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
-            return QRVHostedEditorPicture::showsPresetBarSeparators (x.grab (mEditor->getScreenBounds()));
-        }, qrvHangGuardMs);
-    }
-
-    /** As a host closes the plug-in's window: the editor goes while the window stands. */
-    ~EditorWindow()
-    {
-        mWindow.clearContentComponent();
-        mEditor.reset();
-    }
-
-    bool isPainted() const { return mPainted; }
-    juce::Point<int> onScreen (juce::Point<int> mainViewPoint) const { return mEditor->getScreenPosition() + mainViewPoint; }
-
-private:
-    std::unique_ptr<juce::AudioProcessorEditor> mEditor;
-    juce::DocumentWindow mWindow;
-    bool mPainted = false;
-};
-
 /** The host's parameter of that name. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
@@ -149,7 +110,7 @@ TEST_P (HostedGesture, AnEditorClosedWhileAKnobIsHeldEndsTheHostsGestureAndTheNe
 
     const float before = shift->getValue();
     {
-        auto window = std::make_unique<EditorWindow> (*plugin, *x);
+        auto window = std::make_unique<QRVHostedEditorWindow> (*plugin, *x);
         ASSERT_TRUE (window->isPainted()) << "the plug-in's window does not show its editor";
 
         const auto knob = window->onScreen (shiftKnob);
@@ -178,7 +139,7 @@ TEST_P (HostedGesture, AnEditorClosedWhileAKnobIsHeldEndsTheHostsGestureAndTheNe
     // Opened again, the editor takes the user's first drag as a drag.
     const float held = shift->getValue();
     {
-        EditorWindow window (*plugin, *x);
+        QRVHostedEditorWindow window (*plugin, *x);
         ASSERT_TRUE (window.isPainted()) << "the plug-in's window does not show its editor again";
 
         const auto knob = window.onScreen (shiftKnob);
