@@ -43,15 +43,6 @@ juce::MemoryBlock stateWith (const juce::XmlElement& original, int stages, doubl
     return chunk;
 }
 
-/** The host's parameter of that name. */
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
-}
-
 /** The position of the plug-in's own parameter `id` in the state it saves now; NaN without one. */
 double savedPosition (juce::AudioPluginInstance& plugin, bool vst3, const juce::String& id)
 {
@@ -188,7 +179,7 @@ TEST_P (HostThreads, SavesRestoresAndAutomationAtOnceWithTheEditorOpenLoseNothin
     auto plugin = qrvCreateHostedPlugin (vst3 ? qrvVst3Format() : qrvLv2Format(), sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (sampleRate, blockSize);
-    auto* morph = findParameter (*plugin, "Morph");
+    auto* morph = qrvFindHostedParameter (*plugin, "Morph");
     ASSERT_NE (morph, nullptr);
 
     const auto original = qrvPluginDocumentInHostState (*plugin, vst3);
@@ -292,8 +283,8 @@ TEST_P (HostThreads, AKnobDraggedWhileTheHostAutomatesAnotherParameterEndsOnTheS
         juce::AudioProcessor::copyXmlToBinary (*document, chunk);
         qrvRestorePluginChunk (*plugin, chunk, vst3);
     }
-    auto* shift = findParameter (*plugin, "Shift");
-    auto* morph = findParameter (*plugin, "Morph");
+    auto* shift = qrvFindHostedParameter (*plugin, "Shift");
+    auto* morph = qrvFindHostedParameter (*plugin, "Morph");
     ASSERT_NE (shift, nullptr);
     ASSERT_NE (morph, nullptr);
 

@@ -65,14 +65,6 @@ double savedQ (juce::AudioPluginInstance& plugin, bool isVst3)
     return filter != nullptr ? filter->getDoubleAttribute ("FILTER_WITH_GAIN_Q", -1.0) : -1.0;
 }
 
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
-}
-
 class HostedEditorWheel : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -93,7 +85,7 @@ TEST_P (HostedEditorWheel, EveryDirectionTurnsAKnobAndOnlyVerticalStepsChangeAFi
     plugin->prepareToPlay (sampleRate, blockSize);
     // One filter, so that the Shift knob takes the pointer and a point stands on the graph.
     qrvRestorePluginChunk (*plugin, chunkWithOnePeak (*plugin, isVst3()), isVst3());
-    auto* shift = findParameter (*plugin, "Shift");
+    auto* shift = qrvFindHostedParameter (*plugin, "Shift");
     ASSERT_NE (shift, nullptr);
     // An LV2 host hears values from the blocks.
     QRVHostedToneThread tone (*plugin, sampleRate, blockSize, 1000.0);

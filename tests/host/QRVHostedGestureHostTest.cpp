@@ -70,15 +70,6 @@ juce::MemoryBlock chunkWithOnePeak (juce::AudioPluginInstance& plugin, bool isVs
     return chunk;
 }
 
-/** The host's parameter of that name. */
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
-}
-
 class HostedGesture : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -99,7 +90,7 @@ TEST_P (HostedGesture, AnEditorClosedWhileAKnobIsHeldEndsTheHostsGestureAndTheNe
     plugin->prepareToPlay (sampleRate, blockSize);
     // One filter, so that the Shift knob takes the pointer.
     qrvRestorePluginChunk (*plugin, chunkWithOnePeak (*plugin, isVst3()), isVst3());
-    auto* shift = findParameter (*plugin, "Shift");
+    auto* shift = qrvFindHostedParameter (*plugin, "Shift");
     ASSERT_NE (shift, nullptr);
 
     // An LV2 host hears values from the blocks, and no gestures.

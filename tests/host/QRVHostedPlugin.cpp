@@ -192,3 +192,11 @@ bool qrvProcessUntil (juce::AudioPluginInstance& plugin, int blockSize, const st
 
     return true;
 }
+
+juce::AudioProcessorParameter* qrvFindHostedParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}

@@ -42,3 +42,6 @@ std::unique_ptr<juce::XmlElement> qrvPluginDocumentInHostState (juce::AudioPlugi
     is applied on the plug-in's own message thread, so tests wait for it this way. */
 bool qrvProcessUntil (juce::AudioPluginInstance& plugin, int blockSize, const std::function<bool()>& predicate,
                       int timeoutMs = 3000);
+
+/** The host's parameter of that name, or nullptr. */
+juce::AudioProcessorParameter* qrvFindHostedParameter (juce::AudioPluginInstance& plugin, const juce::String& name);
