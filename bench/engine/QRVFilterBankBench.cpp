@@ -7,6 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -28,12 +29,27 @@ namespace
 // filters.
 // The last argument chooses the bank's vector kernels: 0 the widest the processor has (AVX-512),
 // 1 AVX2, 2 the SSE2 baseline alone.
-// Counters: ns per stereo sample of each and their ratio (bank / bare).
+// Counters: ns per stereo sample of each and their ratio (bank / bare), and "median_block_ns", the
+// bank's median block, which a block now and then taken from the core by another process (this
+// benchmark's core may be shared) leaves where it is, unlike the mean.
 
 namespace
 {
     constexpr float sampleRate = 88200.0f;
     constexpr int blockSize = 512;
+
+    /** Block times kept for the median: the first ones of a run, reserved before timing. */
+    constexpr size_t maximumTimesKept = 1 << 18;
+
+    double _median (std::vector<double> times)
+    {
+        if (times.empty())
+            return 0.0;
+
+        const auto middle = times.begin() + (std::ptrdiff_t) (times.size() / 2);
+        std::nth_element (times.begin(), middle, times.end());
+        return *middle;
+    }
 
     /** Stereo peaks spread over the spectrum, each with a morph point elsewhere. */
     std::vector<QRVTiravo_DSPPath> makePaths (int count)
@@ -134,6 +150,8 @@ namespace
 
         double bankSeconds = 0.0, bareSeconds = 0.0;
         int64_t block = 0;
+        std::vector<double> bankBlocks;
+        bankBlocks.reserve (maximumTimesKept);
 
         for (auto _ : state)
         {
@@ -166,6 +184,8 @@ namespace
 
             const double bankBlock = std::chrono::duration<double> (middle - start).count();
             bankSeconds += bankBlock;
+            if (bankBlocks.size() < maximumTimesKept)
+                bankBlocks.push_back (bankBlock);
             bareSeconds += std::chrono::duration<double> (end - bareStart).count();
             state.SetIterationTime (bankBlock);
         }
@@ -174,6 +194,7 @@ namespace
         state.counters["ns_per_stereo_sample"] = bankSeconds * 1.0e9 / stereoSamples;
         state.counters["bare_ns_per_stereo_sample"] = bareSeconds * 1.0e9 / stereoSamples;
         state.counters["ratio"] = bareSeconds > 0.0 ? bankSeconds / bareSeconds : 0.0;
+        state.counters["median_block_ns"] = _median (bankBlocks) * 1.0e9;
         state.SetItemsProcessed (state.iterations() * blockSize);
 
         QRVSimdSupport::setAvx512Allowed (true);

@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -40,7 +41,10 @@ namespace
 // and cut the second; without paths ours passes them at 0 dB. JUCE's LV2 hosting re-creates the
 // plug-in from its saved state on prepare, so LSP's parameters are set after it.
 // Counters: ns per stereo host sample of ours and of the peer, "ratio_to_lsp" (ours / LSP's 8
-// bells) and, where a second state of ours runs, its time and "ratio_to_still" or "ratio_to_off".
+// bells) and, where a second state of ours runs, its time and "ratio_to_still" or "ratio_to_off",
+// and the same ratio of the two states' median blocks ("median_ratio_to_still" or
+// "median_ratio_to_off"), which a block now and then taken from the core by another process (the
+// benchmark's core may be shared) leaves where it is, unlike the ratio of the means.
 // Cold 1 (8 paths, block 256): every block, ours, the reference's and the peer's, runs right after
 // the core's caches were emptied, as in a host where other plug-ins or programs ran on the core
 // since its last block. It gives on demand what a busy machine gives now and then (the moving
@@ -51,6 +55,19 @@ namespace
 namespace
 {
     constexpr int effectNodeId = 3;
+
+    /** Block times kept for the medians: the first ones of a run, reserved before timing. */
+    constexpr size_t maximumTimesKept = 1 << 18;
+
+    double _median (std::vector<double> times)
+    {
+        if (times.empty())
+            return 0.0;
+
+        const auto middle = times.begin() + (std::ptrdiff_t) (times.size() / 2);
+        std::nth_element (times.begin(), middle, times.end());
+        return *middle;
+    }
     const juce::String lspUri { "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo" };
 
     /** The x of a frequency on the equaliser's axis (10 Hz .. 22 kHz, 1000^x). */
@@ -301,6 +318,17 @@ namespace
 
         juce::ScopedNoDenormals noDenormals;
         double oursSeconds = 0.0, referenceSeconds = 0.0, peerSeconds = 0.0;
+        std::vector<double> oursBlocks, referenceBlocks;
+        oursBlocks.reserve (maximumTimesKept);
+        referenceBlocks.reserve (maximumTimesKept);
+
+        auto timeReference = [&]
+        {
+            const double seconds = timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
+            referenceSeconds += seconds;
+            if (referenceBlocks.size() < maximumTimesKept)
+                referenceBlocks.push_back (seconds);
+        };
 
         for (auto _ : state)
         {
@@ -312,14 +340,16 @@ namespace
             // filled with its own work: the two instances take that place in turn.
             const bool referenceFirst = reference != nullptr && block % 2 == 0;
             if (referenceFirst)
-                referenceSeconds += timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
+                timeReference();
 
             const double oursBlock = timeBlock ([&] { ours.processor.processBlock (buffer, midi); });
             oursSeconds += oursBlock;
+            if (oursBlocks.size() < maximumTimesKept)
+                oursBlocks.push_back (oursBlock);
             state.SetIterationTime (oursBlock);
 
             if (reference != nullptr && ! referenceFirst)
-                referenceSeconds += timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
+                timeReference();
 
             if (peer != nullptr)
                 peerSeconds += timeBlock ([&] { peer->processBlock (buffer, midi); });
@@ -333,6 +363,9 @@ namespace
         {
             state.counters["reference_ns_per_stereo_sample"] = referenceSeconds * 1.0e9 / samples;
             state.counters[morphing ? "ratio_to_still" : "ratio_to_off"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
+
+            const double referenceMedian = _median (referenceBlocks);
+            state.counters[morphing ? "median_ratio_to_still" : "median_ratio_to_off"] = referenceMedian > 0.0 ? _median (oursBlocks) / referenceMedian : 0.0;
         }
 
         if (peer == nullptr)
