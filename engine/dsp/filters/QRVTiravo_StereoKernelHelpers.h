@@ -227,12 +227,30 @@ namespace
 
 namespace
 {
-    /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
-        skew steps earlier, so that the wait for a section's result and its move into the next
-        vector is spread over two steps rather than held up by one. A longer skew keeps more
-        outputs on their way in registers and more steps masked at the block's ends (three ran
-        a series of eight paths 4 % slower at AVX-512, 15 % at AVX2). */
-    constexpr int skew = 2;
+    /** How a run of Count vectors steps (measured in BM_QRVFilterBank at every width).
+
+        Path k works at step t on sample t - skew k: a path takes what the path before it gave
+        skew steps earlier. A run of one vector waits on its own chains (the step's sections and
+        the move of the last path's output into the next lanes): a skew of two spreads each
+        path's wait over two steps, and the sections fold their memory s2 away (Kernel::step),
+        which took a tenth off one or two paths side by side at AVX2. In series two vectors keep
+        that skew. More vectors, or two side by side, have work enough between the steps of
+        one path to hide its wait, and are held up by the number of operations instead: a skew
+        of one keeps fewer outputs on their way in registers and fewer steps masked at the
+        block's ends (sixteen paths in series a tenth faster at AVX-512, a fifth at AVX2; eight
+        side by side a fifth at AVX2), and the sections make s2 every step, which holds one
+        vector fewer each than folding it (a third slower at eight paths in series at AVX2).
+        A skew of three ran a series of eight paths 4 % slower at AVX-512, 15 % at AVX2. The
+        AVX-512 width, taken beyond four paths only, never folds, so it gives the samples of the
+        AVX2 width. */
+    template <int Count, bool Parallel>
+    struct Shape
+    {
+        static constexpr int skew = Count == 1 || (Count == 2 && ! Parallel) ? 2 : 1;
+        static constexpr bool folded = Count == 1;
+        /** The steps of outputs (side by side: inputs and sums) on their way besides the latest. */
+        static constexpr int pastSteps = skew > 1 ? skew - 1 : 1;
+    };
 
     /** The kernel at one width, over the packed rows of QRVTiravo_StereoRun::Pipeline. */
     template <typename L>
@@ -245,10 +263,11 @@ namespace
         static constexpr int maximumVectors = (QRVTiravo_StereoRun::maximumPaths + paths - 1) / paths;
 
         /** The sections of the paths j, j + V, .. of one vector, with c1 = b1 - a1 b0 and
-            c2 = b2 - a2 b0 in place of b1 and b2 (see step). */
+            c2 = b2 - a2 b0 in place of b1 and b2 (see step). Folded, s2 holds c2 x of the step
+            before and the memory s2 is s2 - a2 s1Before, s1Before the s1 of the step before. */
         struct Sections
         {
-            D b0, c1, c2, a1, a2, s1, s2;
+            D b0, c1, c2, a1, a2, s1, s2, s1Before;
         };
 
         static constexpr int rowsPerVector = 7;
@@ -258,27 +277,58 @@ namespace
             The memories of QRVIIRFilter's transposed direct form, with y = b0 x + s1 put into
             them: s1' = b1 x + s2 - a1 y = c1 x + s2 - a1 s1, s2' = b2 x - a2 y = c2 x - a2 s1.
             Each memory then waits on one multiply-add after the last, where through y it
-            waits on two, which set the pace of the run; the output is off their way. */
-        template <bool Masked>
+            waits on two; the output is off their way. Still s1 waits on s2 and s2 on the s1
+            before it: three multiply-adds every two steps. Folded, s2 is never made:
+            s1' = c1 x + c2 x(t - 1) - a2 s1(t - 1) - a1 s1, whose a2 term takes the s1 of the step
+            before, ready a step earlier, so that s1 waits on one multiply-add a step; the memory
+            s2 is made (memoryS2) with the roundings it has when made every step. */
+        template <bool Masked, bool Folded>
         __attribute__ ((always_inline))
         static inline D step (Sections& v, D x, Mask idle) noexcept
         {
             const D y = L::mulAdd (v.b0, x, v.s1);
-            const D s1 = L::negMulAdd (v.a1, v.s1, L::mulAdd (v.c1, x, v.s2));
-            const D s2 = L::negMulAdd (v.a2, v.s1, L::mul (v.c2, x));
+            D s1, s2;
+
+            if constexpr (Folded)
+            {
+                s1 = L::negMulAdd (v.a1, v.s1, L::negMulAdd (v.a2, v.s1Before, L::mulAdd (v.c1, x, v.s2)));
+                s2 = L::mul (v.c2, x);
+            }
+            else
+            {
+                s1 = L::negMulAdd (v.a1, v.s1, L::mulAdd (v.c1, x, v.s2));
+                s2 = L::negMulAdd (v.a2, v.s1, L::mul (v.c2, x));
+            }
 
             if constexpr (Masked)
             {
+                if constexpr (Folded)
+                    v.s1Before = L::blend (v.s1, v.s1Before, idle);
+
                 v.s1 = L::blend (s1, v.s1, idle);
                 v.s2 = L::blend (s2, v.s2, idle);
             }
             else
             {
+                if constexpr (Folded)
+                    v.s1Before = v.s1;
+
                 v.s1 = s1;
                 v.s2 = s2;
             }
 
             return y;
+        }
+
+        /** The memory s2 of the sections (see step). */
+        template <bool Folded>
+        __attribute__ ((always_inline))
+        static inline D memoryS2 (const Sections& v) noexcept
+        {
+            if constexpr (Folded)
+                return L::negMulAdd (v.a2, v.s1Before, v.s2);
+            else
+                return v.s2;
         }
 
         /** Steps whose outputs are held before the last path's pairs are written out. */
@@ -296,34 +346,54 @@ namespace
         struct Work
         {
             static constexpr int sumCount = Parallel ? Count : 1;
+            static constexpr int pastSteps = Shape<Count, Parallel>::pastSteps;
 
             Sections v[Count];
             /** past[d]: the outputs (side by side: the inputs) of the step d + 1 steps before the
-                latest. */
-            D inputs[Count], past[skew - 1][Count], start[Count];
+                latest (unused at a skew of one). */
+            D inputs[Count], past[pastSteps][Count], start[Count];
             /** Side by side: the sums each path adds its output to at the next step, and those
                 of the steps before, as past. */
-            D sums[sumCount], pastSums[skew - 1][sumCount];
+            D sums[sumCount], pastSums[pastSteps][sumCount];
         };
 
         /** Moves a chain on by a step: each vector's next value is what the vector before it had
             skew - 1 steps before this one (path 0's, first); this step's values join the past
             ones. */
-        template <int Count>
+        template <int Skew, int Count, int PastSteps>
         __attribute__ ((always_inline))
-        static inline void moveOn (D* next, D (&past)[skew - 1][Count], const D* latest, D first, int numVectors) noexcept
+        static inline void moveOn (D* next, D (&past)[PastSteps][Count], const D* latest, D first, int numVectors) noexcept
         {
             next[0] = first;
 
-            for (int j = 1; j < numVectors; ++j)
-                next[j] = past[skew - 2][j - 1];
+            if constexpr (Skew == 1)
+            {
+                for (int j = 1; j < numVectors; ++j)
+                    next[j] = latest[j - 1];
+            }
+            else
+            {
+                for (int j = 1; j < numVectors; ++j)
+                    next[j] = past[Skew - 2][j - 1];
 
-            for (int d = skew - 2; d > 0; --d)
+                for (int d = Skew - 2; d > 0; --d)
+                    for (int j = 0; j < numVectors; ++j)
+                        past[d][j] = past[d - 1][j];
+
                 for (int j = 0; j < numVectors; ++j)
-                    past[d][j] = past[d - 1][j];
+                    past[0][j] = latest[j];
+            }
+        }
 
-            for (int j = 0; j < numVectors; ++j)
-                past[0][j] = latest[j];
+        /** What the last vector of a chain had skew - 1 steps before this one. */
+        template <int Skew, int Count, int PastSteps>
+        __attribute__ ((always_inline))
+        static inline D lastOf (const D (&past)[PastSteps][Count], const D* latest, int numVectors) noexcept
+        {
+            if constexpr (Skew == 1)
+                return latest[numVectors - 1];
+            else
+                return past[Skew - 2][numVectors - 1];
         }
 
         /** After a step: the next step's inputs, what each vector before gave skew - 1 steps
@@ -334,7 +404,7 @@ namespace
         __attribute__ ((always_inline))
         static inline void handOn (Work<Count, Parallel>& w, D* outputs, __m128d nextPair, int numVectors) noexcept
         {
-            const D first = L::shiftedIn (w.past[skew - 2][numVectors - 1], nextPair);
+            constexpr int skew = Shape<Count, Parallel>::skew;
 
             if constexpr (Parallel)
             {
@@ -345,12 +415,15 @@ namespace
                 for (int j = 0; j < numVectors; ++j)
                     taken[j] = w.inputs[j];
 
-                moveOn (w.inputs, w.past, taken, first, numVectors);
-                moveOn (w.sums, w.pastSums, outputs, L::shiftedIn (w.pastSums[skew - 2][numVectors - 1], _mm_setzero_pd()), numVectors);
+                const D first = L::shiftedIn (lastOf<skew> (w.past, taken, numVectors), nextPair);
+                const D firstSum = L::shiftedIn (lastOf<skew> (w.pastSums, outputs, numVectors), _mm_setzero_pd());
+                moveOn<skew> (w.inputs, w.past, taken, first, numVectors);
+                moveOn<skew> (w.sums, w.pastSums, outputs, firstSum, numVectors);
             }
             else
             {
-                moveOn (w.inputs, w.past, outputs, first, numVectors);
+                const D first = L::shiftedIn (lastOf<skew> (w.past, outputs, numVectors), nextPair);
+                moveOn<skew> (w.inputs, w.past, outputs, first, numVectors);
             }
         }
 
@@ -396,6 +469,8 @@ namespace
             if constexpr (Count <= 8)
                 numVectors = Count;
 
+            constexpr int skew = Shape<Count, Parallel>::skew;
+            constexpr bool folded = Shape<Count, Parallel>::folded;
             const int lastPath = paths * numVectors - 1;
             const D count = L::broadcast ((double) numSamples);
             D outputs[Count] {};
@@ -406,7 +481,7 @@ namespace
                 const D tLessCount = L::sub (tv, count);
 
                 for (int j = 0; j < numVectors; ++j)
-                    outputs[j] = step<true> (w.v[j], w.inputs[j], L::idle (w.start[j], tv, tLessCount));
+                    outputs[j] = step<true, folded> (w.v[j], w.inputs[j], L::idle (w.start[j], tv, tLessCount));
 
                 // Next step: path 0 takes sample t + 1 (while there is one) and the paths V, 2 V,
                 // .. what the paths before them gave skew - 1 steps ago; every other vector what
@@ -435,6 +510,7 @@ namespace
             if constexpr (Count <= 8)
                 numVectors = Count;
 
+            constexpr bool folded = Shape<Count, Parallel>::folded;
             alignas (64) double inputs[windowSteps][2];
 
             for (int t = first; t < last;)
@@ -456,7 +532,7 @@ namespace
                 {
                     D outputs[Count];
                     for (int j = 0; j < numVectors; ++j)
-                        outputs[j] = step<false> (w.v[j], w.inputs[j], Mask {});
+                        outputs[j] = step<false, folded> (w.v[j], w.inputs[j], Mask {});
 
                     handOn (w, outputs, _mm_load_pd (inputs[i]), numVectors);
 
@@ -477,6 +553,8 @@ namespace
             if constexpr (Count <= 8)
                 numVectors = Count;
 
+            constexpr int skew = Shape<Count, Parallel>::skew;
+            constexpr bool folded = Shape<Count, Parallel>::folded;
             Work<Count, Parallel> w;
             Window window;
             const __m128d mean = _mm_set1_pd ((double) (1.0f / (float) numStages));
@@ -486,8 +564,9 @@ namespace
             {
                 const double* r = rows + (size_t) (j * rowsPerVector * lanes);
                 const D b0 = L::load (r), a1 = L::load (r + 3 * lanes), a2 = L::load (r + 4 * lanes);
+                // Folded, s2 is taken as made with no s1 before it: the first step adds it as it came.
                 w.v[j] = { b0, L::negMulAdd (a1, b0, L::load (r + lanes)), L::negMulAdd (a2, b0, L::load (r + 2 * lanes)), a1, a2,
-                           L::load (r + 5 * lanes), L::load (r + 6 * lanes) };
+                           L::load (r + 5 * lanes), L::load (r + 6 * lanes), L::broadcast (0.0) };
 
                 alignas (64) double start[lanes];
                 for (int lane = 0; lane < lanes; ++lane)
@@ -495,13 +574,13 @@ namespace
 
                 w.start[j] = L::load (start);
                 w.inputs[j] = L::broadcast (0.0);
-                for (int d = 0; d < skew - 1; ++d)
+                for (int d = 0; d < Work<Count, Parallel>::pastSteps; ++d)
                     w.past[d][j] = L::broadcast (0.0);
 
                 if constexpr (Parallel)
                 {
                     w.sums[j] = L::broadcast (0.0);
-                    for (int d = 0; d < skew - 1; ++d)
+                    for (int d = 0; d < Work<Count, Parallel>::pastSteps; ++d)
                         w.pastSums[d][j] = L::broadcast (0.0);
                 }
             }
@@ -522,8 +601,12 @@ namespace
             // Anything not finite in a memory stays there (it reaches the next output or memory
             // of its lane), so the memories at the end and the outputs tell whether all was.
             D check = L::broadcast (window.notFinite);
+            D s2[Count];
             for (int j = 0; j < numVectors; ++j)
-                check = L::add (check, L::add (L::sub (w.v[j].s1, w.v[j].s1), L::sub (w.v[j].s2, w.v[j].s2)));
+            {
+                s2[j] = memoryS2<folded> (w.v[j]);
+                check = L::add (check, L::add (L::sub (w.v[j].s1, w.v[j].s1), L::sub (s2[j], s2[j])));
+            }
 
             alignas (64) double sums[lanes];
             L::store (sums, check);
@@ -538,7 +621,7 @@ namespace
             {
                 double* r = rows + (size_t) (j * rowsPerVector * lanes);
                 L::store (r + 5 * lanes, w.v[j].s1);
-                L::store (r + 6 * lanes, w.v[j].s2);
+                L::store (r + 6 * lanes, s2[j]);
             }
 
             return true;

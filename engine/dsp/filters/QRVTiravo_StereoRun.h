@@ -9,15 +9,19 @@
     sum of the paths' outputs from path to path; the output is the mean, made as the one-by-one
     run makes it: the sum times the float reciprocal of their count).
 
-    The sections are pipelined across the paths (at step t the path k works on sample t - 2k), so
-    the sections of one step do not wait on each other, and a path's output has two steps to
-    reach the next path: the wait for a section and its move into the next vector would otherwise
-    set the pace of a series run. A vector holds paths k and k + V (of V vectors), so that every
-    vector takes its next input whole from the one before it.
+    The sections are pipelined across the paths (at step t the path k works on sample
+    t - skew k), so the sections of one step do not wait on each other. A run of one vector, and
+    two in series, take a skew of two: a path's output has two steps to reach the next path,
+    since the wait for a section and its move into the next vector would otherwise set their
+    pace; longer runs have work enough between the steps of one path and take a skew of one,
+    which holds fewer values on their way (QRVTiravo_StereoKernelHelpers::Shape). A vector holds
+    paths k and k + V (of V vectors), so that every vector takes its next input whole from the
+    one before it.
 
     Every lane runs QRVIIRFilter's section, with its memories updated from the last memories
     rather than from the output (the same filter, whose memories wait on one multiply-add a step
-    instead of two) and its multiply-adds fused where the width has them (AVX2 and AVX-512, which
+    instead of two; a run of one vector folds s2 into s1 and makes it only for the memories it
+    hands back) and its multiply-adds fused where the width has them (AVX2 and AVX-512, which
     give the same samples), and a path hands its output to the next in double, as the gliding run
     does (QRVTiravo_GlideRun); side by side the outputs are summed in double. The one-by-one run
     rounds every path's output to float (its float sum, side by side), so the two differ by about

@@ -926,6 +926,96 @@ TEST (QRVTiravo, RestingKernelsOfBothWidthsGiveTheSameSamples)
     allowKernels (Kernels::avx512);
 }
 
+// The packed run keeps the sections' memories from block to block and hands them back to the
+// filters when something else is to run them (here a sample pair). A run of one vector (one or
+// two paths at AVX2, one at SSE2) never makes the memory s2 on its way but folds it into s1
+// (QRVTiravo_StereoKernelHelpers::Kernel::step); longer runs make it every step. Either way the
+// sections take back the memories of the same filters run sample by sample in long double: each
+// step rounds a handful of times by 2^-53, and these filters carry an error on at a gain of
+// about ten, so 1e-12 of the signal's size allows a thousandfold of that, while a memory that
+// missed one term of a step would stray by about the signal itself.
+TEST (QRVTiravo, PackedRunsHandTheSectionsMemoriesBack)
+{
+    for (const auto kernels : allKernels)
+    for (const size_t numPaths : { 1u, 2u, 5u })
+    {
+        allowKernels (kernels);
+
+        std::vector<Path> paths;
+        for (size_t i = 0; i < numPaths; ++i)
+            paths.push_back (makePath ({ { 0.2f + 0.12f * (float) i, i % 2 == 0 ? 0.25f : 0.7f, 0.0f, 0.0f } }, 4 + (int) i % 3,
+                                       Path::stereoRouting, 0.9f + 0.2f * (float) i));
+
+        QRVTiravo bank;
+        bank.prepareToPlay (rate, 512.0f);
+        install (bank, paths);
+        Macros macros;
+        macros.spread = 0.4f;   // left and right sets apart
+        place (bank, macros, false, -1, true);
+        float zeroLeft = 0.0f, zeroRight = 0.0f;
+        bank.processSamplePair (zeroLeft, zeroRight);   // makes the sets; the memories stay 0
+
+        // The reference: every path's two sections in long double, in series.
+        struct Section { LD b0, b1, b2, a1, a2, s1 = 0.0L, s2 = 0.0L; };
+        std::vector<Section> reference;
+        for (size_t i = 0; i < numPaths; ++i)
+        {
+            const auto& filter = bank.getPathSet()->getFilter (i);
+            for (const auto* c : { &filter.getLeftCoefficients(), &filter.getRightCoefficients() })
+                reference.push_back ({ c->getB0(), c->getB1(), c->getB2(), c->getA1(), c->getA2() });
+        }
+
+        auto runReference = [&] (LD left, LD right, bool roundBetweenPaths)
+        {
+            LD x[2] { left, right };
+            for (size_t i = 0; i < numPaths; ++i)
+            {
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    auto& r = reference[2 * i + (size_t) channel];
+                    const LD y = r.b0 * x[channel] + r.s1;
+                    r.s1 = r.b1 * x[channel] + r.s2 - r.a1 * y;
+                    r.s2 = r.b2 * x[channel] - r.a2 * y;
+                    x[channel] = roundBetweenPaths ? (LD) (float) y : y;
+                }
+            }
+        };
+
+        // Packed blocks (the second in place), then a sample pair of silence, which takes the
+        // memories back and runs the one-by-one filters, rounding each path's output to float.
+        for (const int length : { 300, 257 })
+        {
+            auto left = noise ((size_t) length, 60 + (unsigned) length), right = noise ((size_t) length, 61 + (unsigned) length);
+            for (int n = 0; n < length; ++n)
+                runReference (left[(size_t) n], right[(size_t) n], false);
+
+            std::vector<float> outLeft ((size_t) length), outRight ((size_t) length);
+            if (length == 300)
+                bank.processBlock (left.data(), right.data(), outLeft.data(), outRight.data(), length);
+            else
+                bank.processBlock (left.data(), right.data(), length);
+        }
+
+        bank.processSamplePair (zeroLeft, zeroRight);
+        runReference (0.0L, 0.0L, true);
+
+        SCOPED_TRACE (std::to_string (numPaths) + " paths, " + nameOf (kernels));
+        for (size_t i = 0; i < numPaths; ++i)
+        {
+            auto& filter = bank.getPathSet()->getFilter (i);
+            const QRVIIRFilter* sections[2] { &filter.getLeftSection(), &filter.getRightSection() };
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto& r = reference[2 * i + (size_t) channel];
+                EXPECT_NEAR ((double) sections[channel]->getState1(), (double) r.s1, 1.0e-12) << "path " << i << ", channel " << channel;
+                EXPECT_NEAR ((double) sections[channel]->getState2(), (double) r.s2, 1.0e-12) << "path " << i << ", channel " << channel;
+            }
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // Switching between series and side by side from block to block, at rest and while the filters
 // glide, hands the filters' memories from one run to the other: at rest every block stays within
 // float rounding of the samples of processSamplePair, gliding within what the ramps allow, with
