@@ -30,8 +30,10 @@
     - filters at rest cost about what bare biquads cost: while no target glides, a block runs
       from packed copies of the sections (series pipelined across the paths) without per-sample
       checks, and a block with anything not finite in it is run again with the checks, so the
-      samples are always those of processSamplePair. Stereo paths in series stay packed in
-      vectors from block to block (QRVTiravo_StereoRun) until something else is to run them.
+      samples are always those of processSamplePair, within float rounding: the packed stereo
+      run keeps each path's output in double on its way to the next, where processSamplePair
+      rounds it to float (QRVTiravo_StereoRun). Stereo paths in series or side by side stay
+      packed in vectors from block to block until something else is to run them.
 
     Hand-over of a new path list by the node (editor edit, state load):
 
@@ -111,11 +113,13 @@ public:
         (their mean) or in series. */
     void processSamplePair (float& left, float& right) noexcept;
 
-    /** The same as processSamplePair for every sample of a block, in place. Never allocates. */
+    /** processSamplePair for every sample of a block, in place (stereo paths at rest within
+        float rounding of it, see above). Never allocates. */
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     /** The same from one pair of channels into another (or the same). Stereo paths at rest in
-        series then run the whole block in one pass, with no copy of it. Never allocates. */
+        series, or side by side as far as QRVTiravo_StereoRun::takesSideBySide, then run the
+        whole block in one pass, with no copy of it. Never allocates. */
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
 
     //==============================================================================
