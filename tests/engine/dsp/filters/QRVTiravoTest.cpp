@@ -932,8 +932,8 @@ TEST (QRVTiravo, RestingKernelsOfBothWidthsGiveTheSameSamples)
 // (QRVTiravo_StereoKernelHelpers::Kernel::step); longer runs make it every step. Either way the
 // sections take back the memories of the same filters run sample by sample in long double: each
 // step rounds a handful of times by 2^-53, and these filters carry an error on at a gain of
-// about ten, so 1e-12 of the signal's size allows a thousandfold of that, while a memory that
-// missed one term of a step would stray by about the signal itself.
+// about ten, some 1e-14 of the signal's size (measured: 3e-15); 1e-12 leaves a hundredfold of
+// that, while a memory that missed one term of a step would stray by about the signal itself.
 TEST (QRVTiravo, PackedRunsHandTheSectionsMemoriesBack)
 {
     for (const auto kernels : allKernels)
