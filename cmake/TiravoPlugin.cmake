@@ -131,3 +131,30 @@ foreach(tiravo_target Tiravo Tiravo_LV2 Tiravo_VST3)
     target_sources(${tiravo_target} PRIVATE "${TIRAVO_MESSAGE_THREAD_PATCHED}")
     target_include_directories(${tiravo_target} BEFORE PRIVATE "${TIRAVO_JUCE_PATCHED_ROOT}")
 endforeach()
+
+# JUCE's Standalone app, compiled with one change to its window's header (the patch file says
+# what and why): "Load a saved state..." reads only a regular file of bounded size, and "Save
+# current state..." writes whole or not at all, through a link, with the product's file access.
+# The header is included by the app's source beside it, which the module's unit includes by a
+# relative path: copies of both keep the module's layout under juce_patched/, so that the copy of
+# the unit finds the copy of the app, and that the patched header; the module's other files are
+# found by -iquote.
+set(TIRAVO_STANDALONE_WINDOW_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h")
+tiravo_patch_juce_source("${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h"
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_StandaloneFilterWindow_state_files.patch" "${TIRAVO_STANDALONE_WINDOW_PATCHED}")
+set(TIRAVO_STANDALONE_UNIT_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp")
+set(TIRAVO_STANDALONE_APP_PATCHED "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/Standalone/juce_StandaloneFilterApp.cpp")
+foreach(tiravo_copy IN ITEMS juce_audio_plugin_client_Standalone.cpp Standalone/juce_StandaloneFilterApp.cpp)
+    add_custom_command(OUTPUT "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/${tiravo_copy}"
+        COMMAND ${CMAKE_COMMAND} -E copy "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/${tiravo_copy}"
+                "${TIRAVO_JUCE_PATCHED_ROOT}/juce_audio_plugin_client/${tiravo_copy}"
+        DEPENDS "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/${tiravo_copy}"
+        VERBATIM)
+endforeach()
+target_sources(Tiravo_Standalone PRIVATE "${TIRAVO_STANDALONE_APP_PATCHED}" "${TIRAVO_STANDALONE_WINDOW_PATCHED}")
+set_source_files_properties("${TIRAVO_STANDALONE_APP_PATCHED}" "${TIRAVO_STANDALONE_WINDOW_PATCHED}" PROPERTIES HEADER_FILE_ONLY ON)
+set_source_files_properties("${TIRAVO_STANDALONE_UNIT_PATCHED}" PROPERTIES
+    COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client;-iquote;${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/Standalone"
+    OBJECT_DEPENDS "${TIRAVO_STANDALONE_APP_PATCHED};${TIRAVO_STANDALONE_WINDOW_PATCHED}")
+tiravo_replace_juce_interface_source(juce_audio_plugin_client_Standalone
+    "${TIRAVO_JUCE_MODULES}/juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp" "${TIRAVO_STANDALONE_UNIT_PATCHED}")
