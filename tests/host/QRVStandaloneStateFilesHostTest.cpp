@@ -36,9 +36,6 @@ enum class MenuItem
     loadState = 74
 };
 
-/** Longer than JUCE's menu waits, from its creation, before a click may pick an item. */
-constexpr int menuClickDelayMs = 400;
-
 /** The chooser's file name box, from its window's left and bottom edges. */
 const juce::Point<int> fileNameBox { 120, 63 };
 
@@ -92,10 +89,10 @@ public:
             QRVScreenshots::save (mX.grab ({ 0, 0, 1280, 1024 }), "StandaloneStateFiles_NoMenu");
             return false;
         }
-        // The pointer on the item until the menu shows it highlighted (its light bar), so that the
-        // click picks that item and no other the pointer crossed. JUCE's menu takes a click only
-        // once it has been open for 250 ms (so that the click that opened it cannot pick an
-        // item), timed from the window's creation, before it shows.
+        // The pointer on the item until the menu shows it highlighted (its light bar), then the
+        // return key takes it: the app's window holds the keyboard, and hands its keys to the
+        // menu while the menu is open. (A click would do too, but JUCE's menu takes one only
+        // after a time of its own.)
         const auto itemPoint = mX.getScreenBounds (mX.findWindowNamed ("menu")).getPosition() + juce::Point<int> { 40, (int) item };
         mX.moveTo (itemPoint);
         if (! qrvRunMessageLoopUntil ([&] { return mX.grab ({ itemPoint.x - 20, itemPoint.y, 1, 1 }).getPixelAt (0, 0).getBrightness() > 0.7f; },
@@ -104,8 +101,8 @@ public:
             QRVScreenshots::save (mX.grab ({ 0, 0, 1280, 1024 }), "StandaloneStateFiles_NoHighlight");
             return false;
         }
-        qrvRunMessageLoopFor (menuClickDelayMs);
-        mX.click (itemPoint);
+        mX.focus (mX.findWindowNamed ("Tiravo"));
+        mX.pressKeys ({ "Return" });
 
         const auto title = item == MenuItem::saveState ? "Save current state" : "Load a saved state";
         if (! waitForWindow (title) || ! _waitForPainting (title))
@@ -248,18 +245,43 @@ TEST (StandaloneStateFiles, TheAppLoadsAStateFileOrALinkToOne)
     EXPECT_EQ (app.countErrorLines ("refused"), 0);
 }
 
+/** A file at a load's path that the app must refuse. */
+struct RefusedCase
+{
+    const char* name;
+    std::function<void (const juce::File&, const juce::MemoryBlock& state)> make;
+    const char* refusal;
+};
+
+/** In an app of its own: the file chosen in "Load a saved state..." is refused with an alert and
+    a logged reason, and the app goes on with the state it had. */
+void expectLoadRefused (const RefusedCase& c)
+{
+    Fixture f;
+    if (f.x == nullptr)
+        GTEST_SKIP() << "needs a real X display with XTest: " << f.whyNot;
+
+    StandaloneApp app (*f.x, f.errors);
+    ASSERT_TRUE (app.started());
+    const auto before = app.save (f.folder.getChildFile ("before.state"));
+    ASSERT_TRUE (holdsMorph (before, "0.0"));
+
+    const auto hostile = f.folder.getChildFile ("hostile.state");
+    c.make (hostile, withMorph (before, "0.75"));
+    ASSERT_TRUE (app.choose (MenuItem::loadState, hostile)) << "the app stopped answering";
+    EXPECT_TRUE (app.answer ("Error whilst loading")) << "no alert";
+    ASSERT_TRUE (app.isRunning());
+    EXPECT_EQ (app.countErrorLines ("State file " + hostile.getFullPathName() + " refused: " + c.refusal), 1);
+
+    EXPECT_EQ (app.save (f.folder.getChildFile ("after.state")), before) << "the state stays as it was";
+}
+
 TEST (StandaloneStateFiles, TheAppRefusesAStateFileThatCannotBeReadWithinBoundsSaysWhyAndKeepsItsState)
 {
-    // Each in an app of its own: without the bound, a pipe held the app's message thread for ever
-    // and a link to /dev/zero took its memory. A file larger than any state, whose start is a state
-    // the processor would take, is refused whole.
-    struct Case
-    {
-        const char* name;
-        std::function<void (const juce::File&, const juce::MemoryBlock& state)> make;
-        const char* refusal;
-    };
-    const Case cases[] {
+    // Without the bound, a pipe held the app's message thread for ever and a link to /dev/zero
+    // took its memory. A file larger than any state, whose start is a state the processor would
+    // take, is refused whole.
+    const RefusedCase cases[] {
         { "a 100 MB file that starts with a state",
           [] (const juce::File& path, const juce::MemoryBlock& state)
           {
@@ -278,23 +300,7 @@ TEST (StandaloneStateFiles, TheAppRefusesAStateFileThatCannotBeReadWithinBoundsS
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Fixture f;
-        if (f.x == nullptr)
-            GTEST_SKIP() << "needs a real X display with XTest: " << f.whyNot;
-
-        StandaloneApp app (*f.x, f.errors);
-        ASSERT_TRUE (app.started());
-        const auto before = app.save (f.folder.getChildFile ("before.state"));
-        ASSERT_TRUE (holdsMorph (before, "0.0"));
-
-        const auto hostile = f.folder.getChildFile ("hostile.state");
-        c.make (hostile, withMorph (before, "0.75"));
-        ASSERT_TRUE (app.choose (MenuItem::loadState, hostile));
-        EXPECT_TRUE (app.answer ("Error whilst loading")) << "no alert";
-        ASSERT_TRUE (app.isRunning());
-        EXPECT_EQ (app.countErrorLines ("State file " + hostile.getFullPathName() + " refused: " + c.refusal), 1);
-
-        EXPECT_EQ (app.save (f.folder.getChildFile ("after.state")), before) << "the state stays as it was";
+        expectLoadRefused (c);
     }
 }
 
