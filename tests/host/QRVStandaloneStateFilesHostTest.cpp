@@ -77,7 +77,7 @@ public:
         return count;
     }
 
-    /** Opens the options menu, clicks the item, and in the chooser that it opens pastes the path
+    /** Opens the options menu, takes the item, and in the chooser that it opens pastes the path
         into the file name box and takes it with the return key (once to go to its folder, once to
         take it). Returns whether the chooser came and went (or asked whether to replace). */
     bool choose (MenuItem item, const juce::File& file)
