@@ -332,6 +332,15 @@ TEST (StandaloneStateFiles, TheAppSavesAStateThroughALinkWholeOrNotAtAll)
         target.loadFileAsData (saved);
         EXPECT_EQ (saved, state);
         EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "nothing left beside it";
+
+        // A link to a device is left as it is, and the app says so.
+        const auto device = f.folder.getChildFile ("device.state");
+        ASSERT_EQ (symlink ("/dev/null", device.getFullPathName().toRawUTF8()), 0);
+        ASSERT_TRUE (app.choose (MenuItem::saveState, device));
+        EXPECT_TRUE (app.answer ("File already exists"));
+        EXPECT_TRUE (app.answer ("Error whilst saving")) << "no alert";
+        EXPECT_EQ (qrvDescribePath (device), "link to /dev/null");
+        EXPECT_EQ (app.countErrorLines ("State file " + device.getFullPathName() + " not saved: it is not a regular file"), 1);
     }
 
     // A write cut short (every file of the app may grow to 1 kB, as on a full disk; a state is
