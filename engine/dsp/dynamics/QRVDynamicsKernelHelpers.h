@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 /** The vector kernels of QRVDynamicsKernels, written once for two instruction sets: a lanes type
     (Sse2Lanes: eight lanes as two SSE2 vectors; Avx2Lanes: one AVX2 vector, with fused
@@ -310,6 +311,80 @@ namespace
         return u != u ? 0.0f : y;
     }
 
+    /** The clipper (after the drive when asked) for inputs x whose trimmed value u = scale x lies
+        within +-1, with scale and outputScale folded into its constants: out c(v) =
+        v out / 9 + v / ((27 + 9 v^2) / (24 out)), the curve split into a line and one fraction,
+        where v = u for option 1 and v = x (s + d1 s^3 x^2 + d2 s^5 x^4), the drive with s folded
+        in, for option 2. Both terms share v's sign, so nothing cancels: over every float x in
+        that range the result lies within 2.1 (option 1) and 3.8 (option 2) units in the last place
+        of the exact curve, fused or not, closer than softClip's own arithmetic (3.8 and 5.8), and
+        within 5.2e-7 of it relatively. Four operations (option 1) or eight (option 2) where
+        softClip and the trims take eight or fifteen. */
+    struct InsideClip
+    {
+        InsideClip (float scale, float outputScale, bool drive) noexcept
+        {
+            const double s = scale, out = outputScale, d1 = 0.31755f, d2 = 0.2033f;
+            // Option 1 takes x for v's s x: its constants carry s.
+            const double vScale = drive ? 1.0 : s;
+            denominatorConstant = (float) (27.0 / (24.0 * out * vScale));
+            denominatorSlope = (float) (9.0 * vScale * vScale / (24.0 * out * vScale));
+            lineSlope = (float) (out * vScale / 9.0);
+            driveConstant = (float) s;
+            driveSquare = (float) (d1 * s * s * s);
+            driveFourth = (float) (d2 * s * s * s * s * s);
+        }
+
+        /** The clipper of x in the arithmetic of Ops (mul, div, multiplyAdd and set1 for vectors,
+            multiplyAdd for floats): fused multiply-adds where Ops fuses. */
+        template <bool Drive, typename Ops, typename T>
+        __attribute__ ((always_inline)) T apply (T x) const noexcept
+        {
+            T v = x;
+            T square = _mul<Ops> (x, x);
+            if constexpr (Drive)
+            {
+                const T polynomial = Ops::multiplyAdd (Ops::multiplyAdd (_constant<Ops, T> (driveFourth), square, _constant<Ops, T> (driveSquare)),
+                                                       square, _constant<Ops, T> (driveConstant));
+                v = _mul<Ops> (x, polynomial);
+                square = _mul<Ops> (v, v);
+            }
+            const T denominator = Ops::multiplyAdd (_constant<Ops, T> (denominatorSlope), square, _constant<Ops, T> (denominatorConstant));
+            return Ops::multiplyAdd (v, _constant<Ops, T> (lineSlope), _div<Ops> (v, denominator));
+        }
+
+        float denominatorConstant, denominatorSlope, lineSlope;
+        float driveConstant, driveSquare, driveFourth;
+
+    private:
+        template <typename Ops, typename T>
+        __attribute__ ((always_inline)) static T _constant (float c) noexcept
+        {
+            if constexpr (std::is_same_v<T, float>)
+                return c;
+            else
+                return Ops::set1 (c);
+        }
+
+        template <typename Ops, typename T>
+        __attribute__ ((always_inline)) static T _mul (T a, T b) noexcept
+        {
+            if constexpr (std::is_same_v<T, float>)
+                return a * b;
+            else
+                return Ops::mul (a, b);
+        }
+
+        template <typename Ops, typename T>
+        __attribute__ ((always_inline)) static T _div (T a, T b) noexcept
+        {
+            if constexpr (std::is_same_v<T, float>)
+                return a / b;
+            else
+                return Ops::div (a, b);
+        }
+    };
+
     template <typename Lanes>
     struct Kernels
     {
@@ -608,6 +683,7 @@ namespace
             // kept in every lane from one chunk to the next.
             V start[2] { Lanes::set1 (first.envelope / scale), Lanes::set1 (second.envelope / scale) };
             const V scaleLanes = Lanes::set1 (scale);
+            const InsideClip insideClip (scale, clipAfter != nullptr ? clipAfter->outputScale : 1.0f, clipAfter != nullptr && clipAfter->drive);
             int n = 0;
 
             for (; n < numChunks; ++n)
@@ -658,9 +734,9 @@ namespace
                     float* const l = clipAfter->first + chunk * n;
                     float* const r = clipAfter->second + chunk * n;
                     if (clipAfter->drive)
-                        clip<true, true, true> (l, r, chunk, scale, nullptr, nullptr, clipAfter->outputScale);
+                        clipInside<true> (l, r, chunk, insideClip);
                     else
-                        clip<false, true, true> (l, r, chunk, scale, nullptr, nullptr, clipAfter->outputScale);
+                        clipInside<false> (l, r, chunk, insideClip);
                 }
             }
 
@@ -792,7 +868,7 @@ namespace
         /** QRVSoftClipLimiter's clipper over both channels, in place: each sample times scale and
             its gain (when gains are given), through the drive (when asked) and the clipper, times
             outputScale. The arithmetic of clipOne, lane by lane, without fused multiply-adds. */
-        template <bool Drive, bool Finite, bool Inside = false>
+        template <bool Drive, bool Finite>
         static void clip (float* left, float* right, int numSamples, float scale, const float* leftGains,
                           const float* rightGains, float outputScale) noexcept
         {
@@ -813,15 +889,11 @@ namespace
                 // Beyond +-3 the curve is held at +-1, which is its value at +-3 exactly (108 / 108);
                 // a NaN passes the limits (they keep their first operand then) and leaves as 0.
                 // (Finite: the caller knows every sample to be finite, and skips that.)
-                // (Inside: every u lies within +-1.6, where the curve stays within +-0.95, so
-                // that neither limit can act.)
                 const V notANumber = Finite ? Lanes::set1 (0.0f) : Lanes::unordered (u);
-                if constexpr (! Inside)
-                    u = Lanes::min (three, Lanes::max (minusThree, u));
+                u = Lanes::min (three, Lanes::max (minusThree, u));
                 const V u2 = Lanes::mul (u, u);
-                V y = Lanes::div (Lanes::mul (u, Lanes::add (c27, u2)), Lanes::add (c27, Lanes::mul (c9, u2)));
-                if constexpr (! Inside)
-                    y = Lanes::min (Lanes::max (y, minusOne), one);
+                const V y = Lanes::min (Lanes::max (Lanes::div (Lanes::mul (u, Lanes::add (c27, u2)), Lanes::add (c27, Lanes::mul (c9, u2))),
+                                                    minusOne), one);
                 return Lanes::mul (Finite ? y : Lanes::clearWhere (notANumber, y), out);
             };
 
@@ -849,6 +921,25 @@ namespace
                 }
                 left[i] = clipOne (l, Drive) * outputScale;
                 right[i] = clipOne (r, Drive) * outputScale;
+            }
+        }
+
+        /** QRVDynamicsKernels::clipFinite with every sample times scale within +-1: the inside
+            clipper, where neither of the clipper's limits can act. */
+        template <bool Drive>
+        static void clipInside (float* left, float* right, int numSamples, const InsideClip& k) noexcept
+        {
+            int i = 0;
+            for (; i + lanes <= numSamples; i += lanes)
+            {
+                Lanes::store (left + i, k.apply<Drive, Lanes> (Lanes::load (left + i)));
+                Lanes::store (right + i, k.apply<Drive, Lanes> (Lanes::load (right + i)));
+            }
+
+            for (; i < numSamples; ++i)
+            {
+                left[i] = k.apply<Drive, Lanes> (left[i]);
+                right[i] = k.apply<Drive, Lanes> (right[i]);
             }
         }
     };

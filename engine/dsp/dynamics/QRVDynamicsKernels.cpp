@@ -64,8 +64,8 @@ void QRVDynamicsKernels::clipFinite (float* left, float* right, int numSamples, 
     if (QRVSimdSupport::useAvx2AndFma())
         _clipFiniteAvx2 (left, right, numSamples, scale, outputScale, drive, within);
     else if (within)
-        drive ? Baseline::clip<true, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
-              : Baseline::clip<false, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+        drive ? Baseline::clipInside<true> (left, right, numSamples, { scale, outputScale, true })
+              : Baseline::clipInside<false> (left, right, numSamples, { scale, outputScale, false });
     else
         drive ? Baseline::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
               : Baseline::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);

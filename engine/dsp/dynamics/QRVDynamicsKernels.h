@@ -88,8 +88,10 @@ public:
 
     /** clip for samples known to be finite (and finite times scale), without gains. Where
         every sample times scale also lies within +-1 (within), the clipper's curve can reach
-        neither of its limits (drive takes 1 to 1.52, the curve takes 1.6 to 0.95), and they
-        are left out. */
+        neither of its limits (drive takes 1 to 1.52, the curve takes 1.6 to 0.95): the curve
+        then runs without them, with the trims folded into its constants, in fewer operations
+        and within a few units in the last place of softClip's samples rather than bit for bit
+        (QRVDynamicsKernelHelpers::InsideClip). */
     static void clipFinite (float* left, float* right, int numSamples, float scale, float outputScale, bool drive,
                             bool within) noexcept;
 

@@ -49,8 +49,8 @@ void QRVDynamicsKernels::_clipFiniteAvx2 (float* left, float* right, int numSamp
                                           bool within) noexcept
 {
     if (within)
-        drive ? Wide::clip<true, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
-              : Wide::clip<false, true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);
+        drive ? Wide::clipInside<true> (left, right, numSamples, { scale, outputScale, true })
+              : Wide::clipInside<false> (left, right, numSamples, { scale, outputScale, false });
     else
         drive ? Wide::clip<true, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale)
               : Wide::clip<false, true> (left, right, numSamples, scale, nullptr, nullptr, outputScale);

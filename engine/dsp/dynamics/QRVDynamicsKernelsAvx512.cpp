@@ -86,26 +86,21 @@ namespace
     inline float firstOfFirstHalf (V a) noexcept   { return _mm512_cvtss_f32 (a); }
     inline float firstOfSecondHalf (V a) noexcept  { return _mm256_cvtss_f32 (secondHalf (a)); }
 
-    /** Wide::clip<Drive, true, true> sixteen samples at a time: the same operations lane by lane. */
-    template <bool Drive>
-    void clipInside (float* samples, int numSamples, float scale, float outputScale) noexcept
+    /** Sixteen lanes for QRVDynamicsKernelHelpers::InsideClip, fused where Avx2Lanes fuses. */
+    struct Lanes16
     {
-        const V s = _mm512_set1_ps (scale), out = _mm512_set1_ps (outputScale), one = _mm512_set1_ps (1.0f);
-        const V c27 = _mm512_set1_ps (27.0f), c9 = _mm512_set1_ps (9.0f);
-        const V d1 = _mm512_set1_ps (0.31755f), d2 = _mm512_set1_ps (0.2033f);
+        static V set1 (float v) noexcept                      { return _mm512_set1_ps (v); }
+        static V mul (V a, V b) noexcept                      { return _mm512_mul_ps (a, b); }
+        static V div (V a, V b) noexcept                      { return _mm512_div_ps (a, b); }
+        static V multiplyAdd (V a, V b, V c) noexcept         { return _mm512_fmadd_ps (a, b, c); }
+    };
 
+    /** Wide::clipInside sixteen samples at a time: the same operations lane by lane. */
+    template <bool Drive>
+    void clipInside (float* samples, int numSamples, const QRVDynamicsKernelHelpers::InsideClip& k) noexcept
+    {
         for (int i = 0; i < numSamples; i += 16)
-        {
-            V u = _mm512_mul_ps (_mm512_loadu_ps (samples + i), s);
-            if constexpr (Drive)
-            {
-                const V u2 = _mm512_mul_ps (u, u);
-                u = _mm512_mul_ps (u, _mm512_add_ps (_mm512_add_ps (one, _mm512_mul_ps (d1, u2)), _mm512_mul_ps (_mm512_mul_ps (d2, u2), u2)));
-            }
-            const V u2 = _mm512_mul_ps (u, u);
-            const V y = _mm512_div_ps (_mm512_mul_ps (u, _mm512_add_ps (c27, u2)), _mm512_add_ps (c27, _mm512_mul_ps (c9, u2)));
-            _mm512_storeu_ps (samples + i, _mm512_mul_ps (y, out));
-        }
+            _mm512_storeu_ps (samples + i, k.apply<Drive, Lanes16> (_mm512_loadu_ps (samples + i)));
     }
 
     /** The AVX2 version's tries for one chunk (the first again, for the steps the second is
@@ -162,6 +157,8 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
     // The followers of the samples as they come, whose envelopes are scale times these, kept in
     // every lane of their half from one chunk to the next.
     V start = pair (first.envelope / scale, second.envelope / scale);
+    const QRVDynamicsKernelHelpers::InsideClip insideClip (scale, clipAfter != nullptr ? clipAfter->outputScale : 1.0f,
+                                                           clipAfter != nullptr && clipAfter->drive);
     int n = 0;
 
     for (; n < numChunks; ++n)
@@ -240,9 +237,9 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
             for (float* samples : { clipAfter->first + chunk * n, clipAfter->second + chunk * n })
             {
                 if (clipAfter->drive)
-                    clipInside<true> (samples, chunk, scale, clipAfter->outputScale);
+                    clipInside<true> (samples, chunk, insideClip);
                 else
-                    clipInside<false> (samples, chunk, scale, clipAfter->outputScale);
+                    clipInside<false> (samples, chunk, insideClip);
             }
         }
     }

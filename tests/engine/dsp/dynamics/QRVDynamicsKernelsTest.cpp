@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -174,8 +175,7 @@ TEST (QRVDecibelMath, Log2AndExp2HoldTheirStatedBounds)
 }
 
 // The clipper in vectors gives softClip's samples (after drive's for option 2) bit for bit at
-// either width, with and without gains, for every kind of sample the checked version takes, and
-// for samples within +-1 (trimmed) without its limits.
+// either width, with and without gains, for every kind of sample the checked version takes.
 TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
 {
     std::mt19937 random (9);
@@ -198,21 +198,17 @@ TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
 
         for (const bool drive : { false, true })
         {
-            for (const int kind : { 0, 1, 2, 3 })   // finite, checked, checked with gains, within +-1
+            for (const int kind : { 0, 1, 2 })   // finite, checked, checked with gains
             {
                 std::vector<float> left = input, right = input;
                 std::reverse (right.begin(), right.end());
-                if (kind == 3)
-                    for (auto* channel : { &left, &right })
-                        for (auto& x : *channel)
-                            x = std::clamp (x * 0.25f, -1.0f / QRVSoftClipLimiter::inputTrim, 1.0f / QRVSoftClipLimiter::inputTrim);
                 if (kind == 1 || kind == 2)
                     std::copy (special.begin(), special.end(), left.begin() + 40);
                 const auto inLeft = left, inRight = right;
 
-                if (kind == 0 || kind == 3)
+                if (kind == 0)
                     QRVDynamicsKernels::clipFinite (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
-                                                    QRVSoftClipLimiter::outputTrim, drive, kind == 3);
+                                                    QRVSoftClipLimiter::outputTrim, drive, false);
                 else
                     QRVDynamicsKernels::clip (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
                                               kind == 2 ? gains.data() : nullptr, kind == 2 ? gains.data() : nullptr,
@@ -233,6 +229,72 @@ TEST (QRVDynamicsKernels, ClipIsSoftClipBitForBit)
                     }
                 }
             }
+        }
+    }
+}
+
+// Samples within +-1 once trimmed, where neither of the clipper's limits can act, take the
+// curve split into a line and one fraction with the trims folded into its constants: at every
+// width (fused with AVX2, not with SSE2) within 2.1 (option 1) and 3.8 (option 2) units in the
+// last place of the curve worked out in double, the bounds a run over every float of the range
+// gave, and so within 5.2e-7 of softClip's samples, whose own arithmetic strays by up to 3.8
+// and 5.8 units. A wrong constant, a lost trim or drive term, or the fraction's split taken
+// wrongly moves samples by far more. Every 251st float from 2^-20 (below, the curve is the
+// line and the fraction alike), both signs, a few tiny ones and the ends.
+TEST (QRVDynamicsKernels, ClipWithinFullScaleFollowsTheCurveWithinItsBound)
+{
+    constexpr double trimIn = QRVSoftClipLimiter::inputTrim, trimOut = QRVSoftClipLimiter::outputTrim;
+    const float top = 1.0f / QRVSoftClipLimiter::inputTrim;
+    std::vector<float> input;
+    for (auto bits = __builtin_bit_cast (uint32_t, std::ldexp (1.0f, -20)); bits < __builtin_bit_cast (uint32_t, top); bits += 251)
+    {
+        input.push_back (__builtin_bit_cast (float, bits));
+        input.push_back (-input.back());
+    }
+    for (const float x : { top, -top, 0.0f, -0.0f, std::nextafter (top, 0.0f), 1.0e-30f, -3.0e-12f })
+        input.push_back (x);
+
+    auto exact = [] (float x, bool drive)
+    {
+        double v = trimIn * x;
+        if (drive)
+        {
+            const double v2 = v * v;
+            v *= 1.0 + (double) 0.31755f * v2 + (double) 0.2033f * v2 * v2;
+        }
+        const double v2 = v * v;
+        return trimOut * v * (27.0 + v2) / (27.0 + 9.0 * v2);
+    };
+
+    for (const bool avx2 : widths())
+    {
+        KernelChoice choice (avx2 ? Kernels::avx2 : Kernels::sse2);
+
+        for (const bool drive : { false, true })
+        {
+            std::vector<float> left = input, right = input;
+            std::reverse (right.begin(), right.end());
+            QRVDynamicsKernels::clipFinite (left.data(), right.data(), (int) left.size(), QRVSoftClipLimiter::inputTrim,
+                                            QRVSoftClipLimiter::outputTrim, drive, true);
+            double worst = 0.0;
+
+            for (size_t n = 0; n < input.size(); ++n)
+            {
+                for (const auto& [x, y] : { std::pair (input[n], left[n]), std::pair (input[input.size() - 1 - n], right[n]) })
+                {
+                    const double expected = exact (x, drive);
+                    if (expected == 0.0)
+                    {
+                        ASSERT_EQ (y, 0.0f) << x;
+                        continue;
+                    }
+                    int exponent = 0;
+                    std::frexp (expected, &exponent);
+                    worst = std::max (worst, std::abs ((double) y - expected) / std::ldexp (1.0, exponent - 24));
+                }
+            }
+
+            EXPECT_LE (worst, drive ? 3.8 : 2.1) << "avx2 " << avx2 << ", drive " << drive;
         }
     }
 }
