@@ -4,9 +4,8 @@
 // (the first follower's in lanes 0 to 7, the second's in 8 to 15), so that the composition, the
 // chain across the segments and the stepping take one instruction where the AVX2 version takes
 // two, and the clipper sixteen samples at a time. Lane for lane the arithmetic is the AVX2
-// version's (fused multiply-adds where it fuses, none elsewhere), so every envelope and every
-// sample is the same bit for bit; a chunk whose first try does not settle is handed to the AVX2
-// version's tries.
+// version's (fused multiply-adds where it fuses, none elsewhere), its second try too, so every
+// envelope and every sample is the same bit for bit.
 #pragma GCC push_options
 #pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
 #pragma GCC optimize ("fp-contract=off")
@@ -15,10 +14,10 @@
 // GCC's AVX-512 intrinsics start some results from an undefined vector, which it then reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace
 {
-    using Wide = QRVDynamicsKernelHelpers::Kernels<QRVDynamicsKernelHelpers::Avx2Lanes>;
     using V = __m512;
 
     constexpr int length = QRVDynamicsKernels::belowSegmentLength;
@@ -103,28 +102,85 @@ namespace
             _mm512_storeu_ps (samples + i, k.apply<Drive, Lanes16> (_mm512_loadu_ps (samples + i)));
     }
 
-    /** The AVX2 version's tries for one chunk (the first again, for the steps the second is
-        guided by); returns whether they settled, with the segments' chained ends in ends. */
-    bool settleWithEightLanes (const V (&rows)[8], V start, V rise, V fall, V& ends) noexcept
+    /** The coefficients of both followers, in their halves. */
+    struct Coefficients
     {
-        alignas (32) float x[2][chunk];
-        for (int j = 0; j < 8; ++j)
-        {
-            _mm256_store_ps (x[0] + 8 * j, firstHalf (rows[j]));
-            _mm256_store_ps (x[1] + 8 * j, secondHalf (rows[j]));
-        }
+        V rise, fall, riseRest, fallRest;
+    };
 
-        const __m256 start8[2] { firstHalf (start), secondHalf (start) };
-        const __m256 rise8[2] { firstHalf (rise), secondHalf (rise) };
-        const __m256 fall8[2] { firstHalf (fall), secondHalf (fall) };
-        __m256 guide[2] { start8[0], start8[1] }, envelope[2];
-        bool settled[2] { false, false };
-        alignas (32) float stepped[2][chunk];
-        Wide::_runBelow (x, guide, nullptr, start8, rise8, fall8, settled, envelope, stepped);
-        if (! (settled[0] && settled[1]) && ! Wide::_retryBelow (x, guide, stepped, start8, rise8, fall8, envelope))
+    /** Each segment's steps composed, each coefficient chosen by the input against before (k),
+        the envelope before step k (the first and second half of the steps apart), and the maps
+        chained from the chunk's start: the segments' chained ends. */
+    template <typename Before>
+    inline V chainedEnds (const V (&x)[8], V start, const Coefficients& c, Before&& before) noexcept
+    {
+        const V one = _mm512_set1_ps (1.0f), zero = _mm512_setzero_ps();
+        V a[2] { one, one }, b[2] { zero, zero };
+        for (int j = 0; j < length / 2; ++j)
+            for (int part = 0; part < 2; ++part)
+            {
+                const int k = part * length / 2 + j;
+                const V xk = x[k];
+                const V q = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (xk, before (k), _CMP_GT_OQ), c.fall, c.rise);
+                b[part] = _mm512_fmadd_ps (q, _mm512_sub_ps (b[part], xk), xk);
+                a[part] = _mm512_mul_ps (q, a[part]);
+            }
+
+        // Segment i's map after those of the segments before it, from the chunk's start.
+        V mapA = _mm512_mul_ps (a[1], a[0]);
+        V mapB = _mm512_fmadd_ps (a[1], b[0], b[1]);
+        auto chain = [&] (V earlierA, V earlierB) noexcept
+        {
+            mapB = _mm512_fmadd_ps (mapA, earlierB, mapB);
+            mapA = _mm512_mul_ps (mapA, earlierA);
+        };
+        chain (shiftedUp<1> (mapA, one), shiftedUp<1> (mapB, zero));
+        chain (shiftedUp<2> (mapA, one), shiftedUp<2> (mapB, zero));
+        chain (shiftedUp<4> (mapA, one), shiftedUp<4> (mapB, zero));
+        return _mm512_fmadd_ps (mapA, start, mapB);
+    }
+
+    /** Each segment stepped from its chained start (the ends shifted by one segment): the
+        smaller of the rise and fall steps. Returns the segments' last envelopes; with stepped,
+        writes the envelope after each step there. */
+    inline V stepSegments (const V (&x)[8], V start, V ends, const Coefficients& c, V* stepped) noexcept
+    {
+        V envelope = shiftedUp<1> (ends, start);
+        for (int k = 0; k < length; ++k)
+        {
+            const V xk = x[k];
+            const V falling = _mm512_fmadd_ps (c.fall, envelope, _mm512_mul_ps (c.fallRest, xk));
+            const V rising = _mm512_fmadd_ps (c.rise, envelope, _mm512_mul_ps (c.riseRest, xk));
+            envelope = _mm512_min_ps (falling, rising);
+            if (stepped != nullptr)
+                stepped[k] = envelope;
+        }
+        return envelope;
+    }
+
+    /** Whether each segment's steps end where the chain says the next one starts, within 1e-6
+        of the envelope. */
+    inline bool settles (V stepped, V ends) noexcept
+    {
+        const V drift = _mm512_abs_ps (_mm512_sub_ps (stepped, ends));
+        return _mm512_cmp_ps_mask (drift, _mm512_mul_ps (ends, _mm512_set1_ps (1.0e-6f)), _CMP_GT_OQ) == 0;
+    }
+
+    /** The second try of a chunk whose first did not settle (its chained ends in ends), as the
+        AVX2 version takes it: the first try's steps again, and each coefficient chosen by the
+        input against the envelope those steps met. Returns whether it settled, with its chained
+        ends in ends. Kept out of line, so that the first try keeps nothing of its own for it. */
+    __attribute__ ((noinline)) bool settleAgain (const V (&x)[8], V start, const Coefficients& c, V& ends) noexcept
+    {
+        V stepped[length];
+        stepSegments (x, start, ends, c, stepped);
+        const V firstStarts = shiftedUp<1> (ends, start);
+        const V again = chainedEnds (x, start, c, [&] (int k) noexcept { return k == 0 ? firstStarts : stepped[k - 1]; });
+
+        if (! settles (stepSegments (x, start, again, c, nullptr), again))
             return false;
 
-        ends = pair (envelope[0], envelope[1]);
+        ends = again;
         return true;
     }
 }
@@ -145,9 +201,8 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
             factor *= factor;
 
     const V rise = pair (first.rise, second.rise), fall = pair (first.fall, second.fall);
-    const V one = _mm512_set1_ps (1.0f), zero = _mm512_setzero_ps();
-    const V riseRest = _mm512_sub_ps (one, rise), fallRest = _mm512_sub_ps (one, fall);
-    const V tolerance = _mm512_set1_ps (1.0e-6f);
+    const V one = _mm512_set1_ps (1.0f);
+    const Coefficients coefficients { rise, fall, _mm512_sub_ps (one, rise), _mm512_sub_ps (one, fall) };
     const V magnitudeBits = _mm512_castsi512_ps (_mm512_set1_epi32 (0x7fffffff));
     const V scaleLanes = _mm512_set1_ps (scale), boundLanes = _mm512_set1_ps (bound);
     const V largest = _mm512_set1_ps (std::numeric_limits<float>::max());
@@ -185,47 +240,11 @@ int QRVDynamicsKernels::_followPairBelowAvx512 (Follower& first, Follower& secon
         if (safe != 0xffff)
             break;
 
-        // Each segment's steps composed, the coefficients chosen by the input against the start,
-        // the first and second half apart.
-        V a[2] { one, one }, b[2] { zero, zero };
-        for (int j = 0; j < length / 2; ++j)
-            for (int part = 0; part < 2; ++part)
-            {
-                const int k = part * length / 2 + j;
-                const V xk = x[k];
-                const V q = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (xk, start, _CMP_GT_OQ), fall, rise);
-                b[part] = _mm512_fmadd_ps (q, _mm512_sub_ps (b[part], xk), xk);
-                a[part] = _mm512_mul_ps (q, a[part]);
-            }
-
-        // Segment i's map after those of the segments before it, from the chunk's start.
-        V mapA = _mm512_mul_ps (a[1], a[0]);
-        V mapB = _mm512_fmadd_ps (a[1], b[0], b[1]);
-        auto chain = [&] (V earlierA, V earlierB) noexcept
-        {
-            mapB = _mm512_fmadd_ps (mapA, earlierB, mapB);
-            mapA = _mm512_mul_ps (mapA, earlierA);
-        };
-        chain (shiftedUp<1> (mapA, one), shiftedUp<1> (mapB, zero));
-        chain (shiftedUp<2> (mapA, one), shiftedUp<2> (mapB, zero));
-        chain (shiftedUp<4> (mapA, one), shiftedUp<4> (mapB, zero));
-        V ends = _mm512_fmadd_ps (mapA, start, mapB);
-
-        // Each segment stepped from its chained start: the smaller of the rise and fall steps.
-        V envelope = shiftedUp<1> (ends, start);
-        for (int k = 0; k < length; ++k)
-        {
-            const V xk = x[k];
-            const V falling = _mm512_fmadd_ps (fall, envelope, _mm512_mul_ps (fallRest, xk));
-            const V rising = _mm512_fmadd_ps (rise, envelope, _mm512_mul_ps (riseRest, xk));
-            envelope = _mm512_min_ps (falling, rising);
-        }
-
-        // The steps of each segment must end where the chain says the next one starts, within
-        // the tolerance; otherwise the AVX2 version tries again, guided by the steps.
-        const V drift = _mm512_and_ps (_mm512_sub_ps (envelope, ends), magnitudeBits);
-        if (_mm512_cmp_ps_mask (drift, _mm512_mul_ps (ends, tolerance), _CMP_GT_OQ) != 0
-            && ! settleWithEightLanes (x, start, rise, fall, ends))
+        // A first try, each coefficient chosen by the input against the start; the steps of each
+        // segment must end where the chain says the next one starts, within the tolerance, or a
+        // second try follows, guided by the steps.
+        V ends = chainedEnds (x, start, coefficients, [start] (int) noexcept { return start; });
+        if (! settles (stepSegments (x, start, ends, coefficients, nullptr), ends) && ! settleAgain (x, start, coefficients, ends))
             break;
 
         // The next chunk starts from the chained end of the last segment.
