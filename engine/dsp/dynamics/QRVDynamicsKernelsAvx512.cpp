@@ -33,18 +33,25 @@ namespace
 
     /** The segmented layout of a chunk of both signals, as Avx2Lanes::transpose writes it for
         each, in registers: row j holds value j of the first signal's eight segments in lanes 0
-        to 7 and of the second's in lanes 8 to 15. The same unpacks and shuffles on both halves,
-        and one two-source permute for the exchange across 128-bit lanes. */
+        to 7 and of the second's in lanes 8 to 15. Two segments of each signal interleaved
+        straight from two loads of sixteen by one two-source permute (the unpacks of the
+        segments paired into halves, without the pairing); then the same shuffles on both
+        halves, and one two-source permute for the exchange across 128-bit lanes. */
     inline void transposePair (const float* first, const float* second, V (&rows)[8]) noexcept
     {
-        V r[8];
-        for (int i = 0; i < 8; ++i)
-            r[i] = pair (_mm256_loadu_ps (first + 8 * i), _mm256_loadu_ps (second + 8 * i));
+        // Segments 2i and 2i + 1 of the first signal (sources 0 to 15) interleaved in the low
+        // half, those of the second (16 to 31) in the high half, each 128-bit lane by itself.
+        const __m512i lower = _mm512_setr_epi32 (0, 8, 1, 9, 4, 12, 5, 13, 16, 24, 17, 25, 20, 28, 21, 29);
+        const __m512i upper = _mm512_setr_epi32 (2, 10, 3, 11, 6, 14, 7, 15, 18, 26, 19, 27, 22, 30, 23, 31);
+        auto interleaved = [&] (int i, const __m512i& order) noexcept
+        {
+            return _mm512_permutex2var_ps (_mm512_loadu_ps (first + 16 * i), order, _mm512_loadu_ps (second + 16 * i));
+        };
 
-        const V t0 = _mm512_unpacklo_ps (r[0], r[1]), t1 = _mm512_unpackhi_ps (r[0], r[1]);
-        const V t2 = _mm512_unpacklo_ps (r[2], r[3]), t3 = _mm512_unpackhi_ps (r[2], r[3]);
-        const V t4 = _mm512_unpacklo_ps (r[4], r[5]), t5 = _mm512_unpackhi_ps (r[4], r[5]);
-        const V t6 = _mm512_unpacklo_ps (r[6], r[7]), t7 = _mm512_unpackhi_ps (r[6], r[7]);
+        const V t0 = interleaved (0, lower), t1 = interleaved (0, upper);
+        const V t2 = interleaved (1, lower), t3 = interleaved (1, upper);
+        const V t4 = interleaved (2, lower), t5 = interleaved (2, upper);
+        const V t6 = interleaved (3, lower), t7 = interleaved (3, upper);
         const V u0 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm512_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
         const V u2 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm512_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
         const V u4 = _mm512_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm512_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
@@ -72,8 +79,8 @@ namespace
         auto from = [] (int i) { return (i & 8) | (((i & 7) - Shift) & 7); };
         const __m512i indices = _mm512_setr_epi32 (from (0), from (1), from (2), from (3), from (4), from (5), from (6), from (7),
                                                    from (8), from (9), from (10), from (11), from (12), from (13), from (14), from (15));
-        constexpr __mmask16 low = (__mmask16) (((1 << Shift) - 1) * 0x0101);
-        return _mm512_mask_blend_ps (low, _mm512_permutexvar_ps (indices, a), fill);
+        constexpr __mmask16 moved = (__mmask16) ~(((1 << Shift) - 1) * 0x0101);
+        return _mm512_mask_permutexvar_ps (fill, moved, indices, a);
     }
 
     /** Lane 7 in the first half's lanes, lane 15 in the second's. */
