@@ -141,8 +141,9 @@ bool QRVTiravo_UIPath::updateMorphPosition()
     if (mPoints.isEmpty() || index < 0 || model.getWidth() <= 0 || model.getHeight() <= 0)
         return false;
 
+    // A new filter point stands at the top left, its exact position (0, 0) not yet its own.
     const auto morphed = model.getPointPosition (index, QRVTiravoEditModel::filterPoint);
-    if (morphed == mFilterPoint->mExactPosition)
+    if (morphed == mFilterPoint->mExactPosition && mFilterPoint->getPosition() == morphed.roundToInt())
         return false;
 
     mFilterPoint->placeAt (morphed);

@@ -586,6 +586,18 @@ namespace QRVTiravoComponentTest
             }
         }
 
+        TEST_F (TiravoGraph, AFilterPointOnTheTopLeftCornerSitsThere)
+        {
+            // 10 Hz at the top of the range: the filter point's first place is (0, 0), where a new
+            // point stands before it is placed at all.
+            node().getParameterHandler().setNormalisedValue (QRVParameters::MORPH_INDEX, 0.0f);
+            open ({ recordAt ({ { 0, 0 } }), recordAt ({ { 0, 0 }, { 200, 100 } }) });
+
+            EXPECT_EQ (filterPointOf (0), juce::Point<int> (0, 0));
+            EXPECT_EQ (filterPointOf (1), juce::Point<int> (0, 0));
+            EXPECT_EQ (path (1).getFilterPoint()->getBounds(), juce::Rectangle<int> (-20, -20, 40, 40));
+        }
+
         TEST_F (TiravoGraph, AFilterPointDraggedToTheEdgeTakesItsChainAlongAndTheReleaseBringsItBack)
         {
             open ({ recordAt ({ { 300, 119 }, { 600, 119 } }) });
