@@ -16,8 +16,8 @@
 // segments), in a real window (run under xvfb-run): a load of the state (the node's records
 // replaced, then what the panel does when the load has finished); one step of a drag of the
 // selected filter's point, from the press handed to the model to the filters placed anew, alone
-// and with the mouse and the frame that shows it; and the gestures that rebuild or move every
-// filter (undo and redo, a new Y scale).
+// and with the mouse and the frame that shows it; the gestures over the whole graph (undo and
+// redo, a new Y scale); and one undo and redo of an edit of one filter.
 
 namespace QRVTiravoLargeStateBench
 {
@@ -111,9 +111,9 @@ void BM_QRVTiravoDragStepWithLargestState (benchmark::State& state)
 }
 BENCHMARK (BM_QRVTiravoDragStepWithLargestState)->Unit (benchmark::kMillisecond);
 
-/** A gesture that rebuilds or moves every filter: state.range (0) 0 steps the history back and
-    forth over one drag step (each step builds the filters anew), 1 switches the Y scale between
-    18 and 36 dB (every point moves). */
+/** A gesture over the whole graph: state.range (0) 0 steps the history back and forth over one
+    drag step (each step hands every filter over and builds the dragged one anew), 1 switches the
+    Y scale between 18 and 36 dB (every point moves). */
 void BM_QRVTiravoWholeGraphGestureWithLargestState (benchmark::State& state)
 {
     LargestStatePanel panel;
@@ -134,6 +134,33 @@ void BM_QRVTiravoWholeGraphGestureWithLargestState (benchmark::State& state)
     }
 }
 BENCHMARK (BM_QRVTiravoWholeGraphGestureWithLargestState)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+/** One undo and one redo after an edit of one filter, the 41st, selected (state.range (0) 0: one of
+    its points dragged; 1: the filter deleted, so that the undo brings it back between the others). */
+void BM_QRVTiravoUndoRedoWithLargestState (benchmark::State& state)
+{
+    LargestStatePanel panel;
+    auto& graph = panel.graph();
+    auto& model = graph.getEditModel();
+    graph.select ({ 40, QRVTiravoEditModel::filterPoint });
+    if (state.range (0) == 0)
+    {
+        model.pressPoint ({ 40, 10 });
+        model.dragPointTo (model.getPointPosition (40, 10).roundToInt().translated (0, 5));
+        model.releasePoint();
+    }
+    else
+    {
+        graph.deletePath (graph.getPath (40));
+    }
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (graph.undo());
+        benchmark::DoNotOptimize (graph.redo());
+    }
+}
+BENCHMARK (BM_QRVTiravoUndoRedoWithLargestState)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 void sendMouse (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers, juce::int64& time)
 {

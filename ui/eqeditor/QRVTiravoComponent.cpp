@@ -4,6 +4,7 @@
 #include "core/logging/QRVCoreLogSeam.h"
 #include "ui/eqeditor/QRVTiravo_UIControlBar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -43,10 +44,8 @@ void QRVTiravoComponent::updateToModel()
 
 void QRVTiravoComponent::updateFromModel()
 {
-    // A held point's view goes with the others, and only it would have heard the release: the
-    // model's reading of the node ends the press, handing back only the records it has just read
-    // (those from before would go back over a load).
-    _deleteAllPaths();
+    // The model's reading of the node ends a held press, handing back only the records it has just
+    // read (those from before would go back over a load); the held point's filter is built anew.
     mModel.setGraphSize (getWidth(), getHeight());
 
     const auto repairs = mModel.readFromNode();
@@ -125,7 +124,8 @@ void QRVTiravoComponent::editModelHandedOver (bool fromHistory)
     if (std::exchange (mHandedOverYScale, scale) != scale)
         mGridNeedsRedraw = true;
 
-    // Inside an undo or redo the records may differ from the screen in anything: built anew.
+    // Inside an undo or redo the records may differ from the screen in anything: the filters that
+    // differ are built anew.
     if (fromHistory)
         _rebuildFromModel();
     else
@@ -408,23 +408,149 @@ QRVTiravo_UIPath* QRVTiravoComponent::_createPath()
 
 void QRVTiravoComponent::_rebuildFromModel()
 {
-    _deleteAllPaths();
+    // A menu opened on a view from before shows what is gone: its choice is dropped.
+    ++mRebuildCount;
+    const bool sized = getWidth() > 0 && getHeight() > 0;
+    mModel.setGraphSize (getWidth(), getHeight());
+    const auto& records = mModel.getPaths();
+    const auto count = sized ? records.size() : 0;
 
-    if (getWidth() > 0 && getHeight() > 0)
+    // The filters that show their records already, in a run from the first and one to the last,
+    // keep their views (an edit of one filter, a filter added, deleted or brought back); those
+    // between them are built anew. Nothing may point at a view about to go, the control bar
+    // included.
+    size_t front = 0, back = 0;
+    const auto common = std::min (count, mPaths.size());
+    while (front < common && mPaths[front]->showsRecord (records[front]))
+        ++front;
+    while (back < common - front && mPaths[mPaths.size() - 1 - back]->showsRecord (records[count - 1 - back]))
+        ++back;
+
+    mSelectedPath = nullptr;
+    mSelectedPoint = nullptr;
+    showSelectionInControlBar();
+    mPaths.erase (mPaths.begin() + (std::ptrdiff_t) front, mPaths.end() - (std::ptrdiff_t) back);
+
+    // Built hidden but for the filter to be selected: showing thousands of points to hide them
+    // again is a round trip to the window system each.
+    const auto selection = sized ? mModel.getSelection() : QRVTiravoEditModel::Selection {};
+    for (auto i = front; i < count - back; ++i)
     {
-        mModel.setGraphSize (getWidth(), getHeight());
-        for (const auto& record : mModel.getPaths())
-        {
-            auto* path = _createPath();
-            path->mQdB = 20.0f * std::log10 (record.q);
-            path->placeFromRecord (record);
-        }
+        auto path = std::make_unique<QRVTiravo_UIPath> (mProcessorInterface, *this);
+        path->mIsSelected = (int) i == selection.path;
+        mPaths.insert (mPaths.begin() + (std::ptrdiff_t) i, std::move (path));
+    }
+
+    for (size_t i = 0; i < count; ++i)
+        mPaths[i]->placeAsBuilt (records[i]);
+
+    // Each path hears the graph's mouse after the ones before it, as when all are built anew.
+    for (auto i = front; i < count; ++i)
+    {
+        removeMouseListener (mPaths[i].get());
+        addMouseListener (mPaths[i].get(), true);
     }
 
     setCurrentYScale (mModel.getYScale(), false);
     mHandedOverYScale = mModel.getYScale();
-    setCurrentSelection (getPath (0), mPaths.empty() ? nullptr : mPaths.front()->getFilterPoint());
+    _showRebuiltSelection (getPath (selection.path), getPointView (selection));
     onVBlankCallback();
+}
+
+void QRVTiravoComponent::_showRebuiltSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point)
+{
+    for (auto& candidate : mPaths)
+    {
+        const bool shouldBeSelected = candidate.get() == path;
+        if (shouldBeSelected == candidate->mIsSelected)
+            continue;
+
+        candidate->mIsSelected = shouldBeSelected;
+        for (int i = 0; i < candidate->getNumPoints(); ++i)
+            candidate->getPoint (i)->setVisible (shouldBeSelected);
+    }
+
+    mSelectedPath = path;
+    mSelectedPoint = point;
+    mModel.setSelection (_selectionOf (path, point));
+    _orderFilterPoints();
+    showSelectionInControlBar();
+    repaint();
+}
+
+void QRVTiravoComponent::_orderFilterPoints()
+{
+    // The order of the filter points after every filter was built selected, the first one was
+    // selected (the others brought to the front, in order) and then the selection (the first
+    // filter, then the selected one brought to the front): the selected filter's on top.
+    const auto selected = indexOfPath (mSelectedPath);
+    const auto count = (int) mPaths.size();
+    std::vector<juce::Component*> order;
+    order.reserve ((size_t) (2 * count));
+    const auto add = [this, &order] (int index)
+    {
+        auto* filterPoint = mPaths[(size_t) index]->getFilterPoint();
+        order.push_back (filterPoint->mComponentShadow.get());
+        order.push_back (filterPoint);
+    };
+
+    if (selected == 0)
+        add (0);
+    for (int i = 1; i < count; ++i)
+        if (i != selected)
+            add (i);
+    if (selected != 0 && count > 0)
+        add (0);
+    if (selected > 0)
+        add (selected);
+
+    // Those above the morph points that already stand in that order, as many as can, stay where
+    // they are (a longest increasing run of their places); the others move next to their
+    // neighbours. An undo of an edit of one filter moves its filter point at most.
+    const auto keep = _longestOrderedRun (order, QRVTiravo_UIPathPoint::layerTopIn (*this));
+    for (auto i = order.size(); i-- > 0;)
+    {
+        if (keep[i])
+            continue;
+        if (i + 1 == order.size())
+            order[i]->toFront (false);
+        else
+            order[i]->toBehind (order[i + 1]);
+    }
+}
+
+std::vector<bool> QRVTiravoComponent::_longestOrderedRun (const std::vector<juce::Component*>& order, int firstChild) const
+{
+    // The children's places, in the order wanted; -1 for those below firstChild.
+    std::vector<int> places (order.size(), -1);
+    for (int child = firstChild; child < getNumChildComponents(); ++child)
+    {
+        const auto found = std::find (order.begin(), order.end(), getChildComponent (child));
+        if (found != order.end())
+            places[(size_t) (found - order.begin())] = child;
+    }
+
+    // Patience sorting: tails[k] ends the best run of length k + 1 found so far.
+    std::vector<size_t> tails, previous (order.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (places[i] < 0)
+            continue;
+
+        const auto at = std::lower_bound (tails.begin(), tails.end(), places[i],
+                                          [&places] (size_t index, int place) { return places[index] < place; });
+        if (at != tails.begin())
+            previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back (i);
+        else
+            *at = i;
+    }
+
+    std::vector<bool> keep (order.size(), false);
+    for (auto i = tails.empty() ? order.size() : tails.back(); i < order.size(); i = previous[i])
+        keep[i] = true;
+    return keep;
 }
 
 void QRVTiravoComponent::_placeFromModel()

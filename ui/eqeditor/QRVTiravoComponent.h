@@ -24,7 +24,9 @@ class QRVTiravo_UIControlBar;
     model's records whenever the model hands a state over. The points, paths and the control bar
     see the graph only through its face (QRVTiravo_GraphFace) and turn their gestures into the
     model's operations too. The graph rebuilds its filters from the node when it is sized, after a
-    preset load (the panel calls updateFromModel) and inside every undo and redo.
+    preset load (the panel calls updateFromModel) and inside every undo and redo: a filter whose
+    record it shows already keeps its views, the others are built anew, and what it shows then is
+    what building all of them anew shows.
 
     Coordinates: a point at (x, y) pixels of the W x H graph is the record (x / W, y / H); x = 0
     is 10 Hz and x = W is 22 kHz on the exponential axis, y = 0 is +G dB, H / 2 is 0 dB and H is
@@ -171,8 +173,20 @@ private:
     void _showModelSelection();
     void _deleteAllPaths();
     QRVTiravo_UIPath* _createPath();
-    /** Builds the filters anew from the records: the first path's filter point selected. */
+    /** Shows the records as filters all built anew would show them, with the model's selection:
+        the filters whose views show their records already (a run from the first and one to the
+        last) keep them, the others are built anew. */
     void _rebuildFromModel();
+    /** Selects a path and a point after a rebuild, the filter points in the order a rebuild
+        leaves them. */
+    void _showRebuiltSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point);
+    /** Brings the filter points (with their shadows) above the morph points in the order that a
+        rebuild selecting the first filter and then the selection leaves them, moving only those
+        out of that order. */
+    void _orderFilterPoints();
+    /** Which components of a wanted order may stay where they are: the most that stand in that
+        order among the children from firstChild on. */
+    std::vector<bool> _longestOrderedRun (const std::vector<juce::Component*>& order, int firstChild) const;
     /** Brings the filters on screen to the records in place (at each hand-over of the model):
         filters and points added or removed at the ends, every point placed from its record. */
     void _placeFromModel();
@@ -235,6 +249,8 @@ private:
     std::vector<float> mCurvesImageKey, mNextCurvesImageKey;
     /** Counts the rebuilds of the curves. */
     int mCurvesGeneration = 0;
+    /** Counts the rebuilds of the filters from the records. */
+    int mRebuildCount = 0;
     juce::uint32 mMinimisedCheckedAt = 0;
     bool mWindowMinimised = false;
     /** Where the input's and the output's spectra were drawn last. */

@@ -70,16 +70,18 @@ void QRVTiravoComponent::showFilterPopup (const juce::MouseEvent& event, QRVTira
                                                    .withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 });
 
     // What is chosen runs later, from the message loop, after every mouse handler has returned:
-    // it may delete the point that opened the menu.
+    // it may delete the point that opened the menu. A rebuild from the records (an undo, a load)
+    // meanwhile drops it, as it drops the point when it builds the point's filter anew.
     createFilterMenu (point).showMenuAsync (options, [graph = SafePointer<QRVTiravoComponent> (this),
-                                                      target = SafePointer<QRVTiravo_UIPointBase> (point)] (int itemID)
+                                                      target = SafePointer<QRVTiravo_UIPointBase> (point),
+                                                      rebuild = mRebuildCount] (int itemID)
     {
         if (itemID == 0)
             return;
 
-        juce::MessageManager::callAsync ([graph, target, itemID]
+        juce::MessageManager::callAsync ([graph, target, itemID, rebuild]
         {
-            if (graph != nullptr && target != nullptr)
+            if (graph != nullptr && target != nullptr && graph->mRebuildCount == rebuild)
                 graph->performFilterMenuItem (target.getComponent(), itemID);
         });
     });

@@ -91,6 +91,32 @@ void QRVTiravo_UIPath::mouseUp (const juce::MouseEvent& event)
 //==============================================================================
 void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record)
 {
+    _place (record);
+    mFilterPoint->mComponentShadow->toFront (false);
+    mFilterPoint->toFront (false);
+}
+
+void QRVTiravo_UIPath::placeAsBuilt (const QRVTiravo_DSPPath& record)
+{
+    mQdB = 20.0f * std::log10 (record.q);
+    mHoveredSegment = -1;
+    _place (record);
+}
+
+bool QRVTiravo_UIPath::showsRecord (const QRVTiravo_DSPPath& record) const
+{
+    if (mIsAddingPoint || mFilterPoint->isDraggingPosition() || mFilterPoint->isDraggingQ()
+        || mPlacedSize != _graphSize() || mPlacedRecord != record)
+        return false;
+
+    for (const auto* point : mPoints)
+        if (point->isDraggingPosition() || point->isDraggingQ())
+            return false;
+    return true;
+}
+
+void QRVTiravo_UIPath::_place (const QRVTiravo_DSPPath& record)
+{
     mFilterType = record.filterType;
     mRouting = record.routing;
     // Q passes through dB on screen: it is taken only when it changed, so that it does not drift.
@@ -117,21 +143,37 @@ void QRVTiravo_UIPath::placeFromRecord (const QRVTiravo_DSPPath& record)
     const auto& model = mGraph.getEditModel();
     const auto index = _index();
     const juce::Point<float> size ((float) model.getWidth(), (float) model.getHeight());
+    int layerTop = -1;
     for (int i = 0; i < mPoints.size(); ++i)
     {
         const auto& entry = record.points.getReference (i);
         auto& point = *mPoints[i];
         point.placeAt (model.getPointPosition (index, i));
         point.mControlPoint = juce::Point<float> (entry.controlX, entry.controlY) * size;
-        if (point.getParentComponent() == nullptr)
-            graph.addChildComponent (point);
+        if (point.getParentComponent() != nullptr)
+            continue;
+
+        // Above the morph points there (so in chain order), below every filter point; each goes
+        // in with its shadow behind it, two children.
+        if (layerTop < 0)
+            layerTop = QRVTiravo_UIPathPoint::layerTopIn (graph);
+        graph.addChildComponent (point, layerTop);
+        layerTop += 2;
     }
 
     updateMorphPosition();
     if (mFilterPoint->getParentComponent() == nullptr)
         graph.addChildComponent (*mFilterPoint);
-    mFilterPoint->mComponentShadow->toFront (false);
-    mFilterPoint->toFront (false);
+
+    if (mPlacedRecord != record)
+        mPlacedRecord = record;
+    mPlacedSize = _graphSize();
+}
+
+juce::Point<int> QRVTiravo_UIPath::_graphSize() const noexcept
+{
+    const auto& model = mGraph.getEditModel();
+    return { model.getWidth(), model.getHeight() };
 }
 
 bool QRVTiravo_UIPath::updateMorphPosition()

@@ -39,8 +39,16 @@ public:
     /** Brings the path to its record of the edit model (after one of its operations): type,
         routing and Q, morph points removed from or added at the end of the chain, every point
         placed where the model puts it with its record's control point, the filter point at the
-        Morph position. Records nothing. */
+        Morph position and brought to the front. Records nothing. */
     void placeFromRecord (const QRVTiravo_DSPPath& record);
+    /** Shows the record as a path built anew from it would (the graph's rebuild): placed as
+        placeFromRecord places, with the Q in dB taken from the record and no segment under the
+        mouse; the filter point keeps its place among the graph's children. Records nothing. */
+    void placeAsBuilt (const QRVTiravo_DSPPath& record);
+    /** Whether the path was last placed from this record at the graph's present size and holds
+        no gesture (a point held, a point being added): then placeAsBuilt shows what a path built
+        anew from the record shows. */
+    bool showsRecord (const QRVTiravo_DSPPath& record) const;
 
     /** Places the filter point at the Morph position of the chain, as the model computes it;
         whether it moved. */
@@ -63,6 +71,9 @@ public:
 
 private:
     int _index() const noexcept { return mGraph.indexOfPath (this); }
+    /** placeFromRecord without bringing the filter point to the front. */
+    void _place (const QRVTiravo_DSPPath& record);
+    juce::Point<int> _graphSize() const noexcept;
     int _segmentAt (const juce::MouseEvent& event) const;
 
     QRVProcessorInterface* mProcessorInterface = nullptr;
@@ -71,6 +82,9 @@ private:
     std::unique_ptr<QRVTiravo_UIMorphPoint> mFilterPoint;
     /** The grabbed segment's control point at the press, which a drag moves by the mouse's way. */
     juce::Point<int> mControlAtPress;
+    /** The record last placed, and the graph's size then. */
+    QRVTiravo_DSPPath mPlacedRecord;
+    juce::Point<int> mPlacedSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QRVTiravo_UIPath)
 };

@@ -16,6 +16,20 @@ bool QRVTiravo_UIPathPoint::isLastOfChain() const noexcept
     return record != nullptr && _locate().point == record->points.size() - 1;
 }
 
+int QRVTiravo_UIPathPoint::layerTopIn (const juce::Component& graph)
+{
+    // Looked for from the top, where the filter points lie: a few steps for thousands of points.
+    for (int i = graph.getNumChildComponents(); --i >= 0;)
+    {
+        const auto* child = graph.getChildComponent (i);
+        if (const auto* shadow = dynamic_cast<const QRVComponentShadow*> (child))
+            child = shadow->getTarget();
+        if (dynamic_cast<const QRVTiravo_UIPathPoint*> (child) != nullptr)
+            return i + 1;
+    }
+    return 0;
+}
+
 void QRVTiravo_UIPathPoint::paint (juce::Graphics& g)
 {
     using namespace QRVTiravo_Helpers;

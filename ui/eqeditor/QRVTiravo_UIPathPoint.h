@@ -16,6 +16,11 @@ public:
     /** Whether the point is the last of its chain, whose ring extends the chain. */
     bool isLastOfChain() const noexcept;
 
+    /** The index among the graph's children just above its topmost morph point (or that point's
+        shadow), 0 when it has none: new morph points go in there, so that every filter point stays
+        above every morph point. */
+    static int layerTopIn (const juce::Component& graph);
+
     juce::Point<float> mControlPoint;
 
 private:

@@ -114,8 +114,11 @@ bool QRVTiravo_UIPointBase::isInInnerArea (juce::Point<float> position) const no
 
 void QRVTiravo_UIPointBase::placeAt (juce::Point<float> exactPosition)
 {
+    // A rebuild places thousands of points where they stand already; the library's centring
+    // inverts the transform for each.
     mExactPosition = exactPosition;
-    setCentrePosition (exactPosition.roundToInt());
+    if (getPosition() != exactPosition.roundToInt())
+        setCentrePosition (exactPosition.roundToInt());
 }
 
 void QRVTiravo_UIPointBase::cancelPress()

@@ -643,8 +643,12 @@ void QRVTiravoEditModel::applyRecordedState (const State& state)
     mLastState.selectedPointIndex = state.selectedPointIndex;
     mLastState.yScale = mYScale;
 
+    // Selected before the hand-over, so that the view builds what it shows with the selection
+    // of the state; the view hears of it after.
+    mSelection = _selectionIn (state);
     handOver();
-    _restoreSelection (state.selectedPathIndex, state.selectedPointIndex);
+    if (mListener != nullptr)
+        mListener->editModelSelectionRestored();
 }
 
 //==============================================================================
@@ -758,17 +762,15 @@ void QRVTiravoEditModel::_fillSelection (State& state) const noexcept
                                    ? mSelection.point : -1;
 }
 
-void QRVTiravoEditModel::_restoreSelection (int path, int point)
+QRVTiravoEditModel::Selection QRVTiravoEditModel::_selectionIn (const State& state) const noexcept
 {
+    const auto path = state.selectedPathIndex;
+    const auto point = state.selectedPointIndex;
     if (! _isPath (path))
-        mSelection = {};
-    else if (point < 0)
-        mSelection = { path, filterPoint };
-    else if (point < mCurrentPaths[(size_t) path].points.size())
-        mSelection = { path, point };
-    else
-        mSelection = { path, noPoint };
-
-    if (mListener != nullptr)
-        mListener->editModelSelectionRestored();
+        return {};
+    if (point < 0)
+        return { path, filterPoint };
+    if (point < mCurrentPaths[(size_t) path].points.size())
+        return { path, point };
+    return { path, noPoint };
 }

@@ -57,7 +57,8 @@ public:
     public:
         virtual ~Listener() = default;
         /** A state was handed to the node; fromHistory inside an undo or redo, when the records
-            no longer match what the view shows. */
+            no longer match what the view shows. A recorded state's selection is the model's
+            already, and editModelSelectionRestored follows. */
         virtual void editModelHandedOver (bool fromHistory) = 0;
         /** The selection was set from a recorded state. */
         virtual void editModelSelectionRestored() = 0;
@@ -265,7 +266,8 @@ private:
     void _straightenSegment (QRVTiravo_DSPPath& path, int segment) const noexcept;
     bool _isPath (int path) const noexcept { return juce::isPositiveAndBelow (path, (int) mCurrentPaths.size()); }
     void _fillSelection (State& state) const noexcept;
-    void _restoreSelection (int path, int point);
+    /** The selection a recorded state restores, among the present records. */
+    Selection _selectionIn (const State& state) const noexcept;
 
     QRVTiravoNodeInterface* const mNode;
     Listener* mListener = nullptr;
