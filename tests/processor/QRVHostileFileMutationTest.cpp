@@ -49,6 +49,7 @@ namespace
 //   TIRAVO_MUTATION_SECONDS=300 TIRAVO_MUTATION_SEED=7 build-asan/tests/tiravo_processor_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*HostileFileMutation.HostStates'
 // The mutant being read lies in the working folder as <reader>.last-mutant, for a crash to leave.
+// TIRAVO_MUTATION_MP3=<an MP3 file> mutates that file for the sample reader instead of the WAV files.
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
@@ -200,6 +201,20 @@ juce::String locksOf (TiravoAudioProcessor& processor)
     return session.toXmlString();
 }
 
+/** The bytes as the file's whole content, in a new file renamed over it (as the product saves, and
+    so that the settings reader's memory of the last file it parsed never mistakes one for the
+    other); unlike File::replaceWithData, no bytes leave an empty file rather than none. */
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    if (! bytes.isEmpty())
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        return;
+    }
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.create().wasOk());
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -283,7 +298,7 @@ TEST (DISABLED_HostileFileMutation, Presets)
 
     runMutants ("preset", seeds, [&] (const juce::MemoryBlock& mutant, int index, bool& taken)
     {
-        ASSERT_TRUE (file.replaceWithData (mutant.getData(), mutant.getSize()));
+        writeBytes (file, mutant);
 
         juce::String refusal;
         int piecesLeft = 0;
@@ -339,7 +354,7 @@ TEST (DISABLED_HostileFileMutation, SubPresets)
 
     runMutants ("sub-preset", seeds, [&] (const juce::MemoryBlock& mutant, int index, bool& taken)
     {
-        ASSERT_TRUE (file.replaceWithData (mutant.getData(), mutant.getSize()));
+        writeBytes (file, mutant);
         const auto before = saveOf (processor);
         const auto lockedBefore = locksOf (processor);
 
@@ -356,7 +371,7 @@ TEST (DISABLED_HostileFileMutation, SubPresets)
 
         if (index % 50 == 49)
         {
-            ASSERT_TRUE (file.replaceWithData (seeds[1].getData(), seeds[1].getSize()));
+            writeBytes (file, seeds[1]);
             ASSERT_TRUE (subPresets.loadSubPreset (file, load, group, true));
         }
     });
@@ -375,7 +390,7 @@ TEST (DISABLED_HostileFileMutation, Settings)
 
     runMutants ("settings", seeds, [&] (const juce::MemoryBlock& mutant, int index, bool& taken)
     {
-        ASSERT_TRUE (file.replaceWithData (mutant.getData(), mutant.getSize()));
+        writeBytes (file, mutant);
         const auto before = settings.getGlobalValueTree().toXmlString();
 
         juce::String error;
@@ -400,7 +415,7 @@ TEST (DISABLED_HostileFileMutation, Settings)
         // A new instance starts on them now and then (its start is the slow part).
         if (index % 20 == 0)
         {
-            ASSERT_TRUE (file.replaceWithData (mutant.getData(), mutant.getSize()));
+            writeBytes (file, mutant);
             TiravoAudioProcessor another;
             another.prepareToPlay (sampleRate, blockSize);
             expectFiniteSound (another);
@@ -433,13 +448,19 @@ TEST (DISABLED_HostileFileMutation, Samples)
         seeds.push_back (data);
     }
 
-    const auto file = dataHome.getRoot().getChildFile ("Mutant.va_wav");
+    // An MP3 file of your own, when named, takes the WAV files' place (none is made here).
+    auto file = dataHome.getRoot().getChildFile ("Mutant.va_wav");
+    if (const char* mp3 = std::getenv ("TIRAVO_MUTATION_MP3"))
+    {
+        seeds = { bytesOf (juce::File (mp3)) };
+        file = file.withFileExtension ("va_mp3");
+    }
 
     runMutants ("sample", seeds, [&] (const juce::MemoryBlock& plain, int, bool& taken)
     {
         auto stored = plain;
         QRVCipherStreamInput::applyCipher (stored.getData(), stored.getSize());
-        ASSERT_TRUE (file.replaceWithData (stored.getData(), stored.getSize()));
+        writeBytes (file, stored);
 
         QRVInMemorySample sample (&formats);
         const auto result = sample.loadFile (file);
