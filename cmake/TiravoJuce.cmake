@@ -160,7 +160,7 @@ function(tiravo_use_patched_juce_units)
 endfunction()
 
 # JUCE's MP3 decoder (the patch file says what and why): its tables are built by the first frame
-# decoded, not when the library loads.
+# decoded, not when the library loads, and intensity stereo stays within the granule's lines.
 tiravo_patch_juce_module_file(juce_audio_formats codecs/juce_MP3AudioFormat.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_MP3AudioFormat_tables_on_first_use.patch")
 

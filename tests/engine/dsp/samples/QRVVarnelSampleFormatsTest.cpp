@@ -148,10 +148,62 @@ namespace
             return stream;
         }
 
+        /** Joint stereo with intensity stereo, 48 kHz, 320 kbit/s: every granule of both channels
+            holds ones in all 576 lines (the count1 region, table B, whose code for four ones is
+            "0000", each followed by four sign bits "0000": all zero bytes). The right channel's
+            values thus reach the granule's last band, which leaves intensity stereo no band to
+            work on. */
+        static juce::MemoryBlock makeIntensityStereoStream (int frameCount)
+        {
+            juce::MemoryBlock stream;
+
+            for (int frame = 0; frame < frameCount; ++frame)
+            {
+                Layer3Writer writer (960); // 144 · 320000 / 48000
+                // Header: sync, MPEG-1, Layer III, no CRC, 320 kbit/s, 48 kHz, joint stereo, intensity on.
+                writer.put (0x7ff, 11);
+                writer.put (3, 2);
+                writer.put (1, 2);
+                writer.put (1, 1);
+                writer.put (14, 4);
+                writer.put (1, 2);
+                writer.put (0, 2);
+                writer.put (1, 2);
+                writer.put (1, 2);
+                writer.put (0, 4);
+
+                writer.put (0, 9); // main data starts here
+                writer.put (0, 3);
+                writer.put (0, 8); // no scale factors shared
+
+                for (int granuleAndChannel = 0; granuleAndChannel < 4; ++granuleAndChannel)
+                {
+                    writer.put (576 / 4 * 8, 12); // part2_3_length: 144 quadruples, no scale factor bits
+                    writer.put (0, 9);            // big_values: none
+                    writer.put (210, 8);          // global_gain
+                    writer.put (0, 4);            // scalefac_compress: slen 0 / 0
+                    writer.put (0, 1);            // long blocks
+                    writer.put (0, 15);           // table_select
+                    writer.put (0, 4);            // region0_count
+                    writer.put (0, 3);            // region1_count
+                    writer.put (0, 1);            // preflag
+                    writer.put (0, 1);            // scalefac_scale
+                    writer.put (1, 1);            // count1table_select: table B
+                }
+
+                EXPECT_EQ (writer.mBit, (4 + 32) * 8);
+                stream.append (writer.mBytes.data(), writer.mBytes.size());
+            }
+
+            return stream;
+        }
+
     private:
         static constexpr int FrameBytes = 96; // 144 · 32000 / 48000
 
-        std::vector<juce::uint8> mBytes = std::vector<juce::uint8> (FrameBytes, 0);
+        explicit Layer3Writer (int frameBytes = FrameBytes) : mBytes ((size_t) frameBytes, 0) {}
+
+        std::vector<juce::uint8> mBytes;
         int mBit = 0;
 
         void put (unsigned int value, int bits)
@@ -534,6 +586,27 @@ TEST (QRVVarnelFormats, ScrambledMp3ReadsBackTheSamplesOfThePlainStream)
     // The fixture decodes to sound, not silence, and both paths decode it identically.
     EXPECT_GT (expected.getRMSLevel (0, 0, expected.getNumSamples()), 1e-3f);
     EXPECT_TRUE (buffersEqual (decoded, expected));
+}
+
+TEST (QRVVarnelFormats, Mp3WhoseRightChannelFillsTheGranuleIsDecodedWithinIt)
+{
+    // Intensity stereo starts at the band after the right channel's last value: here there is
+    // none, and JUCE's decoder wrote past the granule's lines (the ASan build stops there).
+    QRVTemporaryDataHome home;
+    const juce::MemoryBlock mp3Data = Layer3Writer::makeIntensityStereoStream (8);
+    const juce::File file = home.getRoot().getChildFile ("filled.va_mp3");
+    ASSERT_TRUE (file.replaceWithData (scrambled (mp3Data).getData(), mp3Data.getSize()));
+
+    QRVVarnelMP3Format format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+
+    juce::AudioBuffer<float> decoded (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&decoded, 0, decoded.getNumSamples(), 0, true, true));
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < decoded.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (decoded.getSample (channel, i)));
 }
 
 } // namespace
