@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "QRVBareBiquadCascade.h"
+#include "QRVBlockTimes.h"
 
 #include "engine/dsp/filters/QRVTiravo.h"
 #include "engine/dsp/QRVSimdSupport.h"
@@ -37,19 +38,6 @@ namespace
 {
     constexpr float sampleRate = 88200.0f;
     constexpr int blockSize = 512;
-
-    /** Block times kept for the median: the first ones of a run, reserved before timing. */
-    constexpr size_t maximumTimesKept = 1 << 18;
-
-    double _median (std::vector<double> times)
-    {
-        if (times.empty())
-            return 0.0;
-
-        const auto middle = times.begin() + (std::ptrdiff_t) (times.size() / 2);
-        std::nth_element (times.begin(), middle, times.end());
-        return *middle;
-    }
 
     /** Stereo peaks spread over the spectrum, each with a morph point elsewhere. */
     std::vector<QRVTiravo_DSPPath> makePaths (int count)
@@ -151,7 +139,7 @@ namespace
         double bankSeconds = 0.0, bareSeconds = 0.0;
         int64_t block = 0;
         std::vector<double> bankBlocks;
-        bankBlocks.reserve (maximumTimesKept);
+        bankBlocks.reserve (QRVBlockTimes::maximumKept);
 
         for (auto _ : state)
         {
@@ -184,7 +172,7 @@ namespace
 
             const double bankBlock = std::chrono::duration<double> (middle - start).count();
             bankSeconds += bankBlock;
-            if (bankBlocks.size() < maximumTimesKept)
+            if (bankBlocks.size() < QRVBlockTimes::maximumKept)
                 bankBlocks.push_back (bankBlock);
             bareSeconds += std::chrono::duration<double> (end - bareStart).count();
             state.SetIterationTime (bankBlock);
@@ -194,7 +182,7 @@ namespace
         state.counters["ns_per_stereo_sample"] = bankSeconds * 1.0e9 / stereoSamples;
         state.counters["bare_ns_per_stereo_sample"] = bareSeconds * 1.0e9 / stereoSamples;
         state.counters["ratio"] = bareSeconds > 0.0 ? bankSeconds / bareSeconds : 0.0;
-        state.counters["median_block_ns"] = _median (bankBlocks) * 1.0e9;
+        state.counters["median_block_ns"] = QRVBlockTimes::median (bankBlocks) * 1.0e9;
         state.SetItemsProcessed (state.iterations() * blockSize);
 
         QRVSimdSupport::setAvx512Allowed (true);

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "QRVBlockTimes.h"
+
 #include "core/locator/QRVAudioGraphManagerInterface.h"
 #include "definitions/QRVParameters.h"
 #include "definitions/QRVTiravoNodeInfo.h"
@@ -55,19 +57,6 @@ namespace
 namespace
 {
     constexpr int effectNodeId = 3;
-
-    /** Block times kept for the medians: the first ones of a run, reserved before timing. */
-    constexpr size_t maximumTimesKept = 1 << 18;
-
-    double _median (std::vector<double> times)
-    {
-        if (times.empty())
-            return 0.0;
-
-        const auto middle = times.begin() + (std::ptrdiff_t) (times.size() / 2);
-        std::nth_element (times.begin(), middle, times.end());
-        return *middle;
-    }
     const juce::String lspUri { "http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo" };
 
     /** The x of a frequency on the equaliser's axis (10 Hz .. 22 kHz, 1000^x). */
@@ -319,14 +308,14 @@ namespace
         juce::ScopedNoDenormals noDenormals;
         double oursSeconds = 0.0, referenceSeconds = 0.0, peerSeconds = 0.0;
         std::vector<double> oursBlocks, referenceBlocks;
-        oursBlocks.reserve (maximumTimesKept);
-        referenceBlocks.reserve (maximumTimesKept);
+        oursBlocks.reserve (QRVBlockTimes::maximumKept);
+        referenceBlocks.reserve (QRVBlockTimes::maximumKept);
 
         auto timeReference = [&]
         {
             const double seconds = timeBlock ([&] { reference->processor.processBlock (buffer, midi); });
             referenceSeconds += seconds;
-            if (referenceBlocks.size() < maximumTimesKept)
+            if (referenceBlocks.size() < QRVBlockTimes::maximumKept)
                 referenceBlocks.push_back (seconds);
         };
 
@@ -344,7 +333,7 @@ namespace
 
             const double oursBlock = timeBlock ([&] { ours.processor.processBlock (buffer, midi); });
             oursSeconds += oursBlock;
-            if (oursBlocks.size() < maximumTimesKept)
+            if (oursBlocks.size() < QRVBlockTimes::maximumKept)
                 oursBlocks.push_back (oursBlock);
             state.SetIterationTime (oursBlock);
 
@@ -364,8 +353,8 @@ namespace
             state.counters["reference_ns_per_stereo_sample"] = referenceSeconds * 1.0e9 / samples;
             state.counters[morphing ? "ratio_to_still" : "ratio_to_off"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
 
-            const double referenceMedian = _median (referenceBlocks);
-            state.counters[morphing ? "median_ratio_to_still" : "median_ratio_to_off"] = referenceMedian > 0.0 ? _median (oursBlocks) / referenceMedian : 0.0;
+            const double referenceMedian = QRVBlockTimes::median (referenceBlocks);
+            state.counters[morphing ? "median_ratio_to_still" : "median_ratio_to_off"] = referenceMedian > 0.0 ? QRVBlockTimes::median (oursBlocks) / referenceMedian : 0.0;
         }
 
         if (peer == nullptr)

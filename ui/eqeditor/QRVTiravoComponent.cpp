@@ -8,6 +8,22 @@
 #include <cmath>
 #include <utility>
 
+namespace
+{
+    /** Shows or hides a filter's points as its selection says; whether that changed it. */
+    bool _showPathSelected (QRVTiravo_UIPath& path, bool selected)
+    {
+        if (selected == path.mIsSelected)
+            return false;
+
+        path.mIsSelected = selected;
+        for (int i = 0; i < path.getNumPoints(); ++i)
+            path.getPoint (i)->setVisible (selected);
+
+        return true;
+    }
+}
+
 QRVTiravoComponent::QRVTiravoComponent (QRVProcessorInterface* processorInterface, int nodeID)
     : QRVComponent (processorInterface),
       mNode (QRVTiravoNodeInterface::find (processorInterface, nodeID)),
@@ -71,13 +87,8 @@ void QRVTiravoComponent::setCurrentSelection (QRVTiravo_UIPath* path, QRVTiravo_
 
     for (auto& candidate : mPaths)
     {
-        const bool shouldBeSelected = candidate.get() == path;
-        if (shouldBeSelected == candidate->mIsSelected)
+        if (! _showPathSelected (*candidate, candidate.get() == path))
             continue;
-
-        candidate->mIsSelected = shouldBeSelected;
-        for (int i = 0; i < candidate->getNumPoints(); ++i)
-            candidate->getPoint (i)->setVisible (shouldBeSelected);
 
         candidate->getFilterPoint()->mComponentShadow->toFront (false);
         candidate->getFilterPoint()->toFront (false);
@@ -460,15 +471,7 @@ void QRVTiravoComponent::_rebuildFromModel()
 void QRVTiravoComponent::_showRebuiltSelection (QRVTiravo_UIPath* path, QRVTiravo_UIPointBase* point)
 {
     for (auto& candidate : mPaths)
-    {
-        const bool shouldBeSelected = candidate.get() == path;
-        if (shouldBeSelected == candidate->mIsSelected)
-            continue;
-
-        candidate->mIsSelected = shouldBeSelected;
-        for (int i = 0; i < candidate->getNumPoints(); ++i)
-            candidate->getPoint (i)->setVisible (shouldBeSelected);
-    }
+        _showPathSelected (*candidate, candidate.get() == path);
 
     mSelectedPath = path;
     mSelectedPoint = point;
