@@ -22,8 +22,14 @@ namespace
 // holds is read back through its own save.
 
 /** The app's address space may grow to this: its own is some 800 MB at start, so a read that
-    never ends (a link to /dev/zero) fails the app, not the machine. */
+    never ends (a link to /dev/zero) fails the app, not the machine. Built with AddressSanitizer,
+    the app reserves terabytes of shadow memory at start, so it gets no such bound there (it
+    could not start under one); the app refuses that link before it reads. */
+#if defined (__SANITIZE_ADDRESS__)
+constexpr long addressSpaceKilobytes = 0;
+#else
 constexpr long addressSpaceKilobytes = 2560L * 1024;
+#endif
 
 /** The options button lies in the window's title bar, 8 pixels from its left and 6 from its top. */
 const juce::Point<int> optionsButton { 38, 14 };
@@ -48,7 +54,7 @@ class StandaloneApp
 public:
     StandaloneApp (QRVXServerInput& x, const juce::File& errors, long maximumFileBytes = 0) : mX (x), mErrors (errors)
     {
-        juce::String limits = "ulimit -v " + juce::String (addressSpaceKilobytes);
+        juce::String limits = addressSpaceKilobytes > 0 ? "ulimit -v " + juce::String (addressSpaceKilobytes) : juce::String (":");
         juce::String exec = "exec \"$0\"";
         if (maximumFileBytes > 0)
         {
