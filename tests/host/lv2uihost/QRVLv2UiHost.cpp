@@ -616,6 +616,29 @@ int _reopenedWhilePlaying (HostedInstance& host)
     return 0;
 }
 
+/** A session of two instances: one played with its UI open while a worker thread saves its state
+    and the other is freed on a thread of its own, `whileOpen` meanwhile on this thread once the UI
+    has made its requests; then the audio stopped and the UI and the instance checked and freed. */
+template <typename WhileOpen>
+int _playedBesideAnother (Library& library, UriMap& uris, Display* display, WhileOpen&& whileOpen)
+{
+    HostedInstance played (library, uris, display), other (library, uris, display);
+    if (! played.makeInstance() || ! other.makeInstance() || ! played.makeUi())
+        return _fail ("the instances or the UI could not be made");
+    played.startPlaying();
+    HostedInstance::State saved;
+    std::thread saving ([&] { saved = played.save(); });
+    std::thread freeing ([&] { other.freeInstance(); });
+    played.idleUntilRequests (1, 10000);
+    whileOpen (played);
+    saving.join();
+    freeing.join();
+    played.stopPlaying();
+    if (saved.empty())
+        return _fail ("the state saved while the UI was open is empty");
+    return _checkedAndFreed (played, true) != 0 ? 1 : 0;
+}
+
 /** opened-beside-another-<n>: n sessions of two instances, one played with its UI open while its
     state is saved on a worker thread and the other is freed on a thread of its own, with the host
     going on a while without instances between them; every UI must paint. */
@@ -624,21 +647,7 @@ int _openedBesideAnother (Library& library, UriMap& uris, Display* display, int 
     int blank = 0;
     for (int session = 0; session < sessions; ++session)
     {
-        HostedInstance played (library, uris, display), other (library, uris, display);
-        if (! played.makeInstance() || ! other.makeInstance() || ! played.makeUi())
-            return _fail ("the instances or the UI could not be made");
-        played.startPlaying();
-        HostedInstance::State saved;
-        std::thread saving ([&] { saved = played.save(); });
-        std::thread freeing ([&] { other.freeInstance(); });
-        played.idleUntilRequests (1, 10000);
-        blank += played.idleUntilPainted() ? 0 : 1;
-        saving.join();
-        freeing.join();
-        played.stopPlaying();
-        if (saved.empty())
-            return _fail ("the state saved while the UI was open is empty");
-        if (_checkedAndFreed (played, true) != 0)
+        if (_playedBesideAnother (library, uris, display, [&] (HostedInstance& played) { blank += played.idleUntilPainted() ? 0 : 1; }) != 0)
             return 1;
         std::this_thread::sleep_for (std::chrono::milliseconds (1500));
     }
@@ -681,24 +690,8 @@ bool _isMapped (const std::string& folder)
     library closed. */
 int _sessionThenUnload (Library& library, UriMap& uris, Display* display)
 {
-    {
-        HostedInstance played (library, uris, display), other (library, uris, display);
-        if (! played.makeInstance() || ! other.makeInstance() || ! played.makeUi())
-            return _fail ("the instances or the UI could not be made");
-        played.startPlaying();
-        HostedInstance::State saved;
-        std::thread saving ([&] { saved = played.save(); });
-        std::thread freeing ([&] { other.freeInstance(); });
-        played.idleUntilRequests (1, 10000);
-        played.idleFor (500);
-        saving.join();
-        freeing.join();
-        played.stopPlaying();
-        if (saved.empty())
-            return _fail ("the state saved while the UI was open is empty");
-        if (_checkedAndFreed (played, true) != 0)
-            return 1;
-    }
+    if (_playedBesideAnother (library, uris, display, [] (HostedInstance& played) { played.idleFor (500); }) != 0)
+        return 1;
     if (! library.unload())
         return _fail ("the library could not be closed");
     return 0;
