@@ -1079,15 +1079,16 @@ namespace
             }
             else
             {
-                // Where every path works (no masks) for at least pairedSteps steps, the sets take
-                // two steps at once every other sample, which spares the sections half the
+                // Where every path works (no masks) long enough, the sets take several steps at
+                // once every few samples (a stride), which spares the sections most of the
                 // additions of the ramps: every set still lies on the line from the segment's
-                // start to its end (so it stays stable), one sample in two a step ahead of where
-                // the ramp stands, and the sets stand where they would after the last pair. A
+                // start to its end (so it stays stable), at most stride - 1 steps ahead of where
+                // the ramp stands, and the sets stand where they would after the last stride. A
                 // step ahead is the ramp's move in one sample: over a long segment (a slow glide)
                 // a small part of how far the sets may stray from the exact ones within a control
-                // interval, but over short ones (fast glides) as much as that stray itself, so
-                // those take every step. QRVTiravoTest holds the samples to the exact glide's.
+                // interval, but over short ones (fast glides) as much as that stray itself. So a
+                // stride goes at most one step ahead per leadSteps steps of the segment, and short
+                // segments take every step. QRVTiravoTest holds the samples to the exact glide's.
                 auto scaleSteps = [vectors, numVectors] (double factor)
                 {
                     const D f = QRVIIRRecipeHelpers::c<D> (factor);
@@ -1102,21 +1103,24 @@ namespace
                     }
                 };
 
+                constexpr int leadSteps = 64;
+                const int length = last - first;
+                const int stride = length >= 3 * leadSteps ? 4 : length >= leadSteps ? 2 : 1;
                 int t = first;
 
-                constexpr int pairedSteps = 64;
-
-                if (last - first >= pairedSteps)
+                if (stride > 1)
                 {
-                    scaleSteps (2.0);      // exact: a power of two
+                    scaleSteps ((double) stride);      // exact: a power of two
 
-                    for (; t + 1 < last; t += 2)
+                    for (; t + stride <= last; t += stride)
                     {
                         stepAt (t, Add {});
-                        stepAt (t + 1, Hold {});
+
+                        for (int k = 1; k < stride; ++k)
+                            stepAt (t + k, Hold {});
                     }
 
-                    scaleSteps (0.5);
+                    scaleSteps (1.0 / stride);
                 }
 
                 for (; t < last; ++t)

@@ -21,8 +21,8 @@
     interval (see controlInterval), and where a glide stops or a frequency reaches the filter's top
     clamp, so that no segment spans the corner where a set stops moving. Within a segment every
     coefficient of the form the sections run (at AVX-512 b0, b1 - a1 b0, b2 - a2 b0, a1, a2; at AVX2
-    b0 to a2) moves by the same step each sample (in a long one, where every path works, by two
-    steps every other sample); the next segment's sets are made ahead, while the sections run. A
+    b0 to a2) moves by the same step each sample (in a long one, where every path works, by two or
+    four steps every other or fourth sample); the next segment's sets are made ahead, while the sections run. A
     linear ramp between two stable sets stays stable: (a1, a2) keeps within the stability triangle
     |a2| < 1, |a1| < 1 + a2, which is convex, so every point on the line between two points inside
     it is inside it too. The first sample of a run takes the exact set of its own tick (so that a

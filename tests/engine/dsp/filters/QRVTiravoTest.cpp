@@ -1560,15 +1560,16 @@ TEST (QRVTiravo, NarrowGlidesAtTheBottomOfTheRangeMatchSamplePairs)
 // While Morph moves every block, every filter's frequency, Q and gain glide through whole blocks.
 // For path lists that do so, and for ones with a glide towards the top of the range (where the
 // clamp bites), a path whose gain stands still while the others glide, a glide that ends inside a
-// block, and spread, the samples stay within what the ramps allow of processSamplePair's, and the
-// glides and sets left in the filters are bit for bit its own.
+// block, spread, and glides slow enough that the sets take several steps at once, the samples
+// stay within what the ramps allow of processSamplePair's, and the glides and sets left in the
+// filters are bit for bit its own.
 TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
 {
     // Shift 0.3 moves the highest paths past 22 kHz: at 44.1 kHz the filter's clamp (21939.75 Hz)
     // then holds them.
     // Side by side, the paths' mean strays by at most what the worst path does, within the
     // bound for as many paths in series.
-    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; bool parallel; };
+    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; bool parallel; float morphStep = 0.12f; };
     const Case cases[] {
         { "gliding through", rate, false, false, 0.0f, 512, 0.0f, false },
         { "towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f, false },
@@ -1578,6 +1579,9 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
         { "side by side", rate, false, false, 0.0f, 512, 0.0f, true },
         { "side by side, towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f, true },
         { "side by side, one gain still, spread", rate, false, true, -0.4f, 700, 0.0f, true },
+        // Slow glides: segments long enough that the sets take several steps at once.
+        { "gliding slowly", rate, false, false, 0.0f, 1024, 0.0f, false, 0.004f },
+        { "side by side, gliding slowly, spread", rate, false, false, 0.2f, 1024, 0.0f, true, 0.004f },
     };
 
     for (const auto kernels : allKernels)
@@ -1616,7 +1620,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                 for (int block = 0; block < 6; ++block)
                 {
                     Macros macros;
-                    macros.morph = 0.2f + 0.12f * (float) block;
+                    macros.morph = 0.2f + c.morphStep * (float) block;
                     macros.spread = c.spread;
                     macros.offset = c.offset;
                     place (byBlock, macros, c.parallel, -1, false);
