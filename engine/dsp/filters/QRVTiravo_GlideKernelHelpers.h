@@ -1290,28 +1290,32 @@ namespace
             return L::dblend (c<D> (0.0), rate, runningLanes (ramp));
         }
 
-        /** How far a linear gain lifts or cuts, as the sets are made from it: the larger of
-            sqrt (gain) and its inverse. */
+        /** How far a glide's linear gain lifts or cuts at most, as the sets are made from it: the
+            larger of sqrt (gain) and its inverse, at either end (one root and one division: the
+            root of the larger of the higher gain and the lower one's inverse). */
         __attribute__ ((always_inline))
-        static inline D depthOf (F linear) noexcept
+        static inline D depthOf (const Ramp& gain) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
-            const D root = QRVIIRRecipeHelpers::sqrt (sanitised (L::widen (linear), 1.0, lowestGain, highestGain));
-            return larger (root, div (c<D> (1.0), root));
+            const D value = sanitised (L::widen (gain.value), 1.0, lowestGain, highestGain);
+            const D target = sanitised (L::widen (gain.target), 1.0, lowestGain, highestGain);
+            return QRVIIRRecipeHelpers::sqrt (larger (larger (value, target), div (c<D> (1.0), smaller (value, target))));
         }
 
         /** The control interval of a run, and the one across a stop (into acrossAStop): the
-            shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeed
+            shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeeds
             goes by, and the speeds, are made from the loaded glides a group at a time, in double
             as a filter at a time would make them (std::min (a, b) is b < a ? b : a, std::max (a, b)
-            a < b ? b : a). */
+            a < b ? b : a), within a rounding or two: the run's intervals are the slowest of eight
+            or more divisions and roots of whole vectors, which it spares where it can (the angle
+            from 2 pi / rate, the depth with one of each). */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
-            // The intervals of the fastest glide; one that cannot be measured (not finite, or
+            // The intervals of the fastest glides; one that cannot be measured (not finite, or
             // negative) takes the shortest.
-            double fastest = 0.0;
+            QRVTiravo_GlideRun::Speeds fastest;
             bool measurable = true;
 
             const D zero = c<D> (0.0), one = c<D> (1.0), two = c<D> (2.0);
@@ -1333,22 +1337,25 @@ namespace
                 // The highest frequency of the glide, on either channel.
                 const D widest = add (one, mul (two, larger (L::dabs (L::widen (spread.value)), L::dabs (L::widen (spread.target)))));
                 const D highest = smaller (L::widen (g.highestFrequency), mul (widest, larger (L::widen (frequency.value), L::widen (frequency.target))));
-                const D angle = div (mul (c<D> (2.0 * pi), highest), g.sampleRate);
+                const D angle = mul (highest, g.twoPiOverRate);
 
                 const Ramp& gain = g.ramps[Filter::gainIndex];
-                const D depth = larger (depthOf (gain.value), depthOf (gain.target));
-                alignas (64) double speeds[lanes];
-                L::dstore (speeds, QRVTiravo_GlideSpeedHelpers::glideSpeed (frequencyRate, relativeRate (q), relativeRate (gain), largestQ, angle,
-                                                                            depth, g.peakLanes));
+                const D depth = depthOf (gain);
+                const auto speeds = QRVTiravo_GlideSpeedHelpers::glideSpeeds (frequencyRate, relativeRate (q), relativeRate (gain), largestQ, angle,
+                                                                              depth, g.peakLanes);
+                alignas (64) double within[lanes], across[lanes];
+                L::dstore (within, speeds.withinAGlide);
+                L::dstore (across, speeds.acrossAStop);
 
                 for (int lane = 0; lane < lanes && j * lanes + lane < run.numPaths; ++lane)
                 {
-                    measurable = measurable && speeds[lane] >= 0.0 && std::isfinite (speeds[lane]);
-                    fastest = std::max (fastest, speeds[lane]);
+                    measurable = measurable && within[lane] >= 0.0 && std::isfinite (within[lane]) && across[lane] >= 0.0 && std::isfinite (across[lane]);
+                    fastest.withinAGlide = std::max (fastest.withinAGlide, within[lane]);
+                    fastest.acrossAStop = std::max (fastest.acrossAStop, across[lane]);
                 }
             }
 
-            const auto intervals = measurable ? QRVTiravo_GlideRun::intervalsForSpeed (fastest) : QRVTiravo_GlideRun::Intervals {};
+            const auto intervals = measurable ? QRVTiravo_GlideRun::intervalsForSpeeds (fastest) : QRVTiravo_GlideRun::Intervals {};
             acrossAStop = intervals.acrossAStop;
             return intervals.withinAGlide;
         }

@@ -94,10 +94,16 @@ public:
 
     static Intervals controlIntervals (const Glide& glide) noexcept;
 
-    /** What controlIntervals goes by: how fast a glide moves the filter's response. The intervals
-        shorten as it grows, so the intervals of the fastest of several glides suit them all. */
-    static double glideSpeed (const Glide& glide) noexcept;
-    static Intervals intervalsForSpeed (double speed) noexcept;
+    /** What controlIntervals goes by: how fast a glide moves the filter's response, for each of
+        the two intervals (QRVTiravo_GlideSpeedHelpers::glideSpeeds). The intervals shorten as
+        their speeds grow, so the intervals of the fastest of several glides suit them all. */
+    struct Speeds
+    {
+        double withinAGlide = 0.0, acrossAStop = 0.0;
+    };
+
+    static Speeds glideSpeeds (const Glide& glide) noexcept;
+    static Intervals intervalsForSpeeds (const Speeds& speeds) noexcept;
 
     /** Whether the run can take these stages: minimumPaths to maximumPaths of them, every
         routing stereo, every filter a prepared peak, low shelf or high shelf whose sections

@@ -23,20 +23,21 @@ namespace
 
 QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::controlIntervals (const Glide& glide) noexcept
 {
-    return intervalsForSpeed (glideSpeed (glide));
+    return intervalsForSpeeds (glideSpeeds (glide));
 }
 
-double QRVTiravo_GlideRun::glideSpeed (const Glide& glide) noexcept
+QRVTiravo_GlideRun::Speeds QRVTiravo_GlideRun::glideSpeeds (const Glide& glide) noexcept
 {
-    return QRVTiravo_GlideSpeedHelpers::glideSpeed (glide.frequencyRate, glide.qRate, glide.gainRate, glide.q, glide.highestAngle,
-                                                    glide.depth, ! glide.shelf);
+    const auto speeds = QRVTiravo_GlideSpeedHelpers::glideSpeeds (glide.frequencyRate, glide.qRate, glide.gainRate, glide.q, glide.highestAngle,
+                                                                   glide.depth, ! glide.shelf);
+    return { speeds.withinAGlide, speeds.acrossAStop };
 }
 
-QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::intervalsForSpeed (double speed) noexcept
+QRVTiravo_GlideRun::Intervals QRVTiravo_GlideRun::intervalsForSpeeds (const Speeds& speeds) noexcept
 {
     // Across a stop the ramp strays in proportion to how far the filter moves within it, not the
     // square of it: within 0.04 dB with a fifteenth of the limit.
-    return { _intervalForSpeed (speed, 0.2), _intervalForSpeed (speed, 0.2 / 15.0) };
+    return { _intervalForSpeed (speeds.withinAGlide, 0.2), _intervalForSpeed (speeds.acrossAStop, 0.2 / 15.0) };
 }
 
 int QRVTiravo_GlideRun::controlInterval (const Glide& glide, bool acrossAStop) noexcept

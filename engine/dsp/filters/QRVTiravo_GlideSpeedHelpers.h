@@ -2,10 +2,10 @@
 
 #include "engine/dsp/filters/QRVIIRRecipeHelpers.h"
 
-/** QRVTiravo_GlideRun::glideSpeed as a template over QRVIIRRecipeHelpers' primitives: one glide
+/** QRVTiravo_GlideRun::glideSpeeds as a template over QRVIIRRecipeHelpers' primitives: one glide
     (double, bool) for the scalar form, or a vector of them for the gliding run's kernels, which
     weigh every filter of a group at once. Every lane does the scalar operations in the same order,
-    so every width finds the same speed, and so the same control intervals.
+    so every width finds the same speeds, and so the same control intervals.
 
     Like QRVIIRRecipeHelpers, the templates have internal linkage and are compiled for the
     instruction set of the "#pragma GCC target" region the including file puts them in, without
@@ -39,6 +39,13 @@ namespace
         return select (less (w, c<D> (0.5)), series, div (w, sine));
     }
 
+    /** How fast a glide moves the filter's response, within a glide and across a stop. */
+    template <typename D>
+    struct Speeds
+    {
+        D withinAGlide, acrossAStop;
+    };
+
     /** How fast a glide moves the filter's response (see QRVTiravo_GlideRun::Glide for what the
         arguments are; peak is a mask, true for a peak and false for a low or high shelf).
 
@@ -55,24 +62,45 @@ namespace
         for thousands of random glides of every mode, at 44.1 to 192 kHz, 10 Hz to 22 kHz, Q 0.05
         to 60 and gains to +-72 dB, and checked on as many others: they needed at most 0.76 for
         peaks and 0.83 for shelves (0.73 and 0.82 on the glides they were checked on).
-        QRVTiravoGlideRampTest holds them to 0.05 dB. */
+
+        A peak of Q 1 to 2 moving along the frequency axis within a glide counts 2 sqrt (Q)
+        times, not 2 Q: there the intervals that keep pure frequency glides within 0.05 dB shrink
+        as 1 / sqrt (Q) (at Q 1.6 and 3 to 36 dB 1.5 to 3.1 times those that 2 Q gave, against 1.15
+        to 2.4 at Q 1). Beyond Q 2 the weight goes on from there as Q - 0.59, so that sharper
+        peaks gain little: over them the intervals measured seem to shrink as 1 / sqrt (Q) too,
+        but a peak much narrower than the measuring grid's spacing (a ninth of an octave) hides
+        the worst of its stray between the grid's frequencies, and high and deep ones near half
+        the rate strayed beyond 0.05 dB at such intervals. A shelf's intervals shrink as 1 / Q
+        (2.5 times as short at Q 4 as at Q 1). Across a stop the ramp strays in proportion to the move
+        itself, not its square, so there the move counts 2 Q times for every mode. Random glides
+        drawn as for the weights, but peaks of Q 1 to 2 alone, stayed within 0.04 dB as well.
+        QRVTiravoGlideRampTest holds both intervals to 0.05 dB. */
     template <typename D, typename Mask>
     __attribute__ ((always_inline))
-    inline D glideSpeed (D frequencyRate, D qRate, D gainRate, D largestQ, D highestAngle, D depth, Mask peak) noexcept
+    inline Speeds<D> glideSpeeds (D frequencyRate, D qRate, D gainRate, D largestQ, D highestAngle, D depth, Mask peak) noexcept
     {
         const D zero = c<D> (0.0);
         const D angle = clamp (highestAngle, c<D> (1.0e-3), c<D> (3.14));
         const D q = raisedTo (largestQ, c<D> (1.0));
+        const D rootQ = QRVIIRRecipeHelpers::sqrt (q);
         const D rootRate = add (frequencyRate, select (peak, zero, mul (c<D> (0.25), gainRate)));
         const D widthRate = add (qRate, select (peak, mul (c<D> (0.5), gainRate), zero));
-        const D moving = add (add (mul (mul (mul (c<D> (2.0), q), angleOverSine (angle)), rootRate), mul (QRVIIRRecipeHelpers::sqrt (q), widthRate)),
-                              gainRate);
+        const D sharpening = angleOverSine (angle);
+        auto moving = [&] (D alongQ) __attribute__ ((always_inline))
+        {
+            return add (add (mul (mul (mul (c<D> (2.0), alongQ), sharpening), rootRate), mul (rootQ, widthRate)), gainRate);
+        };
 
         constexpr double sixDecibels = 1.4125375446227544;   // sqrt (gain) of 6 dB
-        const D relativeDepth = div (depth, c<D> (sixDecibels));
+        const D relativeDepth = mul (depth, c<D> (1.0 / sixDecibels));
         const D depthFactor = select (less (c<D> (1.0), relativeDepth), relativeDepth, c<D> (1.0));   // std::max (1.0, relativeDepth)
+        const D weight = mul (select (peak, c<D> (0.8), c<D> (0.9)), depthFactor);
 
-        return mul (mul (select (peak, c<D> (0.8), c<D> (0.9)), depthFactor), moving);
+        // A peak's Q along the frequency axis: sqrt (Q) up to Q 2, Q - (2 - sqrt (2)) beyond.
+        constexpr double rootTwoShortfall = 2.0 - 1.4142135623730951;
+        const D shortfall = sub (q, rootQ);
+        const D alongQ = sub (q, select (less (c<D> (rootTwoShortfall), shortfall), c<D> (rootTwoShortfall), shortfall));
+        return { mul (weight, moving (select (peak, alongQ, q))), mul (weight, moving (q)) };
     }
 }
 }

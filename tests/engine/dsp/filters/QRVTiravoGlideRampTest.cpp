@@ -235,9 +235,10 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
 // every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
 // without oversampling). A slow glide (a step of a Morph sweep) takes an interval as long as the
 // whole glide. The same with segments that a glide's stop falls inside, at the interval across a
-// stop. Both forms. Measured: at most 0.024 dB (a low shelf gliding an octave and from +6 to
-// -6 dB), and 0.016 dB across a stop. The deep cut and the sharp shelf strayed 0.17 dB and
-// 0.9 dB while the intervals took no account of the depth and of a shelf's gain.
+// stop. Both forms. Measured: at most 0.025 dB (a peak moved by Morph along a strongly bent
+// segment, at 96 kHz), and 0.017 dB across a stop (a high shelf moved so). The deep cut and the
+// sharp shelf strayed 0.17 dB and 0.9 dB while the intervals took no account of the depth and of
+// a shelf's gain.
 TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredthsOfADecibel)
 {
     const double rates[] { 44100.0, 48000.0, 96000.0 };
@@ -256,6 +257,7 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
         { { 20000.0f, 22000.0f }, { 1.2f, 1.2f }, { 6.0f, 6.0f }, false },
         { { 275.0f, 81.0f }, { 0.6f, 0.6f }, { -34.6f, -34.6f }, false },       // a deep cut: the stray grows with the depth
         { { 1140.0f, 1195.5f }, { 12.8f, 12.8f }, { 13.9f, 34.8f }, false },    // a sharp shelf's gain moves its poles
+        { { 4136.0f, 2983.0f }, { 1.46f, 1.53f }, { 8.8f, 9.2f }, false },      // Morph along a strongly bent segment
     };
 
     for (const auto form : forms)
@@ -284,7 +286,7 @@ TEST (QRVTiravoGlideRamp, TheControlIntervalKeepsTheResponseWithinFiveHundredths
 // The same over random glides across the whole range a path reaches: every mode, rates from 44.1
 // to 192 kHz, frequencies from 10 Hz to 22 kHz (still, a few octaves or anywhere), Q from 0.05 to
 // 60 and gains to +-36 dB and (one in three) +-72 dB, each still or gliding. Measured: at most
-// 0.031 dB within a glide and 0.008 dB across a stop (0.035 dB and 0.024 dB over 6000 glides
+// 0.031 dB within a glide and 0.008 dB across a stop (0.037 dB and 0.026 dB over 4500 glides
 // drawn so from other seeds).
 TEST (QRVTiravoGlideRamp, RandomGlidesAcrossTheWholeRangeStayWithinFiveHundredthsOfADecibel)
 {
@@ -320,6 +322,57 @@ TEST (QRVTiravoGlideRamp, RandomGlidesAcrossTheWholeRangeStayWithinFiveHundredth
             EXPECT_LE (worstDeviationDecibels (glide, form, true, intervalAcrossAStop), 0.05) << "across a stop, interval " << intervalAcrossAStop;
         }
     }
+}
+
+
+
+// Peaks of Q 1 to 2, whose moves along the frequency axis count less than Q times (the root of Q,
+// QRVTiravo_GlideSpeedHelpers::glideSpeeds): random glides drawn as above but for the mode and Q.
+// Measured: at most 0.034 dB within a glide and 0.021 dB across a stop (0.038 dB and 0.025 dB
+// over 1200 glides drawn so, but of Q 1 to 2.5, from another seed). And sharp peaks beyond, near
+// half the rate, which keep nearly Q times: a deep cut of Q 39 gliding up to 22 kHz at 176.4 kHz
+// strayed 0.07 dB at the interval that the root of its Q gave, and one of Q 60 0.09 dB.
+TEST (QRVTiravoGlideRamp, PeaksOfQOneToTwoAndSharpPeaksNearHalfTheRateStayWithinFiveHundredthsOfADecibel)
+{
+    const double rates[] { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    std::mt19937 random (29);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    auto between = [&] (double low, double high) { return low * std::pow (high / low, unit (random)); };
+    std::vector<Glide> glides;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const double rate = rates[random() % std::size (rates)];
+        const float from = (float) between (10.0, 22000.0);
+        const float to = std::clamp ((float) (unit (random) < 0.5 ? from * std::pow (2.0, 6.0 * unit (random) - 3.0) : between (10.0, 22000.0)), 10.0f, 22000.0f);
+        const float q = (float) between (1.0, 2.0);
+        const float q2 = unit (random) < 0.6 ? q : (float) between (1.0, 2.0);
+        const double span = unit (random) < 0.3 ? 72.0 : 36.0;
+        const double decibels = span * (2.0 * unit (random) - 1.0);
+        const double decibels2 = unit (random) < 0.4 ? decibels : span * (2.0 * unit (random) - 1.0);
+        glides.push_back ({ QRVFilterMode::peak, rate, { from, to }, { q, q2 },
+                            { (float) std::pow (10.0, decibels / 20.0), (float) std::pow (10.0, decibels2 / 20.0) } });
+    }
+
+    for (const double rate : { 176400.0, 192000.0 })
+        for (const float q : { 16.0f, 38.6f, 60.0f })
+            for (const float decibels : { -38.7f, 18.0f })
+            {
+                const float gain = std::pow (10.0f, decibels / 20.0f);
+                glides.push_back ({ QRVFilterMode::peak, rate, { 10528.0f, 22000.0f }, { q, q }, { gain, gain } });
+            }
+
+    for (const auto& glide : glides)
+        for (const auto form : forms)
+        {
+            SCOPED_TRACE (std::string (nameOf (form)) + ", " + std::to_string (glide.rate) + " Hz, " + std::to_string (glide.frequency[0]) + " to "
+                          + std::to_string (glide.frequency[1]) + " Hz, Q " + std::to_string (glide.q[0]) + " to " + std::to_string (glide.q[1])
+                          + ", gain " + std::to_string (glide.gain[0]) + " to " + std::to_string (glide.gain[1]));
+
+            int interval = 0, intervalAcrossAStop = 0;
+            EXPECT_LE (worstDeviationDecibels (glide, form, false, interval), 0.05) << "interval " << interval;
+            EXPECT_LE (worstDeviationDecibels (glide, form, true, intervalAcrossAStop), 0.05) << "across a stop, interval " << intervalAcrossAStop;
+        }
 }
 
 }
