@@ -647,15 +647,24 @@ namespace
             }
         }
 
-        /** Where the segment that starts at step t ends: a control interval on, at the next
-            glide's end, or at the last step. */
+        /** Where the segment that starts at step t ends: the steps up to the next glide's end (or
+            the last step) go in as few segments as the control interval allows, all as long as
+            one another within a step. None is longer than the interval, and the shortest is as
+            long as it can be: a short one left over at the end would take its steps one or two at
+            a time where the others take four (steps). */
         static int nextBoundary (const Run& run, int t) noexcept
         {
-            int end = std::min (t + run.interval, run.total);
+            int end = run.total;
             for (int i = 0; i < run.numGlideEnds; ++i)
                 if (run.glideEnds[i] > t)
-                    return std::min (end, run.glideEnds[i]);
-            return end;
+                {
+                    end = std::min (end, run.glideEnds[i]);
+                    break;
+                }
+
+            const int span = end - t;
+            const int count = (span + run.interval - 1) / run.interval;
+            return count > 1 ? t + (span + count - 1) / count : end;
         }
 
         /** run.glideEnds: where a glide stops, and where a gliding frequency reaches the filter's
@@ -1306,9 +1315,9 @@ namespace
             shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeeds
             goes by, and the speeds, are made from the loaded glides a group at a time, in double
             as a filter at a time would make them (std::min (a, b) is b < a ? b : a, std::max (a, b)
-            a < b ? b : a), within a rounding or two: the run's intervals are the slowest of eight
-            or more divisions and roots of whole vectors, which it spares where it can (the angle
-            from 2 pi / rate, the depth with one of each). */
+            a < b ? b : a), within a rounding or two: divisions and roots of whole vectors are the
+            slowest of its work, so it spares those it can (the angle from 2 pi / rate, the depth
+            with one of each). */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
