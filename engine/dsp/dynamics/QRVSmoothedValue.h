@@ -3,6 +3,7 @@
 #include "engine/dsp/QRVDSPHelpers.h"
 
 #include <cmath>
+#include <cstddef>
 
 /** A value that glides to its target over a fixed number of samples, either linearly (a step is
     added per sample) or multiplicatively (the value is multiplied by a step per sample).
@@ -102,13 +103,25 @@ public:
         ramp.countdown = countdown;
     }
 
-private:
-    struct Ramp
+    /** The chosen ramp's value, target, countdown and step as one record of 16 bytes, for an
+        owner that reads the glides of many values at once (a vector load each). */
+    struct Glide
     {
         float value = 0.0f;
         float target = 0.0f;
         int countdown = 0;
         float step = 0.0f;
+    };
+
+    const Glide& getGlide() const noexcept { return _chosen(); }
+
+    /** setGlidePosition with the whole record (a vector store each): the target and the step
+        must be those getGlide gave. */
+    void setGlide (const Glide& glide) noexcept { static_cast<Glide&> (_chosen()) = glide; }
+
+private:
+    struct Ramp : Glide
+    {
         int stepsToTarget = 0;
     };
 
@@ -144,5 +157,10 @@ private:
 
     bool mMultiplicative = false;
     Ramp mLinearRamp;
-    Ramp mMultiplicativeRamp { 1.0f, 1.0f, 0, 0.0f, 0 };
+    Ramp mMultiplicativeRamp { { 1.0f, 1.0f, 0, 0.0f }, 0 };
 };
+
+static_assert (sizeof (QRVSmoothedValue::Glide) == 16 && offsetof (QRVSmoothedValue::Glide, value) == 0
+                   && offsetof (QRVSmoothedValue::Glide, target) == 4 && offsetof (QRVSmoothedValue::Glide, countdown) == 8
+                   && offsetof (QRVSmoothedValue::Glide, step) == 12,
+               "a glide record is four floats' worth, in this order");

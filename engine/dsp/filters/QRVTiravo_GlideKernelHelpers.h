@@ -121,6 +121,14 @@ namespace QRVTiravo_GlideKernelHelpers
                 return _mm256_permute2f128_pd (low, high, 0x20);
             return j == 0 ? low : high;
         }
+        /** A vector of four-lane quarters (lanes 4 q to 4 q + 3 from quarters[q]), and quarter q
+            of one: the glides go between the filters and the vectors four lanes at a time. */
+        QRV_AVX2 static F fromQuarters (const __m128* quarters) noexcept { return quarters[0]; }
+        QRV_AVX2 static __m128 quarter (F a, int) noexcept      { return a; }
+        /** Bit l set where lane l of the mask is. */
+        QRV_AVX2 static int dbits (DMask mask) noexcept         { return _mm256_movemask_pd (mask); }
+        /** A vector of sections from pairs (lanes 2 s and 2 s + 1 from pairs[s]). */
+        QRV_AVX2 static D fromPairs (const __m128d* pairs) noexcept { return _mm256_set_m128d (pairs[1], pairs[0]); }
         #undef QRV_AVX2
     };
 
@@ -210,6 +218,16 @@ namespace QRVTiravo_GlideKernelHelpers
         {
             const __m512i up = _mm512_setr_epi64 (8, 9, 0, 1, 2, 3, 4, 5);
             return _mm512_permutex2var_pd (a, up, _mm512_castpd128_pd512 (pair));
+        }
+        QRV_AVX512 static F fromQuarters (const __m128* quarters) noexcept { return _mm256_set_m128 (quarters[1], quarters[0]); }
+        QRV_AVX512 static __m128 quarter (F a, int q) noexcept
+        {
+            return q == 0 ? _mm256_castps256_ps128 (a) : _mm256_extractf128_ps (a, 1);
+        }
+        QRV_AVX512 static int dbits (DMask mask) noexcept         { return (int) mask; }
+        QRV_AVX512 static D fromPairs (const __m128d* pairs) noexcept
+        {
+            return _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_set_m128d (pairs[1], pairs[0])), _mm256_set_m128d (pairs[3], pairs[2]), 1);
         }
         #undef QRV_AVX512
     };
@@ -1369,89 +1387,152 @@ namespace
             return intervals.withinAGlide;
         }
 
-        /** Fills a group of glides from the filters of its lanes (null for pads). */
+        /** A glide record of a group's lanes, four lanes a quarter. */
+        using GlideRecord = QRVSmoothedValue::Glide;
+        static constexpr int quarters = lanes / 4;
+
+        /** Fills a group of glides from the filters of its lanes (null for pads). Each glide's
+            record is one vector load, four lanes' records one transposition into the vectors. */
         static void loadGlides (Glides& g, Filter* const* filters, int firstPath, int numSamples) noexcept
         {
-            alignas (64) int path[lanes];
-            alignas (64) float value[4][lanes], target[4][lanes], step[4][lanes], highest[lanes];
-            alignas (64) int countdown[4][lanes];
-            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes], rates[lanes];
-            alignas (64) float peak[lanes], highShelf[lanes], ticking[lanes];
-            g.modes = 0;
-            g.ticking = 0;
-            g.endingLanes = 0;
+            // A pad's glides stand at 1 and do not move.
+            static constexpr GlideRecord pad { 1.0f, 1.0f, 0, 0.0f };
+            __m128 fields[4][4][quarters];      // by glide, field (value, target, countdown, step) and quarter
 
-            double lastRate = 0.0, lastTwoPiOverRate = 0.0;
-
-            for (int lane = 0; lane < lanes; ++lane)
+            for (int q = 0; q < quarters; ++q)
             {
-                Filter* filter = filters[lane];
-                const double rate = filter != nullptr ? (double) filter->getSampleRate() : 44100.0;
-
-                // The filters of a bank share one rate: one division.
-                if (rate != lastRate)
-                {
-                    lastRate = rate;
-                    lastTwoPiOverRate = 2.0 * pi / rate;
-                }
-
-                twoPiOverRate[lane] = lastTwoPiOverRate;
-                rates[lane] = rate;
-                highestRecipe[lane] = rate * highestFrequencyRatio;
-                highest[lane] = filter != nullptr ? filter->getHighestFrequency() : 22050.0f;
-                const int mode = filter != nullptr ? filter->getMode() : (int) QRVFilterMode::peak;
-                peak[lane] = mode == (int) QRVFilterMode::peak ? -1.0f : 0.0f;
-                highShelf[lane] = mode == (int) QRVFilterMode::highShelf ? -1.0f : 0.0f;
-
-                if (filter != nullptr)
-                    g.modes |= 1 << mode;
-
-                path[lane] = firstPath + lane;
-                const bool ticks = filter != nullptr && (filter->isUpdateNeeded() || filter->getLastUpdateKind() != Filter::stereoUpdate);
-                ticking[lane] = ticks ? -1.0f : 0.0f;
-                g.ticking |= ticks ? 1 << lane : 0;
-
                 for (size_t k = 0; k < 4; ++k)
                 {
-                    const QRVSmoothedValue* ramp = filter != nullptr ? &filter->getSmoothedValue (k) : nullptr;
-                    value[k][lane] = ramp != nullptr ? ramp->getCurrentValue() : 1.0f;
-                    target[k][lane] = ramp != nullptr ? ramp->getTargetValue() : 1.0f;
-                    step[k][lane] = ramp != nullptr ? ramp->getStep() : 0.0f;
-                    countdown[k][lane] = ramp != nullptr ? ramp->getCountdown() : 0;
-                }
+                    __m128 rows[4];
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const Filter* filter = filters[4 * q + i];
+                        rows[i] = _mm_loadu_ps (&(filter != nullptr ? filter->getSmoothedValue (k).getGlide() : pad).value);
+                    }
 
-                // Whether findGlideEnds may find an end here: a glide that stops within the run,
-                // or a frequency that may cross the clamp (its test, which most glides fail).
-                if (ticks)
-                {
-                    bool ends = false;
-                    for (size_t k = 0; k < 4; ++k)
-                        ends = ends || (countdown[k][lane] > 0 && countdown[k][lane] < numSamples);
-
-                    const int f = Filter::frequencyIndex, s = Filter::spreadIndex;
-                    const double widest = 1.0 + 2.0 * std::max (std::abs ((double) value[s][lane]), std::abs ((double) target[s][lane]));
-                    ends = ends || (countdown[f][lane] > 0 && ! (std::max (value[f][lane], target[f][lane]) * widest <= (double) highest[lane]));
-                    g.endingLanes |= ends ? 1 << lane : 0;
+                    _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+                    for (int field = 0; field < 4; ++field)
+                        fields[k][field][q] = rows[field];
                 }
             }
 
             for (int k = 0; k < 4; ++k)
             {
-                g.ramps[k].value = L::fload (value[k]);
-                g.ramps[k].target = L::fload (target[k]);
-                g.ramps[k].step = L::fload (step[k]);
-                g.ramps[k].countdown = L::iload (countdown[k]);
+                g.ramps[k].value = L::fromQuarters (fields[k][0]);
+                g.ramps[k].target = L::fromQuarters (fields[k][1]);
+                g.ramps[k].countdown = L::asI (L::fromQuarters (fields[k][2]));
+                g.ramps[k].step = L::fromQuarters (fields[k][3]);
+            }
+
+            // What else the glides go by, as bits of lanes, and the rate and top clamp that the
+            // filters of a bank share: put in vectors from registers (a vector read from lanes
+            // stored one by one waits for the stores to reach the cache).
+            g.modes = 0;
+            g.ticking = 0;
+            int peakBits = 0, highShelfBits = 0;
+            const Filter* first = filters[0];
+            const float rate = first->getSampleRate(), highest = first->getHighestFrequency();
+            bool shared = true;
+
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const Filter* filter = filters[lane];
+
+                // Pads: peaks that do not tick, whose sets no one takes.
+                if (filter == nullptr)
+                {
+                    peakBits |= 1 << lane;
+                    continue;
+                }
+
+                const int mode = filter->getMode();
+                g.modes |= 1 << mode;
+                peakBits |= mode == (int) QRVFilterMode::peak ? 1 << lane : 0;
+                highShelfBits |= mode == (int) QRVFilterMode::highShelf ? 1 << lane : 0;
+                const bool ticks = filter->isUpdateNeeded() || filter->getLastUpdateKind() != Filter::stereoUpdate;
+                g.ticking |= ticks ? 1 << lane : 0;
+                shared = shared && filter->getSampleRate() == rate && filter->getHighestFrequency() == highest;
+            }
+
+            if (shared)
+            {
+                using QRVIIRRecipeHelpers::c;
+                g.highestFrequency = L::fset (highest);
+                g.sampleRate = c<D> ((double) rate);
+                g.twoPiOverRate = c<D> (2.0 * pi / (double) rate);
+                g.highestRecipeFrequency = c<D> ((double) rate * highestFrequencyRatio);
+            }
+            else
+            {
+                loadRatesByLane (g, filters);
+            }
+
+            g.peakLanes = L::dmask (maskOf (peakBits));
+            g.highShelfLanes = L::dmask (maskOf (highShelfBits));
+            g.tickingMask = maskOf (g.ticking);
+            g.tickingLanes = L::dmask (g.tickingMask);
+            g.path = L::iadd (L::iset (firstPath), L::iload (laneIndexes));
+            g.endingLanes = g.ticking == 0 ? 0 : g.ticking & endingLanesOf (g, numSamples);
+        }
+
+        /** 0, 1, .. and 1, 2, 4, .. by lane. */
+        alignas (64) static constexpr int laneIndexes[8] { 0, 1, 2, 3, 4, 5, 6, 7 };
+        alignas (64) static constexpr int laneBits[8] { 1, 2, 4, 8, 16, 32, 64, 128 };
+
+        /** The lanes of bits as a mask (all ones where set). */
+        __attribute__ ((always_inline))
+        static inline F maskOf (int bits) noexcept
+        {
+            const I each = L::iload (laneBits);
+            return L::asF (L::ieq (L::iand (L::iset (bits), each), each));
+        }
+
+        /** The rates and top clamps of filters prepared at different rates, lane by lane (pads
+            take those of the first filter). */
+        static void loadRatesByLane (Glides& g, Filter* const* filters) noexcept
+        {
+            alignas (64) float highest[lanes];
+            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes], rates[lanes];
+
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const Filter* filter = filters[lane] != nullptr ? filters[lane] : filters[0];
+                const double rate = (double) filter->getSampleRate();
+                twoPiOverRate[lane] = 2.0 * pi / rate;
+                rates[lane] = rate;
+                highestRecipe[lane] = rate * highestFrequencyRatio;
+                highest[lane] = filter->getHighestFrequency();
             }
 
             g.highestFrequency = L::fload (highest);
             g.twoPiOverRate = L::dload (twoPiOverRate);
             g.sampleRate = L::dload (rates);
             g.highestRecipeFrequency = L::dload (highestRecipe);
-            g.peakLanes = L::dmask (L::fload (peak));
-            g.highShelfLanes = L::dmask (L::fload (highShelf));
-            g.tickingLanes = L::dmask (L::fload (ticking));
-            g.tickingMask = L::fload (ticking);
-            g.path = L::iload (path);
+        }
+
+        /** The lanes where findGlideEnds may find an end: a glide that stops within the run, or a
+            frequency that may cross the clamp (its test, which most glides fail; here in vectors,
+            where a product exactly at the clamp counts too, which findGlideEnds then rules out). */
+        __attribute__ ((always_inline))
+        static inline int endingLanesOf (const Glides& g, int numSamples) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            I stops = izero();
+
+            for (int k = 0; k < 4; ++k)
+            {
+                const I countdown = g.ramps[k].countdown;
+                stops = L::ior (stops, L::iand (L::igt (countdown, izero()), L::ilt (countdown, L::iset (numSamples))));
+            }
+
+            const Ramp& frequency = g.ramps[Filter::frequencyIndex];
+            const Ramp& spread = g.ramps[Filter::spreadIndex];
+            const D widest = add (c<D> (1.0), mul (c<D> (2.0), larger (L::dabs (L::widen (spread.value)), L::dabs (L::widen (spread.target)))));
+            const F higher = L::fblend (frequency.value, frequency.target, L::flt (frequency.value, frequency.target));
+            const D reach = mul (L::widen (higher), widest);
+            const int below = L::dbits (L::dbetween (reach, c<D> (-std::numeric_limits<double>::infinity()), L::widen (g.highestFrequency)));
+            const int gliding = L::bits (L::asF (L::igt (frequency.countdown, izero())));
+            return L::bits (L::asF (stops)) | (gliding & ~below);
         }
 
         /** The sets of the filters that do not tick in this run (pads: b0 = 1, the rest 0, so
@@ -1460,43 +1541,55 @@ namespace
             made where its glides stand before the sections take any (prepareFirstSample). */
         static void loadSections (Run& run, Sections* sections) noexcept
         {
-            // The paths and the pads that fill the last group of glides (which covers every
-            // vector of sections).
-            for (int k = 0; k < run.numGroups * lanes; ++k)
-            {
-                Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
-                const bool ticks = filter != nullptr && (run.glides[k / lanes].ticking & (1 << (k % lanes))) != 0;
+            using QRVIIRRecipeHelpers::c;
 
+            // The paths and the pads that fill the last group of glides (which covers every
+            // vector of sections): the pads' sets in whole vectors, then those of the filters that
+            // do not tick (most often none) one by one.
+            for (int j = 0; j < run.numGroups; ++j)
+            {
                 for (int channel = 0; channel < 2; ++channel)
                 {
-                    const QRVIIRCoefficients* set = filter == nullptr || ticks ? nullptr
-                                                  : (channel == 0 ? &filter->getLeftCoefficients() : &filter->getRightCoefficients());
-                    run.sets[channel][0][k] = set != nullptr ? set->getB0() : (run.parallel || ticks ? 0.0 : 1.0);
-                    run.sets[channel][1][k] = set != nullptr ? set->getB1() : 0.0;
-                    run.sets[channel][2][k] = set != nullptr ? set->getB2() : 0.0;
-                    run.sets[channel][3][k] = set != nullptr ? set->getA1() : 0.0;
-                    run.sets[channel][4][k] = set != nullptr ? set->getA2() : 0.0;
+                    L::dstore (run.sets[channel][0] + j * lanes, c<D> (run.parallel ? 0.0 : 1.0));
+                    for (int coefficient = 1; coefficient < 5; ++coefficient)
+                        L::dstore (run.sets[channel][coefficient] + j * lanes, L::dzero());
+                }
+
+                for (int lane = 0; lane < lanes; ++lane)
+                {
+                    const int k = j * lanes + lane;
+                    if (k >= run.numPaths || (run.glides[j].ticking & (1 << lane)) != 0)
+                        continue;
+
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        const QRVIIRCoefficients& set = channel == 0 ? run.filters[k]->getLeftCoefficients() : run.filters[k]->getRightCoefficients();
+                        run.sets[channel][0][k] = set.getB0();
+                        run.sets[channel][1][k] = set.getB1();
+                        run.sets[channel][2][k] = set.getB2();
+                        run.sets[channel][3][k] = set.getA1();
+                        run.sets[channel][4][k] = set.getA2();
+                    }
                 }
             }
 
+            // The memories, a path's (left, right) pair at a time, into vectors in registers.
             for (int j = 0; j < run.numVectors; ++j)
             {
-                alignas (64) double s1[lanes], s2[lanes];
+                __m128d s1[sectionPaths], s2[sectionPaths];
 
                 for (int slot = 0; slot < sectionPaths; ++slot)
                 {
                     const int k = j + slot * run.numVectors;
                     Filter* filter = k < run.numPaths ? run.filters[k] : nullptr;
-                    s1[2 * slot] = filter != nullptr ? filter->getLeftSection().getState1() : 0.0;
-                    s2[2 * slot] = filter != nullptr ? filter->getLeftSection().getState2() : 0.0;
-                    s1[2 * slot + 1] = filter != nullptr ? filter->getRightSection().getState1() : 0.0;
-                    s2[2 * slot + 1] = filter != nullptr ? filter->getRightSection().getState2() : 0.0;
+                    s1[slot] = filter != nullptr ? _mm_setr_pd (filter->getLeftSection().getState1(), filter->getRightSection().getState1()) : _mm_setzero_pd();
+                    s2[slot] = filter != nullptr ? _mm_setr_pd (filter->getLeftSection().getState2(), filter->getRightSection().getState2()) : _mm_setzero_pd();
                 }
 
                 auto& v = sections[j];
                 v.db0 = v.dc1 = v.dc2 = v.da1 = v.da2 = L::dzero();
-                v.s1 = L::dload (s1);
-                v.s2 = L::dload (s2);
+                v.s1 = L::fromPairs (s1);
+                v.s2 = L::fromPairs (s2);
             }
         }
 
@@ -1526,13 +1619,22 @@ namespace
             for (int j = 0; j < run.numGroups; ++j)
             {
                 const Glides& g = run.glides[j];
-                alignas (64) float value[4][lanes];
-                alignas (64) int countdown[4][lanes];
+
+                // Each glide's record in one store, four lanes' records from one transposition
+                // (the targets and steps as loaded).
+                alignas (16) GlideRecord records[4][lanes];
 
                 for (int k = 0; k < 4; ++k)
                 {
-                    L::fstore (value[k], g.ramps[k].value);
-                    L::istore (countdown[k], g.ramps[k].countdown);
+                    const Ramp& ramp = g.ramps[k];
+                    for (int q = 0; q < quarters; ++q)
+                    {
+                        __m128 rows[4] { L::quarter (ramp.value, q), L::quarter (ramp.target, q), L::quarter (L::asF (ramp.countdown), q),
+                                         L::quarter (ramp.step, q) };
+                        _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+                        for (int i = 0; i < 4; ++i)
+                            _mm_store_ps (&records[k][4 * q + i].value, rows[i]);
+                    }
                 }
 
                 for (int lane = 0; lane < lanes; ++lane)
@@ -1543,7 +1645,7 @@ namespace
 
                     Filter* filter = run.filters[path];
                     for (size_t k = 0; k < 4; ++k)
-                        filter->getSmoothedValue (k).setGlidePosition (value[k][lane], countdown[k][lane]);
+                        filter->getSmoothedValue (k).setGlide (records[k][lane]);
 
                     if ((g.ticking & (1 << lane)) != 0)
                     {
