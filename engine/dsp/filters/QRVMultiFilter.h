@@ -160,6 +160,20 @@ public:
         mRightSection.resetIfOrderChanged();
     }
 
+    /** For an owner that ran a stereo tick's glides itself (handing them back with setGlide) and
+        made second-order sets for sections that already run second-order ones: puts the sets in
+        place (no section restarts: the order stays) and marks the stereo update done, as
+        markTicked does, with stillGliding whether any of the four values still glides as handed
+        back. */
+    void installGlidingStereoSets (const QRVIIRCoefficients& left, const QRVIIRCoefficients& right, bool stillGliding) noexcept
+    {
+        mLeftCoefficients = left;
+        mRightCoefficients = right;
+        mLastUpdateKind = stereoUpdate;
+        mCoefficientsChanged.store (true, std::memory_order_relaxed);
+        mUpdateNeeded = stillGliding;
+    }
+
     /** The left (0) or right (1) set, for an owner between beginUpdateTick and endUpdateTick. */
     QRVIIRCoefficients& getCoefficientsToUpdate (int channel) noexcept { return channel == 0 ? mLeftCoefficients : mRightCoefficients; }
 

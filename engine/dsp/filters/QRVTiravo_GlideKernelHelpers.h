@@ -1623,10 +1623,13 @@ namespace
                 // Each glide's record in one store, four lanes' records from one transposition
                 // (the targets and steps as loaded).
                 alignas (16) GlideRecord records[4][lanes];
+                int gliding = 0;
 
                 for (int k = 0; k < 4; ++k)
                 {
                     const Ramp& ramp = g.ramps[k];
+                    gliding |= L::bits (L::asF (L::igt (ramp.countdown, izero())));
+
                     for (int q = 0; q < quarters; ++q)
                     {
                         __m128 rows[4] { L::quarter (ramp.value, q), L::quarter (ramp.target, q), L::quarter (L::asF (ramp.countdown), q),
@@ -1655,9 +1658,8 @@ namespace
                                                                     run.sets[channel][3][path], run.sets[channel][4][path]);
                         };
 
-                        filter->setLastUpdateKind (Filter::stereoUpdate);
-                        filter->installCoefficients (setOf (0), setOf (1));
-                        filter->markTicked();
+                        // Their sections run second-order sets already (QRVTiravo_GlideRun::canRun).
+                        filter->installGlidingStereoSets (setOf (0), setOf (1), (gliding & (1 << lane)) != 0);
                     }
                 }
             }
