@@ -1513,6 +1513,80 @@ TEST (QRVTiravo, GlidesToTheTopWithRootsBeyondTheirBoundMatchSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// Filters of one bank prepared at different rates (a path list prepared before the bank's rate
+// changed, beside filters it takes over) glide in vectors by each filter's own rate and top clamp,
+// as one by one: every other path at twice the rate, in series and side by side, at every width.
+TEST (QRVTiravo, FiltersAtDifferentRatesGlideInVectorsByTheirOwnRates)
+{
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        for (const bool parallel : { false, true })
+        {
+            constexpr size_t numPaths = 8;
+            std::vector<Path> paths;
+            for (size_t i = 0; i < numPaths; ++i)
+                paths.push_back (makePath ({ { 0.2f + 0.08f * (float) i, i % 2 == 0 ? 0.3f : 0.7f, 0.0f, 0.0f },
+                                             { 0.95f - 0.05f * (float) i, 0.5f, 0.5f, 0.2f } },
+                                           4 + (int) (i % 3), Path::stereoRouting, 0.7f + 0.1f * (float) i));
+
+            QRVTiravo byBlock, byPair;
+            prepareForVectors (byBlock, byPair, paths);
+
+            for (auto* bank : { &byBlock, &byPair })
+            {
+                for (size_t i = 1; i < numPaths; i += 2)
+                    bank->getPathSet()->getFilter (i).prepareToPlay (2.0f * rate, 512.0f);
+
+                place (*bank, {}, parallel, -1, true);
+                float l = 0.0f, r = 0.0f;
+                bank->processSamplePair (l, r);
+            }
+
+            double worst = 0.0;
+            unsigned seed = 140;
+
+            for (int block = 0; block < 3; ++block)
+            {
+                Macros macros;
+                macros.morph = 0.35f * (float) (block + 1);
+                macros.spread = 0.3f;
+                place (byBlock, macros, parallel, -1, false);
+                place (byPair, macros, parallel, -1, false);
+
+                // The last block outlasts the glides at twice the rate (1023 samples).
+                const int length = block < 2 ? 512 : 1100;
+                auto blockLeft = noise ((size_t) length, seed++), blockRight = noise ((size_t) length, seed++);
+                auto pairLeft = blockLeft, pairRight = blockRight;
+                byBlock.processBlock (blockLeft.data(), blockRight.data(), length);
+                for (size_t n = 0; n < (size_t) length; ++n)
+                    byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                SCOPED_TRACE (std::string (nameOf (kernels)) + (parallel ? ", side by side" : ", in series") + ", block " + std::to_string (block));
+                worst = std::max ({ worst, expectWithinTheRampsDeviation (blockLeft, pairLeft, numPaths),
+                                    expectWithinTheRampsDeviation (blockRight, pairRight, numPaths) });
+            }
+
+            // As the gliding runs of one rate (GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs).
+            // Measured: at most 0.11 % (AVX2 in series); with every filter taken at the first
+            // one's rate, 31 %.
+            EXPECT_LT (worst, 0.006) << nameOf (kernels) << ", parallel " << parallel;
+
+            // Every glide has stopped: the sets are the one-by-one run's, bit for bit.
+            for (size_t i = 0; i < numPaths; ++i)
+            {
+                const auto& a = byBlock.getPathSet()->getFilter (i);
+                const auto& b = byPair.getPathSet()->getFilter (i);
+                EXPECT_TRUE (a.getLeftCoefficients() == b.getLeftCoefficients() && a.getRightCoefficients() == b.getRightCoefficients())
+                    << nameOf (kernels) << ", parallel " << parallel << ", path " << i;
+            }
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // Narrow peaks and shelves (Q 40, +-16 dB) gliding between 10 and 32 Hz, where each pole pair sits
 // within 0.003 of z = 1 and the sections' sets nearly cancel (b1 against a1 b0, the form the
 // AVX-512 run takes): the vector runs' samples stay within what the ramps allow of the one-by-one
