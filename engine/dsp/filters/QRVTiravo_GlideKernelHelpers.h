@@ -291,7 +291,7 @@ namespace
             I path;                     // the path of each lane
             F tickingMask;              // lanes whose filter ticks in this run
             F highestFrequency;
-            D twoPiOverRate, highestRecipeFrequency, sampleRate;
+            D twoPiOverRate, highestRecipeFrequency;
             DMask peakLanes, highShelfLanes, tickingLanes;
             int modes;                  // bit m set when some lane has mode m
             int ticking;                // bit l set when lane l's filter ticks in this run
@@ -1458,7 +1458,6 @@ namespace
             {
                 using QRVIIRRecipeHelpers::c;
                 g.highestFrequency = L::fset (highest);
-                g.sampleRate = c<D> ((double) rate);
                 g.twoPiOverRate = c<D> (2.0 * pi / (double) rate);
                 g.highestRecipeFrequency = c<D> ((double) rate * highestFrequencyRatio);
             }
@@ -1492,21 +1491,19 @@ namespace
         static void loadRatesByLane (Glides& g, Filter* const* filters) noexcept
         {
             alignas (64) float highest[lanes];
-            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes], rates[lanes];
+            alignas (64) double twoPiOverRate[lanes], highestRecipe[lanes];
 
             for (int lane = 0; lane < lanes; ++lane)
             {
                 const Filter* filter = filters[lane] != nullptr ? filters[lane] : filters[0];
                 const double rate = (double) filter->getSampleRate();
                 twoPiOverRate[lane] = 2.0 * pi / rate;
-                rates[lane] = rate;
                 highestRecipe[lane] = rate * highestFrequencyRatio;
                 highest[lane] = filter->getHighestFrequency();
             }
 
             g.highestFrequency = L::fload (highest);
             g.twoPiOverRate = L::dload (twoPiOverRate);
-            g.sampleRate = L::dload (rates);
             g.highestRecipeFrequency = L::dload (highestRecipe);
         }
 
