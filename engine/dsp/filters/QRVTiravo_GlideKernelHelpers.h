@@ -354,7 +354,8 @@ namespace
             bool accumulate = false;  ///< side by side, a later pass: added to the output already there
         };
 
-        /** The input pairs from sample first on (as many as the window holds) into the window. */
+        /** The input pairs from sample first (below numSamples) on, as many as the window holds,
+            into the window; where the samples end before it is full, the last one once more. */
         static void fillInput (Window& window, const Io& io, int first, int numSamples) noexcept
         {
             const float* inLeft = io.inLeft + first;
@@ -376,6 +377,13 @@ namespace
             {
                 window.inputPairs[k][0] = (double) inLeft[k];
                 window.inputPairs[k][1] = (double) inRight[k];
+            }
+
+            // Path 0 takes the last pair again past the end (steps).
+            if (count < windowSteps)
+            {
+                window.inputPairs[count][0] = window.inputPairs[count - 1][0];
+                window.inputPairs[count][1] = window.inputPairs[count - 1][1];
             }
 
             window.inputStart = first;
@@ -1009,7 +1017,6 @@ namespace
                 numVectors = FixedVectors;
 
             const int lastPath = sectionPaths * numVectors - 1;
-            D outputs[maximumVectors];
             [[maybe_unused]] const __m128d scale = _mm_set1_pd (window.scale);
 
             // The window's count and input start in locals: kept in the window, each step would
@@ -1032,7 +1039,10 @@ namespace
                 }
             }
 
-            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
+            // One step of every vector at step t, then the pipeline moves on with nextPair for
+            // path 0; returns the pair the last path gives (side by side, the scaled sum).
+            D outputs[maximumVectors];
+            auto advance = [&] (int t, auto addSteps, __m128d nextPair) __attribute__ ((always_inline))
             {
                 for (int j = 0; j < numVectors; ++j)
                 {
@@ -1049,19 +1059,9 @@ namespace
                     outputs[j] = step<Masked, decltype (addSteps)::value> (vectors[j], inputs[j], working, stepping);
                 }
 
-                // Next step: path 0 takes sample t + 1 (while there is one) and the paths P, 2 P,
-                // .. what the paths before them gave a step ago; every other vector what the
-                // vector before it gave a step ago. Side by side, what the paths took and the sums
-                // move along instead.
-                const int n = std::min (t + 1, numSamples - 1);
-                if (n - inputStart >= windowSteps)
-                {
-                    fillInput (window, io, n, numSamples);
-                    inputStart = n;
-                }
-
-                const __m128d nextPair = _mm_load_pd (window.inputPairs[n - inputStart]);
-
+                // Next step: path 0 takes nextPair and the paths P, 2 P, .. what the paths before
+                // them gave a step ago; every other vector what the vector before it gave a step
+                // ago. Side by side, what the paths took and the sums move along instead.
                 if constexpr (Parallel)
                 {
                     for (int j = 0; j < numVectors; ++j)
@@ -1073,18 +1073,30 @@ namespace
 
                     moveOn (sums, olderSums, outputs, _mm_setzero_pd(), numVectors);
                     moveOn (inputs, older, taken, nextPair, numVectors);
+                    return _mm_mul_pd (L::lastPair (outputs[numVectors - 1]), scale);
                 }
                 else
                 {
                     moveOn (inputs, older, outputs, nextPair, numVectors);
+                    return L::lastPair (outputs[numVectors - 1]);
                 }
+            };
+
+            // A step anywhere: path 0 takes sample t + 1 (while there is one), and the last path's
+            // pair goes to the window once it has one.
+            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
+            {
+                const int n = std::min (t + 1, numSamples - 1);
+                if (n - inputStart >= windowSteps)
+                {
+                    fillInput (window, io, n, numSamples);
+                    inputStart = n;
+                }
+
+                const __m128d pair = advance (t, addSteps, _mm_load_pd (window.inputPairs[n - inputStart]));
 
                 if (t >= skew * lastPath)
                 {
-                    __m128d pair = L::lastPair (outputs[numVectors - 1]);
-                    if constexpr (Parallel)
-                        pair = _mm_mul_pd (pair, scale);
-
                     _mm_store_pd (window.pairs[windowCount], pair);
 
                     if (++windowCount == windowSteps)
@@ -1130,25 +1142,66 @@ namespace
                     }
                 };
 
-                constexpr int leadSteps = 64;
-                const int length = last - first;
-                const int stride = length >= 3 * leadSteps ? 4 : length >= leadSteps ? 2 : 1;
-                int t = first;
-
-                if (stride > 1)
+                // Strides of Stride steps from t on, as many as fit before last, in runs between
+                // the window's refills and flushes, in which no step checks either (every step
+                // here gives a pair and takes sample t + 1, at most the last one, whose pair
+                // fillInput repeats past the end). Returns the step after the last stride.
+                auto strides = [&] (auto strideType, int t) __attribute__ ((always_inline))
                 {
-                    scaleSteps ((double) stride);      // exact: a power of two
+                    constexpr int stride = decltype (strideType)::value;
 
-                    for (; t + stride <= last; t += stride)
+                    if constexpr (stride > 1)
+                        scaleSteps ((double) stride);      // exact: a power of two
+
+                    auto flushWindow = [&]
                     {
-                        stepAt (t, Add {});
+                        window.count = windowCount;
+                        flush<Parallel> (window, io);
+                        windowCount = 0;
+                    };
 
-                        for (int k = 1; k < stride; ++k)
-                            stepAt (t + k, Hold {});
+                    while (t + stride <= last)
+                    {
+                        if (windowSteps - windowCount < stride)
+                            flushWindow();
+
+                        if (t + 1 + stride - inputStart > windowSteps)
+                        {
+                            inputStart = std::min (t + 1, numSamples - 1);
+                            fillInput (window, io, inputStart, numSamples);
+                        }
+
+                        const int room = std::min ({ last - t, windowSteps - windowCount, inputStart + windowSteps - (t + 1) });
+                        const int count = room - room % stride;
+                        const double* in = window.inputPairs[t + 1 - inputStart];
+                        double* out = window.pairs[windowCount];
+
+                        for (int i = 0; i < count; i += stride)
+                        {
+                            _mm_store_pd (out + 2 * i, advance (t + i, Add {}, _mm_load_pd (in + 2 * i)));
+
+                            for (int k = 1; k < stride; ++k)
+                                _mm_store_pd (out + 2 * (i + k), advance (t + i + k, Hold {}, _mm_load_pd (in + 2 * (i + k))));
+                        }
+
+                        t += count;
+                        windowCount += count;
+
+                        if (windowCount == windowSteps)
+                            flushWindow();
                     }
 
-                    scaleSteps (1.0 / stride);
-                }
+                    if constexpr (stride > 1)
+                        scaleSteps (1.0 / stride);
+
+                    return t;
+                };
+
+                constexpr int leadSteps = 64;
+                const int length = last - first;
+                int t = length >= 3 * leadSteps ? strides (std::integral_constant<int, 4> {}, first)
+                      : length >= leadSteps     ? strides (std::integral_constant<int, 2> {}, first)
+                                                : strides (std::integral_constant<int, 1> {}, first);
 
                 for (; t < last; ++t)
                     stepAt (t, Add {});
