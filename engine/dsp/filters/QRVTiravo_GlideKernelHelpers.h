@@ -337,12 +337,18 @@ namespace
         /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
             step at a time and written out a window at a time, off the steps' own work, and
             checked on the way; and the input pairs of the next steps, widened to double a window
-            at a time. */
+            at a time.
+            The pairs fill two halves in turn, and a half is written out only once the other is
+            full (or nearly): read right after the steps stored them, the latest pairs would wait
+            for the stores to reach the cache (a wide load cannot take them from the narrow stores
+            still on their way). */
         struct Window
         {
-            alignas (64) double pairs[windowSteps][2];
-            int count = 0;
-            int start = 0;            ///< the sample of pairs[0]
+            alignas (64) double pairs[2 * windowSteps][2];
+            int count = 0;            ///< the pairs in the half being filled
+            int half = 0;             ///< the half being filled: pairs from half windowSteps on
+            int olderCount = 0;       ///< the pairs in the other half not yet written out
+            int start = 0;            ///< the sample of the oldest pair held
             /** 0 in every lane while every output taken out was finite, else NaN in some: summed
                 lane by lane, and looked at once the run is over. */
             __m128 notFinite {};
@@ -389,14 +395,34 @@ namespace
             window.inputStart = first;
         }
 
-        /** Writes the last path's pairs held in the window to the output (side by side, adds them
-            to it where the window accumulates). */
+        /** The half being filled is full (or has no room for the next steps): the other half's
+            pairs are written out, and it takes the next ones. */
+        template <bool Parallel>
+        static void turn (Window& window, const Io& io) noexcept
+        {
+            writeOut<Parallel> (window, io, window.pairs + (1 - window.half) * windowSteps, window.olderCount);
+            window.olderCount = window.count;
+            window.half = 1 - window.half;
+            window.count = 0;
+        }
+
+        /** Writes every pair held in the window to the output, oldest first. */
         template <bool Parallel>
         static void flush (Window& window, const Io& io) noexcept
         {
+            writeOut<Parallel> (window, io, window.pairs + (1 - window.half) * windowSteps, window.olderCount);
+            writeOut<Parallel> (window, io, window.pairs + window.half * windowSteps, window.count);
+            window.olderCount = 0;
+            window.count = 0;
+        }
+
+        /** Writes count pairs of the window to the output from its start on (side by side, adds
+            them to it where the window accumulates). */
+        template <bool Parallel>
+        static void writeOut (Window& window, const Io& io, const double (*pairs)[2], int count) noexcept
+        {
             float* outLeft = io.outLeft + window.start;
             float* outRight = io.outRight + window.start;
-            const int count = window.count;
             const bool accumulate = Parallel && window.accumulate;
 
             // x - x is 0 but for infinities and NaN, which give NaN; summed in vectors (two sums in
@@ -407,8 +433,8 @@ namespace
             auto twoPairs = [&] (int k, __m128& check) __attribute__ ((always_inline))
             {
                 // Left, right, left, right as left, left, right, right.
-                const __m128 pairs = _mm256_cvtpd_ps (_mm256_load_pd (window.pairs[k]));
-                __m128 byChannel = _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (3, 1, 2, 0));
+                const __m128 two = _mm256_cvtpd_ps (_mm256_load_pd (pairs[k]));
+                __m128 byChannel = _mm_shuffle_ps (two, two, _MM_SHUFFLE (3, 1, 2, 0));
 
                 if (accumulate)
                 {
@@ -432,8 +458,8 @@ namespace
 
                 for (; k + 4 <= count; k += 4)
                 {
-                    const __m256 pairs = _mm512_cvtpd_ps (_mm512_load_pd (window.pairs[k]));
-                    __m256 byChannel = _mm256_permutevar8x32_ps (pairs, byChannelOrder);
+                    const __m256 four = _mm512_cvtpd_ps (_mm512_load_pd (pairs[k]));
+                    __m256 byChannel = _mm256_permutevar8x32_ps (four, byChannelOrder);
 
                     if (accumulate)
                         byChannel = _mm256_add_ps (byChannel, _mm256_set_m128 (_mm_loadu_ps (outRight + k), _mm_loadu_ps (outLeft + k)));
@@ -460,7 +486,7 @@ namespace
 
             if (k < count)
             {
-                __m128 pair = _mm_cvtpd_ps (_mm_load_pd (window.pairs[k]));
+                __m128 pair = _mm_cvtpd_ps (_mm_load_pd (pairs[k]));
                 if (accumulate)
                     pair = _mm_add_ps (pair, _mm_setr_ps (outLeft[k], outRight[k], 0.0f, 0.0f));
                 checkB = _mm_add_ps (checkB, _mm_sub_ps (pair, pair));   // its upper lanes are 0
@@ -470,7 +496,6 @@ namespace
 
             window.notFinite = _mm_add_ps (window.notFinite, _mm_add_ps (checkA, checkB));
             window.start += count;
-            window.count = 0;
         }
 
         /** A run: its paths, their glides, and the exact sets at the end of the segment prepared
@@ -979,6 +1004,37 @@ namespace
             return y;
         }
 
+        /** Masks as bits (where the lanes type takes them so, and the count of vectors is known
+            to the compiler): bit lanes j + l of bits[t] is set when lane l of vector j works from
+            step t on (path k from step skew k); from step count - 1 on every lane does. */
+        template <int V>
+        struct LaneStarts
+        {
+            static_assert (lanes * V <= 32);
+            static constexpr int count = skew * (sectionPaths * V - 1) + 1;
+            uint32_t bits[count];
+
+            constexpr LaneStarts() : bits {}
+            {
+                for (int t = 0; t < count; ++t)
+                    for (int j = 0; j < V; ++j)
+                        for (int slot = 0; slot < sectionPaths; ++slot)
+                            if (skew * (j + slot * V) <= t)
+                                bits[t] |= 3u << (j * lanes + 2 * slot);
+            }
+
+            /** The lanes working at step t of a run over numSamples samples. */
+            constexpr uint32_t workingAt (int t, int numSamples) const noexcept
+            {
+                return startedBy (t) & ~startedBy (t - numSamples);
+            }
+
+            constexpr uint32_t startedBy (int t) const noexcept
+            {
+                return t < 0 ? 0u : bits[std::min (t, count - 1)];
+            }
+        };
+
         /** Moves a chain of the pipeline on by a step: path 0's lanes take firstPair, every other
             path what the path before it had a step before (older), and older takes latest. */
         __attribute__ ((always_inline))
@@ -1028,7 +1084,14 @@ namespace
             D lags[Masked ? maximumVectors : 1];
             const D end = QRVIIRRecipeHelpers::c<D> ((double) numSamples);
 
-            if constexpr (Masked)
+            // At AVX-512 with the count of vectors known, the masks come from a table made by the
+            // compiler: a lane steps where it worked at the step before too (past its first sample).
+            constexpr bool bitMasks = Masked && std::is_same_v<DMask, __mmask8> && FixedVectors > 0;
+            static constexpr LaneStarts<std::max (FixedVectors, 1)> starts {};
+            uint32_t workingBits = 0, steppingBits = 0;
+            [[maybe_unused]] uint32_t workedBits = bitMasks ? starts.workingAt (first - 1, numSamples) : 0u;
+
+            if constexpr (Masked && ! bitMasks)
             {
                 for (int j = 0; j < numVectors; ++j)
                 {
@@ -1048,7 +1111,12 @@ namespace
                 {
                     DMask working {}, stepping {};
 
-                    if constexpr (Masked)
+                    if constexpr (bitMasks)
+                    {
+                        working = (DMask) (workingBits >> (lanes * j));
+                        stepping = (DMask) (steppingBits >> (lanes * j));
+                    }
+                    else if constexpr (Masked)
                     {
                         // Each lane's sample at this step.
                         const D sample = QRVIIRRecipeHelpers::sub (QRVIIRRecipeHelpers::c<D> ((double) t), lags[j]);
@@ -1086,6 +1154,13 @@ namespace
             // pair goes to the window once it has one.
             auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
             {
+                if constexpr (bitMasks)
+                {
+                    workingBits = starts.workingAt (t, numSamples);
+                    steppingBits = workingBits & workedBits;
+                    workedBits = workingBits;
+                }
+
                 const int n = std::min (t + 1, numSamples - 1);
                 if (n - inputStart >= windowSteps)
                 {
@@ -1097,12 +1172,12 @@ namespace
 
                 if (t >= skew * lastPath)
                 {
-                    _mm_store_pd (window.pairs[windowCount], pair);
+                    _mm_store_pd (window.pairs[window.half * windowSteps + windowCount], pair);
 
                     if (++windowCount == windowSteps)
                     {
                         window.count = windowCount;
-                        flush<Parallel> (window, io);
+                        turn<Parallel> (window, io);
                         windowCount = 0;
                     }
                 }
@@ -1153,17 +1228,17 @@ namespace
                     if constexpr (stride > 1)
                         scaleSteps ((double) stride);      // exact: a power of two
 
-                    auto flushWindow = [&]
+                    auto turnWindow = [&]
                     {
                         window.count = windowCount;
-                        flush<Parallel> (window, io);
+                        turn<Parallel> (window, io);
                         windowCount = 0;
                     };
 
                     while (t + stride <= last)
                     {
                         if (windowSteps - windowCount < stride)
-                            flushWindow();
+                            turnWindow();
 
                         if (t + 1 + stride - inputStart > windowSteps)
                         {
@@ -1174,7 +1249,7 @@ namespace
                         const int room = std::min ({ last - t, windowSteps - windowCount, inputStart + windowSteps - (t + 1) });
                         const int count = room - room % stride;
                         const double* in = window.inputPairs[t + 1 - inputStart];
-                        double* out = window.pairs[windowCount];
+                        double* out = window.pairs[window.half * windowSteps + windowCount];
 
                         for (int i = 0; i < count; i += stride)
                         {
@@ -1188,7 +1263,7 @@ namespace
                         windowCount += count;
 
                         if (windowCount == windowSteps)
-                            flushWindow();
+                            turnWindow();
                     }
 
                     if constexpr (stride > 1)
