@@ -452,8 +452,29 @@ namespace
 
             if constexpr (L::count == 8)
             {
-                // Four pairs at once: left, right, .. as four lefts, then four rights.
+                // Eight pairs at once, sorted into eight lefts and eight rights in double; then
+                // four: left, right, .. as four lefts, then four rights.
                 __m256 check = _mm256_setzero_ps();
+                const __m512i lefts = _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14);
+                const __m512i rights = _mm512_setr_epi64 (1, 3, 5, 7, 9, 11, 13, 15);
+
+                for (; k + 8 <= count; k += 8)
+                {
+                    const __m512d a = _mm512_load_pd (pairs[k]), b = _mm512_load_pd (pairs[k + 4]);
+                    __m256 left = _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, lefts, b));
+                    __m256 right = _mm512_cvtpd_ps (_mm512_permutex2var_pd (a, rights, b));
+
+                    if (accumulate)
+                    {
+                        left = _mm256_add_ps (left, _mm256_loadu_ps (outLeft + k));
+                        right = _mm256_add_ps (right, _mm256_loadu_ps (outRight + k));
+                    }
+
+                    check = _mm256_add_ps (check, _mm256_add_ps (_mm256_sub_ps (left, left), _mm256_sub_ps (right, right)));
+                    _mm256_storeu_ps (outLeft + k, left);
+                    _mm256_storeu_ps (outRight + k, right);
+                }
+
                 const __m256i byChannelOrder = _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7);
 
                 for (; k + 4 <= count; k += 4)
