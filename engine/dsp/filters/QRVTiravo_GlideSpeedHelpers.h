@@ -68,9 +68,11 @@ namespace
         as 1 / sqrt (Q) (at Q 1.6 and 3 to 36 dB 1.5 to 3.1 times those that 2 Q gave, against 1.15
         to 2.4 at Q 1). Beyond Q 2 the weight goes on from there as Q - 0.59, so that sharper
         peaks gain little: over them the intervals measured seem to shrink as 1 / sqrt (Q) too,
-        but a peak much narrower than the measuring grid's spacing (a ninth of an octave) hides
-        the worst of its stray between the grid's frequencies, and high and deep ones near half
-        the rate strayed beyond 0.05 dB at such intervals. A shelf's intervals shrink as 1 / Q
+        but high and deep ones near half the rate strayed beyond 0.05 dB at such intervals.
+        Measured densely about each set's centre (a grid of a ninth of an octave alone hides a
+        sharp peak's flanks), 1500 random peaks and shelves of Q 3 to 60, still, moving up to a
+        tenth of an octave or anywhere, stayed within 0.013 dB within a glide (the jump of a
+        glide's last tick aside: QRVTiravoGlideRampTest). A shelf's intervals shrink as 1 / Q
         (2.5 times as short at Q 4 as at Q 1). Across a stop the ramp strays in proportion to the move
         itself, not its square, so there the move counts 2 Q times for every mode. Random glides
         drawn as for the weights, but peaks of Q 1 to 2 alone, stayed within 0.04 dB as well.

@@ -164,6 +164,19 @@ struct Glide
     float frequency[2], q[2], gain[2];
 };
 
+/** Frequencies about a set's centre (a peak's, or a shelf's corner) at which to measure it, as
+    the grid of the whole band is much wider than a sharp peak (a ninth of an octave against
+    1.44 / Q octaves between a peak's half-gain points, about Q 13 and beyond): 41 points from four
+    bandwidths below the centre to four above, a fifth of a bandwidth apart, within the band. */
+std::vector<double> frequenciesNear (double centre, double q, double rate)
+{
+    const double bandwidth = std::min (2.0 / std::log (2.0) * std::asinh (0.5 / std::max (q, 1.0e-3)), 1.0);   // octaves, at most one
+    std::vector<double> frequencies;
+    for (int k = -20; k <= 20; ++k)
+        frequencies.push_back (std::clamp (centre * std::exp2 (0.2 * k * bandwidth), 1.0, 0.4999 * rate));
+    return frequencies;
+}
+
 double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, int& intervalUsed)
 {
     const int steps = (int) std::floor (glide.rate * 0.0058049885556101799);
@@ -198,14 +211,23 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
     intervalUsed = interval;
 
     std::vector<Set> exact;
+    std::vector<std::vector<double>> near;
     for (int n = 0; n < steps + interval; ++n)
     {
         const double f = std::clamp ((double) frequency.getNextValue(), 2.5, top);
-        exact.push_back (exactSet (glide.mode, glide.rate, f, q.getNextValue(), gain.getNextValue()));
+        const double qn = q.getNextValue();
+        exact.push_back (exactSet (glide.mode, glide.rate, f, qn, gain.getNextValue()));
+        near.push_back (frequenciesNear (f, qn, glide.rate));
     }
 
     // Segments end every interval and (but across a stop) where the glide stops (its last tick,
-    // at sample steps - 1), so that no ramp runs across that corner.
+    // at sample steps - 1), so that no ramp runs across that corner. That tick also jumps: it
+    // takes the target, where the float steps before it lead within their roundings (up to about
+    // steps x 2^-24 of the frequency), and a ramp that ends on it spreads the jump over its
+    // segment whatever its length. For a sharp deep peak that jump alone is more than 0.05 dB
+    // (0.36 dB for a cut of Q 60 and 72 dB at 192 kHz moving 5000 to 5010 Hz, 0.06 dB for one
+    // of Q 54.8 and 30 dB at 96 kHz moving 17483 to 17591 Hz), which no control interval mends;
+    // the glides drawn here stay clear of it.
     std::vector<Set> ramped { exact[0] };
     for (size_t n = 1; n < exact.size();)
     {
@@ -217,14 +239,21 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
         n += count;
     }
 
+    // Every set is measured across the whole band and densely about its own centre frequency.
     double worst = 0.0;
     for (size_t n = 0; n < exact.size(); ++n)
-        for (int k = 0; k < 120; ++k)
+    {
+        auto measure = [&] (double f)
         {
-            const double f = 10.0 * std::pow (0.49 * glide.rate / 10.0, k / 119.0);
             const double w = 2.0 * 3.14159265358979323846 * f / glide.rate;
             worst = std::max (worst, std::abs (magnitudeDecibels (ramped[n], w) - magnitudeDecibels (exact[n], w)));
-        }
+        };
+
+        for (int k = 0; k < 120; ++k)
+            measure (10.0 * std::pow (0.49 * glide.rate / 10.0, k / 119.0));
+        for (const double f : near[n])
+            measure (f);
+    }
 
     return worst;
 }
@@ -235,7 +264,7 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
 // every mode, near half the rate and into the top clamp, at the rates the bank runs (with and
 // without oversampling). A slow glide (a step of a Morph sweep) takes an interval as long as the
 // whole glide. The same with segments that a glide's stop falls inside, at the interval across a
-// stop. Both forms. Measured: at most 0.025 dB (a peak moved by Morph along a strongly bent
+// stop. Both forms. Measured (on the grid and about each set's centre alike): at most 0.025 dB (a peak moved by Morph along a strongly bent
 // segment, at 96 kHz), and 0.017 dB across a stop (a high shelf moved so). The deep cut and the
 // sharp shelf strayed 0.17 dB and 0.9 dB while the intervals took no account of the depth and of
 // a shelf's gain.
@@ -361,6 +390,10 @@ TEST (QRVTiravoGlideRamp, PeaksOfQOneToTwoAndSharpPeaksNearHalfTheRateStayWithin
                 const float gain = std::pow (10.0f, decibels / 20.0f);
                 glides.push_back ({ QRVFilterMode::peak, rate, { 10528.0f, 22000.0f }, { q, q }, { gain, gain } });
             }
+
+    // A sharp peak close to half the rate with its gain moving as well.
+    glides.push_back ({ QRVFilterMode::peak, 176400.0, { 21800.0f, 22000.0f }, { 47.0f, 47.0f },
+                        { std::pow (10.0f, 18.0f / 20.0f), std::pow (10.0f, 26.0f / 20.0f) } });
 
     for (const auto& glide : glides)
         for (const auto form : forms)
