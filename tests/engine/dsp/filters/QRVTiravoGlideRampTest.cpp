@@ -225,7 +225,7 @@ double worstDeviationDecibels (const Glide& glide, Form form, bool acrossAStop, 
     // takes the target, where the float steps before it lead within their roundings (up to about
     // steps x 2^-24 of the frequency), and a ramp that ends on it spreads the jump over its
     // segment whatever its length. For a sharp deep peak that jump alone is more than 0.05 dB
-    // (0.36 dB for a cut of Q 60 and 72 dB at 192 kHz moving 5000 to 5010 Hz, 0.06 dB for one
+    // (0.38 dB for a cut of Q 60 and 72 dB at 192 kHz moving 5000 to 5010 Hz, 0.06 dB for one
     // of Q 54.8 and 30 dB at 96 kHz moving 17483 to 17591 Hz), which no control interval mends;
     // the glides drawn here stay clear of it.
     std::vector<Set> ramped { exact[0] };
