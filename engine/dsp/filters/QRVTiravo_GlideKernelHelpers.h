@@ -1216,14 +1216,16 @@ namespace
             {
                 // Where every path works (no masks) long enough, the sets take several steps at
                 // once every few samples (a stride), which spares the sections most of the
-                // additions of the ramps: every set still lies on the line from the segment's
-                // start to its end (so it stays stable), at most stride - 1 steps ahead of where
-                // the ramp stands, and the sets stand where they would after the last stride. A
-                // step ahead is the ramp's move in one sample: over a long segment (a slow glide)
-                // a small part of how far the sets may stray from the exact ones within a control
-                // interval, but over short ones (fast glides) as much as that stray itself. So a
-                // stride goes at most one step ahead per leadSteps steps of the segment, and short
-                // segments take every step. QRVTiravoTest holds the samples to the exact glide's.
+                // additions of the ramps. Each stride's set is the ramp's at the stride's middle
+                // sample, so within (stride - 1) / 2 steps of where the ramp stands at each of its
+                // samples, on either side; every set still lies on the line from the segment's
+                // start to its end (so it stays stable), and the sets stand where they would after
+                // the last stride. A step off is the ramp's move in one sample: over a long segment
+                // (a slow glide) a small part of how far the sets may stray from the exact ones
+                // within a control interval, but over short ones (fast glides) as much as that
+                // stray itself. So a stride goes at most one step off per leadSteps steps of the
+                // segment, and short segments take every step. QRVTiravoTest holds the samples to
+                // the exact glide's.
                 auto scaleSteps = [vectors, numVectors] (double factor)
                 {
                     const D f = QRVIIRRecipeHelpers::c<D> (factor);
@@ -1238,6 +1240,20 @@ namespace
                     }
                 };
 
+                auto shiftSets = [vectors, numVectors] (double count)
+                {
+                    const D f = QRVIIRRecipeHelpers::c<D> (count);
+                    for (int j = 0; j < numVectors; ++j)
+                    {
+                        Sections& v = vectors[j];
+                        v.b0 = L::fmadd (v.db0, f, v.b0);
+                        v.c1 = L::fmadd (v.dc1, f, v.c1);
+                        v.c2 = L::fmadd (v.dc2, f, v.c2);
+                        v.a1 = L::fmadd (v.da1, f, v.a1);
+                        v.a2 = L::fmadd (v.da2, f, v.a2);
+                    }
+                };
+
                 // Strides of Stride steps from t on, as many as fit before last, in runs between
                 // the window's refills and flushes, in which no step checks either (every step
                 // here gives a pair and takes sample t + 1, at most the last one, whose pair
@@ -1246,8 +1262,12 @@ namespace
                 {
                     constexpr int stride = decltype (strideType)::value;
 
+                    // Half a stride back first, so that each stride's step lands on its middle.
                     if constexpr (stride > 1)
+                    {
+                        shiftSets (-0.5 * (stride - 1));
                         scaleSteps ((double) stride);      // exact: a power of two
+                    }
 
                     auto turnWindow = [&]
                     {
@@ -1288,15 +1308,18 @@ namespace
                     }
 
                     if constexpr (stride > 1)
+                    {
                         scaleSteps (1.0 / stride);
+                        shiftSets (0.5 * (stride - 1));
+                    }
 
                     return t;
                 };
 
                 constexpr int leadSteps = 64;
                 const int length = last - first;
-                int t = length >= 3 * leadSteps ? strides (std::integral_constant<int, 4> {}, first)
-                      : length >= leadSteps     ? strides (std::integral_constant<int, 2> {}, first)
+                int t = 2 * length >= 3 * leadSteps ? strides (std::integral_constant<int, 4> {}, first)
+                      : 2 * length >= leadSteps     ? strides (std::integral_constant<int, 2> {}, first)
                                                 : strides (std::integral_constant<int, 1> {}, first);
 
                 for (; t < last; ++t)

@@ -1419,12 +1419,13 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                 }
             }
 
-            // Measured: at most 0.70 % (32 paths, four at a time at AVX2; 0.32 % while the
+            // Measured: at most 0.86 % (32 paths, four at a time at AVX2; 0.70 % while segments
+            // of 96 to 191 steps took their steps two at a time rather than four, 0.32 % while the
             // control intervals of these glides, within 6 dB, were shorter, and 0.41 % to 0.50 %
             // while a short segment was left over at the end of a run rather than all of them
             // evened out: where the segments' ends fall moves it), well within the bound above
             // (20 % for 32 paths).
-            EXPECT_LT (worst, 0.008) << numPaths << " paths, " << nameOf (kernels);
+            EXPECT_LT (worst, 0.01) << numPaths << " paths, " << nameOf (kernels);
             // The sets a run leaves while glides go on are made from where the glides' steps
             // lead in double rather than from their ticks, and the glides move on in one go to
             // that point too. The one-by-one run's float ticks stray from it by up to a rounding
