@@ -93,16 +93,6 @@ public:
     /** What the chosen ramp adds (linear) or multiplies by (multiplicative) per sample. */
     float getStep() const noexcept         { return _chosen().step; }
 
-    /** For an owner that advanced the chosen ramp itself, sample by sample as getNextValue does
-        (from getCurrentValue, getCountdown, getStep and getTargetValue on): hands back where it
-        got to. */
-    void setGlidePosition (float value, int countdown) noexcept
-    {
-        auto& ramp = _chosen();
-        ramp.value = value;
-        ramp.countdown = countdown;
-    }
-
     /** The chosen ramp's value, target, countdown and step as one record of 16 bytes, for an
         owner that reads the glides of many values at once (a vector load each). */
     struct Glide
@@ -115,8 +105,9 @@ public:
 
     const Glide& getGlide() const noexcept { return _chosen(); }
 
-    /** setGlidePosition with the whole record (a vector store each): the target and the step
-        must be those getGlide gave. */
+    /** For an owner that advanced the chosen ramp itself, sample by sample as getNextValue does
+        (from getGlide on): hands back where it got to as a whole record (a vector store each),
+        whose target and step must be those getGlide gave. */
     void setGlide (const Glide& glide) noexcept { static_cast<Glide&> (_chosen()) = glide; }
 
 private:
