@@ -249,6 +249,12 @@ namespace
 
     constexpr int modeBit (QRVFilterMode mode) { return 1 << (int) mode; }
 
+    /** A stride of the ramps' steps goes at most one step off per leadSteps steps of a segment
+        (steps): four-step strides (1.5 steps off) from shortestFourStrides steps on, two-step
+        ones from half leadSteps. */
+    constexpr int leadSteps = 64;
+    constexpr int shortestFourStrides = 3 * leadSteps / 2;
+
     /** Path k works at step t on sample t - skew k: a path takes what the path before it gave
         skew steps earlier, so that the wait for a section's result and its rounding to float is
         spread over two steps rather than held up by one. */
@@ -720,10 +726,14 @@ namespace
         }
 
         /** Where the segment that starts at step t ends: the steps up to the next glide's end (or
-            the last step) go in as few segments as the control interval allows, all as long as
-            one another within a step. None is longer than the interval, and the shortest is as
-            long as it can be: a short one left over at the end would take its steps one or two at
-            a time where the others take four (steps). */
+            the last step) go in as few segments as the control interval allows, none longer than
+            the interval. They are as long as one another within a step where that gives each
+            the steps of four-step strides (steps: shortestFourStrides where every path works); a
+            short one left over at the end would take its steps one or two at a time where the
+            others take four. Where even ones would each fall short of that, each but the last
+            takes as many steps as its four-step strides need, where the interval and the count
+            allow: as many fewer steps take two-step strides (with the bent segments' fast
+            glides of the instance benchmark, a tenth of all the steps rather than a fifth). */
         static int nextBoundary (const Run& run, int t) noexcept
         {
             int end = run.total;
@@ -736,7 +746,22 @@ namespace
 
             const int span = end - t;
             const int count = (span + run.interval - 1) / run.interval;
-            return count > 1 ? t + (span + count - 1) / count : end;
+            if (count <= 1)
+                return end;
+
+            // The steps where every path works (runSegments).
+            const int fullFrom = run.total - run.numSamples + 1, fullTo = std::max (fullFrom, run.numSamples);
+            auto fullSteps = [fullFrom, fullTo, t] (int t1) { return std::max (0, std::min (t1, fullTo) - std::max (t, fullFrom)); };
+
+            const int even = t + (span + count - 1) / count;
+            if (fullSteps (even) >= shortestFourStrides)
+                return even;
+
+            // The fewest steps that give this segment four-step strides and leave the others no
+            // more than the interval each.
+            const int fourStrides = std::max (t, fullFrom) + shortestFourStrides;
+            const int fewest = std::max (fourStrides, end - (count - 1) * run.interval);
+            return fewest - t <= run.interval && fewest < end && fullSteps (fewest) >= shortestFourStrides ? fewest : even;
         }
 
         /** run.glideEnds: where a glide stops, and where a gliding frequency reaches the filter's
@@ -1316,9 +1341,8 @@ namespace
                     return t;
                 };
 
-                constexpr int leadSteps = 64;
                 const int length = last - first;
-                int t = 2 * length >= 3 * leadSteps ? strides (std::integral_constant<int, 4> {}, first)
+                int t = length >= shortestFourStrides ? strides (std::integral_constant<int, 4> {}, first)
                       : 2 * length >= leadSteps     ? strides (std::integral_constant<int, 2> {}, first)
                                                 : strides (std::integral_constant<int, 1> {}, first);
 

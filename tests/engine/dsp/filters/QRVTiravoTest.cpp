@@ -1646,7 +1646,7 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
     // then holds them.
     // Side by side, the paths' mean strays by at most what the worst path does, within the
     // bound for as many paths in series.
-    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; bool parallel; float morphStep = 0.12f; };
+    struct Case { const char* name; float rate; bool towardsTheTop; bool oneStill; float spread; int blockSize; float offset; bool parallel; float morphStep = 0.12f; bool bent = false; };
     const Case cases[] {
         { "gliding through", rate, false, false, 0.0f, 512, 0.0f, false },
         { "towards the clamp", 44100.0f, true, false, 0.0f, 512, 0.3f, false },
@@ -1659,6 +1659,10 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
         // Slow glides: segments long enough that the sets take several steps at once.
         { "gliding slowly", rate, false, false, 0.0f, 1024, 0.0f, false, 0.004f },
         { "side by side, gliding slowly, spread", rate, false, false, 0.2f, 1024, 0.0f, true, 0.004f },
+        // Strongly bent segments (the control point at the top-left corner): fast glides whose
+        // control intervals leave even segments too short for four-step strides, where all but
+        // the last take as many steps as those need.
+        { "bent, fast", rate, false, false, 0.0f, 512, 0.0f, false, 0.06f, true },
     };
 
     for (const auto kernels : allKernels)
@@ -1676,7 +1680,8 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
                     const float endX = c.towardsTheTop ? 1.0f : 1.0f - x;
                     const float y = i % 2 == 0 ? 0.35f : 0.65f;
                     const float endY = c.oneStill && i == 1 ? y : 0.5f;
-                    paths.push_back (makePath ({ { x, y, 0.0f, 0.0f }, { endX, endY, 0.5f, i % 2 == 0 ? 0.9f : 0.1f } },
+                    const float controlX = c.bent ? 0.0f : 0.5f, controlY = c.bent ? 0.0f : (i % 2 == 0 ? 0.9f : 0.1f);
+                    paths.push_back (makePath ({ { x, y, 0.0f, 0.0f }, { endX, endY, controlX, controlY } },
                                                4 + (int) (i % 3), Path::stereoRouting, 0.8f + 0.1f * (float) i));
                 }
 
