@@ -727,13 +727,14 @@ namespace
 
         /** Where the segment that starts at step t ends: the steps up to the next glide's end (or
             the last step) go in as few segments as the control interval allows, none longer than
-            the interval. They are as long as one another within a step where that gives each
-            the steps of four-step strides (steps: shortestFourStrides where every path works); a
-            short one left over at the end would take its steps one or two at a time where the
-            others take four. Where even ones would each fall short of that, each but the last
-            takes as many steps as its four-step strides need, where the interval and the count
-            allow: as many fewer steps take two-step strides (with the bent segments' fast
-            glides of the instance benchmark, a tenth of all the steps rather than a fifth). */
+            the interval, each ending on the beat of the steps' four-step strides where it can.
+            They are as long as one another within a few steps where that gives each four-step
+            strides (steps: shortestFourStrides steps where every path works); a short one left
+            over at the end would take its steps one or two at a time where the others take four.
+            Where even ones would each fall short of that, each but the last takes as many steps
+            as its four-step strides need, as far as the interval and the count allow: fewer steps
+            then take two-step strides (with the bent segments' fast glides of the instance
+            benchmark, a tenth of all the steps rather than a fifth). */
         static int nextBoundary (const Run& run, int t) noexcept
         {
             int end = run.total;
@@ -753,15 +754,27 @@ namespace
             const int fullFrom = run.total - run.numSamples + 1, fullTo = std::max (fullFrom, run.numSamples);
             auto fullSteps = [fullFrom, fullTo, t] (int t1) { return std::max (0, std::min (t1, fullTo) - std::max (t, fullFrom)); };
 
+            // The strides keep to the beat of the first (fullFrom): an end off it leaves up to
+            // three steps to take one by one, and the window a turn early in the next segment. So
+            // the end on the beat next to t1, where it leaves the others no more than the
+            // interval each and this one its strides.
+            const int lowest = std::max (t + 1, end - (count - 1) * run.interval), highest = std::min (t + run.interval, end - 1);
+            auto onTheBeat = [&] (int t1, bool fourStrides)
+            {
+                const int down = t1 - ((t1 - fullFrom) % 4 + 4) % 4;
+                for (const int candidate : { down, down + 4 })
+                    if (candidate >= lowest && candidate <= highest && (! fourStrides || fullSteps (candidate) >= shortestFourStrides))
+                        return candidate;
+                return t1;
+            };
+
             const int even = t + (span + count - 1) / count;
             if (fullSteps (even) >= shortestFourStrides)
-                return even;
+                return onTheBeat (even, true);
 
-            // The fewest steps that give this segment four-step strides and leave the others no
-            // more than the interval each.
-            const int fourStrides = std::max (t, fullFrom) + shortestFourStrides;
-            const int fewest = std::max (fourStrides, end - (count - 1) * run.interval);
-            return fewest - t <= run.interval && fewest < end && fullSteps (fewest) >= shortestFourStrides ? fewest : even;
+            // The fewest steps that give this segment four-step strides.
+            const int fewest = std::max (std::max (t, fullFrom) + shortestFourStrides, lowest);
+            return fewest <= highest && fullSteps (fewest) >= shortestFourStrides ? onTheBeat (fewest, true) : onTheBeat (even, false);
         }
 
         /** run.glideEnds: where a glide stops, and where a gliding frequency reaches the filter's
