@@ -525,6 +525,18 @@ namespace
             window.start += count;
         }
 
+        /** A group's exact sets at a segment's end, half made: what the recipe takes from the
+            glides, the sines and cosines of the frequencies and the root of the gain, without the
+            recipe's division and what follows it (prepareAngles, finishSegment). */
+        struct HalfMadeSets
+        {
+            QRVIIRRecipeHelpers::SinCos<D> left, right;
+            D Q, gain, A;
+            D inverseCount;
+            bool moves = false;         ///< some glide moves by the segment's end
+            bool sameChannels = false;  ///< the right channel's frequencies are the left's
+        };
+
         /** A run: its paths, their glides, and the exact sets at the end of the segment prepared
             last, by channel, coefficient and path. */
         struct Run
@@ -542,7 +554,8 @@ namespace
             Glides glides[maximumGroups];
             alignas (64) double sets[2][5][maximumPaths];
             alignas (64) double inverseCounts[maximumPaths];
-            alignas (64) int counts[maximumPaths];
+            /** The segment after the one prepared last, half made (prepareAngles). */
+            HalfMadeSets halfMade[maximumGroups];
         };
 
         static I izero() noexcept { return L::iset (0); }
@@ -638,14 +651,28 @@ namespace
                      L::dblend (a.a1, b.a1, takeB), L::dblend (a.a2, b.a2, takeB) };
         }
 
+        /** The recipe's sine and cosine of a group's lanes for one channel's frequencies. */
+        __attribute__ ((always_inline))
+        static inline QRVIIRRecipeHelpers::SinCos<D> anglesOf (const Glides& g, F frequency) noexcept
+        {
+            using namespace QRVIIRRecipeHelpers;
+            return sinCos (clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency), g.twoPiOverRate);
+        }
+
         /** The recipe's sets of a group's lanes for one channel's frequencies, each lane by its
             own mode. */
         __attribute__ ((always_inline))
         static inline Sets makeSets (const Glides& g, F frequency, D Q, D gain) noexcept
         {
+            return setsFrom (g, anglesOf (g, frequency), Q, gain, QRVIIRRecipeHelpers::sqrt (gain));
+        }
+
+        /** The recipe's sets from the sine and cosine, Q, gain and its root, each lane by its own
+            mode. */
+        __attribute__ ((always_inline))
+        static inline Sets setsFrom (const Glides& g, const QRVIIRRecipeHelpers::SinCos<D>& sc, D Q, D gain, D A) noexcept
+        {
             using namespace QRVIIRRecipeHelpers;
-            const SinCos<D> sc = sinCos (clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency), g.twoPiOverRate);
-            const D A = QRVIIRRecipeHelpers::sqrt (gain);
 
             if (g.modes == modeBit (QRVFilterMode::peak))
                 return peak (sc, Q, gain, A);
@@ -664,6 +691,17 @@ namespace
         /** The exact sets of both channels where the glides stand, as QRVMultiFilter's tick
             makes them: spread split, frequency clamp, Q and gain sanitised. */
         static void exactSets (const Glides& g, F frequency, F q, F gain, F spread, Sets& left, Sets& right) noexcept
+        {
+            HalfMadeSets half;
+            halfMake (g, frequency, q, gain, spread, half);
+            left = setsFrom (g, half.left, half.Q, half.gain, half.A);
+            right = half.sameChannels ? left : setsFrom (g, half.right, half.Q, half.gain, half.A);
+        }
+
+        /** exactSets up to the recipe's division: the spread split, the frequency clamp, Q and
+            gain sanitised, the sines and cosines and the gain's root. */
+        __attribute__ ((always_inline))
+        static inline void halfMake (const Glides& g, F frequency, F q, F gain, F spread, HalfMadeSets& half) noexcept
         {
             // Positive spread: left f - 0.5 f s, right f + 2 f s; negative: left f - 2 f s, right
             // f + 0.5 f s; otherwise (NaN too) both f.
@@ -684,11 +722,13 @@ namespace
             leftFrequency = clampFrequency (leftFrequency, g.highestFrequency);
             rightFrequency = clampFrequency (rightFrequency, g.highestFrequency);
 
-            const D Q = QRVIIRRecipeHelpers::sanitised (L::widen (q), defaultQ, lowestQ, highestQ);
-            const D linearGain = QRVIIRRecipeHelpers::sanitised (L::widen (gain), 1.0, lowestGain, highestGain);
-
-            left = makeSets (g, leftFrequency, Q, linearGain);
-            right = L::bits (L::feq (leftFrequency, rightFrequency)) == (1 << lanes) - 1 ? left : makeSets (g, rightFrequency, Q, linearGain);
+            half.Q = QRVIIRRecipeHelpers::sanitised (L::widen (q), defaultQ, lowestQ, highestQ);
+            half.gain = QRVIIRRecipeHelpers::sanitised (L::widen (gain), 1.0, lowestGain, highestGain);
+            half.A = QRVIIRRecipeHelpers::sqrt (half.gain);
+            half.left = anglesOf (g, leftFrequency);
+            half.sameChannels = L::bits (L::feq (leftFrequency, rightFrequency)) == (1 << lanes) - 1;
+            if (! half.sameChannels)
+                half.right = anglesOf (g, rightFrequency);
         }
 
         /** A group's exact sets into run.sets, in the lanes whose filter ticks. */
@@ -868,38 +908,61 @@ namespace
         /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
             run's first sample left them (the steps do not move them; runSegments): run.sets
             become the exact sets at its end, and each path's coefficients reach them in as many
-            steps as it ticks in it. */
+            steps as it ticks in it. Within a run it goes in two halves a segment apart
+            (prepareAngles for the segment after next, finishSegment for the next one, both ahead
+            of a segment's steps): the whole at once is one long chain (the step's powers, the
+            sines and cosines, the gain's root, the recipe's division), whose end the steps after
+            it wait for once they fill the processor's queue; each half is about half as long,
+            and the two halves made together do not wait on each other. */
         static void prepareSegment (Run& run, int t0, int t1) noexcept
         {
+            prepareAngles (run, t0, t1);
+            finishSegment (run);
+        }
+
+        /** The first half of prepareSegment, into run.halfMade. */
+        static void prepareAngles (Run& run, int t0, int t1) noexcept
+        {
             using namespace QRVIIRRecipeHelpers;
-            const Glides* glides = run.glides;
-
-            // 1 / count, and 0 for 0.
-            for (int j = 0; j < run.numGroups; ++j)
-            {
-                const D count = L::widen (L::itof (ticksOf (glides[j], t0, t1, run.numSamples)));
-                const D inverse = select (less (c<D> (0.0), count), div (c<D> (1.0), count), c<D> (0.0));
-                L::dstore (run.inverseCounts + j * lanes, inverse);
-                L::istore (run.counts + j * lanes, ticksOf (glides[j], 0, t1, run.numSamples));
-            }
 
             for (int j = 0; j < run.numGroups; ++j)
             {
-                const Glides& g = glides[j];
-                const int* counts = run.counts + j * lanes;
-                int most = 0;
-                for (int lane = 0; lane < lanes; ++lane)
-                    most = std::max (most, counts[lane]);
+                const Glides& g = run.glides[j];
+                HalfMadeSets& half = run.halfMade[j];
+
+                // 1 / count, and 0 for 0.
+                const D count = L::widen (L::itof (ticksOf (g, t0, t1, run.numSamples)));
+                half.inverseCount = select (less (c<D> (0.0), count), div (c<D> (1.0), count), c<D> (0.0));
+
+                const I ahead = ticksOf (g, 0, t1, run.numSamples);
+                alignas (64) int counts[lanes];
+                L::istore (counts, ahead);
+                const int most = *std::max_element (counts, counts + lanes);
 
                 // Glides that do not move leave their sets as they are.
-                if (most == 0)
+                half.moves = most > 0;
+                if (half.moves)
+                    halfMake (g, valueAhead (g.ramps[Filter::frequencyIndex], ahead, most, true), valueAhead (g.ramps[Filter::qIndex], ahead, most, false),
+                              valueAhead (g.ramps[Filter::gainIndex], ahead, most, false), valueAhead (g.ramps[Filter::spreadIndex], ahead, most, false),
+                              half);
+            }
+        }
+
+        /** The second half of prepareSegment, from run.halfMade. */
+        static void finishSegment (Run& run) noexcept
+        {
+            for (int j = 0; j < run.numGroups; ++j)
+            {
+                const Glides& g = run.glides[j];
+                const HalfMadeSets& half = run.halfMade[j];
+                L::dstore (run.inverseCounts + j * lanes, half.inverseCount);
+
+                if (! half.moves)
                     continue;
 
-                const I ahead = L::iload (counts);
                 Sets channels[2];
-                exactSets (g, valueAhead (g.ramps[Filter::frequencyIndex], ahead, most, true), valueAhead (g.ramps[Filter::qIndex], ahead, most, false),
-                           valueAhead (g.ramps[Filter::gainIndex], ahead, most, false), valueAhead (g.ramps[Filter::spreadIndex], ahead, most, false),
-                           channels[0], channels[1]);
+                channels[0] = setsFrom (g, half.left, half.Q, half.gain, half.A);
+                channels[1] = half.sameChannels ? channels[0] : setsFrom (g, half.right, half.Q, half.gain, half.A);
                 storeSets (run, j, channels);
             }
         }
@@ -1397,8 +1460,9 @@ namespace
             }
         }
 
-        /** Every step, segment by segment. The next segment's exact sets are made at the start
-            of each one, ahead of its steps, which do not wait on them; the glides stand still
+        /** Every step, segment by segment. The next segment's exact sets are finished, and the
+            one after's half made, at the start of each one (prepareSegment), ahead of its steps,
+            which do not wait on them; the glides stand still
             meanwhile and move on over every step at the end (tickAhead). With
             FixedVectors the sections are local variables, which the compiler keeps in registers
             from step to step. */
@@ -1444,19 +1508,26 @@ namespace
             const int fullTo = std::max (fullFrom, numSamples);
 
             RunSets targets[count];
-            prepareSegment (run, 0, nextBoundary (run, 0));
+            int t1 = nextBoundary (run, 0);
+            int t2 = t1 < total ? nextBoundary (run, t1) : total;
+            prepareSegment (run, 0, t1);
+            if (t1 < total)
+                prepareAngles (run, t1, t2);
 
             for (int t0 = 0; t0 < total;)
             {
-                const int t1 = nextBoundary (run, t0);
-
                 for (int j = 0; j < numVectors; ++j)
                     beginSegment (run, vectors[j], targets[j], j);
 
-                // The next segment's sets from where the glides stand now, ahead of the steps,
-                // which do not wait on them.
+                // The next segment's sets from where the glides stand now, finished, and the one
+                // after's half made, ahead of the steps, which do not wait on them.
                 if (t1 < total)
-                    prepareSegment (run, t1, nextBoundary (run, t1));
+                {
+                    finishSegment (run);
+
+                    if (t2 < total)
+                        prepareAngles (run, t2, nextBoundary (run, t2));
+                }
 
                 // The segment's steps in up to three parts: filling (masked), full, draining
                 // (masked). One call site for each kind of step keeps the code a block runs
@@ -1479,6 +1550,8 @@ namespace
                     standAt (vectors[j], targets[j]);
 
                 t0 = t1;
+                t1 = t2;
+                t2 = t2 < total ? nextBoundary (run, t2) : total;
             }
 
             // Every segment's sets came from where the glides stood at the run's first sample:
