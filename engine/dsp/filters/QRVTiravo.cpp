@@ -847,7 +847,8 @@ bool QRVTiravo::_preparePipeline() noexcept
 
     // Stereo paths at rest, in series or side by side; the pipeline is loaded at the width this
     // machine takes now (tests and benchmarks may switch it between blocks).
-    if (mSoloDifferenceIndex != -1 || ! QRVTiravo_StereoRun::canRun (stages) || ! _allStagesAtRest (stages))
+    // At rest first: while the filters glide, its first stage most often tells.
+    if (mSoloDifferenceIndex != -1 || ! _allStagesAtRest (stages) || ! QRVTiravo_StereoRun::canRun (stages))
     {
         _releasePipeline();
         return false;
@@ -949,7 +950,7 @@ void QRVTiravo::_processInPlace (float* left, float* right, int numSamples) noex
 
     if (! _allStagesAtRest (stages))
     {
-        if (_glidesInVectors())
+        if (QRVTiravo_GlideRun::canRun (stages))
             _processGlidingVectorsInPlace (left, right, numSamples);
         else
             _processGliding (set, parallel, left, right, numSamples);

@@ -129,6 +129,12 @@ namespace QRVTiravo_GlideKernelHelpers
         QRV_AVX2 static int dbits (DMask mask) noexcept         { return _mm256_movemask_pd (mask); }
         /** A vector of sections from pairs (lanes 2 s and 2 s + 1 from pairs[s]). */
         QRV_AVX2 static D fromPairs (const __m128d* pairs) noexcept { return _mm256_set_m128d (pairs[1], pairs[0]); }
+        /** The largest lane (of lanes that are not NaN). */
+        QRV_AVX2 static double largest (D a) noexcept
+        {
+            const __m128d half = _mm_max_pd (_mm256_castpd256_pd128 (a), _mm256_extractf128_pd (a, 1));
+            return _mm_cvtsd_f64 (_mm_max_sd (half, _mm_unpackhi_pd (half, half)));
+        }
         #undef QRV_AVX2
     };
 
@@ -229,6 +235,7 @@ namespace QRVTiravo_GlideKernelHelpers
         {
             return _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_set_m128d (pairs[1], pairs[0])), _mm256_set_m128d (pairs[3], pairs[2]), 1);
         }
+        QRV_AVX512 static double largest (D a) noexcept         { return _mm512_reduce_max_pd (a); }
         #undef QRV_AVX512
     };
 
@@ -823,6 +830,14 @@ namespace
         static void findGlideEnds (Run& run) noexcept
         {
             run.numGlideEnds = 0;
+
+            // Most runs have none (loadGlides).
+            int endingLanes = 0;
+            for (int j = 0; j < run.numGroups; ++j)
+                endingLanes |= run.glides[j].endingLanes;
+
+            if (endingLanes == 0)
+                return;
 
             auto add = [&run] (int end)
             {
@@ -1587,58 +1602,70 @@ namespace
             return L::dmask (L::asF (L::igt (ramp.countdown, izero())));
         }
 
-        /** A glide's step relative to the smaller of where it starts and ends (infinite where
-            that is not above 0), as intervalOf takes it; 0 where it does not run. */
-        __attribute__ ((always_inline))
-        static inline D relativeRate (const Ramp& ramp) noexcept
-        {
-            using namespace QRVIIRRecipeHelpers;
-            const D step = L::dabs (L::widen (ramp.step));
-            const D least = smaller (L::dabs (L::widen (ramp.value)), L::dabs (L::widen (ramp.target)));
-            const D rate = select (less (c<D> (0.0), least), div (step, least), c<D> (std::numeric_limits<double>::infinity()));
-            return L::dblend (c<D> (0.0), rate, runningLanes (ramp));
-        }
-
-        /** How far a glide's linear gain lifts or cuts at most, as the sets are made from it: the
-            larger of sqrt (gain) and its inverse, at either end (one root and one division: the
-            root of the larger of the higher gain and the lower one's inverse). */
-        __attribute__ ((always_inline))
-        static inline D depthOf (const Ramp& gain) noexcept
-        {
-            using namespace QRVIIRRecipeHelpers;
-            const D value = sanitised (L::widen (gain.value), 1.0, lowestGain, highestGain);
-            const D target = sanitised (L::widen (gain.target), 1.0, lowestGain, highestGain);
-            return QRVIIRRecipeHelpers::sqrt (larger (larger (value, target), div (c<D> (1.0), smaller (value, target))));
-        }
-
         /** The control interval of a run, and the one across a stop (into acrossAStop): the
             shortest that any of its gliding filters needs. What QRVTiravo_GlideRun::glideSpeeds
             goes by, and the speeds, are made from the loaded glides a group at a time, in double
             as a filter at a time would make them (std::min (a, b) is b < a ? b : a, std::max (a, b)
-            a < b ? b : a), within a rounding or two: divisions and roots of whole vectors are the
+            a < b ? b : a), within a few roundings: divisions and roots of whole vectors are the
             slowest of its work, so it spares those it can (the angle from 2 pi / rate, the depth
-            with one of each). */
+            with one root, and one division for four quotients). */
         static int intervalOf (const Run& run, int& acrossAStop) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
-            // The intervals of the fastest glides; one that cannot be measured (not finite, or
-            // negative) takes the shortest.
-            QRVTiravo_GlideRun::Speeds fastest;
-            bool measurable = true;
+            const D zero = c<D> (0.0), one = c<D> (1.0), two = c<D> (2.0), infinity = c<D> (std::numeric_limits<double>::infinity());
 
-            const D zero = c<D> (0.0), one = c<D> (1.0), two = c<D> (2.0);
+            // The fastest speeds lane by lane, and the paths whose speeds cannot be measured (not
+            // finite, or negative), which take the shortest intervals.
+            D fastestWithin = zero, fastestAcross = zero;
+            int unmeasurable = 0;
 
             for (int j = 0; j < run.numGroups; ++j)
             {
                 const Glides& g = run.glides[j];
-
-                // |ln step| is at most |step - 1| / min (step, 1).
                 const Ramp& frequency = g.ramps[Filter::frequencyIndex];
-                const Ramp& spread = g.ramps[Filter::spreadIndex];
                 const Ramp& q = g.ramps[Filter::qIndex];
+                const Ramp& gain = g.ramps[Filter::gainIndex];
+                const Ramp& spread = g.ramps[Filter::spreadIndex];
+
+                // Four quotients: |ln step| of the frequency, at most |step - 1| / min (step, 1);
+                // the steps of Q and of the gain relative to the smaller of where each starts and
+                // ends; and the lower gain's inverse for the depth. One division serves them all:
+                // 1 / x is the product of the other divisors over the product of all four (from
+                // floats, well within the range of double). Where a glide stands still its rate is
+                // 0, and where its divisor is not above 0 infinite; its divisor then counts as 1.
                 const D factor = L::widen (frequency.step);
-                const D factorRate = L::dblend (zero, div (L::dabs (sub (factor, one)), smaller (factor, one)), runningLanes (frequency));
+                const D leastFactor = smaller (factor, one);
+                const D leastQ = smaller (L::dabs (L::widen (q.value)), L::dabs (L::widen (q.target)));
+                const D leastGain = smaller (L::dabs (L::widen (gain.value)), L::dabs (L::widen (gain.target)));
+                const D gainValue = sanitised (L::widen (gain.value), 1.0, lowestGain, highestGain);
+                const D gainTarget = sanitised (L::widen (gain.target), 1.0, lowestGain, highestGain);
+                const D lowerGain = smaller (gainValue, gainTarget);
+
+                const DMask factorRuns = runningLanes (frequency), qRuns = runningLanes (q), gainRuns = runningLanes (gain);
+                const DMask factorAbove = less (zero, leastFactor), qAbove = less (zero, leastQ), gainAbove = less (zero, leastGain);
+                const D factorDivisor = select (both (factorRuns, factorAbove), leastFactor, one);
+                const D qDivisor = select (both (qRuns, qAbove), leastQ, one);
+                const D gainDivisor = select (both (gainRuns, gainAbove), leastGain, one);
+                const D firstTwo = mul (factorDivisor, qDivisor), lastTwo = mul (gainDivisor, lowerGain);
+                const D inverse = div (one, mul (firstTwo, lastTwo));
+
+                auto rate = [&] (D step, D otherDivisor, D otherTwo, DMask runs, DMask above) __attribute__ ((always_inline))
+                {
+                    const D quotient = mul (step, mul (inverse, mul (otherDivisor, otherTwo)));
+                    return select (runs, select (above, quotient, infinity), zero);
+                };
+
+                const D factorRate = rate (L::dabs (sub (factor, one)), qDivisor, lastTwo, factorRuns, factorAbove);
+                const D qRate = rate (L::dabs (L::widen (q.step)), factorDivisor, lastTwo, qRuns, qAbove);
+                const D gainRate = rate (L::dabs (L::widen (gain.step)), lowerGain, firstTwo, gainRuns, gainAbove);
+
+                // How far the gain lifts or cuts at most, as the sets are made from it: the larger
+                // of sqrt (gain) and its inverse, at either end (the root of the larger of the
+                // higher gain and the lower one's inverse).
+                const D lowerInverse = mul (inverse, mul (gainDivisor, firstTwo));
+                const D depth = QRVIIRRecipeHelpers::sqrt (larger (larger (gainValue, gainTarget), lowerInverse));
+
                 const D spreadRate = L::dblend (zero, L::dabs (L::widen (spread.step)), runningLanes (spread));
                 const D frequencyRate = add (factorRate, mul (two, spreadRate));
                 const D largestQ = larger (L::dabs (L::widen (q.value)), L::dabs (L::widen (q.target)));
@@ -1648,29 +1675,27 @@ namespace
                 const D highest = smaller (L::widen (g.highestFrequency), mul (widest, larger (L::widen (frequency.value), L::widen (frequency.target))));
                 const D angle = mul (highest, g.twoPiOverRate);
 
-                const Ramp& gain = g.ramps[Filter::gainIndex];
-                const D depth = depthOf (gain);
-                const auto speeds = QRVTiravo_GlideSpeedHelpers::glideSpeeds (frequencyRate, relativeRate (q), relativeRate (gain), largestQ, angle,
-                                                                              depth, g.peakLanes);
-                alignas (64) double within[lanes], across[lanes];
-                L::dstore (within, speeds.withinAGlide);
-                L::dstore (across, speeds.acrossAStop);
+                const auto speeds = QRVTiravo_GlideSpeedHelpers::glideSpeeds (frequencyRate, qRate, gainRate, largestQ, angle, depth, g.peakLanes);
 
-                for (int lane = 0; lane < lanes && j * lanes + lane < run.numPaths; ++lane)
-                {
-                    measurable = measurable && within[lane] >= 0.0 && std::isfinite (within[lane]) && across[lane] >= 0.0 && std::isfinite (across[lane]);
-                    fastest.withinAGlide = std::max (fastest.withinAGlide, within[lane]);
-                    fastest.acrossAStop = std::max (fastest.acrossAStop, across[lane]);
-                }
+                // The lanes of paths (not pads): from 0 up to infinity, exclusive, is measurable.
+                const int paths = (1 << std::min (lanes, run.numPaths - j * lanes)) - 1;
+                const int measured = L::dbits (L::dbetween (speeds.withinAGlide, zero, infinity)) & L::dbits (L::dbetween (speeds.acrossAStop, zero, infinity));
+                unmeasurable |= paths & ~measured;
+
+                const DMask pathLanes = L::dmask (maskOf (paths));
+                fastestWithin = larger (fastestWithin, L::dblend (zero, speeds.withinAGlide, pathLanes));
+                fastestAcross = larger (fastestAcross, L::dblend (zero, speeds.acrossAStop, pathLanes));
             }
 
-            const auto intervals = measurable ? QRVTiravo_GlideRun::intervalsForSpeeds (fastest) : QRVTiravo_GlideRun::Intervals {};
+            const auto intervals = unmeasurable != 0 ? QRVTiravo_GlideRun::Intervals {}
+                                                     : QRVTiravo_GlideRun::intervalsForSpeeds ({ L::largest (fastestWithin), L::largest (fastestAcross) });
             acrossAStop = intervals.acrossAStop;
             return intervals.withinAGlide;
         }
 
         /** A glide record of a group's lanes, four lanes a quarter. */
         using GlideRecord = QRVSmoothedValue::Glide;
+        static_assert (sizeof (GlideRecord) == sizeof (__m128));
         static constexpr int quarters = lanes / 4;
 
         /** Fills a group of glides from the filters of its lanes (null for pads). Each glide's
@@ -1709,9 +1734,9 @@ namespace
             // What else the glides go by, as bits of lanes, and the rate and top clamp that the
             // filters of a bank share: put in vectors from registers (a vector read from lanes
             // stored one by one waits for the stores to reach the cache).
-            g.modes = 0;
-            g.ticking = 0;
-            int peakBits = 0, highShelfBits = 0;
+            // In locals: kept in the group, each lane's bits would wait on the store of the lane
+            // before.
+            int modes = 0, ticking = 0, peakBits = 0, highShelfBits = 0;
             const Filter* first = filters[0];
             const float rate = first->getSampleRate(), highest = first->getHighestFrequency();
             bool shared = true;
@@ -1728,11 +1753,11 @@ namespace
                 }
 
                 const int mode = filter->getMode();
-                g.modes |= 1 << mode;
+                modes |= 1 << mode;
                 peakBits |= mode == (int) QRVFilterMode::peak ? 1 << lane : 0;
                 highShelfBits |= mode == (int) QRVFilterMode::highShelf ? 1 << lane : 0;
                 const bool ticks = filter->isUpdateNeeded() || filter->getLastUpdateKind() != Filter::stereoUpdate;
-                g.ticking |= ticks ? 1 << lane : 0;
+                ticking |= ticks ? 1 << lane : 0;
                 shared = shared && filter->getSampleRate() == rate && filter->getHighestFrequency() == highest;
             }
 
@@ -1748,6 +1773,8 @@ namespace
                 loadRatesByLane (g, filters);
             }
 
+            g.modes = modes;
+            g.ticking = ticking;
             g.peakLanes = L::dmask (maskOf (peakBits));
             g.highShelfLanes = L::dmask (maskOf (highShelfBits));
             g.tickingMask = maskOf (g.ticking);
@@ -1900,8 +1927,9 @@ namespace
                 const Glides& g = run.glides[j];
 
                 // Each glide's record in one store, four lanes' records from one transposition
-                // (the targets and steps as loaded).
-                alignas (16) GlideRecord records[4][lanes];
+                // (the targets and steps as loaded); as vectors, which, unlike records, nothing
+                // fills before they are written.
+                __m128 records[4][lanes];
                 int gliding = 0;
 
                 for (int k = 0; k < 4; ++k)
@@ -1915,7 +1943,7 @@ namespace
                                          L::quarter (ramp.step, q) };
                         _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
                         for (int i = 0; i < 4; ++i)
-                            _mm_store_ps (&records[k][4 * q + i].value, rows[i]);
+                            records[k][4 * q + i] = rows[i];
                     }
                 }
 
@@ -1927,7 +1955,11 @@ namespace
 
                     Filter* filter = run.filters[path];
                     for (size_t k = 0; k < 4; ++k)
-                        filter->getSmoothedValue (k).setGlide (records[k][lane]);
+                    {
+                        GlideRecord record;
+                        _mm_storeu_ps (&record.value, records[k][lane]);
+                        filter->getSmoothedValue (k).setGlide (record);
+                    }
 
                     if ((g.ticking & (1 << lane)) != 0)
                     {
