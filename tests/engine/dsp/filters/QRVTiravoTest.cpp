@@ -1740,6 +1740,60 @@ TEST (QRVTiravo, GlidesThroughWholeBlocksMatchSamplePairs)
     allowKernels (Kernels::avx512);
 }
 
+// Deep peaks and shelves (18 dB of lift or cut) sweeping most of the spectrum within one glide:
+// the fastest glides, whose control intervals are a few samples long and set by how fast the
+// frequency moves, weighed by the depth (QRVTiravo_GlideRun::controlInterval). The vector runs'
+// samples stay within what the ramps allow of the one-by-one samples, and near what they were
+// measured at: a ramp strays by about the square of its interval, so a run whose intervals came
+// out twice as long as its glides allow (a rate or the depth misjudged) strays about four times
+// as far.
+TEST (QRVTiravo, FastDeepGlidesInVectorsStayWithinTheirRamps)
+{
+    // Measured (AVX-512 and AVX2 alike): 0.24 %, 0.033 %, 0.00087 % and 0.015 % of the level.
+    struct Case { const char* name; int filterType; float y; float q; double bound; };
+    const Case cases[] {
+        { "peak, lift", 4, 0.0f, 0.7f, 0.005 },
+        { "peak, cut", 4, 1.0f, 0.7f, 0.0007 },
+        { "narrow peak, lift", 4, 0.0f, 6.0f, 0.00002 },
+        { "high shelf, lift", 6, 0.0f, 0.7f, 0.0003 },
+    };
+
+    for (const auto kernels : allKernels)
+    {
+        allowKernels (kernels);
+
+        for (const auto& c : cases)
+        {
+            const std::vector<Path> paths { makePath ({ { 0.05f, c.y, 0.0f, 0.0f }, { 0.95f, c.y, 0.5f, c.y } }, c.filterType, Path::stereoRouting, c.q) };
+            QRVTiravo byBlock, byPair;
+            prepareForVectors (byBlock, byPair, paths);
+
+            double worst = 0.0;
+            for (int block = 0; block < 3; ++block)
+            {
+                Macros macros;
+                macros.morph = block % 2 == 0 ? 1.0f : 0.0f;
+                place (byBlock, macros, false, -1, false);
+                place (byPair, macros, false, -1, false);
+
+                auto blockLeft = noise (512, (unsigned) (200 + block)), blockRight = noise (512, (unsigned) (210 + block));
+                auto pairLeft = blockLeft, pairRight = blockRight;
+                byBlock.processBlock (blockLeft.data(), blockRight.data(), 512);
+                for (size_t n = 0; n < 512; ++n)
+                    byPair.processSamplePair (pairLeft[n], pairRight[n]);
+
+                SCOPED_TRACE (std::string (c.name) + ", " + nameOf (kernels) + ", block " + std::to_string (block));
+                worst = std::max ({ worst, expectWithinTheRampsDeviation (blockLeft, pairLeft, 1),
+                                    expectWithinTheRampsDeviation (blockRight, pairRight, 1) });
+            }
+
+            EXPECT_LT (worst, c.bound) << c.name << ", " << nameOf (kernels);
+        }
+    }
+
+    allowKernels (Kernels::avx512);
+}
+
 // A sample that is not finite reaching gliding filters run in vectors is flushed exactly as by the
 // per-sample checks: one in the input (in series and side by side, in one vector pass and in two),
 // and one that only the later paths of a long series make
