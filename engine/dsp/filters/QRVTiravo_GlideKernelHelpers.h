@@ -2052,7 +2052,10 @@ namespace
             loadSections (run, sections);
             prepareFirstSample (run, sections);
 
-            for (int j = 0; j < run.numVectors; ++j)
+            // Where a pass holds few vectors, all of them: a few stores in place, where a loop over
+            // the count this run takes is a call to memset for each array.
+            constexpr bool fewVectors = maximumVectors <= 4;
+            for (int j = 0; j < (fewVectors ? maximumVectors : run.numVectors); ++j)
                 inputs[j] = older[j] = sums[j] = olderSums[j] = L::dzero();
 
             // The first input: path 0 takes sample 0 at step 0.
