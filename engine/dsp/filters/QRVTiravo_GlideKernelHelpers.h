@@ -540,6 +540,11 @@ namespace
             QRVIIRRecipeHelpers::SinCos<D> left, right;
             D Q, gain, A;
             D inverseCount;
+            /** The ticks each lane takes up to the segment's end (ticksOf from step 0), and where
+                each glide then stands (valueAhead; while moves): for the run's last segment, where
+                tickAhead moves the glides on to. */
+            I ticks;
+            F values[4];
             bool moves = false;         ///< some glide moves by the segment's end
             bool sameChannels = false;  ///< the right channel's frequencies are the left's
         };
@@ -563,6 +568,8 @@ namespace
             alignas (64) double inverseCounts[maximumPaths];
             /** The segment after the one prepared last, half made (prepareAngles). */
             HalfMadeSets halfMade[maximumGroups];
+            /** Where the first segment ends (nextBoundary from step 0). */
+            int firstSegmentEnd = 0;
         };
 
         static I izero() noexcept { return L::iset (0); }
@@ -696,17 +703,8 @@ namespace
         }
 
         /** The exact sets of both channels where the glides stand, as QRVMultiFilter's tick
-            makes them: spread split, frequency clamp, Q and gain sanitised. */
-        static void exactSets (const Glides& g, F frequency, F q, F gain, F spread, Sets& left, Sets& right) noexcept
-        {
-            HalfMadeSets half;
-            halfMake (g, frequency, q, gain, spread, half);
-            left = setsFrom (g, half.left, half.Q, half.gain, half.A);
-            right = half.sameChannels ? left : setsFrom (g, half.right, half.Q, half.gain, half.A);
-        }
-
-        /** exactSets up to the recipe's division: the spread split, the frequency clamp, Q and
-            gain sanitised, the sines and cosines and the gain's root. */
+            makes them, up to the recipe's division (setsFrom finishes them): the spread split,
+            the frequency clamp, Q and gain sanitised, the sines and cosines and the gain's root. */
         __attribute__ ((always_inline))
         static inline void halfMake (const Glides& g, F frequency, F q, F gain, F spread, HalfMadeSets& half) noexcept
         {
@@ -756,19 +754,6 @@ namespace
                 L::dstore (into[2], after.b2);
                 L::dstore (into[3], after.a1);
                 L::dstore (into[4], after.a2);
-            }
-        }
-
-        /** The exact sets where every group's glides stand, into run.sets. */
-        static void makeSetsWhereTheGlidesStand (Run& run) noexcept
-        {
-            for (int j = 0; j < run.numGroups; ++j)
-            {
-                const Glides& g = run.glides[j];
-                Sets channels[2];
-                exactSets (g, valueOf (g.ramps[Filter::frequencyIndex]), valueOf (g.ramps[Filter::qIndex]), valueOf (g.ramps[Filter::gainIndex]),
-                           valueOf (g.ramps[Filter::spreadIndex]), channels[0], channels[1]);
-                storeSets (run, j, channels);
             }
         }
 
@@ -923,47 +908,51 @@ namespace
         /** Prepares the segment of steps t0 to t1 (exclusive) while the glides stand where the
             run's first sample left them (the steps do not move them; runSegments): run.sets
             become the exact sets at its end, and each path's coefficients reach them in as many
-            steps as it ticks in it. Within a run it goes in two halves a segment apart
-            (prepareAngles for the segment after next, finishSegment for the next one, both ahead
-            of a segment's steps): the whole at once is one long chain (the step's powers, the
-            sines and cosines, the gain's root, the recipe's division), whose end the steps after
-            it wait for once they fill the processor's queue; each half is about half as long,
-            and the two halves made together do not wait on each other. */
-        static void prepareSegment (Run& run, int t0, int t1) noexcept
+            steps as it ticks in it. It goes in two halves a segment apart (prepareAngles for the
+            segment after next, finishSegment for the next one, both ahead of a segment's steps;
+            the first segment's first half alongside the first sample's sets, prepareFirstSample):
+            the whole at once is one long chain (the step's powers, the sines and cosines, the
+            gain's root, the recipe's division), whose end the steps after it wait for once they
+            fill the processor's queue; each half is about half as long, and the two halves made
+            together do not wait on each other. This first half goes into run.halfMade. */
+        static void prepareAngles (Run& run, int t0, int t1) noexcept
         {
-            prepareAngles (run, t0, t1);
-            finishSegment (run);
+            for (int j = 0; j < run.numGroups; ++j)
+                prepareAnglesOf (run, j, t0, t1);
         }
 
-        /** The first half of prepareSegment, into run.halfMade. */
-        static void prepareAngles (Run& run, int t0, int t1) noexcept
+        /** prepareAngles of group j. */
+        __attribute__ ((always_inline))
+        static inline void prepareAnglesOf (Run& run, int j, int t0, int t1) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
-            for (int j = 0; j < run.numGroups; ++j)
+            const Glides& g = run.glides[j];
+            HalfMadeSets& half = run.halfMade[j];
+
+            // 1 / count, and 0 for 0.
+            const D count = L::widen (L::itof (ticksOf (g, t0, t1, run.numSamples)));
+            half.inverseCount = select (less (c<D> (0.0), count), div (c<D> (1.0), count), c<D> (0.0));
+
+            const I ahead = ticksOf (g, 0, t1, run.numSamples);
+            alignas (64) int counts[lanes];
+            L::istore (counts, ahead);
+            const int most = *std::max_element (counts, counts + lanes);
+
+            // Glides that do not move leave their sets as they are.
+            half.ticks = ahead;
+            half.moves = most > 0;
+            if (half.moves)
             {
-                const Glides& g = run.glides[j];
-                HalfMadeSets& half = run.halfMade[j];
+                for (int k = 0; k < 4; ++k)
+                    half.values[k] = valueAhead (g.ramps[k], ahead, most, k == Filter::frequencyIndex);
 
-                // 1 / count, and 0 for 0.
-                const D count = L::widen (L::itof (ticksOf (g, t0, t1, run.numSamples)));
-                half.inverseCount = select (less (c<D> (0.0), count), div (c<D> (1.0), count), c<D> (0.0));
-
-                const I ahead = ticksOf (g, 0, t1, run.numSamples);
-                alignas (64) int counts[lanes];
-                L::istore (counts, ahead);
-                const int most = *std::max_element (counts, counts + lanes);
-
-                // Glides that do not move leave their sets as they are.
-                half.moves = most > 0;
-                if (half.moves)
-                    halfMake (g, valueAhead (g.ramps[Filter::frequencyIndex], ahead, most, true), valueAhead (g.ramps[Filter::qIndex], ahead, most, false),
-                              valueAhead (g.ramps[Filter::gainIndex], ahead, most, false), valueAhead (g.ramps[Filter::spreadIndex], ahead, most, false),
-                              half);
+                halfMake (g, half.values[Filter::frequencyIndex], half.values[Filter::qIndex], half.values[Filter::gainIndex],
+                          half.values[Filter::spreadIndex], half);
             }
         }
 
-        /** The second half of prepareSegment, from run.halfMade. */
+        /** The second half of preparing a segment (prepareAngles), from run.halfMade. */
         static void finishSegment (Run& run) noexcept
         {
             for (int j = 0; j < run.numGroups; ++j)
@@ -982,13 +971,29 @@ namespace
             }
         }
 
-        /** Every ticking path's tick at its first sample, with its exact sets from the start. */
+        /** Every ticking path's tick at its first sample, with its exact sets from the start,
+            and the first segment half made (prepareAngles up to run.firstSegmentEnd). Both come
+            from where the first tick leaves the glides, not from each other: made side by side,
+            one's long chain (the sines and cosines, the gain's root, the recipe's division) runs
+            while the other's waits, where one after the other the steps would wait on both. */
         static void prepareFirstSample (Run& run, Sections* sections) noexcept
         {
             for (int j = 0; j < run.numGroups; ++j)
                 tickAll (run.glides[j], run.glides[j].tickingMask);
 
-            makeSetsWhereTheGlidesStand (run);
+            for (int j = 0; j < run.numGroups; ++j)
+            {
+                const Glides& g = run.glides[j];
+                HalfMadeSets first;
+                halfMake (g, valueOf (g.ramps[Filter::frequencyIndex]), valueOf (g.ramps[Filter::qIndex]), valueOf (g.ramps[Filter::gainIndex]),
+                          valueOf (g.ramps[Filter::spreadIndex]), first);
+                prepareAnglesOf (run, j, 0, run.firstSegmentEnd);
+
+                Sets channels[2];
+                channels[0] = setsFrom (g, first.left, first.Q, first.gain, first.A);
+                channels[1] = first.sameChannels ? channels[0] : setsFrom (g, first.right, first.Q, first.gain, first.A);
+                storeSets (run, j, channels);
+            }
 
             for (int j = 0; j < run.numVectors; ++j)
                 standAt (sections[j], gatherSets (run, j));
@@ -1445,21 +1450,20 @@ namespace
             window.inputStart = inputStart;
         }
 
-        /** The ticks every ticking path of a group takes over steps first to last (ticksOf), in
-            one go: each glide stands where its steps lead, worked out in double (valueAhead), or at
-            its target once it gets there, and counts down as many ticks. That lies within the
-            roundings of as many ticks of where ticking one by one would leave it, and a glide
-            that stops reaches its target exactly, as it would. Ticking one by one in the steps
-            (and a segment at a time) cost a gliding block 5-9 % of what a still one costs. */
-        static void tickAhead (Glides& g, int first, int last, int numSamples) noexcept
+        /** The ticks every ticking path of a group takes over the run's steps (ticksOf), in one
+            go: each glide stands where its steps lead, worked out in double (valueAhead), or at
+            its target once it gets there, and counts down as many ticks. The run's last segment
+            made its sets from just those values (prepareAngles, into last), which this takes
+            rather than working them out again. That lies within the roundings of as many ticks
+            of where ticking one by one would leave it, and a glide that stops reaches its target
+            exactly, as it would. Ticking one by one in the steps (and a segment at a time) cost a
+            gliding block 5-9 % of what a still one costs. */
+        static void tickAhead (Glides& g, const HalfMadeSets& last) noexcept
         {
-            const I ahead = ticksOf (g, first, last, numSamples);
-            alignas (64) int counts[lanes];
-            L::istore (counts, ahead);
-            const int most = *std::max_element (counts, counts + lanes);
-
-            if (most == 0)
+            if (! last.moves)
                 return;
+
+            const I ahead = last.ticks;
 
             for (int k = 0; k < 4; ++k)
             {
@@ -1468,15 +1472,14 @@ namespace
                 if (L::bits (moving) == 0)
                     continue;
 
-                const F value = valueAhead (ramp, ahead, most, k == Filter::frequencyIndex);
-                ramp.value = L::fblend (ramp.value, value, moving);
+                ramp.value = L::fblend (ramp.value, last.values[k], moving);
                 const I left = L::imax (L::isub (ramp.countdown, ahead), izero());
                 ramp.countdown = L::asI (L::fblend (L::asF (ramp.countdown), L::asF (left), moving));
             }
         }
 
         /** Every step, segment by segment. The next segment's exact sets are finished, and the
-            one after's half made, at the start of each one (prepareSegment), ahead of its steps,
+            one after's half made, at the start of each one (prepareAngles), ahead of its steps,
             which do not wait on them; the glides stand still
             meanwhile and move on over every step at the end (tickAhead). With
             FixedVectors the sections are local variables, which the compiler keeps in registers
@@ -1487,6 +1490,11 @@ namespace
         {
             const int numVectors = FixedVectors > 0 ? FixedVectors : run.numVectors;
             constexpr int count = FixedVectors > 0 ? FixedVectors : maximumVectors;
+
+            // A pass holds one vector at least and maximumVectors at most (runPass): said to the
+            // compiler, which otherwise warns of the last vector's index at a count of 0.
+            if (numVectors < 1 || numVectors > maximumVectors)
+                __builtin_unreachable();
             constexpr int locals = FixedVectors > 0 ? FixedVectors : 1;
             Sections localSections[locals];
             D localInputs[locals], localOlder[locals], localSums[locals], localOlderSums[locals];
@@ -1522,10 +1530,11 @@ namespace
             const int fullFrom = std::min (skew * lastPath + 1, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
+            // The first segment, half made with the first sample's sets (prepareFirstSample).
             RunSets targets[count];
-            int t1 = nextBoundary (run, 0);
+            int t1 = run.firstSegmentEnd;
             int t2 = t1 < total ? nextBoundary (run, t1) : total;
-            prepareSegment (run, 0, t1);
+            finishSegment (run);
             if (t1 < total)
                 prepareAngles (run, t1, t2);
 
@@ -1570,9 +1579,10 @@ namespace
             }
 
             // Every segment's sets came from where the glides stood at the run's first sample:
-            // now they move on over every step of the run.
+            // now they move on over every step of the run, to where the last segment (which ends
+            // at the last step) was made from.
             for (int j = 0; j < run.numGroups; ++j)
-                tickAhead (run.glides[j], 0, total, numSamples);
+                tickAhead (run.glides[j], run.halfMade[j]);
 
             if constexpr (FixedVectors > 0)
                 for (int j = 0; j < FixedVectors; ++j)
@@ -2044,6 +2054,7 @@ namespace
 
             run.interval = intervalOf (run, run.intervalAcrossAStop);
             findGlideEnds (run);
+            run.firstSegmentEnd = nextBoundary (run, 0);
 
             D inputs[maximumVectors], older[maximumVectors], sums[maximumVectors], olderSums[maximumVectors];
             Window window;
