@@ -545,31 +545,33 @@ namespace
                 tickAhead moves the glides on to. */
             I ticks;
             F values[4];
-            bool moves = false;         ///< some glide moves by the segment's end
-            bool sameChannels = false;  ///< the right channel's frequencies are the left's
+            bool moves;                 ///< some glide moves by the segment's end
+            bool sameChannels;          ///< the right channel's frequencies are the left's
         };
 
         /** A run: its paths, their glides, and the exact sets at the end of the segment prepared
-            last, by channel, coefficient and path. */
+            last, by channel, coefficient and path. runPass fills in every member before it is
+            read: none has a default, so that the passes a run does not take cost nothing to
+            make. */
         struct Run
         {
-            int numPaths = 0, numGroups = 0, numVectors = 0, numSamples = 0, total = 0, interval = 1;
-            int intervalAcrossAStop = 1;
-            bool parallel = false;    ///< the paths side by side, each on the input
+            int numPaths, numGroups, numVectors, numSamples, total, interval;
+            int intervalAcrossAStop;
+            bool parallel;            ///< the paths side by side, each on the input
 
             /** The steps right after a glide's last tick or a frequency's reaching the top clamp,
                 in order: a segment ends there, so that no ramp runs across the corner where a
                 set stops moving (findGlideEnds). */
             int glideEnds[10 * maximumPaths];
-            int numGlideEnds = 0;
-            Filter* filters[maximumPaths] {};
+            int numGlideEnds;
+            Filter* filters[maximumPaths];    ///< null for the pads that fill the last group
             Glides glides[maximumGroups];
             alignas (64) double sets[2][5][maximumPaths];
             alignas (64) double inverseCounts[maximumPaths];
             /** The segment after the one prepared last, half made (prepareAngles). */
             HalfMadeSets halfMade[maximumGroups];
             /** Where the first segment ends (nextBoundary from step 0). */
-            int firstSegmentEnd = 0;
+            int firstSegmentEnd;
         };
 
         static I izero() noexcept { return L::iset (0); }
@@ -2048,6 +2050,8 @@ namespace
 
             for (int k = 0; k < run.numPaths; ++k)
                 run.filters[k] = stages[(size_t) (first + k)].filter;
+            for (int k = run.numPaths; k < run.numGroups * lanes; ++k)
+                run.filters[k] = nullptr;
 
             for (int j = 0; j < run.numGroups; ++j)
                 loadGlides (run.glides[j], run.filters + j * lanes, j * lanes, numSamples);
