@@ -959,7 +959,6 @@ namespace
         {
             for (int j = 0; j < run.numGroups; ++j)
             {
-                const Glides& g = run.glides[j];
                 const HalfMadeSets& half = run.halfMade[j];
                 L::dstore (run.inverseCounts + j * lanes, half.inverseCount);
 
@@ -967,21 +966,31 @@ namespace
                     continue;
 
                 Sets channels[2];
-                channels[0] = setsFrom (g, half.left, half.Q, half.gain, half.A);
-                channels[1] = half.sameChannels ? channels[0] : setsFrom (g, half.right, half.Q, half.gain, half.A);
+                finishSets (run.glides[j], half, channels);
                 storeSets (run, j, channels);
             }
         }
 
+        /** The exact sets of both channels from half made ones. */
+        __attribute__ ((always_inline))
+        static inline void finishSets (const Glides& g, const HalfMadeSets& half, Sets (&channels)[2]) noexcept
+        {
+            channels[0] = setsFrom (g, half.left, half.Q, half.gain, half.A);
+            channels[1] = half.sameChannels ? channels[0] : setsFrom (g, half.right, half.Q, half.gain, half.A);
+        }
+
         /** Every ticking path's tick at its first sample, with its exact sets from the start,
-            and the first segment half made (prepareAngles up to run.firstSegmentEnd). Both come
-            from where the first tick leaves the glides, not from each other: made side by side,
-            one's long chain (the sines and cosines, the gain's root, the recipe's division) runs
-            while the other's waits, where one after the other the steps would wait on both. */
+            and the first segment (prepareAngles and finishSegment up to run.firstSegmentEnd),
+            into run.sets once the sections stand at the first sample's. Both come from where the
+            first tick leaves the glides, not from each other: made side by side, one's long chain
+            (the sines and cosines, the gain's root, the recipe's division) runs while the other's
+            waits, where one after the other the steps would wait on both. */
         static void prepareFirstSample (Run& run, Sections* sections) noexcept
         {
             for (int j = 0; j < run.numGroups; ++j)
                 tickAll (run.glides[j], run.glides[j].tickingMask);
+
+            Sets segmentEnds[maximumGroups][2];
 
             for (int j = 0; j < run.numGroups; ++j)
             {
@@ -992,13 +1001,22 @@ namespace
                 prepareAnglesOf (run, j, 0, run.firstSegmentEnd);
 
                 Sets channels[2];
-                channels[0] = setsFrom (g, first.left, first.Q, first.gain, first.A);
-                channels[1] = first.sameChannels ? channels[0] : setsFrom (g, first.right, first.Q, first.gain, first.A);
+                finishSets (g, first, channels);
+                if (run.halfMade[j].moves)
+                    finishSets (g, run.halfMade[j], segmentEnds[j]);
+
                 storeSets (run, j, channels);
             }
 
             for (int j = 0; j < run.numVectors; ++j)
                 standAt (sections[j], gatherSets (run, j));
+
+            for (int j = 0; j < run.numGroups; ++j)
+            {
+                L::dstore (run.inverseCounts + j * lanes, run.halfMade[j].inverseCount);
+                if (run.halfMade[j].moves)
+                    storeSets (run, j, segmentEnds[j]);
+            }
         }
 
         //==============================================================================
@@ -1532,11 +1550,10 @@ namespace
             const int fullFrom = std::min (skew * lastPath + 1, total);
             const int fullTo = std::max (fullFrom, numSamples);
 
-            // The first segment, half made with the first sample's sets (prepareFirstSample).
+            // The first segment, made with the first sample's sets (prepareFirstSample).
             RunSets targets[count];
             int t1 = run.firstSegmentEnd;
             int t2 = t1 < total ? nextBoundary (run, t1) : total;
-            finishSegment (run);
             if (t1 < total)
                 prepareAngles (run, t1, t2);
 
