@@ -912,7 +912,7 @@ namespace
             become the exact sets at its end, and each path's coefficients reach them in as many
             steps as it ticks in it. It goes in two halves a segment apart (prepareAngles for the
             segment after next, finishSegment for the next one, both ahead of a segment's steps;
-            the first segment's first half alongside the first sample's sets, prepareFirstSample):
+            the first segment whole, alongside the first sample's sets, in prepareFirstSample):
             the whole at once is one long chain (the step's powers, the sines and cosines, the
             gain's root, the recipe's division), whose end the steps after it wait for once they
             fill the processor's queue; each half is about half as long, and the two halves made
