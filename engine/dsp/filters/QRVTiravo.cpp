@@ -661,7 +661,7 @@ void QRVTiravo::_placeFilters (size_t first, size_t count, const Macros& macros,
             _placeFilter (first + i, placing, i, macros, immediate, inVectors);
 }
 
-void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane, const Macros& macros, bool immediate,
+__attribute__ ((always_inline)) inline void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane, const Macros& macros, bool immediate,
                               bool withStep) noexcept
 {
     const auto& set = *mPathSet;

@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -62,3 +63,49 @@ private:
     float mSharesPerLength = 0.0f;
     float mLength = 0.0f;
 };
+
+//==============================================================================
+// Inline: a placement asks every path for its point on every block.
+inline juce::Point<float> QRVTiravo_PathGeometry::getPointAtFraction (float fraction) const noexcept
+{
+    if (! mHasPoints)
+        return {};
+
+    if (mLength <= 0.0f || ! (fraction > 0.0f))
+        return mFirstVertex;
+
+    return _getPointAtDistance (mLength * std::min (fraction, 1.0f));
+}
+
+inline juce::Point<float> QRVTiravo_PathGeometry::_getPointAtDistance (float distance) const noexcept
+{
+    // The first piece whose end lies at or beyond the distance holds the point.
+    const auto index = _findPiece (distance);
+
+    if (index == mPieces.size())
+        return mLastVertex;
+
+    const auto& piece = mPieces[index];
+
+    // juce::Line::getPointAlongLine, with the piece's length known.
+    return piece.length == 0.0f ? piece.from : piece.from + piece.toEnd * ((distance - piece.start) / piece.length);
+}
+
+inline size_t QRVTiravo_PathGeometry::_findPiece (float distance) const noexcept
+{
+    // Callers pass distances from 0 to the length (only they reach here, with a length above 0).
+    const size_t numPieces = mPieces.size();
+    const auto share = std::min ((size_t) (distance * mSharesPerLength), numPieces - 1);
+    size_t index = mPieces[share].firstOfShare;
+
+    // On from the share's first piece past those that end before the distance (on average one
+    // piece per share), back where the rounding of the share's start put the distance before it:
+    // the end distances never decrease, so this is the piece std::lower_bound finds.
+    while (index > 0 && mPieces[index].start >= distance)
+        --index;
+
+    while (index < numPieces && mPieces[index].end < distance)
+        ++index;
+
+    return index;
+}
