@@ -661,7 +661,9 @@ void QRVTiravo::_placeFilters (size_t first, size_t count, const Macros& macros,
             _placeFilter (first + i, placing, i, macros, immediate, inVectors);
 }
 
-__attribute__ ((always_inline)) inline void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane, const Macros& macros, bool immediate,
+// Inline into _placeFilters: a call per path cost a placement a few per cent of its time.
+__attribute__ ((always_inline)) inline
+void QRVTiravo::_placeFilter (size_t index, const Placing& placing, size_t lane, const Macros& macros, bool immediate,
                               bool withStep) noexcept
 {
     const auto& set = *mPathSet;
