@@ -675,14 +675,6 @@ namespace
             return sinCos (clamp (L::widen (frequency), c<D> (lowestRecipeFrequency), g.highestRecipeFrequency), g.twoPiOverRate);
         }
 
-        /** The recipe's sets of a group's lanes for one channel's frequencies, each lane by its
-            own mode. */
-        __attribute__ ((always_inline))
-        static inline Sets makeSets (const Glides& g, F frequency, D Q, D gain) noexcept
-        {
-            return setsFrom (g, anglesOf (g, frequency), Q, gain, QRVIIRRecipeHelpers::sqrt (gain));
-        }
-
         /** The recipe's sets from the sine and cosine, Q, gain and its root, each lane by its own
             mode. */
         __attribute__ ((always_inline))
