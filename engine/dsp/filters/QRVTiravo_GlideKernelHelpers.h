@@ -751,6 +751,21 @@ namespace
             }
         }
 
+        /** The steps where every path works, first to last (exclusive): from the step after the
+            last path's first sample (which it takes masked) to the first path's last sample.
+            Before and after, the steps fill and drain the pipeline. */
+        struct FullSteps
+        {
+            int first, last;
+        };
+
+        static FullSteps fullStepsOf (const Run& run) noexcept
+        {
+            // The last path takes its first sample at step skew x its index: total - numSamples.
+            const int first = std::min (run.total - run.numSamples + 1, run.total);
+            return { first, std::max (first, run.numSamples) };
+        }
+
         /** Where the segment that starts at step t ends: the steps up to the next glide's end (or
             the last step) go in as few segments as the control interval allows, none longer than
             the interval, each ending on the beat of the steps' four-step strides where it can.
@@ -776,8 +791,8 @@ namespace
             if (count <= 1)
                 return end;
 
-            // The steps where every path works (runSegments).
-            const int fullFrom = run.total - run.numSamples + 1, fullTo = std::max (fullFrom, run.numSamples);
+            const FullSteps full = fullStepsOf (run);
+            const int fullFrom = full.first, fullTo = full.last;
             auto fullSteps = [fullFrom, fullTo, t] (int t1) { return std::max (0, std::min (t1, fullTo) - std::max (t, fullFrom)); };
 
             // The strides keep to the beat of the first (fullFrom): an end off it leaves up to
@@ -1535,12 +1550,10 @@ namespace
 
             const int numSamples = run.numSamples;
             const int total = run.total;
-            const int lastPath = sectionPaths * numVectors - 1;
 
             // Filling and draining, or a path at its first sample: masked; in between every
             // path works and steps.
-            const int fullFrom = std::min (skew * lastPath + 1, total);
-            const int fullTo = std::max (fullFrom, numSamples);
+            const auto [fullFrom, fullTo] = fullStepsOf (run);
 
             // The first segment, made with the first sample's sets (prepareFirstSample).
             RunSets targets[count];
