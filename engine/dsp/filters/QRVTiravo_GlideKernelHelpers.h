@@ -1429,13 +1429,15 @@ namespace
                         if (windowSteps - windowCount < stride)
                             turnWindow();
 
-                        if (t + 1 + stride - inputStart > windowSteps)
+                        // The input for all the room the window has, refilled when it holds less:
+                        // once a turn after the first, so that a run goes from turn to turn.
+                        const int room = std::min (last - t, windowSteps - windowCount);
+                        if (t + 1 + room - inputStart > windowSteps)
                         {
                             inputStart = std::min (t + 1, numSamples - 1);
                             fillInput (window, io, inputStart, numSamples);
                         }
 
-                        const int room = std::min ({ last - t, windowSteps - windowCount, inputStart + windowSteps - (t + 1) });
                         const int count = room - room % stride;
                         const double* in = window.inputPairs[t + 1 - inputStart];
                         double* out = window.pairs[window.half * windowSteps + windowCount];
