@@ -409,9 +409,12 @@ namespace
         }
 
         /** The half being filled is full (or has no room for the next steps): the other half's
-            pairs are written out, and it takes the next ones. */
+            pairs are written out, and it takes the next ones. Inline, as writeOut: a call among
+            the steps had every vector register the sections hold saved and loaded back around it
+            (a call keeps none). */
         template <bool Parallel>
-        static void turn (Window& window, const Io& io) noexcept
+        __attribute__ ((always_inline))
+        static inline void turn (Window& window, const Io& io) noexcept
         {
             writeOut<Parallel> (window, io, window.pairs + (1 - window.half) * windowSteps, window.olderCount);
             window.olderCount = window.count;
@@ -432,7 +435,8 @@ namespace
         /** Writes count pairs of the window to the output from its start on (side by side, adds
             them to it where the window accumulates). */
         template <bool Parallel>
-        static void writeOut (Window& window, const Io& io, const double (*pairs)[2], int count) noexcept
+        __attribute__ ((always_inline))
+        static inline void writeOut (Window& window, const Io& io, const double (*pairs)[2], int count) noexcept
         {
             float* outLeft = io.outLeft + window.start;
             float* outRight = io.outRight + window.start;
