@@ -325,14 +325,22 @@ namespace
             D b0, c1, c2, a1, a2;
         };
 
-        /** The sections of the paths j, j + P, .. (P vectors), both channels each, with the
-            step each coefficient takes per sample. A missing path passes its input on (b0 = 1,
-            the rest 0). */
+        /** The sections of the paths j, j + P, .. (P vectors), both channels each. A missing
+            path passes its input on (b0 = 1, the rest 0). */
         struct Sections
         {
             D b0, c1, c2, a1, a2;
-            D db0, dc1, dc2, da1, da2;
             D s1, s2;
+        };
+
+        /** The step each coefficient of a vector of sections takes per sample. Kept in the run,
+            apart from the sections, which the compiler keeps in registers from step to step: the
+            steps read them from memory (the window's stores may, to the compiler, write there),
+            where in registers they left the masked steps too few, and those stored every set and
+            memory to the stack at every step. */
+        struct SetSteps
+        {
+            D db0, dc1, dc2, da1, da2;
         };
 
         /** Where a run reads its input and writes its output (the same channels, or others). */
@@ -574,6 +582,8 @@ namespace
             alignas (64) double inverseCounts[maximumPaths];
             /** The segment after the one prepared last, half made (prepareAngles). */
             HalfMadeSets halfMade[maximumGroups];
+            /** The steps of the segment the sections run (beginSegment), by vector. */
+            SetSteps setSteps[maximumVectors];
             /** Where the first segment ends (nextBoundary from step 0). */
             int firstSegmentEnd;
         };
@@ -1074,7 +1084,7 @@ namespace
         /** The segment prepared last becomes the one the sections run: its sets their targets,
             reached in as many steps as each path works in it. */
         __attribute__ ((always_inline))
-        static inline void beginSegment (const Run& run, Sections& v, RunSets& target, int j) noexcept
+        static inline void beginSegment (Run& run, const Sections& v, RunSets& target, int j) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
             target = gatherSets (run, j);
@@ -1095,11 +1105,8 @@ namespace
                 perStep = L::dload (inverse);
             }
 
-            v.db0 = mul (sub (target.b0, v.b0), perStep);
-            v.dc1 = mul (sub (target.c1, v.c1), perStep);
-            v.dc2 = mul (sub (target.c2, v.c2), perStep);
-            v.da1 = mul (sub (target.a1, v.a1), perStep);
-            v.da2 = mul (sub (target.a2, v.a2), perStep);
+            run.setSteps[j] = { mul (sub (target.b0, v.b0), perStep), mul (sub (target.c1, v.c1), perStep), mul (sub (target.c2, v.c2), perStep),
+                                mul (sub (target.a1, v.a1), perStep), mul (sub (target.a2, v.a2), perStep) };
         }
 
         /** The sections' sets stand exactly at these: at a run's first sample, and at a segment's
@@ -1122,7 +1129,7 @@ namespace
             and the ramped sets stray from the exact glide far more than the rounding. */
         template <bool Masked, bool AddSteps = true>
         __attribute__ ((always_inline))
-        static inline D step (Sections& v, D x, DMask working, DMask stepping) noexcept
+        static inline D step (Sections& v, const SetSteps& d, D x, DMask working, DMask stepping) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
 
@@ -1132,19 +1139,19 @@ namespace
             }
             else if constexpr (Masked)
             {
-                v.b0 = L::addWhere (v.b0, v.db0, stepping);
-                v.c1 = L::addWhere (v.c1, v.dc1, stepping);
-                v.c2 = L::addWhere (v.c2, v.dc2, stepping);
-                v.a1 = L::addWhere (v.a1, v.da1, stepping);
-                v.a2 = L::addWhere (v.a2, v.da2, stepping);
+                v.b0 = L::addWhere (v.b0, d.db0, stepping);
+                v.c1 = L::addWhere (v.c1, d.dc1, stepping);
+                v.c2 = L::addWhere (v.c2, d.dc2, stepping);
+                v.a1 = L::addWhere (v.a1, d.da1, stepping);
+                v.a2 = L::addWhere (v.a2, d.da2, stepping);
             }
             else
             {
-                v.b0 = add (v.b0, v.db0);
-                v.c1 = add (v.c1, v.dc1);
-                v.c2 = add (v.c2, v.dc2);
-                v.a1 = add (v.a1, v.da1);
-                v.a2 = add (v.a2, v.da2);
+                v.b0 = add (v.b0, d.db0);
+                v.c1 = add (v.c1, d.dc1);
+                v.c2 = add (v.c2, d.dc2);
+                v.a1 = add (v.a1, d.da1);
+                v.a2 = add (v.a2, d.da2);
             }
 
             // The sections' arithmetic with fused multiply-adds: their samples stray from the exact
@@ -1237,7 +1244,7 @@ namespace
             one go (tickAhead). */
         template <bool Masked, int FixedVectors = 0, bool Parallel = false>
         __attribute__ ((always_inline))
-        static inline void steps (Sections* vectors, int numVectors, D* inputs, D* older, D* sums, D* olderSums, const Io& io, Window& window,
+        static inline void steps (Sections* vectors, SetSteps* setSteps, int numVectors, D* inputs, D* older, D* sums, D* olderSums, const Io& io, Window& window,
                                   int numSamples, int first, int last) noexcept
         {
             static_assert (skew == 2);
@@ -1297,7 +1304,7 @@ namespace
                         stepping = L::dbetween (sample, QRVIIRRecipeHelpers::c<D> (1.0), end);
                     }
 
-                    outputs[j] = step<Masked, decltype (addSteps)::value> (vectors[j], inputs[j], working, stepping);
+                    outputs[j] = step<Masked, decltype (addSteps)::value> (vectors[j], setSteps[j], inputs[j], working, stepping);
                 }
 
                 // Next step: path 0 takes nextPair and the paths P, 2 P, .. what the paths before
@@ -1378,31 +1385,32 @@ namespace
                 // stray itself. So a stride goes at most one step off per leadSteps steps of the
                 // segment, and short segments take every step. QRVTiravoTest holds the samples to
                 // the exact glide's.
-                auto scaleSteps = [vectors, numVectors] (double factor)
+                auto scaleSteps = [setSteps, numVectors] (double factor)
                 {
                     const D f = QRVIIRRecipeHelpers::c<D> (factor);
                     for (int j = 0; j < numVectors; ++j)
                     {
-                        Sections& v = vectors[j];
-                        v.db0 = QRVIIRRecipeHelpers::mul (v.db0, f);
-                        v.dc1 = QRVIIRRecipeHelpers::mul (v.dc1, f);
-                        v.dc2 = QRVIIRRecipeHelpers::mul (v.dc2, f);
-                        v.da1 = QRVIIRRecipeHelpers::mul (v.da1, f);
-                        v.da2 = QRVIIRRecipeHelpers::mul (v.da2, f);
+                        SetSteps& d = setSteps[j];
+                        d.db0 = QRVIIRRecipeHelpers::mul (d.db0, f);
+                        d.dc1 = QRVIIRRecipeHelpers::mul (d.dc1, f);
+                        d.dc2 = QRVIIRRecipeHelpers::mul (d.dc2, f);
+                        d.da1 = QRVIIRRecipeHelpers::mul (d.da1, f);
+                        d.da2 = QRVIIRRecipeHelpers::mul (d.da2, f);
                     }
                 };
 
-                auto shiftSets = [vectors, numVectors] (double count)
+                auto shiftSets = [vectors, setSteps, numVectors] (double count)
                 {
                     const D f = QRVIIRRecipeHelpers::c<D> (count);
                     for (int j = 0; j < numVectors; ++j)
                     {
                         Sections& v = vectors[j];
-                        v.b0 = L::fmadd (v.db0, f, v.b0);
-                        v.c1 = L::fmadd (v.dc1, f, v.c1);
-                        v.c2 = L::fmadd (v.dc2, f, v.c2);
-                        v.a1 = L::fmadd (v.da1, f, v.a1);
-                        v.a2 = L::fmadd (v.da2, f, v.a2);
+                        const SetSteps& d = setSteps[j];
+                        v.b0 = L::fmadd (d.db0, f, v.b0);
+                        v.c1 = L::fmadd (d.dc1, f, v.c1);
+                        v.c2 = L::fmadd (d.dc2, f, v.c2);
+                        v.a1 = L::fmadd (d.da1, f, v.a1);
+                        v.a2 = L::fmadd (d.da2, f, v.a2);
                     }
                 };
 
@@ -1595,9 +1603,9 @@ namespace
                         continue;
 
                     if (part != 1)
-                        steps<true, FixedVectors, Parallel> (vectors, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
+                        steps<true, FixedVectors, Parallel> (vectors, run.setSteps, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
                     else
-                        steps<false, FixedVectors, Parallel> (vectors, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
+                        steps<false, FixedVectors, Parallel> (vectors, run.setSteps, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
                 }
 
                 for (int j = 0; j < numVectors; ++j)
@@ -1933,7 +1941,7 @@ namespace
                 }
 
                 auto& v = sections[j];
-                v.db0 = v.dc1 = v.dc2 = v.da1 = v.da2 = L::dzero();
+                run.setSteps[j] = { L::dzero(), L::dzero(), L::dzero(), L::dzero(), L::dzero() };
                 v.s1 = L::fromPairs (s1);
                 v.s2 = L::fromPairs (s2);
             }
