@@ -1330,31 +1330,43 @@ namespace
                 }
             };
 
-            // A step anywhere: path 0 takes sample t + 1 (while there is one), and the last path's
-            // pair goes to the window once it has one.
-            auto stepAt = [&] (int t, auto addSteps) __attribute__ ((always_inline))
+            // Steps first to last (exclusive) one at a time, anywhere: path 0 takes sample t + 1
+            // (while there is one), and the last path's pair goes to the window once it has one.
+            // They go in runs in which the window neither turns nor takes input, checked for
+            // between the runs: with those in among the steps, the compiler stored sets and
+            // memories to the stack at every step.
+            auto oneByOne = [&] (int from, int to) __attribute__ ((always_inline))
             {
-                if constexpr (bitMasks)
+                for (int t = from; t < to;)
                 {
-                    workingBits = starts.workingAt (t, numSamples);
-                    steppingBits = workingBits & workedBits;
-                    workedBits = workingBits;
-                }
+                    const int n = std::min (t + 1, numSamples - 1);
+                    if (n - inputStart >= windowSteps)
+                    {
+                        fillInput (window, io, n, numSamples);
+                        inputStart = n;
+                    }
 
-                const int n = std::min (t + 1, numSamples - 1);
-                if (n - inputStart >= windowSteps)
-                {
-                    fillInput (window, io, n, numSamples);
-                    inputStart = n;
-                }
+                    // Each step writes a pair at most, and takes the input of sample
+                    // min (t + 1, numSamples - 1), which must lie in the window.
+                    const bool inputToTheEnd = numSamples - 1 - inputStart < windowSteps;
+                    const int runEnd = std::min ({ to, t + windowSteps - windowCount, inputToTheEnd ? to : inputStart + windowSteps - 1 });
 
-                const __m128d pair = advance (t, addSteps, _mm_load_pd (window.inputPairs[n - inputStart]));
+                    for (; t < runEnd; ++t)
+                    {
+                        if constexpr (bitMasks)
+                        {
+                            workingBits = starts.workingAt (t, numSamples);
+                            steppingBits = workingBits & workedBits;
+                            workedBits = workingBits;
+                        }
 
-                if (t >= skew * lastPath)
-                {
-                    _mm_store_pd (window.pairs[window.half * windowSteps + windowCount], pair);
+                        const __m128d pair = advance (t, std::true_type {}, _mm_load_pd (window.inputPairs[std::min (t + 1, numSamples - 1) - inputStart]));
 
-                    if (++windowCount == windowSteps)
+                        if (t >= skew * lastPath)
+                            _mm_store_pd (window.pairs[window.half * windowSteps + windowCount++], pair);
+                    }
+
+                    if (windowCount == windowSteps)
                     {
                         window.count = windowCount;
                         turn<Parallel> (window, io);
@@ -1368,8 +1380,7 @@ namespace
 
             if constexpr (Masked)
             {
-                for (int t = first; t < last; ++t)
-                    stepAt (t, Add {});
+                oneByOne (first, last);
             }
             else
             {
@@ -1483,8 +1494,7 @@ namespace
                       : 2 * length >= leadSteps     ? strides (std::integral_constant<int, 2> {}, first)
                                                 : strides (std::integral_constant<int, 1> {}, first);
 
-                for (; t < last; ++t)
-                    stepAt (t, Add {});
+                oneByOne (t, last);
             }
 
             window.count = windowCount;
