@@ -352,8 +352,10 @@ namespace
             float* outRight;
         };
 
-        /** Steps whose outputs are held before the last path's pairs are written out. */
-        static constexpr int windowSteps = 32;
+        /** Steps whose outputs are held before the last path's pairs are written out. The
+            sections' registers are stored and loaded back around each write-out: 64 rather than
+            32 took a few hundredths off a gliding instance's block (128 no more). */
+        static constexpr int windowSteps = 64;
 
         /** The last path's pairs of the latest steps, taken out of the last vector's outputs a
             step at a time and written out a window at a time, off the steps' own work, and
