@@ -392,6 +392,21 @@ namespace
             const int count = std::min (windowSteps, numSamples - first);
             int k = 0;
 
+            if constexpr (L::count == 8)
+            {
+                // Eight pairs at once: eight lefts and eight rights interleaved in double.
+                const __m512i low = _mm512_setr_epi64 (0, 8, 1, 9, 2, 10, 3, 11);
+                const __m512i high = _mm512_setr_epi64 (4, 12, 5, 13, 6, 14, 7, 15);
+
+                for (; k + 8 <= count; k += 8)
+                {
+                    const __m512d left = _mm512_cvtps_pd (_mm256_loadu_ps (inLeft + k));
+                    const __m512d right = _mm512_cvtps_pd (_mm256_loadu_ps (inRight + k));
+                    _mm512_store_pd (window.inputPairs[k], _mm512_permutex2var_pd (left, low, right));
+                    _mm512_store_pd (window.inputPairs[k + 4], _mm512_permutex2var_pd (left, high, right));
+                }
+            }
+
             for (; k + 4 <= count; k += 4)
             {
                 const __m256d left = _mm256_cvtps_pd (_mm_loadu_ps (inLeft + k));
