@@ -931,7 +931,7 @@ namespace
 
         /** The ticks each path of a group takes over steps first to last (exclusive): one at
             every sample it works on but its first, which the run took beforehand
-            (prepareFirstSample); none for a filter that does not tick. Path k works on sample
+            (tickFirstSample); none for a filter that does not tick. Path k works on sample
             t - skew k at step t. */
         __attribute__ ((always_inline))
         static inline I ticksOf (const Glides& g, int first, int last, int numSamples) noexcept
@@ -950,7 +950,7 @@ namespace
             become the exact sets at its end, and each path's coefficients reach them in as many
             steps as it ticks in it. It goes in two halves a segment apart (prepareAngles for the
             segment after next, finishSegment for the next one, both ahead of a segment's steps;
-            the first segment whole, alongside the first sample's sets, in prepareFirstSample):
+            the first segment whole, in prepareFirstSample, once the first sample's sets are made):
             the whole at once is one long chain (the step's powers, the sines and cosines, the
             gain's root, the recipe's division), whose end the steps after it wait for once they
             fill the processor's queue; each half is about half as long, and the two halves made
@@ -1017,33 +1017,44 @@ namespace
             channels[1] = half.sameChannels ? channels[0] : setsFrom (g, half.right, half.Q, half.gain, half.A);
         }
 
-        /** Every ticking path's tick at its first sample, with its exact sets from the start,
-            and the first segment (prepareAngles and finishSegment up to run.firstSegmentEnd),
-            into run.sets once the sections stand at the first sample's. Both come from where the
-            first tick leaves the glides, not from each other: made side by side, one's long chain
-            (the sines and cosines, the gain's root, the recipe's division) runs while the other's
-            waits, where one after the other the steps would wait on both. */
-        static void prepareFirstSample (Run& run, Sections* sections) noexcept
+        /** A group's exact sets at the run's first sample, both channels. */
+        using FirstSets = Sets[maximumGroups][2];
+
+        /** Every ticking path's tick at its first sample, and its exact sets there (into first).
+            They do not depend on the control interval: made right after it (intervalOf), their
+            long chain (the sines and cosines, the gain's root, the recipe's division) runs while
+            that one's (the division, the roots, the speeds) waits, where made along with the first
+            segment, whose bounds come from the interval, they waited on it too (with Morph
+            automated, the instance's extra time over a still one a twentieth shorter). */
+        static void tickFirstSample (Run& run, FirstSets& first) noexcept
         {
             for (int j = 0; j < run.numGroups; ++j)
                 tickAll (run.glides[j], run.glides[j].tickingMask);
 
+            for (int j = 0; j < run.numGroups; ++j)
+            {
+                const Glides& g = run.glides[j];
+                HalfMadeSets half;
+                halfMake (g, valueOf (g.ramps[Filter::frequencyIndex]), valueOf (g.ramps[Filter::qIndex]), valueOf (g.ramps[Filter::gainIndex]),
+                          valueOf (g.ramps[Filter::spreadIndex]), half);
+                finishSets (g, half, first[j]);
+            }
+        }
+
+        /** The first sample's sets (tickFirstSample) into run.sets, where the sections stand at
+            them, and then the first segment (prepareAngles and finishSegment up to
+            run.firstSegmentEnd), made from where the first tick leaves the glides. */
+        static void prepareFirstSample (Run& run, Sections* sections, const FirstSets& first) noexcept
+        {
             Sets segmentEnds[maximumGroups][2];
 
             for (int j = 0; j < run.numGroups; ++j)
             {
-                const Glides& g = run.glides[j];
-                HalfMadeSets first;
-                halfMake (g, valueOf (g.ramps[Filter::frequencyIndex]), valueOf (g.ramps[Filter::qIndex]), valueOf (g.ramps[Filter::gainIndex]),
-                          valueOf (g.ramps[Filter::spreadIndex]), first);
                 prepareAnglesOf (run, j, 0, run.firstSegmentEnd);
-
-                Sets channels[2];
-                finishSets (g, first, channels);
                 if (run.halfMade[j].moves)
-                    finishSets (g, run.halfMade[j], segmentEnds[j]);
+                    finishSets (run.glides[j], run.halfMade[j], segmentEnds[j]);
 
-                storeSets (run, j, channels);
+                storeSets (run, j, first[j]);
             }
 
             for (int j = 0; j < run.numVectors; ++j)
@@ -2120,6 +2131,8 @@ namespace
                 loadGlides (run.glides[j], run.filters + j * lanes, j * lanes, numSamples);
 
             run.interval = intervalOf (run, run.intervalAcrossAStop);
+            FirstSets firstSets;
+            tickFirstSample (run, firstSets);
             findGlideEnds (run);
             run.firstSegmentEnd = nextBoundary (run, 0);
 
@@ -2128,7 +2141,7 @@ namespace
             window.scale = scale;
             window.accumulate = accumulate;
             loadSections (run, sections);
-            prepareFirstSample (run, sections);
+            prepareFirstSample (run, sections, firstSets);
 
             // Where a pass holds few vectors, all of them: a few stores in place, where a loop over
             // the count this run takes is a call to memset for each array.
