@@ -620,20 +620,30 @@ void QRVTiravo::_placeFilters (size_t first, size_t count, const Macros& macros,
     const float topDecibels = DBYScaleFloat[mYScale];
     Placing placing;
 
-    for (size_t i = 0; i < count; ++i)
-    {
-        const auto& path = set.getPath (first + i);
-        const auto& geometry = set.getGeometry (first + i);
-        placing.placed[i] = geometry.hasPoints() && QRVTiravo_PathSet::isKnownFilterType (path.filterType);
+    // The points first, every path's in one short loop: finding one is a chain of dependent
+    // loads, and with little else between them the chains of all the paths run side by side.
+    juce::Point<float> positions[placingWidth];
 
-        // Unplaced lanes take harmless values.
+    for (size_t i = 0; i < count; ++i)
+        positions[i] = set.getGeometry (first + i).getPointAtFraction (macros.morph);
+
+    for (size_t i = 0; i < (size_t) placingWidth; ++i)
+    {
+        // Unplaced lanes, and those beyond the group, take harmless values.
+        placing.placed[i] = false;
         placing.mapped[i] = placing.decibels[i] = 0.0f;
         placing.current[i] = placing.numSteps[i] = 1.0f;
+
+        if (i >= count)
+            continue;
+
+        const auto& path = set.getPath (first + i);
+        placing.placed[i] = set.getGeometry (first + i).hasPoints() && QRVTiravo_PathSet::isKnownFilterType (path.filterType);
 
         if (! placing.placed[i])
             continue;
 
-        const auto position = geometry.getPointAtFraction (macros.morph);
+        const auto position = positions[i];
 
         // Horizontal: through the path's range skewed by Pinch, then moved by Shift.
         placing.mapped[i] = _limitedToUnit (_convertFrom0to1 (path.range, macros.pinchExponent, _limitedToUnit (position.x)) + macros.offset);

@@ -168,17 +168,19 @@ private:
     static constexpr int placingWidth = 8;
 
     /** A group of paths being placed: what each lane's targets are made from, then its powers
-        and targets. Lanes of paths that are not placed, or beyond the group, hold harmless values. */
+        and targets. Lanes of paths that are not placed, or beyond the group, hold harmless values.
+        Left uninitialised: _placeFilters writes every lane once (zeroing it first cost a block
+        string store on every placement). */
     struct Placing
     {
-        bool placed[placingWidth] {};
-        float mapped[placingWidth] {};              ///< the x position after Pinch and Shift, 0..1
-        float decibels[placingWidth] {};            ///< the height as a gain
-        float current[placingWidth] { 1, 1, 1, 1, 1, 1, 1, 1 };   ///< where the frequency's glide stands
-        float numSteps[placingWidth] { 1, 1, 1, 1, 1, 1, 1, 1 };  ///< its glide's length
-        float frequency[placingWidth] {};           ///< the frequency target
-        float tenth[placingWidth] {};               ///< 10^(decibels / 20)
-        float step[placingWidth] {};                ///< the frequency glide's step (in vectors only)
+        bool placed[placingWidth];
+        float mapped[placingWidth];             ///< the x position after Pinch and Shift, 0..1
+        float decibels[placingWidth];           ///< the height as a gain
+        float current[placingWidth];            ///< where the frequency's glide stands
+        float numSteps[placingWidth];           ///< its glide's length
+        float frequency[placingWidth];          ///< the frequency target
+        float tenth[placingWidth];              ///< 10^(decibels / 20)
+        float step[placingWidth];               ///< the frequency glide's step (in vectors only)
     };
 
     void _placeFilters (size_t first, size_t count, const Macros& macros, bool immediate) noexcept;
