@@ -33,7 +33,9 @@ public:
         bank hands several of these to every filter on every block. */
     void setTargetValue (float newTarget) noexcept
     {
-        if (! std::isfinite (newTarget) || ! _startGlide (newTarget))
+        // The target it already has (most values stay put while others move) changes nothing,
+        // as the closeness test would find; this way it costs one comparison.
+        if (newTarget == _chosen().target || ! std::isfinite (newTarget) || ! _startGlide (newTarget))
             return;
 
         auto& ramp = _chosen();
