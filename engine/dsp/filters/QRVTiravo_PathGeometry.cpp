@@ -48,7 +48,7 @@ QRVTiravo_PathGeometry::QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path)
 
         // From where the last piece ended, so that the chain has no gaps.
         const auto end = line.getEnd();
-        mPieces.push_back ({ start, mLength, length, mLastVertex, end - mLastVertex, 0 });
+        mPieces.push_back ({ start, mLength, length, mLastVertex, end - mLastVertex });
         mLastVertex = end;
     }
 
@@ -57,10 +57,13 @@ QRVTiravo_PathGeometry::QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path)
 
 void QRVTiravo_PathGeometry::_makeShareIndex()
 {
-    const size_t numShares = mPieces.size();
+    const size_t numPieces = mPieces.size();
+    const size_t numShares = numPieces * sharesPerPiece;
 
     if (numShares == 0 || ! (mLength > 0.0f))
         return;
+
+    mFirstOfShare.resize (numShares);
 
     mSharesPerLength = (float) numShares / mLength;
 
@@ -71,10 +74,10 @@ void QRVTiravo_PathGeometry::_makeShareIndex()
     {
         const float shareStart = (float) k / mSharesPerLength;
 
-        while (first < numShares && mPieces[first].end < shareStart)
+        while (first < numPieces && mPieces[first].end < shareStart)
             ++first;
 
-        mPieces[k].firstOfShare = (uint32_t) std::min (first, numShares - 1);
+        mFirstOfShare[k] = (uint32_t) std::min (first, numPieces - 1);
     }
 }
 

@@ -19,6 +19,9 @@ class QRVTiravo_PathGeometry
 public:
     static constexpr float flatteningTolerance = 0.001f;
 
+    /** Equal shares the length is cut into per piece, for finding a point (see Piece). */
+    static constexpr size_t sharesPerPiece = 4;
+
     /** Flattens the path's points. Allocates; call it off the audio thread. */
     explicit QRVTiravo_PathGeometry (const QRVTiravo_DSPPath& path);
 
@@ -46,18 +49,20 @@ private:
         it starts and ends along the chain, its length as juce::Line measures it (so that no
         square root is taken), its start point and the way to its end point.
 
-        The length is also cut into as many equal shares as there are pieces: share k starts at
-        the distance k / mSharesPerLength, and firstOfShare of piece k is the first piece that
-        ends at or beyond that distance. A point is then found a piece or two from where its
-        share points, rather than by a search over all of them on every placement. */
+        The length is also cut into sharesPerPiece equal shares per piece: share k starts at the
+        distance k / mSharesPerLength, and mFirstOfShare[k] is the first piece that ends at or
+        beyond that distance. A point is then found at or a piece from where its share points,
+        rather than by a search over all of them on every placement. Shares as long as a piece on
+        average left several short pieces (a sharp bend) in one share, each a step further on a
+        chain of dependent loads; a quarter of that mostly holds one piece's end at most. */
     struct alignas (32) Piece
     {
         float start, end, length;
         juce::Point<float> from, toEnd;
-        uint32_t firstOfShare;
     };
 
     std::vector<Piece> mPieces;
+    std::vector<uint32_t> mFirstOfShare;
     juce::Point<float> mFirstVertex, mLastVertex;
     bool mHasPoints = false;
     float mSharesPerLength = 0.0f;
@@ -95,11 +100,11 @@ inline size_t QRVTiravo_PathGeometry::_findPiece (float distance) const noexcept
 {
     // Callers pass distances from 0 to the length (only they reach here, with a length above 0).
     const size_t numPieces = mPieces.size();
-    const auto share = std::min ((size_t) (distance * mSharesPerLength), numPieces - 1);
-    size_t index = mPieces[share].firstOfShare;
+    const auto share = std::min ((size_t) (distance * mSharesPerLength), mFirstOfShare.size() - 1);
+    size_t index = mFirstOfShare[share];
 
-    // On from the share's first piece past those that end before the distance (on average one
-    // piece per share), back where the rounding of the share's start put the distance before it:
+    // On from the share's first piece past those that end before the distance (mostly none or
+    // one), back where the rounding of the share's start put the distance before it:
     // the end distances never decrease, so this is the piece std::lower_bound finds.
     while (index > 0 && mPieces[index].start >= distance)
         --index;

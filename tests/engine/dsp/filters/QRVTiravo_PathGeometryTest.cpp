@@ -93,17 +93,22 @@ TEST (QRVTiravo_PathGeometry, PointsAreThoseOfASearchOverAllPieces)
         for (int k = 0; k <= 4000; ++k)
             fractions.push_back ((float) k / 4000.0f);
 
-        // Each piece's end, and the fractions where an index of as many equal shares as pieces
-        // would start its shares, with their float neighbours.
-        const auto numPieces = pieces.ends.size();
-        for (size_t k = 0; k < numPieces; ++k)
-            for (const float fraction : { pieces.ends[k] / pieces.length, (float) k / (float) numPieces })
-                for (float step = fraction, below = fraction, n = 0; n < 4; ++n)
-                {
-                    fractions.insert (fractions.end(), { step, below });
-                    step = std::nextafter (step, 2.0f);
-                    below = std::nextafter (below, 0.0f);
-                }
+        // Each piece's end, and the fractions where an index of sharesPerPiece equal shares per
+        // piece would start its shares, with their float neighbours.
+        const auto numShares = pieces.ends.size() * QRVTiravo_PathGeometry::sharesPerPiece;
+        std::vector<float> edges;
+        for (const float end : pieces.ends)
+            edges.push_back (end / pieces.length);
+        for (size_t k = 0; k < numShares; ++k)
+            edges.push_back ((float) k / (float) numShares);
+
+        for (const float fraction : edges)
+            for (float step = fraction, below = fraction, n = 0; n < 4; ++n)
+            {
+                fractions.insert (fractions.end(), { step, below });
+                step = std::nextafter (step, 2.0f);
+                below = std::nextafter (below, 0.0f);
+            }
 
         for (const float fraction : fractions)
         {
