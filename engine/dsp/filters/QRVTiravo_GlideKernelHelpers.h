@@ -333,8 +333,8 @@ namespace
             D s1, s2;
         };
 
-        /** The step each coefficient of a vector of sections takes per sample. Kept in the run,
-            apart from the sections, which the compiler keeps in registers from step to step: the
+        /** The step each coefficient of a vector of sections takes per sample. Kept in memory
+            (the window), apart from the sections, which the compiler keeps in registers from step to step: the
             steps read them from memory (the window's stores may, to the compiler, write there),
             where in registers they left the masked steps too few, and those stored every set and
             memory to the stack at every step. */
@@ -378,6 +378,12 @@ namespace
 
             alignas (64) double inputPairs[windowSteps][2];
             int inputStart = 0;       ///< the sample of inputPairs[0]
+
+            /** The steps of the segment the sections run (beginSegment), by vector. Here rather
+                than in the run: past the pairs within one 4 KB, the steps' loads of them never
+                match a pair just stored in an address's low 12 bits, which can hold a load back
+                until the store is done. */
+            alignas (64) SetSteps setSteps[maximumVectors];
 
             double scale = 1.0;       ///< side by side: what the sum of the paths' pairs is scaled by
             bool accumulate = false;  ///< side by side, a later pass: added to the output already there
@@ -599,8 +605,6 @@ namespace
             alignas (64) double inverseCounts[maximumPaths];
             /** The segment after the one prepared last, half made (prepareAngles). */
             HalfMadeSets halfMade[maximumGroups];
-            /** The steps of the segment the sections run (beginSegment), by vector. */
-            SetSteps setSteps[maximumVectors];
             /** Where the first segment ends (nextBoundary from step 0). */
             int firstSegmentEnd;
         };
@@ -1112,7 +1116,7 @@ namespace
         /** The segment prepared last becomes the one the sections run: its sets their targets,
             reached in as many steps as each path works in it. */
         __attribute__ ((always_inline))
-        static inline void beginSegment (Run& run, const Sections& v, RunSets& target, int j) noexcept
+        static inline void beginSegment (const Run& run, const Sections& v, RunSets& target, SetSteps& steps, int j) noexcept
         {
             using namespace QRVIIRRecipeHelpers;
             target = gatherSets (run, j);
@@ -1133,8 +1137,8 @@ namespace
                 perStep = L::dload (inverse);
             }
 
-            run.setSteps[j] = { mul (sub (target.b0, v.b0), perStep), mul (sub (target.c1, v.c1), perStep), mul (sub (target.c2, v.c2), perStep),
-                                mul (sub (target.a1, v.a1), perStep), mul (sub (target.a2, v.a2), perStep) };
+            steps = { mul (sub (target.b0, v.b0), perStep), mul (sub (target.c1, v.c1), perStep), mul (sub (target.c2, v.c2), perStep),
+                      mul (sub (target.a1, v.a1), perStep), mul (sub (target.a2, v.a2), perStep) };
         }
 
         /** The sections' sets stand exactly at these: at a run's first sample, and at a segment's
@@ -1269,11 +1273,13 @@ namespace
             output to. The last path's sum, scaled by the window's scale, is the output.
 
             The glides do not tick here: the caller moves them on over the steps afterwards, in
-            one go (tickAhead). */
+            one go (tickAhead). With setsDropped the segment ends at last, where the sets then
+            stand at its targets and its steps are done with (runSegments): the steps may leave
+            both where they would not stand. */
         template <bool Masked, int FixedVectors = 0, bool Parallel = false>
         __attribute__ ((always_inline))
         static inline void steps (Sections* vectors, SetSteps* setSteps, int numVectors, D* inputs, D* older, D* sums, D* olderSums, const Io& io, Window& window,
-                                  int numSamples, int first, int last) noexcept
+                                  int numSamples, int first, int last, bool setsDropped) noexcept
         {
             static_assert (skew == 2);
 
@@ -1508,10 +1514,16 @@ namespace
                             turnWindow();
                     }
 
+                    // The steps and sets back where the steps that follow take them, unless none
+                    // do: at the segment's end the sets stand at its targets, and the next
+                    // segment's steps replace these.
                     if constexpr (stride > 1)
                     {
-                        scaleSteps (1.0 / stride);
-                        shiftSets (0.5 * (stride - 1));
+                        if (! (setsDropped && t == last))
+                        {
+                            scaleSteps (1.0 / stride);
+                            shiftSets (0.5 * (stride - 1));
+                        }
                     }
 
                     return t;
@@ -1617,16 +1629,17 @@ namespace
             for (int t0 = 0; t0 < total;)
             {
                 for (int j = 0; j < numVectors; ++j)
-                    beginSegment (run, vectors[j], targets[j], j);
+                    beginSegment (run, vectors[j], targets[j], window.setSteps[j], j);
 
                 // The next segment's sets from where the glides stand now, finished, and the one
                 // after's half made, ahead of the steps, which do not wait on them.
+                const int t3 = t2 < total ? nextBoundary (run, t2) : total;
                 if (t1 < total)
                 {
                     finishSegment (run);
 
                     if (t2 < total)
-                        prepareAngles (run, t2, nextBoundary (run, t2));
+                        prepareAngles (run, t2, t3);
                 }
 
                 // The segment's steps in up to three parts: filling (masked), full, draining
@@ -1641,9 +1654,9 @@ namespace
                         continue;
 
                     if (part != 1)
-                        steps<true, FixedVectors, Parallel> (vectors, run.setSteps, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
+                        steps<true, FixedVectors, Parallel> (vectors, window.setSteps, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to, to == t1);
                     else
-                        steps<false, FixedVectors, Parallel> (vectors, run.setSteps, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to);
+                        steps<false, FixedVectors, Parallel> (vectors, window.setSteps, numVectors, inputs, older, sums, olderSums, io, window, numSamples, from, to, to == t1);
                 }
 
                 for (int j = 0; j < numVectors; ++j)
@@ -1651,7 +1664,7 @@ namespace
 
                 t0 = t1;
                 t1 = t2;
-                t2 = t2 < total ? nextBoundary (run, t2) : total;
+                t2 = t3;
             }
 
             // Every segment's sets came from where the glides stood at the run's first sample:
@@ -1979,7 +1992,6 @@ namespace
                 }
 
                 auto& v = sections[j];
-                run.setSteps[j] = { L::dzero(), L::dzero(), L::dzero(), L::dzero(), L::dzero() };
                 v.s1 = L::fromPairs (s1);
                 v.s2 = L::fromPairs (s2);
             }
