@@ -996,6 +996,25 @@ namespace
             }
         }
 
+        /** Where the segment from t2 on ends; the segment from t1 to t2 finished, and the one
+            after half made (finishSegment, prepareAngles), where there are such. One call among a
+            run's steps rather than three: a call keeps no vector register. */
+        __attribute__ ((noinline))
+        static int prepareSegments (Run& run, int t1, int t2) noexcept
+        {
+            const int t3 = t2 < run.total ? nextBoundary (run, t2) : run.total;
+
+            if (t1 < run.total)
+            {
+                finishSegment (run);
+
+                if (t2 < run.total)
+                    prepareAngles (run, t2, t3);
+            }
+
+            return t3;
+        }
+
         /** The second half of preparing a segment (prepareAngles), from run.halfMade. */
         static void finishSegment (Run& run) noexcept
         {
@@ -1633,14 +1652,7 @@ namespace
 
                 // The next segment's sets from where the glides stand now, finished, and the one
                 // after's half made, ahead of the steps, which do not wait on them.
-                const int t3 = t2 < total ? nextBoundary (run, t2) : total;
-                if (t1 < total)
-                {
-                    finishSegment (run);
-
-                    if (t2 < total)
-                        prepareAngles (run, t2, t3);
-                }
+                const int t3 = prepareSegments (run, t1, t2);
 
                 // The segment's steps in up to three parts: filling (masked), full, draining
                 // (masked). One call site for each kind of step keeps the code a block runs
