@@ -334,10 +334,10 @@ namespace
         };
 
         /** The step each coefficient of a vector of sections takes per sample. Kept in memory
-            (the window), apart from the sections, which the compiler keeps in registers from step to step: the
-            steps read them from memory (the window's stores may, to the compiler, write there),
-            where in registers they left the masked steps too few, and those stored every set and
-            memory to the stack at every step. */
+            (the window), apart from the sections, which the compiler keeps in registers from step
+            to step: the steps read them from memory (the window's stores may, to the compiler,
+            write there), where in registers they left the masked steps too few, and those stored
+            every set and memory to the stack at every step. */
         struct SetSteps
         {
             D db0, dc1, dc2, da1, da2;
