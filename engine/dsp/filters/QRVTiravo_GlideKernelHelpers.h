@@ -1589,11 +1589,10 @@ namespace
         }
 
         /** Every step, segment by segment. The next segment's exact sets are finished, and the
-            one after's half made, at the start of each one (prepareAngles), ahead of its steps,
-            which do not wait on them; the glides stand still
-            meanwhile and move on over every step at the end (tickAhead). With
-            FixedVectors the sections are local variables, which the compiler keeps in registers
-            from step to step. */
+            one after's half made, at the start of each one (prepareSegments), ahead of its steps,
+            which do not wait on them; the glides stand still meanwhile and move on over every
+            step at the end (tickAhead). With FixedVectors the sections are local variables, which
+            the compiler keeps in registers from step to step. */
         template <int FixedVectors = 0, bool Parallel = false>
         static void runSegments (Run& run, Sections* sectionArray, D* inputArray, D* olderArray, D* sumArray, D* olderSumArray, const Io& io,
                                  Window& window) noexcept
