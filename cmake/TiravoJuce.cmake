@@ -189,8 +189,9 @@ tiravo_patch_juce_module_file(juce_events messages/juce_MessageManager.cpp
 # editor in its host's, hands the host's top-level window the keys that no component used, and the
 # keyboard focus when the pointer leaves it with nothing of it being typed into; it dispatches the
 # X events already in Xlib's queue when the plug-in's message thread asks before it sleeps; it
-# takes buttons 6 and 7 as the wheel's sideways steps; and a window's minimised state is read from
-# the server once and kept until its WM_STATE changes.
+# takes buttons 6 and 7 as the wheel's sideways steps; a window's minimised state is read from the
+# server once and kept until its WM_STATE changes; and the GTK theme is asked of gsettings through
+# posix_spawn, never by forking the host's process.
 tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSystem.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XWindowSystem_embedded_keys_to_host.patch")
 
