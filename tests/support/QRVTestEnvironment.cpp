@@ -46,6 +46,17 @@ namespace
     }
 }
 
+QRVScopedEnvironmentVariable::QRVScopedEnvironmentVariable (const char* name, const juce::String& value)
+    : mName (name), mHad (std::getenv (name) != nullptr), mOld (mHad ? std::getenv (name) : "")
+{
+    setenv (name, value.toRawUTF8(), 1);
+}
+
+QRVScopedEnvironmentVariable::~QRVScopedEnvironmentVariable()
+{
+    _setOrUnset (mName, mHad, mOld);
+}
+
 QRVTemporaryDataHome::QRVTemporaryDataHome()
 {
     // mkdtemp picks and creates the folder in one step, so test processes running side by side can

@@ -21,6 +21,23 @@ private:
     bool mHadDataHome = false, mHadHome = false;
 };
 
+/** Sets an environment variable for the lifetime of the object, then puts back what was there (or
+    nothing). Environment changes follow the rule of qrvWaitForDepartedInstancesJobs. */
+class QRVScopedEnvironmentVariable
+{
+public:
+    QRVScopedEnvironmentVariable (const char* name, const juce::String& value);
+    ~QRVScopedEnvironmentVariable();
+
+    QRVScopedEnvironmentVariable (const QRVScopedEnvironmentVariable&) = delete;
+    QRVScopedEnvironmentVariable& operator= (const QRVScopedEnvironmentVariable&) = delete;
+
+private:
+    const char* mName;
+    const bool mHad;
+    const juce::String mOld;
+};
+
 /** Waits until the jobs that departed instances left running on the process's pools (an update
     check waiting for its turn, a request) have ended. They read the environment (the data home,
     the backend's address), and setenv may move the environment's table while another thread walks

@@ -29,30 +29,6 @@ namespace
 
     using Reply = QRVLoopbackHttpServer::Reply;
 
-    /** Sets an environment variable for the life of the object. */
-    class ScopedVariable
-    {
-    public:
-        ScopedVariable (const char* name, const juce::String& value)
-            : mName (name), mHad (std::getenv (name) != nullptr), mOld (mHad ? std::getenv (name) : "")
-        {
-            setenv (name, value.toRawUTF8(), 1);
-        }
-
-        ~ScopedVariable()
-        {
-            if (mHad)
-                setenv (mName, mOld.toRawUTF8(), 1);
-            else
-                unsetenv (mName);
-        }
-
-    private:
-        const char* mName;
-        const bool mHad;
-        const juce::String mOld;
-    };
-
     /** A pipe whose reading end a child process inherits: the child waits on it until the parent
         gives its leave (or goes, which closes the writing end). */
     class LeaveToEnd
@@ -139,13 +115,13 @@ TEST (QRVFinalEventSender, AProcessEndsAtOnceWhileItsLastEventIsStalled)
     {
         QRVLoopbackHttpServer server;
         server.queueReplies (c.script);
-        const ScopedVariable address (addressVariable, server.getBaseAddress() + "/api/v2/events");
+        const QRVScopedEnvironmentVariable address (addressVariable, server.getBaseAddress() + "/api/v2/events");
         // The child's end is timed: its leak check (the parent's covers the same code) stays out.
         const auto* asanOptions = std::getenv ("ASAN_OPTIONS");
-        const ScopedVariable noLeakCheck ("ASAN_OPTIONS", juce::String (asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0");
+        const QRVScopedEnvironmentVariable noLeakCheck ("ASAN_OPTIONS", juce::String (asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0");
         const LeaveToEnd leaveToEnd;
         ASSERT_GE (leaveToEnd.getChildEnd(), 0) << c.name;
-        const ScopedVariable leave (leaveVariable, juce::String (leaveToEnd.getChildEnd()));
+        const QRVScopedEnvironmentVariable leave (leaveVariable, juce::String (leaveToEnd.getChildEnd()));
 
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),

@@ -41,34 +41,6 @@ bool displayHasSettingsManager()
     return owned;
 }
 
-/** Sets an environment variable for the object's lifetime. */
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* name, const juce::String& value) : mName (name)
-    {
-        if (const char* old = getenv (name))
-        {
-            mOld = old;
-            mHadOld = true;
-        }
-        setenv (name, value.toRawUTF8(), 1);
-    }
-
-    ~ScopedVariable()
-    {
-        if (mHadOld)
-            setenv (mName, mOld.toRawUTF8(), 1);
-        else
-            unsetenv (mName);
-    }
-
-private:
-    const char* mName;
-    juce::String mOld;
-    bool mHadOld = false;
-};
-
 /** In a fresh process: 0 where the desktop read gsettings' dark theme, the process never forked
     and no child of it is left behind; else says on stderr what went wrong and returns 1. */
 int readTheThemeInAFreshProcess()
@@ -101,8 +73,8 @@ TEST (QRVDesktopTheme, TheFirstDesktopOfAProcessReadsTheThemeFromGsettingsWithou
     const auto settings = home.getRoot().getChildFile ("config/glib-2.0/settings/keyfile");
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());
     ASSERT_TRUE (settings.replaceWithText ("[org/gnome/desktop/interface]\ngtk-theme='Adwaita-dark'\n"));
-    const ScopedVariable backend ("GSETTINGS_BACKEND", "keyfile");
-    const ScopedVariable configHome ("XDG_CONFIG_HOME", home.getRoot().getChildFile ("config").getFullPathName());
+    const QRVScopedEnvironmentVariable backend ("GSETTINGS_BACKEND", "keyfile");
+    const QRVScopedEnvironmentVariable configHome ("XDG_CONFIG_HOME", home.getRoot().getChildFile ("config").getFullPathName());
 
     // A process of its own (this program started again for this test alone), which makes its
     // desktop once, with these settings, and has no other reason to fork.
