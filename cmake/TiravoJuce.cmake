@@ -202,6 +202,12 @@ tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSyste
 tiravo_patch_juce_module_file(juce_core xml/juce_XmlDocument.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XmlDocument_nesting_limit.patch")
 
+# JUCE's Linux file functions (the patch file says what and why): a document or web page is opened
+# by a shell spawned in a session of its own and reaped at once, never by forking the host's
+# process, and leaves no zombie in it.
+tiravo_patch_juce_module_file(juce_core native/juce_linux_Files.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_linux_Files_documents_spawned.patch")
+
 # JUCE's settings file, which the Standalone app reads at every start (the patch file says what and
 # why): read whole and within bounds, a regular file only, before any of it is parsed; a save
 # leaves what no read takes as it is and writes through a link.

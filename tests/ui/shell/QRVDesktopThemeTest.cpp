@@ -1,3 +1,4 @@
+#include "support/QRVForkCount.h"
 #include "support/QRVTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +6,9 @@
 
 #include <X11/Xlib.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +23,6 @@ namespace QRVDesktopThemeTest
 {
 namespace
 {
-
-std::atomic<int> forks { 0 };
 
 /** Whether an XSETTINGS manager runs on the display's first screen (a desktop session): the desktop
     then takes the theme from it and asks no program. */
@@ -46,7 +43,7 @@ bool displayHasSettingsManager()
 int readTheThemeInAFreshProcess()
 {
     const bool dark = juce::Desktop::getInstance().isDarkModeActive();
-    const int forksMade = forks.load();
+    const int forksMade = qrvForksMade();
 
     errno = 0;
     const bool childLeft = waitpid (-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
@@ -84,12 +81,3 @@ TEST (QRVDesktopTheme, TheFirstDesktopOfAProcessReadsTheThemeFromGsettingsWithou
 
 } // namespace
 } // namespace QRVDesktopThemeTest
-
-// Every fork of this test program is counted, then made as it would have been.
-extern "C" pid_t fork() noexcept
-{
-    QRVDesktopThemeTest::forks.fetch_add (1);
-    using Fork = pid_t (*)();
-    static const auto realFork = reinterpret_cast<Fork> (dlsym (RTLD_NEXT, "fork"));
-    return realFork();
-}
