@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
-#include <cerrno>
-#include <sys/wait.h>
-
 // The settings menu's help pages and the missing-support-folder issue's download page open with
 // juce::URL::launchInDefaultBrowser, in the host's process. The shell that runs the desktop's
 // opener (xdg-open, here a stand-in that writes what it was given) is spawned, never forked from
@@ -32,9 +29,7 @@ TEST (QRVDocumentOpening, AWebPageOpensThroughASpawnedShellReapedAtOnceWithoutAF
     EXPECT_TRUE (juce::URL ("https://www.example.com/support").launchInDefaultBrowser());
     EXPECT_EQ (qrvForksMade(), forksBefore) << "the process was forked";
 
-    errno = 0;
-    EXPECT_EQ (waitpid (-1, nullptr, WNOHANG), -1) << "a child of the process is left, running or a zombie";
-    EXPECT_EQ (errno, ECHILD);
+    EXPECT_FALSE (qrvHasChildLeft()) << "a child of the process is left, running or a zombie";
 
     EXPECT_TRUE (qrvRunMessageLoopUntil ([&] { return given.loadFileAsString() == "https://www.example.com/support\n"; }, qrvHangGuardMs))
         << "the opener was given: " << given.loadFileAsString();

@@ -1,7 +1,9 @@
 #include "support/QRVForkCount.h"
 
 #include <atomic>
+#include <cerrno>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -12,6 +14,12 @@ namespace
 int qrvForksMade()
 {
     return forks.load();
+}
+
+bool qrvHasChildLeft()
+{
+    errno = 0;
+    return waitpid (-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
 }
 
 // Every fork of the program is counted, then made as the C library (or a sanitizer's runtime,

@@ -5,3 +5,7 @@
     library does, and a program links that file (from the test support's library) only when it
     calls this. A spawn (posix_spawn) is not a fork and is not counted. */
 int qrvForksMade();
+
+/** Whether this process has a child left: one still running, or ended and not yet reaped (a
+    zombie). */
+bool qrvHasChildLeft();

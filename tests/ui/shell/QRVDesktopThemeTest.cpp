@@ -6,10 +6,8 @@
 
 #include <X11/Xlib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // The first view or editor of a process makes JUCE's desktop, which asks whether the GTK theme is
@@ -45,8 +43,7 @@ int readTheThemeInAFreshProcess()
     const bool dark = juce::Desktop::getInstance().isDarkModeActive();
     const int forksMade = qrvForksMade();
 
-    errno = 0;
-    const bool childLeft = waitpid (-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
+    const bool childLeft = qrvHasChildLeft();
 
     if (forksMade != 0)
         fprintf (stderr, "the process forked %d times\n", forksMade);
