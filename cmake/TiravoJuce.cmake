@@ -195,6 +195,12 @@ tiravo_patch_juce_module_file(juce_events messages/juce_MessageManager.cpp
 tiravo_patch_juce_module_file(juce_gui_basics native/x11/juce_linux_XWindowSystem.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_XWindowSystem_embedded_keys_to_host.patch")
 
+# JUCE's Linux file chooser (the patch file says what and why): the native save dialog is spawned,
+# never forked from the host's process, and reaped however it ends; it changes neither the host's
+# working directory nor its environment.
+tiravo_patch_juce_module_file(juce_gui_basics native/juce_linux_FileChooser.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_linux_FileChooser_dialog_spawned.patch")
+
 # JUCE's XML parser (the patch file says what and why): an element nested more than 256 levels deep
 # is refused, and so are entities that expand beyond a small total, so that a settings file of
 # JUCE's Standalone app can neither overflow the stack nor exhaust the memory; no file that a

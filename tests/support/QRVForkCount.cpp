@@ -1,7 +1,6 @@
 #include "support/QRVForkCount.h"
 
 #include <atomic>
-#include <cerrno>
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +17,10 @@ int qrvForksMade()
 
 bool qrvHasChildLeft()
 {
-    errno = 0;
-    return waitpid (-1, nullptr, WNOHANG) != -1 || errno != ECHILD;
+    // Without children waitid fails (ECHILD); with any, running or ended, it succeeds, and
+    // WNOWAIT leaves an ended one as it is.
+    siginfo_t info {};
+    return waitid (P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
 }
 
 // Every fork of the program is counted, then made as the C library (or a sanitizer's runtime,

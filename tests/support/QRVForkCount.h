@@ -7,5 +7,5 @@
 int qrvForksMade();
 
 /** Whether this process has a child left: one still running, or ended and not yet reaped (a
-    zombie). */
+    zombie). Asking reaps nothing, so that whoever started the child still finds it. */
 bool qrvHasChildLeft();

@@ -1,0 +1,137 @@
+#include "processor/QRVSubPresetTestFixture.h"
+
+#include "support/QRVForkCount.h"
+#include "ui/widgets/topbar/QRVTopBarSaveButton.h"
+
+#include <memory>
+
+namespace QRVTopBarSaveButtonNativeDialogTest
+{
+namespace
+{
+
+// The save button's own dialog, the desktop's (JUCE runs zenity or kdialog on Linux), opened in
+// the host's process: here a stand-in zenity, first on PATH, writes what it was given and answers
+// as the test tells it. The dialog is spawned, never forked from the host, and reaped however it
+// ends; it opens in the user folder by an absolute path rather than by moving the host's working
+// directory, and gets its parent window in its own environment, not in the host's.
+
+namespace
+{
+    /** A folder of stand-in programs, first on PATH from before the instance starts (its jobs read
+        the environment) until after its jobs have ended. */
+    class StandInZenity
+    {
+    protected:
+        StandInZenity()
+        {
+            EXPECT_TRUE (mFolder.createDirectory());
+            const auto script = "#!/bin/sh\n"
+                                "printf '%s\\n' \"$@\" > '" + given().getFullPathName() + "'\n"
+                                "printf '%s' \"${WINDOWID-unset}\" > '" + windowIdGiven().getFullPathName() + "'\n"
+                                "test -f '" + answer().getFullPathName() + "' || exit 1\n"
+                                "test -s '" + answer().getFullPathName() + "' || exec sleep 600\n"
+                                "cat '" + answer().getFullPathName() + "'\n";
+            EXPECT_TRUE (mFolder.getChildFile ("zenity").replaceWithText (script, false, false, "\n"));
+            EXPECT_TRUE (mFolder.getChildFile ("zenity").setExecutePermission (true));
+        }
+
+        /** What zenity prints and exits 0 with; without this file it exits 1 (cancelled), and with
+            it empty it stays open. */
+        juce::File answer() const { return mFolder.getChildFile ("answer"); }
+        juce::File given() const { return mFolder.getChildFile ("zenity.args"); }
+        juce::File windowIdGiven() const { return mFolder.getChildFile ("zenity.windowid"); }
+
+        ~StandInZenity() { mFolder.deleteRecursively(); }
+
+    private:
+        const juce::File mFolder { juce::File::createTempFile ("") };
+        const QRVScopedEnvironmentVariable mPath { "PATH", mFolder.getFullPathName() + ":/usr/bin:/bin" };
+    };
+
+    class TopBarSaveButtonNativeDialog : private StandInZenity, public QRVSubPresetFixture
+    {
+    protected:
+        TopBarSaveButtonNativeDialog()
+        {
+            mButton->mNodeID = effectNodeID;
+            mButton->mSubPresetGroupName = group;
+            mWindow.setContentNonOwned (mButton.get(), false);
+            mButton->setSize (80, 24);
+            mWindow.setSize (200, 100);
+        }
+
+        /** Presses the button, which opens the dialog, and waits until zenity was started. */
+        void pressAndWaitForTheDialog()
+        {
+            press (*mButton);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return windowIdGiven().existsAsFile(); }, qrvHangGuardMs)) << "zenity was not started";
+        }
+
+        static juce::File user() { return QRVFolderManager::getUserSubPresetsFolder (group); }
+
+        using StandInZenity::answer;
+        using StandInZenity::given;
+        using StandInZenity::windowIdGiven;
+
+        std::unique_ptr<QRVTopBarSaveButton> mButton = std::make_unique<QRVTopBarSaveButton> (&mProcessor);
+        juce::DocumentWindow mWindow { "Tiravo", juce::Colours::black, 0 };
+        const juce::File mWorkingDirectory = juce::File::getCurrentWorkingDirectory();
+        const juce::String mWindowIdBefore = juce::SystemStats::getEnvironmentVariable ("WINDOWID", "unset");
+        const int mForksBefore = qrvForksMade();
+    };
+}
+
+TEST_F (TopBarSaveButtonNativeDialog, SavesWhereZenityAnswersWithoutForkingOrChangingTheHostsProcess)
+{
+    ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable()) << "the stand-in zenity was not found on PATH";
+    ASSERT_TRUE (answer().replaceWithText (user().getChildFile ("Bright.xml").getFullPathName() + "\n"));
+    ASSERT_TRUE (user().createDirectory());
+    mWindow.setVisible (true);
+    mWindow.toFront (true);
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return juce::TopLevelWindow::getActiveTopLevelWindow() == &mWindow; }, qrvHangGuardMs));
+
+    pressAndWaitForTheDialog();
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return user().getChildFile ("Bright.xml").existsAsFile(); }, qrvHangGuardMs));
+
+    EXPECT_EQ (subPresetName(), "Bright");
+    EXPECT_EQ (mMessages.joinIntoString (","), "SUB_PRESET_SAVED(Tiravo)");
+    EXPECT_EQ (given().loadFileAsString(),
+               "--file-selection\n--confirm-overwrite\n--title=Save preset\n--save\n--file-filter=*.xml\n--filename=" + user().getFullPathName() + "/\n");
+
+    // The active window, the dialog's parent, reaches zenity's environment alone.
+    EXPECT_EQ (windowIdGiven().loadFileAsString(), juce::String ((juce::pointer_sized_uint) mWindow.getWindowHandle()));
+    EXPECT_EQ (juce::SystemStats::getEnvironmentVariable ("WINDOWID", "unset"), mWindowIdBefore);
+
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory().getFullPathName(), mWorkingDirectory.getFullPathName());
+    EXPECT_EQ (qrvForksMade(), mForksBefore) << "the process was forked";
+    EXPECT_FALSE (qrvHasChildLeft()) << "a child of the process is left, running or a zombie";
+}
+
+TEST_F (TopBarSaveButtonNativeDialog, ACancelledDialogSavesNothingAndLeavesNoChild)
+{
+    pressAndWaitForTheDialog();
+    qrvRunMessageLoopUntil ([] { return ! qrvHasChildLeft(); }, qrvHangGuardMs);
+    qrvRunMessageLoopFor (300);
+
+    EXPECT_FALSE (user().getChildFile ("Bright.xml").existsAsFile());
+    EXPECT_TRUE (mMessages.isEmpty());
+    EXPECT_TRUE (issueMessages().isEmpty());
+    EXPECT_FALSE (qrvHasChildLeft()) << "a child of the process is left, running or a zombie";
+}
+
+TEST_F (TopBarSaveButtonNativeDialog, ADialogStillOpenWhenItsButtonGoesIsEndedAndReaped)
+{
+    ASSERT_TRUE (answer().create());
+    pressAndWaitForTheDialog();
+    ASSERT_TRUE (qrvHasChildLeft());
+
+    mWindow.clearContentComponent();
+    mButton.reset();
+
+    EXPECT_FALSE (qrvHasChildLeft()) << "the dialog's process is left, running or a zombie";
+    EXPECT_TRUE (mMessages.isEmpty());
+}
+
+} // namespace
+} // namespace QRVTopBarSaveButtonNativeDialogTest
