@@ -191,8 +191,13 @@ namespace QRVEffectPanelMiniMeterTest
             audio.mAmplitude = 1.25f;
             ASSERT_TRUE (settledNear (mInput, 0.0f));
 
+            // The first frame while hidden rests the readings, however long a loaded machine takes
+            // to show it.
             mInput.setVisible (false);
-            settle (100);
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([this]
+            {
+                return mInput.mBallistics.mLeft.mFast == -60.0f && mInput.mBallistics.mRight.mFast == -60.0f;
+            }, qrvHangGuardMs));
             for (const auto* channel : { &mInput.mBallistics.mLeft, &mInput.mBallistics.mRight })
             {
                 EXPECT_EQ (channel->mFast, -60.0f);
