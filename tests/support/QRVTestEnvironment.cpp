@@ -47,7 +47,7 @@ namespace
 }
 
 QRVScopedEnvironmentVariable::QRVScopedEnvironmentVariable (const char* name, const juce::String& value)
-    : mName (name), mHad (std::getenv (name) != nullptr), mOld (mHad ? std::getenv (name) : "")
+    : mName (name), mHad (std::getenv (name) != nullptr), mOld (mHad ? juce::String::fromUTF8 (std::getenv (name)) : juce::String())
 {
     setenv (name, value.toRawUTF8(), 1);
 }

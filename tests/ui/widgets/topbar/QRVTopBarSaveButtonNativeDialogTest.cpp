@@ -28,6 +28,7 @@ namespace
             EXPECT_TRUE (mFolder.createDirectory());
             const auto script = "#!/bin/sh\n"
                                 "printf '%s\\n' \"$@\" > '" + given().getFullPathName() + "'\n"
+                                "printf '%s' \"$TIRAVO_NOT_ASCII\" > '" + notAsciiGiven().getFullPathName() + "'\n"
                                 "printf '%s' \"${WINDOWID-unset}\" > '" + windowIdGiven().getFullPathName() + "'\n"
                                 "test -f '" + answer().getFullPathName() + "' || exit 1\n"
                                 "test -s '" + answer().getFullPathName() + "' || exec sleep 600\n"
@@ -41,12 +42,17 @@ namespace
         juce::File answer() const { return mFolder.getChildFile ("answer"); }
         juce::File given() const { return mFolder.getChildFile ("zenity.args"); }
         juce::File windowIdGiven() const { return mFolder.getChildFile ("zenity.windowid"); }
+        juce::File notAsciiGiven() const { return mFolder.getChildFile ("zenity.notascii"); }
+
+        /** A variable of the environment beyond ASCII, which the dialog gets as it stands. */
+        inline static const juce::String notAscii { juce::CharPointer_UTF8 ("Jos\xc3\xa9 \xe2\x99\xab") };
 
         ~StandInZenity() { mFolder.deleteRecursively(); }
 
     private:
         const juce::File mFolder { juce::File::createTempFile ("") };
         const QRVScopedEnvironmentVariable mPath { "PATH", mFolder.getFullPathName() + ":/usr/bin:/bin" };
+        const QRVScopedEnvironmentVariable mNotAscii { "TIRAVO_NOT_ASCII", notAscii };
     };
 
     class TopBarSaveButtonNativeDialog : private StandInZenity, public QRVSubPresetFixture
@@ -73,6 +79,8 @@ namespace
         using StandInZenity::answer;
         using StandInZenity::given;
         using StandInZenity::windowIdGiven;
+        using StandInZenity::notAsciiGiven;
+        using StandInZenity::notAscii;
 
         std::unique_ptr<QRVTopBarSaveButton> mButton = std::make_unique<QRVTopBarSaveButton> (&mProcessor);
         juce::DocumentWindow mWindow { "Tiravo", juce::Colours::black, 0 };
@@ -102,6 +110,7 @@ TEST_F (TopBarSaveButtonNativeDialog, SavesWhereZenityAnswersWithoutForkingOrCha
     // The active window, the dialog's parent, reaches zenity's environment alone.
     EXPECT_EQ (windowIdGiven().loadFileAsString(), juce::String ((juce::pointer_sized_uint) mWindow.getWindowHandle()));
     EXPECT_EQ (juce::SystemStats::getEnvironmentVariable ("WINDOWID", "unset"), mWindowIdBefore);
+    EXPECT_EQ (notAsciiGiven().loadFileAsString(), notAscii) << "the rest of the environment reached the dialog changed";
 
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory().getFullPathName(), mWorkingDirectory.getFullPathName());
     EXPECT_EQ (qrvForksMade(), mForksBefore) << "the process was forked";
