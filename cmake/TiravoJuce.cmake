@@ -156,6 +156,15 @@ function(tiravo_use_patched_juce_units)
         set_source_files_properties("${CMAKE_BINARY_DIR}/juce_patched/${module}/${module}.cpp" PROPERTIES
             COMPILE_OPTIONS "-iquote;${TIRAVO_JUCE_MODULES}/${module};-DTIRAVO_JUCE_PATCHED${patchedNames}"
             OBJECT_DEPENDS "${patchedFiles}")
+
+        # A file patched before but no longer would still be found beside the unit's copy, before
+        # JUCE's own, and compiled stale: it goes.
+        file(GLOB_RECURSE present LIST_DIRECTORIES false "${CMAKE_BINARY_DIR}/juce_patched/${module}/*")
+        foreach(presentFile IN LISTS present)
+            if(NOT presentFile IN_LIST patchedFiles AND NOT presentFile STREQUAL "${CMAKE_BINARY_DIR}/juce_patched/${module}/${module}.cpp")
+                file(REMOVE "${presentFile}")
+            endif()
+        endforeach()
     endforeach()
 endfunction()
 
