@@ -26,14 +26,18 @@ struct Outcome
 };
 
 /** Runs the host program on the scenario, with a data home of its own (a drag of the editor's
-    corner stores a new scale); a run that is still going after the hang guard is ended. */
-Outcome runHost (const juce::String& scenario, int hangGuardMs = qrvHangGuardMs)
+    corner stores a new scale), on the tests' display or the one named; a run that is still going
+    after the hang guard is ended. */
+Outcome runHost (const juce::String& scenario, int hangGuardMs = qrvHangGuardMs, const juce::String& display = {})
 {
     const QRVTemporaryDataHome dataHome;
     juce::ChildProcess host;
     const auto bundleFolder = juce::File (TIRAVO_LV2_BUNDLE).getFullPathName();
     Outcome outcome;
-    if (! host.start (juce::StringArray { TIRAVO_LV2_UI_HOST, bundleFolder, scenario }))
+    juce::StringArray command { TIRAVO_LV2_UI_HOST, bundleFolder, scenario };
+    if (display.isNotEmpty())
+        command = juce::StringArray { "/usr/bin/env", "DISPLAY=" + display, TIRAVO_LV2_UI_HOST, bundleFolder, scenario };
+    if (! host.start (command))
         return outcome;
     outcome.finished = host.waitForProcessToFinish (hangGuardMs);
     if (! outcome.finished)
@@ -49,6 +53,56 @@ Outcome runHost (const juce::String& scenario, int hangGuardMs = qrvHangGuardMs)
 TEST (HostedEditorLv2UiSessions, EveryEditorOpenedBesideAnotherInstancePaints)
 {
     const auto outcome = runHost ("opened-beside-another-50", 4 * qrvHangGuardMs);
+    ASSERT_TRUE (outcome.finished) << "the host hung:\n" << outcome.output;
+    EXPECT_TRUE (outcome.output.trimEnd().endsWith ("ok")) << outcome.output;
+}
+
+/** An X server of the test's own, on the first free display, on which no program has made an atom
+    yet: a bare X session before any window manager or toolkit has run on it. */
+class BareXServer
+{
+public:
+    BareXServer()
+    {
+        // Xvfb writes the display it took to the descriptor named, here its output.
+        if (! mServer.start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+                             juce::ChildProcess::wantStdOut))
+            return;
+
+        juce::String number;
+        char c = 0;
+        while (mServer.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number += c;
+        if (number.containsOnly ("0123456789") && number.isNotEmpty())
+            mDisplay = ":" + number;
+    }
+
+    ~BareXServer()
+    {
+        mServer.kill();
+        mServer.waitForProcessToFinish (qrvHangGuardMs);
+    }
+
+    /** ":n", or empty where the server did not start. */
+    const juce::String& getDisplay() const noexcept { return mDisplay; }
+
+private:
+    juce::ChildProcess mServer;
+    juce::String mDisplay;
+};
+
+// The host keeps Xlib's own error handler, which ends it at the first X error. On an X server that
+// no window manager has run on, the window manager's atoms that the editor's window names (its
+// protocols, its minimised state) do not exist yet: asked for under None, they were refused, and
+// the host ended as the editor opened.
+TEST (HostedEditorLv2UiSessions, AnEditorOnABareXServerCausesNoXError)
+{
+    if (! juce::File ("/usr/bin/Xvfb").existsAsFile())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    const BareXServer server;
+    ASSERT_TRUE (server.getDisplay().isNotEmpty()) << "Xvfb did not start";
+    const auto outcome = runHost ("instance-first", qrvHangGuardMs, server.getDisplay());
     ASSERT_TRUE (outcome.finished) << "the host hung:\n" << outcome.output;
     EXPECT_TRUE (outcome.output.trimEnd().endsWith ("ok")) << outcome.output;
 }

@@ -440,7 +440,9 @@ int main (int argc, char** argv)
     }
 
     XInitThreads();
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    // Like a host without a toolkit, it keeps Xlib's own error handler, which ends the process at
+    // the first X error (on the plug-in's connection too): the plug-in's window code must cause
+    // none, on this display without a window manager as well.
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return _fail ("no X display");
