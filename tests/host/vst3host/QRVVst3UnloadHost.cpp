@@ -279,7 +279,9 @@ public:
         mDisplay = display;
         mWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
         XMapWindow (display, mWindow);
-        XFlush (display);
+        // The window must exist at the server before the plug-in, on a connection of its own, makes
+        // its child: sent is not enough.
+        XSync (display, False);
         mView->setFrame (&plugFrame);
         return mView->attached (reinterpret_cast<void*> (mWindow), kPlatformTypeX11EmbedWindowID) == kResultOk;
     }
