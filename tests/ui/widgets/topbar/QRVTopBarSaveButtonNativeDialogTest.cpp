@@ -120,13 +120,12 @@ TEST_F (TopBarSaveButtonNativeDialog, SavesWhereZenityAnswersWithoutForkingOrCha
 TEST_F (TopBarSaveButtonNativeDialog, ACancelledDialogSavesNothingAndLeavesNoChild)
 {
     pressAndWaitForTheDialog();
-    qrvRunMessageLoopUntil ([] { return ! qrvHasChildLeft(); }, qrvHangGuardMs);
-    qrvRunMessageLoopFor (300);
 
+    // The chooser hands on the cancel as it reaps the dialog.
+    ASSERT_TRUE (qrvRunMessageLoopUntil ([] { return ! qrvHasChildLeft(); }, qrvHangGuardMs)) << "the dialog's process was not reaped";
     EXPECT_FALSE (user().getChildFile ("Bright.xml").existsAsFile());
     EXPECT_TRUE (mMessages.isEmpty());
     EXPECT_TRUE (issueMessages().isEmpty());
-    EXPECT_FALSE (qrvHasChildLeft()) << "a child of the process is left, running or a zombie";
 }
 
 TEST_F (TopBarSaveButtonNativeDialog, ADialogStillOpenWhenItsButtonGoesIsEndedAndReaped)
