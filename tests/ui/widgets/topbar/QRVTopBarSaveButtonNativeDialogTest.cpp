@@ -94,7 +94,6 @@ TEST_F (TopBarSaveButtonNativeDialog, SavesWhereZenityAnswersWithoutForkingOrCha
 {
     ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable()) << "the stand-in zenity was not found on PATH";
     ASSERT_TRUE (answer().replaceWithText (user().getChildFile ("Bright.xml").getFullPathName() + "\n"));
-    ASSERT_TRUE (user().createDirectory());
     mWindow.setVisible (true);
     mWindow.toFront (true);
     ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return juce::TopLevelWindow::getActiveTopLevelWindow() == &mWindow; }, qrvHangGuardMs));
