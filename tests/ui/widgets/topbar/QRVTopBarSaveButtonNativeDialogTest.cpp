@@ -86,6 +86,18 @@ namespace
             ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return juce::TopLevelWindow::getActiveTopLevelWindow() == &mWindow; }, qrvHangGuardMs));
         }
 
+        /** Shows the button's window and presses the button; the dialog answers "Bright.xml" in the
+            user folder, which the button saves under that name. */
+        void saveBrightThroughTheDialog()
+        {
+            ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable()) << "the stand-in dialog was not found on PATH";
+            ASSERT_TRUE (answer().replaceWithText (user().getChildFile ("Bright.xml").getFullPathName() + "\n"));
+            ASSERT_NO_FATAL_FAILURE (showTheWindow());
+            ASSERT_NO_FATAL_FAILURE (pressAndWaitForTheDialog());
+            ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return user().getChildFile ("Bright.xml").existsAsFile(); }, qrvHangGuardMs));
+            EXPECT_EQ (subPresetName(), "Bright");
+        }
+
         /** What the process kept: its working directory and environment, no fork, no child. */
         void expectTheProcessAsItWas()
         {
@@ -126,14 +138,7 @@ namespace
 
 TEST_F (TopBarSaveButtonNativeDialog, SavesWhereZenityAnswersWithoutForkingOrChangingTheHostsProcess)
 {
-    ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable()) << "the stand-in zenity was not found on PATH";
-    ASSERT_TRUE (answer().replaceWithText (user().getChildFile ("Bright.xml").getFullPathName() + "\n"));
-    showTheWindow();
-
-    pressAndWaitForTheDialog();
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return user().getChildFile ("Bright.xml").existsAsFile(); }, qrvHangGuardMs));
-
-    EXPECT_EQ (subPresetName(), "Bright");
+    ASSERT_NO_FATAL_FAILURE (saveBrightThroughTheDialog());
     EXPECT_EQ (mMessages.joinIntoString (","), "SUB_PRESET_SAVED(Tiravo)");
     EXPECT_EQ (given().loadFileAsString(),
                "--file-selection\n--confirm-overwrite\n--title=Save preset\n--save\n--file-filter=*.xml\n--filename=" + user().getFullPathName() + "/\n");
@@ -145,14 +150,7 @@ TEST_F (TopBarSaveButtonNativeDialog, SavesWhereZenityAnswersWithoutForkingOrCha
 
 TEST_F (TopBarSaveButtonKDialog, SavesWhereKDialogAnswersInAKdeSessionWithoutForkingOrChangingTheHostsProcess)
 {
-    ASSERT_TRUE (juce::FileChooser::isPlatformDialogAvailable()) << "the stand-in kdialog was not found on PATH";
-    ASSERT_TRUE (answer().replaceWithText (user().getChildFile ("Bright.xml").getFullPathName() + "\n"));
-    showTheWindow();
-
-    pressAndWaitForTheDialog();
-    ASSERT_TRUE (qrvRunMessageLoopUntil ([this] { return user().getChildFile ("Bright.xml").existsAsFile(); }, qrvHangGuardMs));
-
-    EXPECT_EQ (subPresetName(), "Bright");
+    ASSERT_NO_FATAL_FAILURE (saveBrightThroughTheDialog());
     EXPECT_EQ (given().loadFileAsString(),
                "--title=Save preset\n--attach\n" + windowHandle() + "\n--getsavefilename\n" + user().getFullPathName() + "\n(*.xml)\n");
     EXPECT_EQ (windowIdGiven().loadFileAsString(), mWindowIdBefore);
