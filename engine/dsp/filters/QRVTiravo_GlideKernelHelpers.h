@@ -40,10 +40,11 @@ namespace QRVTiravo_GlideKernelHelpers
         static constexpr int count = 4;
         /** Paths run together in one pass over a chunk (see Kernel::passPaths). */
         static constexpr int passPaths = QRVTiravo_GlideRun::maximumPaths;
-        /** The sections' form (Kernel::RunSets): the direct one. With sixteen registers most sets
-            are read from memory at every step; the memories' form, which reads the older memory
-            where this one reads the output, ran up to a tenth slower there (eight paths in series,
-            four side by side) and faster only with four in series. */
+        /** The sections' form (Kernel::RunSets): side by side the direct one. With sixteen
+            registers most sets are read from memory at every step of a pass over many paths; the
+            memories' form, which reads the older memory where this one reads the output, ran up to
+            a tenth slower there (eight paths in series, four side by side in one pass) and faster
+            only with four in series (Avx2SeriesLanes). */
         static constexpr bool memoriesForm = false;
         using F = __m128;
         using I = __m128i;
@@ -142,10 +143,15 @@ namespace QRVTiravo_GlideKernelHelpers
         gave. Two vectors of sections with their sets and steps fit the sixteen registers; eight
         paths in one pass spilled them at every step (a gliding run of eight paths a tenth faster,
         of sixteen an eighth). Side by side, every path reads the same input, so they keep one
-        pass over all. */
+        pass over all.
+        A pass of two vectors waits on each step's memories rather than on the registers: in the
+        memories' form each waits on one multiply-add where the direct form's wait on two, which
+        made a gliding block a tenth shorter (bank benchmark, Morph moving, AVX2 kernels, 1 to 16
+        paths; the instance with Morph swept along bent paths 1.48 times a still one, from 1.58). */
     struct Avx2SeriesLanes : Avx2Lanes
     {
         static constexpr int passPaths = 4;
+        static constexpr bool memoriesForm = true;
     };
 
     /** Eight lanes: glides in AVX, sets and sections in AVX-512. */

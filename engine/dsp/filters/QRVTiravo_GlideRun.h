@@ -20,8 +20,8 @@
     exactly. The exact sets of the recipe are made only at the ends of segments: every control
     interval (see controlInterval), and where a glide stops or a frequency reaches the filter's top
     clamp, so that no segment spans the corner where a set stops moving. Within a segment every
-    coefficient of the form the sections run (at AVX-512 b0, b1 - a1 b0, b2 - a2 b0, a1, a2; at AVX2
-    b0 to a2) moves by the same step each sample (in a long one, where every path works, by two or
+    coefficient of the form the sections run (at AVX-512, and at AVX2 in series, b0, b1 - a1 b0,
+    b2 - a2 b0, a1, a2; at AVX2 side by side b0 to a2) moves by the same step each sample (in a long one, where every path works, by two or
     four steps every other or fourth sample, each stride's set the ramp's at its middle); the next
     segment's sets are made ahead, while the sections run. A linear ramp between two stable sets
     stays stable: (a1, a2) keeps within the stability triangle |a2| < 1, |a1| < 1 + a2, which is

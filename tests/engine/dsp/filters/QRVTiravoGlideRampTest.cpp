@@ -19,8 +19,9 @@ namespace
 {
 
 // The gliding run ramps each coefficient linearly between exact sets made every control
-// interval, in the form its sections run them: at AVX2 the direct form b0, b1, b2, a1, a2; at
-// AVX-512 the memories' form b0, c1 = b1 - a1 b0, c2 = b2 - a2 b0, a1, a2. Both are checked.
+// interval, in the form its sections run them: side by side at AVX2 the direct form b0, b1, b2,
+// a1, a2; in series at AVX2, and at AVX-512, the memories' form b0, c1 = b1 - a1 b0,
+// c2 = b2 - a2 b0, a1, a2. Both are checked.
 // Here the ramp's own arithmetic (step = (target - set) x (1 / count), added once a sample) is
 // followed in double, as the kernel runs it, and every set it passes through is checked: against
 // the stability triangle, and against the exact set of the same sample.

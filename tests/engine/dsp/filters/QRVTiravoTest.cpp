@@ -1419,13 +1419,19 @@ TEST (QRVTiravo, GlidingStereoPeaksAndShelvesInVectorsMatchSamplePairs)
                 }
             }
 
-            // Measured: at most 0.86 % (32 paths, four at a time at AVX2; 0.70 % while segments
-            // of 96 to 191 steps took their steps two at a time rather than four, 0.32 % while the
-            // control intervals of these glides, within 6 dB, were shorter, and 0.41 % to 0.50 %
-            // while a short segment was left over at the end of a run rather than all of them
-            // evened out: where the segments' ends fall moves it), well within the bound above
-            // (20 % for 32 paths).
-            EXPECT_LT (worst, 0.01) << numPaths << " paths, " << nameOf (kernels);
+            // Measured: at most 1.29 % (32 paths, four at a time at AVX2; 0.47 % at AVX-512,
+            // eight at a time), well within the bound above (20 % for 32 paths). Both forms of
+            // the sections hold every set of a ramp within 0.05 dB of the exact glide's
+            // (QRVTiravoGlideRampTest); in the memories' form, which AVX2 runs in series as
+            // AVX-512 does, b1 and b2 move on a gentle curve between the exact sets rather than a
+            // line, and with the longer intervals of passes of four paths the 32 filters' output
+            // strays further: 0.86 % in the direct form. (It was 0.70 % while segments of 96 to
+            // 191 steps took their steps two at a time rather than four, 0.32 % while the control
+            // intervals of these glides, within 6 dB, were shorter, and 0.41 % to 0.50 % while a
+            // short segment was left over at the end of a run rather than all of them evened out:
+            // where the segments' ends fall moves it.) 1.29 % of the level is 0.11 dB over the 32
+            // filters, where each may stray by 0.05 dB.
+            EXPECT_LT (worst, 0.015) << numPaths << " paths, " << nameOf (kernels);
             // The sets a run leaves while glides go on are made from where the glides' steps
             // lead in double rather than from their ticks, and the glides move on in one go to
             // that point too. The one-by-one run's float ticks stray from it by up to a rounding
