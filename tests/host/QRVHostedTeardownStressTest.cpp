@@ -198,6 +198,19 @@ TEST_P (HostedTeardownStress, DISABLED_InstancesMadeAndFreedOnHostThreadsWhileEd
     const int seconds = churnSeconds();
     const QRVDeadlockGuard guard ("hosted teardown churn", std::chrono::seconds (seconds + 240));
 
+    // JUCE's VST3 hosting keeps its open modules in a list without a lock: a module goes from it
+    // on the thread that frees its last instance, while the message thread makes the next one and
+    // the host threads look it up, and its library handles are made on first use from any of them
+    // (the process's heap was corrupted now and then, and lookups found no plug-in). One instance
+    // made first and kept to the end leaves the module in that list, made once and then only
+    // read, so what the churn meets is the plug-in's.
+    std::unique_ptr<juce::AudioPluginInstance> moduleKeeper;
+    if (isVst3())
+    {
+        moduleKeeper = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
+        ASSERT_NE (moduleKeeper, nullptr);
+    }
+
     Counts counts;
     std::atomic<bool> stop { false };
     std::atomic<int> finished { 0 };
