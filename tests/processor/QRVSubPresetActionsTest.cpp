@@ -385,13 +385,13 @@ TEST_F (SubPresetActions, AWriteTheDiskCutsShortLeavesTheOldFileAsItWasAndIsRepo
         SCOPED_TRACE ("file sizes limited to " + juce::String ((int) limit) + " bytes");
         const auto file = writeText ("User/Bright.xml", "<Old/>");
 
-        const int written = qrvRunInChildProcess ([&]
+        bool written = true;
         {
-            qrvLimitFileSizes ((long) limit);
-            return actions().writeSubPresetFile (document, file) ? 1 : 0;
-        });
+            const QRVScopedFileSizeLimit diskFillsUp ((long) limit);
+            written = actions().writeSubPresetFile (document, file);
+        }
 
-        EXPECT_EQ (written, 0) << "the write is reported as failed";
+        EXPECT_FALSE (written) << "the write is reported as failed";
         EXPECT_EQ (file.loadFileAsString(), "<Old/>");
         EXPECT_EQ (entriesOf (file.getParentDirectory()).joinIntoString ("|"), "Bright.xml|Scratch.xml") << "nothing is left beside it";
     }
