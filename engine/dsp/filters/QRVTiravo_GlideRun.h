@@ -20,27 +20,27 @@
     exactly. The exact sets of the recipe are made only at the ends of segments: every control
     interval (see controlInterval), and where a glide stops or a frequency reaches the filter's top
     clamp, so that no segment spans the corner where a set stops moving. Within a segment every
-    coefficient of the form the sections run (at AVX-512, and at AVX2 in series, b0, b1 - a1 b0,
-    b2 - a2 b0, a1, a2; at AVX2 side by side b0 to a2) moves by the same step each sample (in a long one, where every path works, by two or
-    four steps every other or fourth sample, each stride's set the ramp's at its middle); the next
-    segment's sets are made ahead, while the sections run. A linear ramp between two stable sets
-    stays stable: (a1, a2) keeps within the stability triangle |a2| < 1, |a1| < 1 + a2, which is
-    convex, so every point on the line between two points inside it is inside it too. The first
-    sample of a run takes the exact set of its own tick (so that a mode or routing change lands at
-    once, as in the one-by-one run). The sets left in the filters after a run are those its last
-    segment ramped to: where a glide has stopped, the exact sets of its target, bit for bit; where
-    it glides on, those of where its steps lead worked out in double (where it now stands), which no
-    sample takes, since the next run of either kind makes the sets of its first tick anew. So the
-    rest that follows, and the glides and sets once the glides stop, are those of the one-by-one
-    run; only the samples between two exact sets differ, by what the interval allows
-    (controlInterval), and a glide that goes on stands within a few roundings of where the
-    one-by-one run's does. The samples go from path to path in double, where the one-by-one run
-    rounds them to float, so they also differ by that rounding; and a sample that only leaves the
-    float range between two paths and comes back into it (which from what the node's input guard
-    lets through takes over 700 dB of boost before the cuts) goes on, where the one-by-one run
-    flushes it. Side by side the same holds for a path's output beyond the float range while the
-    mean stays within it, and for a sum of the paths' outputs beyond it (where the one-by-one run's
-    float sum overflows).
+    coefficient of the form the sections run (at AVX-512, and at AVX2 in series, b0, b1 - a1 b0, b2
+    - a2 b0, a1, a2; at AVX2 side by side b0 to a2) moves by the same step each sample (in a long
+    one, where every path works, by two or four steps every other or fourth sample, each stride's
+    set the ramp's at its middle); the next segment's sets are made ahead, while the sections run. A
+    linear ramp between two stable sets stays stable: (a1, a2) keeps within the stability triangle
+    |a2| < 1, |a1| < 1 + a2, which is convex, so every point on the line between two points inside
+    it is inside it too. The first sample of a run takes the exact set of its own tick (so that a
+    mode or routing change lands at once, as in the one-by-one run). The sets left in the filters
+    after a run are those its last segment ramped to: where a glide has stopped, the exact sets of
+    its target, bit for bit; where it glides on, those of where its steps lead worked out in double
+    (where it now stands), which no sample takes, since the next run of either kind makes the sets
+    of its first tick anew. So the rest that follows, and the glides and sets once the glides stop,
+    are those of the one-by-one run; only the samples between two exact sets differ, by what the
+    interval allows (controlInterval), and a glide that goes on stands within a few roundings of
+    where the one-by-one run's does. The samples go from path to path in double, where the
+    one-by-one run rounds them to float, so they also differ by that rounding; and a sample that
+    only leaves the float range between two paths and comes back into it (which from what the node's
+    input guard lets through takes over 700 dB of boost before the cuts) goes on, where the
+    one-by-one run flushes it. Side by side the same holds for a path's output beyond the float
+    range while the mean stays within it, and for a sum of the paths' outputs beyond it (where the
+    one-by-one run's float sum overflows).
 
     The filters are read at the start and written back only at the end; a run that met anything
     not finite writes nothing back, and the bank runs the samples again with the per-sample
