@@ -226,15 +226,20 @@ std::optional<QRVParameterManager::SavedValue> QRVParameterManager::_readSavedVa
     SavedValue saved { *normalisedFromMapped, (float) mappedValue };
 
     // The mapped value decides; the saved position is taken as well when it stands for the same
-    // value, so that both numbers come back exactly as they were written.
+    // value, so that both numbers come back exactly as they were written. Judged as the parameter
+    // keeps the two (floats): a pair within the tolerance only in double (as a file may hold) would
+    // be kept and saved as floats beyond it, which the next load would judge otherwise.
     if (child.hasProperty (unmapped_value_identifier))
     {
         const double position = child.getProperty (unmapped_value_identifier);
         const double tolerance = samePositionTolerance * std::abs (range.end - range.start);
 
-        if (std::isfinite (position) && position >= 0.0 && position <= 1.0
-            && std::abs (QRVMathHelpers::mappedFromNormalised (range, position) - mappedValue) <= tolerance)
-            saved.normalised = (float) position;
+        if (std::isfinite (position) && position >= 0.0 && position <= 1.0)
+        {
+            const float kept = (float) position;
+            if (std::abs (QRVMathHelpers::mappedFromNormalised (range, kept) - (double) saved.mapped) <= tolerance)
+                saved.normalised = kept;
+        }
     }
 
     return saved;

@@ -71,8 +71,9 @@ private:
     };
 
     /** The child's mapped value limited to the range, with the saved position when it maps to that
-        value within samePositionTolerance of the range's span, else the mapped value's position;
-        nothing when the mapped value is not a number. */
+        value within samePositionTolerance of the range's span (both as floats, as the parameter
+        keeps them), else the mapped value's position; nothing when the mapped value is not a
+        number. */
     static std::optional<SavedValue> _readSavedValue (const juce::ValueTree& child, const QRVParameter& parameter);
     /** How far apart (as a share of the range's span) a saved position's value and the saved
         mapped value may lie to be the same value: single-precision rounding of either. */

@@ -208,6 +208,39 @@ TEST_F (ParameterManager, TreesSurviveXmlText)
     EXPECT_NEAR (other.getParameterForID (0)->getValue(), 0.3f, 1e-6);
 }
 
+// A saved position is taken with its mapped value where the two stand for the same value, and
+// whatever was taken is saved so that it loads again as it was. The third pair (from a mutated
+// file) lies within the tolerance in double but beyond it as the floats the parameter keeps:
+// taken, it was saved as a pair the next load refused, so each restore of a project moved Morph.
+TEST_F (ParameterManager, ASavedPositionIsTakenWhereItMeansTheSameValueAndLoadsAgainAsSaved)
+{
+    struct Case { const char* position; const char* mapped; bool positionTaken; };
+    const Case cases[] {
+        { "0.25", "0.25", true },
+        { "0.3000004", "0.300000011920929", true },
+        { "0.300001011920929", "0.300000011920929", false },
+        { "0.9", "0.3", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.position) + " / " + c.mapped);
+        const auto file = juce::String ("<Parameters><QRVTiravoNode_Main_Morph unmapped_value=\"") + c.position + "\" mapped_value=\"" + c.mapped + "\"/></Parameters>";
+        mManager.setParameterValueTree (juce::ValueTree::fromXml (file), true);
+
+        const float expected = c.positionTaken ? (float) juce::String (c.position).getDoubleValue() : (float) juce::String (c.mapped).getDoubleValue();
+        EXPECT_EQ (parameter (3).getValue(), expected);
+
+        const auto saved = mManager.getParameterValueTree().toXmlString();
+        QRVBareProcessor otherProcessor;
+        QRVParameterManager other (nullptr);
+        other.registerParameters (otherProcessor);
+        other.setParameterValueTree (juce::ValueTree::fromXml (saved), true);
+        EXPECT_EQ (other.getParameterValueTree().toXmlString(), saved);
+        EXPECT_EQ (other.getParameterForID (3)->getValue(), parameter (3).getValue());
+    }
+}
+
 TEST_F (ParameterManager, NodeTreesUseTheNamesWithinTheNode)
 {
     parameter (1).setValue (0.25f);
