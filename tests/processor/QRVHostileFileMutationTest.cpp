@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <functional>
 #include <iostream>
@@ -185,12 +186,21 @@ void expectFiniteSound (juce::AudioProcessor& processor)
     }
 }
 
+/** A saved state's document (past its 8-byte header, before its closing 0), to show where two
+    saves differ. */
+std::string documentOf (const juce::MemoryBlock& chunk)
+{
+    return chunk.getSize() < 9 ? std::string() : juce::String::fromUTF8 ((const char*) chunk.getData() + 8, (int) chunk.getSize() - 9).toStdString();
+}
+
 /** Saved, restored into another instance and saved again, the state is the same. */
 void expectStableSave (TiravoAudioProcessor& processor, TiravoAudioProcessor& other)
 {
     const auto saved = saveOf (processor);
     other.setStateInformation (saved.getData(), (int) saved.getSize());
-    ASSERT_EQ (saveOf (other), saved) << juce::String::fromUTF8 ((const char*) saved.getData() + 8, (int) saved.getSize() - 9);
+    const auto again = saveOf (other);
+    ASSERT_EQ (documentOf (again), documentOf (saved));
+    ASSERT_EQ (again, saved);
 }
 
 /** The session data but whether the session is new, which any load of a sound turns off. */
