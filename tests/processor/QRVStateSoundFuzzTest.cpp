@@ -130,6 +130,9 @@ struct Host
     int blockSize;
 };
 
+/** The hosts the long run plays each state in, one drawn per state. */
+const Host hosts[] { { 44100.0, 512 }, { 48000.0, 480 }, { 96000.0, 1024 }, { 22050.0, 300 }, { 192000.0, 2048 } };
+
 TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTheStateAsksForIt)
 {
     QRVTemporaryDataHome dataHome;
@@ -141,7 +144,6 @@ TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTh
     if (out != juce::File())
         out.createDirectory();
 
-    const Host hosts[] { { 44100.0, 512 }, { 48000.0, 480 }, { 96000.0, 1024 }, { 22050.0, 300 }, { 192000.0, 2048 } };
     std::vector<std::unique_ptr<TiravoAudioProcessor>> processors;
     for (const auto& host : hosts)
     {
@@ -340,6 +342,52 @@ TEST (StateSoundFuzz, EachKindOfSilenceComesFromTheStateAndItsNeighbourSounds)
                 }
             }
         }
+    }
+}
+
+//==============================================================================
+// Found by the long run (state 425604 of seed 33), the same in another mode. Among its eight
+// paths a low pass whose Q comes from its height (its point far below the graph: 1e6 at the most)
+// stood near the filter's top clamp at the bank's 96 kHz (the processor oversampling twice at
+// 48 kHz), its poles at the Nyquist angle with a radius of 1 - 7e-6 (a decay of some 1.5 s). The
+// noise, and then a glide of Scale, rang that mode up to an amplitude near 150; the limiter
+// clipped both channels into an alternating +-0.944, which the processor's down-sampling removed
+// exactly: silence to the end, where the state asks for +13 dB. The low and high passes, band
+// passes, notches and all-passes now keep their poles near half the rate within the bound of the
+// peaks and shelves (QRVIIRRecipeHelpers::boundedPolesNearNyquist). The state is made as the long
+// run made it; the limiter takes a few dB, as the model of the sound leaves it out.
+TEST (StateSoundFuzz, ALowPassOfExtremeQNearTheTopClampLeavesBothChannelsSounding)
+{
+    QRVTemporaryDataHome dataHome;
+
+    constexpr int index = 425604;
+    juce::Random random (seed * 1000003 + index);
+    const Host& host = hosts[random.nextInt ((int) std::size (hosts))];
+    random.nextInt (10);    // the long run's choice of instance: a new one here either way
+
+    const auto generated = Fuzzer::makeRandomState (random);
+    auto document = Fuzzer::toDocument (generated);
+    if (random.nextInt (4) == 0)
+        Fuzzer::mutate (*document, random);
+
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (host.rate, host.blockSize);
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*document, chunk);
+    Fuzzer::State before;
+    const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random, [&]
+    {
+        before = Fuzzer::appliedState (processor, generated.selectedPath);
+        Fuzzer::automate (processor, random);
+    });
+    const auto expectation = Fuzzer::expect (Fuzzer::appliedState (processor, generated.selectedPath), host.rate);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_GT (expectation.powerDecibels[channel], 10.0) << channel;
+        EXPECT_EQ (Fuzzer::classify (Fuzzer::expect (before, host.rate), expectation, outcome, channel).kind, "") << channel;
+        EXPECT_LT (outcome.longestZeroRun[channel], 16) << channel;
+        EXPECT_GT (outcome.powerDecibels[channel], expectation.powerDecibels[channel] - 6.0) << channel;
     }
 }
 

@@ -79,11 +79,18 @@ void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate,
             const auto a1 = 2.0 * u * (1.0 - K2);
             const auto a2 = u * (1.0 - K / Q + K2);
 
-            if (mode == QRVFilterMode::lowPass)            _set (u, 2.0 * u, u, a1, a2, 2);
-            else if (mode == QRVFilterMode::bandPass)      _set (u * K, 0.0, -u * K, a1, a2, 2);
-            else if (mode == QRVFilterMode::notch)         _set (u * (1.0 + K2), a1, u * (1.0 + K2), a1, a2, 2);
-            else if (mode == QRVFilterMode::bandPassUnity) _set (u * K / Q, 0.0, -u * K / Q, a1, a2, 2);
-            else                                           _set (a2, a1, 1.0, a1, a2, 2);
+            // Their poles near half the rate are kept within the peaks' bound (_setBoundedPoles); an
+            // all-pass takes its zeros from the poles it keeps, so that it passes every
+            // frequency as it did.
+            if (mode == QRVFilterMode::lowPass)            _setBoundedPoles (u, 2.0 * u, u, a1, a2);
+            else if (mode == QRVFilterMode::bandPass)      _setBoundedPoles (u * K, 0.0, -u * K, a1, a2);
+            else if (mode == QRVFilterMode::notch)         _setBoundedPoles (u * (1.0 + K2), a1, u * (1.0 + K2), a1, a2);
+            else if (mode == QRVFilterMode::bandPassUnity) _setBoundedPoles (u * K / Q, 0.0, -u * K / Q, a1, a2);
+            else
+            {
+                const auto poles = QRVIIRRecipeHelpers::boundedPolesNearNyquist<double> ({ 1.0, 0.0, 0.0, a1, a2 });
+                _set (poles.a2, poles.a1, 1.0, poles.a1, poles.a2, 2);
+            }
             return;
         }
 
@@ -92,7 +99,7 @@ void QRVIIRCoefficients::setCoefficients (QRVFilterMode mode, double sampleRate,
             const auto T = fastTan (pi * f / sampleRate);
             const auto T2 = T * T;
             const auto d = 1.0 / (1.0 + T / Q + T2);
-            _set (d, -2.0 * d, d, 2.0 * d * (T2 - 1.0), d * (1.0 - T / Q + T2), 2);
+            _setBoundedPoles (d, -2.0 * d, d, 2.0 * d * (T2 - 1.0), d * (1.0 - T / Q + T2));
             return;
         }
 
@@ -182,6 +189,12 @@ bool QRVIIRCoefficients::operator== (const QRVIIRCoefficients& other) const noex
 void QRVIIRCoefficients::_setBounded (double b0, double b1, double b2, double a1, double a2) noexcept
 {
     const auto sets = QRVIIRRecipeHelpers::boundedNearNyquist<double> ({ b0, b1, b2, a1, a2 });
+    _set (sets.b0, sets.b1, sets.b2, sets.a1, sets.a2, 2);
+}
+
+void QRVIIRCoefficients::_setBoundedPoles (double b0, double b1, double b2, double a1, double a2) noexcept
+{
+    const auto sets = QRVIIRRecipeHelpers::boundedPolesNearNyquist<double> ({ b0, b1, b2, a1, a2 });
     _set (sets.b0, sets.b1, sets.b2, sets.a1, sets.a2, 2);
 }
 

@@ -19,8 +19,9 @@
     floor, frequencies are kept between 0.01 Hz and 0.4976 fs (where the
     approximations still give poles inside the unit circle), and a sample rate that is not a positive
     number leaves the set unchanged. The peak and shelf sets keep their poles and zeros near half
-    the rate within a radius that lets every mode there decay within 100 samples, with the gain at
-    0 Hz unchanged (QRVIIRRecipeHelpers::boundedNearNyquist says why and what it costs).
+    the rate within a radius that lets every mode there decay within 100 samples, and the other
+    second-order sets their poles, with the gain at 0 Hz unchanged
+    (QRVIIRRecipeHelpers::boundedNearNyquist says why and what it costs).
 
     A plain value type: copying it is how readers take a consistent snapshot. Never allocates. */
 class QRVIIRCoefficients
@@ -87,6 +88,8 @@ private:
 
     /** A second-order peak or shelf set, its roots near half the rate kept within their bound. */
     void _setBounded (double b0, double b1, double b2, double a1, double a2) noexcept;
+    /** Another second-order set, its poles near half the rate kept within the same bound. */
+    void _setBoundedPoles (double b0, double b1, double b2, double a1, double a2) noexcept;
 
     double mA1 = 0.0;
     double mA2 = 0.0;

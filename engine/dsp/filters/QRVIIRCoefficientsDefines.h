@@ -19,11 +19,12 @@ namespace QRVIIRCoefficientsDefines
     /** +100 dB. */
     inline constexpr double highestGain = 1.0e5;
 
-    /** The radius bound of the peak and shelf roots near half the rate (see
-        QRVIIRRecipeHelpers::boundedNearNyquist): roots at angles above 0.75 x pi (their cosine
-        below nyquistRegionCosine) are kept within 1 - nyquistRootMargin x t of the origin, t
-        rising linearly in the cosine from 0 at 0.75 x pi to 1 at pi. A mode at half the rate thus
-        decays by 1/e within 100 samples (1.1 ms at 88.2 kHz), as a resonance of Q 160 would. */
+    /** The radius bound of the peak and shelf roots, and of the other second-order poles, near
+        half the rate (see QRVIIRRecipeHelpers::boundedNearNyquist): roots at angles above
+        0.75 x pi (their cosine below nyquistRegionCosine) are kept within 1 - nyquistRootMargin x t
+        of the origin, t rising linearly in the cosine from 0 at 0.75 x pi to 1 at pi. A mode at
+        half the rate thus decays by 1/e within 100 samples (1.1 ms at 88.2 kHz), as a resonance of
+        Q 160 would. */
     inline constexpr double nyquistRegionCosine = -0.70710678118654752;
     inline constexpr double nyquistRootMargin = 1.0e-2;
 }

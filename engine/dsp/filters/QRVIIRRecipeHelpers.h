@@ -215,7 +215,10 @@ namespace
     // glide above, bounds of 4000 and 500 samples still leave 1163 and 139 samples of silence
     // after the limiter; 200 samples leave none, and 100 keep a factor of two in hand.) Zeros
     // move as poles do, so that a flat peak (b = a) stays exactly flat and a sharp peak near half
-    // the rate widens instead of turning into a dip.
+    // the rate widens instead of turning into a dip. The other second-order recipes (low and high
+    // pass, band passes, notch, all-pass) ring there alike when their Q is high (a gainless type
+    // takes its Q from its height, up to 1e6): their poles keep the same bound
+    // (boundedPolesNearNyquist), their zeros stay where the recipe puts them.
     //
     // Why the audible band keeps its response: moving a root at angle theta from radius r to r'
     // scales |1 - r e^(j (theta - w))|^2 at every w by r' / r, up to terms of about
@@ -318,6 +321,26 @@ namespace
         if (__builtin_expect (anyLane (mayMove), 0))
             return boundedRoots (s);
         return s;
+    }
+
+    /** The set with its poles near half the rate kept within the bound, its zeros where they
+        are, and the numerator scaled so that the gain at 0 Hz is what it was; the set itself,
+        bit for bit, when no pole lies beyond the bound. For the other second-order recipes (low
+        and high pass, band passes, notch), whose poles ring near half the rate as a peak's do
+        but whose zeros do not: at +1 or -1 on the unit circle, or, for a notch, on it at the
+        notch (so that it stays as deep wherever it lies). The audible band keeps its response as
+        for boundedNearNyquist. */
+    template <typename D>
+    __attribute__ ((always_inline))
+    inline Sets<D> boundedPolesNearNyquist (const Sets<D>& s) noexcept
+    {
+        if (__builtin_expect (! anyLane (mayExceedBound (c<D> (1.0), s.a1, s.a2)), 1))
+            return s;
+
+        const auto poles = boundedQuadratic (s.a1, s.a2);
+        const D scale = div (poles.dcNew, poles.dcOld);
+        return { select (poles.moved, mul (s.b0, scale), s.b0), select (poles.moved, mul (s.b1, scale), s.b1),
+                 select (poles.moved, mul (s.b2, scale), s.b2), select (poles.moved, poles.c1, s.a1), select (poles.moved, poles.c2, s.a2) };
     }
 
     //==============================================================================

@@ -395,6 +395,100 @@ TEST (QRVIIRCoefficients, RootsNearHalfTheRateStayWithinTheirBoundAndTheAudibleB
     EXPECT_LT (std::sqrt (flat.getA2()), 0.9901);   // pulled in from 1 - 1.1e-5
 }
 
+// The other second-order sets (low, high and band passes, notch, all-pass) keep their poles near
+// half the rate within the same bound, where a high Q (a gainless type takes its Q from its
+// height, up to 1e6) put them at the unit circle; their zeros stay where the plain formulas put
+// them. At the bank's rates the response from 10 Hz to 20 kHz of a set that moved stays within
+// 0.001 dB of the plain formulas', the gain at 0 Hz exactly where there is one; an all-pass still
+// passes every frequency at 0 dB.
+TEST (QRVIIRCoefficients, OtherSecondOrderSetsKeepTheirPolesNearHalfTheRateWithinTheBound)
+{
+    const double rates[] = { 88200.0, 96000.0, 192000.0 };
+    const double ratios[] = { 20.0 / 88200.0, 1000.0 / 88200.0, 0.227, 0.34, 0.4, 0.45, 0.48, 0.4975 };
+    const double qs[] = { 1.0e-6, 5.0e-4, 0.1, 0.70710678, 10.0, 1000.0, 16700.0, 1.0e6 };
+    constexpr L pi = 3.141592653589793238L;
+
+    // The plain formulas in long double (the recipes' prewarping by the exact tangent).
+    auto plainSet = [] (int mode, L fs, L f, L Q)
+    {
+        const L x = pi * f / fs;
+        if (mode == 2)
+        {
+            const L T = std::tan (x), d = 1.0L / (1.0L + T / Q + T * T);
+            return Plain { d, -2.0L * d, d, 2.0L * d * (T * T - 1.0L), d * (1.0L - T / Q + T * T) };
+        }
+        const L K = 1.0L / std::tan (x), u = 1.0L / (1.0L + K / Q + K * K);
+        const L a1 = 2.0L * u * (1.0L - K * K), a2 = u * (1.0L - K / Q + K * K);
+        switch (mode)
+        {
+            case 0: return Plain { u, 2.0L * u, u, a1, a2 };
+            case 1: return Plain { u * K, 0.0L, -u * K, a1, a2 };
+            case 3: return Plain { u * (1.0L + K * K), a1, u * (1.0L + K * K), a1, a2 };
+            case 7: return Plain { u * K / Q, 0.0L, -u * K / Q, a1, a2 };
+            default: return Plain { a2, a1, 1.0L, a1, a2 };
+        }
+    };
+
+    auto response = [] (L n0, L n1, L n2, L d1, L d2, L w)
+    {
+        const std::complex<L> z1 = std::polar (1.0L, -w), z2 = z1 * z1;
+        return std::abs ((n0 + n1 * z1 + n2 * z2) / (1.0L + d1 * z1 + d2 * z2));
+    };
+
+    int moved = 0;
+    for (const int mode : { 0, 1, 2, 3, 7, 8 })
+        for (const double fs : rates)
+            for (const double ratio : ratios)
+                for (const double q : qs)
+                {
+                    SCOPED_TRACE ("mode " + std::to_string (mode) + ", fs " + std::to_string (fs) + ", f " + std::to_string (ratio * fs) + ", Q "
+                                  + std::to_string (q));
+                    QRVIIRCoefficients c;
+                    c.setCoefficients (static_cast<QRVFilterMode> (mode), fs, ratio * fs, q, 1.0);
+                    const L b0 = c.getB0(), b1 = c.getB1(), b2 = c.getB2(), a1 = c.getA1(), a2 = c.getA2();
+
+                    for (const auto& pole : roots (a1, a2))
+                    {
+                        ASSERT_LE (std::abs (pole), radiusBound (pole) + 1.0e-7L);
+                    }
+
+                    if (mode == 8)
+                    {
+                        for (const L w : { 0.001L, 0.5L, 1.5L, 2.5L, 3.1L })
+                        {
+                            ASSERT_NEAR ((double) response (b0, b1, b2, a1, a2, w), 1.0, 1.0e-9) << "at " << (double) w;
+                        }
+                    }
+
+                    const auto p = plainSet (mode, fs, ratio * fs, q);
+                    bool wasBeyond = false;
+                    for (const auto& pole : roots (p.a1, p.a2))
+                        wasBeyond = wasBeyond || std::abs (pole) > radiusBound (pole) + 1.0e-12L;
+                    if (! wasBeyond || q < 5.0e-4 || q > 16700.0)
+                        continue;
+
+                    ++moved;
+                    if (mode == 0 || mode == 3)
+                    {
+                        EXPECT_NEAR ((double) (response (b0, b1, b2, a1, a2, 0.0L) / response (p.b0, p.b1, p.b2, p.a1, p.a2, 0.0L)), 1.0, 1.0e-6);
+                    }
+
+                    for (int k = 0; k <= 200; ++k)
+                    {
+                        const L hz = 10.0L * std::pow (2000.0L, (L) k / 200.0L);
+                        const L w = 2.0L * pi * hz / (L) fs;
+                        const L expected = response (p.b0, p.b1, p.b2, p.a1, p.a2, w);
+                        if (expected < 1.0e-10L)
+                            continue;   // a notch's own depth: nothing to compare in decibels
+                        ASSERT_LE (std::abs ((double) (20.0L * std::log10 (response (b0, b1, b2, a1, a2, w) / expected))), 0.001)
+                            << "at " << (double) hz << " Hz";
+                    }
+                }
+
+    // The table reaches the bound: the sets near half the rate of high Q.
+    EXPECT_GT (moved, 20);
+}
+
 } // namespace
 } // namespace QRVIIRCoefficientsTest
 
