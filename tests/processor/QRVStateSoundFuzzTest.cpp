@@ -133,6 +133,45 @@ struct Host
 /** The hosts the long run plays each state in, one drawn per state. */
 const Host hosts[] { { 44100.0, 512 }, { 48000.0, 480 }, { 96000.0, 1024 }, { 22050.0, 300 }, { 192000.0, 2048 } };
 
+/** What the long run draws for a state: its host, whether it plays in a new instance, the state
+    and its document (damaged one time in four). */
+struct Drawn
+{
+    int hostIndex = 0;
+    bool newInstance = false, damaged = false;
+    Fuzzer::State generated;
+    std::unique_ptr<juce::XmlElement> document;
+};
+
+Drawn drawState (juce::Random& random)
+{
+    Drawn drawn;
+    drawn.hostIndex = random.nextInt ((int) std::size (hosts));
+    drawn.newInstance = random.nextInt (10) == 0;
+    drawn.generated = Fuzzer::makeRandomState (random);
+    drawn.document = Fuzzer::toDocument (drawn.generated);
+    drawn.damaged = random.nextInt (4) == 0;
+    if (drawn.damaged)
+        Fuzzer::mutate (*drawn.document, random);
+    return drawn;
+}
+
+/** Plays the drawn state as the long run does, with host automation of the macros part way
+    through (every filter glides to a new place); before takes the state as it stood then. */
+Fuzzer::Outcome playState (TiravoAudioProcessor& processor, const Drawn& drawn, juce::Random& random, Fuzzer::State& before)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (*drawn.document, chunk);
+    const auto& host = hosts[drawn.hostIndex];
+    const int selected = drawn.generated.selectedPath;
+
+    return Fuzzer::render (processor, chunk, selected, host.rate, host.blockSize, random, [&]
+    {
+        before = Fuzzer::appliedState (processor, selected);
+        Fuzzer::automate (processor, random);
+    });
+}
+
 TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTheStateAsksForIt)
 {
     QRVTemporaryDataHome dataHome;
@@ -162,35 +201,24 @@ TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTh
             out.getChildFile ("progress").replaceWithText (juce::String (index));
 
         juce::Random random (seed * 1000003 + index);
-        const int hostIndex = random.nextInt ((int) std::size (hosts));
-        const auto& host = hosts[hostIndex];
+        const auto drawn = drawState (random);
+        const auto& host = hosts[drawn.hostIndex];
+        const auto& generated = drawn.generated;
+        const auto& document = drawn.document;
+        const bool damaged = drawn.damaged;
 
         // Mostly an instance that played the states before (a preset change), now and then a
         // new one (a session opened).
         std::unique_ptr<TiravoAudioProcessor> fresh;
-        if (random.nextInt (10) == 0)
+        if (drawn.newInstance)
         {
             fresh = std::make_unique<TiravoAudioProcessor>();
             fresh->prepareToPlay (host.rate, host.blockSize);
         }
-        auto& processor = fresh != nullptr ? *fresh : *processors[(size_t) hostIndex];
+        auto& processor = fresh != nullptr ? *fresh : *processors[(size_t) drawn.hostIndex];
 
-        const auto generated = Fuzzer::makeRandomState (random);
-        auto document = Fuzzer::toDocument (generated);
-        const bool damaged = random.nextInt (4) == 0;
-        if (damaged)
-            Fuzzer::mutate (*document, random);
-
-        juce::MemoryBlock chunk;
-        juce::AudioProcessor::copyXmlToBinary (*document, chunk);
-
-        // Host automation of the macros part way through: every filter glides to a new place.
         Fuzzer::State before;
-        const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random, [&]
-        {
-            before = Fuzzer::appliedState (processor, generated.selectedPath);
-            Fuzzer::automate (processor, random);
-        });
+        const auto outcome = playState (processor, drawn, random, before);
         const auto applied = Fuzzer::appliedState (processor, generated.selectedPath);
 
         // An intact state is taken as written.
@@ -362,25 +390,15 @@ TEST (StateSoundFuzz, ALowPassOfExtremeQNearTheTopClampLeavesBothChannelsSoundin
 
     constexpr int index = 425604;
     juce::Random random (seed * 1000003 + index);
-    const Host& host = hosts[random.nextInt ((int) std::size (hosts))];
-    random.nextInt (10);    // the long run's choice of instance: a new one here either way
+    const auto drawn = drawState (random);
+    const auto& host = hosts[drawn.hostIndex];
 
-    const auto generated = Fuzzer::makeRandomState (random);
-    auto document = Fuzzer::toDocument (generated);
-    if (random.nextInt (4) == 0)
-        Fuzzer::mutate (*document, random);
-
+    // A new instance, as the run's first state plays in.
     TiravoAudioProcessor processor;
     processor.prepareToPlay (host.rate, host.blockSize);
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (*document, chunk);
     Fuzzer::State before;
-    const auto outcome = Fuzzer::render (processor, chunk, generated.selectedPath, host.rate, host.blockSize, random, [&]
-    {
-        before = Fuzzer::appliedState (processor, generated.selectedPath);
-        Fuzzer::automate (processor, random);
-    });
-    const auto expectation = Fuzzer::expect (Fuzzer::appliedState (processor, generated.selectedPath), host.rate);
+    const auto outcome = playState (processor, drawn, random, before);
+    const auto expectation = Fuzzer::expect (Fuzzer::appliedState (processor, drawn.generated.selectedPath), host.rate);
 
     for (int channel = 0; channel < 2; ++channel)
     {
