@@ -410,6 +410,37 @@ TEST (StateSoundFuzz, ALowPassOfExtremeQNearTheTopClampLeavesBothChannelsSoundin
 }
 
 //==============================================================================
+// Met by the long run (state 609953 of seed 33), a fault of the model, not of the sound: unity
+// band passes at 10 Hz take the mid (routing 5, a Q of 3981), then the side of it (routing 4, a Q
+// of 1e6): exact silence but for their resonance, boosted some 23 dB by the paths between them.
+// Its bandwidth (a few thousandths of a Hz) lies between two points of the model's grid, yet one
+// point close to it carried the whole level the model expected (-37 dB), which noise would take
+// minutes to reach through such a filter: the render, rightly, gave -114 dB. The model now names
+// such a level, and the render stays silent.
+TEST (StateSoundFuzz, ALevelCarriedByANeedleResonanceIsNamedAndNotCountedAsAFault)
+{
+    QRVTemporaryDataHome dataHome;
+
+    constexpr int index = 609953;
+    juce::Random random (seed * 1000003 + index);
+    const auto drawn = drawState (random);
+    const auto& host = hosts[drawn.hostIndex];
+
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (host.rate, host.blockSize);
+    Fuzzer::State before;
+    const auto outcome = playState (processor, drawn, random, before);
+    const auto expectation = Fuzzer::expect (Fuzzer::appliedState (processor, drawn.generated.selectedPath), host.rate);
+    const auto verdict = Fuzzer::classify (Fuzzer::expect (before, host.rate), expectation, outcome, 0);
+
+    EXPECT_GT (expectation.powerDecibels[0], Fuzzer::soundDecibels);
+    EXPECT_GT (expectation.needleFillSeconds[0], Fuzzer::renderSeconds);
+    EXPECT_LE (outcome.powerDecibels[0], Fuzzer::silentDecibels);
+    EXPECT_EQ (verdict.kind, "a level carried by one resonance narrower than the model's grid, slower to fill than a render");
+    EXPECT_FALSE (verdict.fault);
+}
+
+//==============================================================================
 // Found by the long run (state 9587 of seed 33). A side-routed high shelf boosting by the
 // filter's largest gain, then a stereo low shelf with a Q of 1000 (times the adaptive factor:
 // -72 dB gives 12) at 22 kHz, the bank at 88.2 kHz (the processor oversampling twice at 44.1

@@ -511,7 +511,7 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
     // frequency), the bottom Hz counted at the grid's first value.
     constexpr int gridSize = 1200;
     const double top = 0.45 * hostRate;
-    double power[2] {}, bankPower[2] {}, width = 0.0;
+    double power[2] {}, bankPower[2] {}, largestStep[2] {}, largestStepWidth[2] {}, width = 0.0;
     double previous[2] {}, previousBank[2] {}, previousFrequency = 0.0;
     double peakGain = 0.0;
 
@@ -570,7 +570,14 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
             }
             else
             {
-                power[c] += 0.5 * (value + previous[c]) * (frequency - previousFrequency);
+                const double step = 0.5 * (value + previous[c]) * (frequency - previousFrequency);
+                if (step > largestStep[c])
+                {
+                    largestStep[c] = step;
+                    largestStepWidth[c] = frequency - previousFrequency;
+                }
+
+                power[c] += step;
                 bankPower[c] += 0.5 * (bankValue + previousBank[c]) * (frequency - previousFrequency);
             }
             previous[c] = value;
@@ -588,6 +595,9 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
     {
         const double relative = power[c] / width;
         expectation.powerDecibels[c] = _decibels (relative);
+        // A peak shares its power between the two steps beside its grid point.
+        if (2.0 * largestStep[c] > 0.9 * power[c])
+            expectation.needleFillSeconds[c] = 1.0 / (juce::MathConstants<double>::pi * largestStepWidth[c]);
 
         if (expectation.powerDecibels[c] > silentDecibels)
             continue;
@@ -655,7 +665,7 @@ QRVStateSoundFuzzer::Outcome QRVStateSoundFuzzer::render (TiravoAudioProcessor& 
     // The message thread follows a change of oversampling or block size.
     qrvRunMessageLoopUntil ([&] { return processor.isPreparedForCurrentSettings(); }, 5000);
 
-    const int total = (int) (0.45 * hostRate);
+    const int total = (int) (renderSeconds * hostRate);
     const int measured = (int) (0.15 * hostRate);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -756,6 +766,9 @@ QRVStateSoundFuzzer::Verdict QRVStateSoundFuzzer::classify (const Expectation& e
 
     if (expectation.powerDecibels[channel] < soundDecibels)
         return { "a deep cut (expected below -60 dB)", false, true };
+
+    if (expectation.needleFillSeconds[channel] > renderSeconds)
+        return { "a level carried by one resonance narrower than the model's grid, slower to fill than a render", false, true };
 
     return { "silent where the state asks for sound", true, false };
 }

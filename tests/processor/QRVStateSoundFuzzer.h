@@ -69,6 +69,12 @@ public:
         std::string silentBecause[2];
         /** The stacked boosts pass the float range somewhere in the chain. */
         bool overflows = false;
+        /** Where most of a channel's expected power lies in one step of the model's grid (a
+            resonance narrower than the grid), how long noise takes at least to fill it: 1 / (pi
+            times the step's width in Hz); 0 where no step holds most of it. A needle that takes
+            longer than a render (a Q of 1e6 at 10 Hz takes hours) says little of what a render
+            gives. */
+        double needleFillSeconds[2] {};
     };
 
     static Expectation expect (const State& state, double hostRate);
@@ -103,6 +109,9 @@ public:
     static constexpr double silentDecibels = -100.0;
     /** A channel expected at or above this must not be silent. */
     static constexpr double soundDecibels = -60.0;
+
+    /** The length of a render's noise. */
+    static constexpr double renderSeconds = 0.45;
 
     struct Verdict
     {
