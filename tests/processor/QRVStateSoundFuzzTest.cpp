@@ -172,6 +172,30 @@ Fuzzer::Outcome playState (TiravoAudioProcessor& processor, const Drawn& drawn, 
     });
 }
 
+/** A state of the long run played alone, in a new instance (as the run's first state plays in),
+    as the run plays it; the expectations before and after the automation. */
+struct Replay
+{
+    Fuzzer::Outcome outcome;
+    Fuzzer::Expectation before, after;
+};
+
+Replay replayState (int index)
+{
+    juce::Random random (seed * 1000003 + index);
+    const auto drawn = drawState (random);
+    const auto& host = hosts[drawn.hostIndex];
+
+    TiravoAudioProcessor processor;
+    processor.prepareToPlay (host.rate, host.blockSize);
+    Fuzzer::State before;
+    Replay replay;
+    replay.outcome = playState (processor, drawn, random, before);
+    replay.after = Fuzzer::expect (Fuzzer::appliedState (processor, drawn.generated.selectedPath), host.rate);
+    replay.before = Fuzzer::expect (before, host.rate);
+    return replay;
+}
+
 TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTheStateAsksForIt)
 {
     QRVTemporaryDataHome dataHome;
@@ -388,24 +412,14 @@ TEST (StateSoundFuzz, ALowPassOfExtremeQNearTheTopClampLeavesBothChannelsSoundin
 {
     QRVTemporaryDataHome dataHome;
 
-    constexpr int index = 425604;
-    juce::Random random (seed * 1000003 + index);
-    const auto drawn = drawState (random);
-    const auto& host = hosts[drawn.hostIndex];
-
-    // A new instance, as the run's first state plays in.
-    TiravoAudioProcessor processor;
-    processor.prepareToPlay (host.rate, host.blockSize);
-    Fuzzer::State before;
-    const auto outcome = playState (processor, drawn, random, before);
-    const auto expectation = Fuzzer::expect (Fuzzer::appliedState (processor, drawn.generated.selectedPath), host.rate);
+    const auto replay = replayState (425604);
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        EXPECT_GT (expectation.powerDecibels[channel], 10.0) << channel;
-        EXPECT_EQ (Fuzzer::classify (Fuzzer::expect (before, host.rate), expectation, outcome, channel).kind, "") << channel;
-        EXPECT_LT (outcome.longestZeroRun[channel], 16) << channel;
-        EXPECT_GT (outcome.powerDecibels[channel], expectation.powerDecibels[channel] - 6.0) << channel;
+        EXPECT_GT (replay.after.powerDecibels[channel], 10.0) << channel;
+        EXPECT_EQ (Fuzzer::classify (replay.before, replay.after, replay.outcome, channel).kind, "") << channel;
+        EXPECT_LT (replay.outcome.longestZeroRun[channel], 16) << channel;
+        EXPECT_GT (replay.outcome.powerDecibels[channel], replay.after.powerDecibels[channel] - 6.0) << channel;
     }
 }
 
@@ -421,21 +435,12 @@ TEST (StateSoundFuzz, ALevelCarriedByANeedleResonanceIsNamedAndNotCountedAsAFaul
 {
     QRVTemporaryDataHome dataHome;
 
-    constexpr int index = 609953;
-    juce::Random random (seed * 1000003 + index);
-    const auto drawn = drawState (random);
-    const auto& host = hosts[drawn.hostIndex];
+    const auto replay = replayState (609953);
+    const auto verdict = Fuzzer::classify (replay.before, replay.after, replay.outcome, 0);
 
-    TiravoAudioProcessor processor;
-    processor.prepareToPlay (host.rate, host.blockSize);
-    Fuzzer::State before;
-    const auto outcome = playState (processor, drawn, random, before);
-    const auto expectation = Fuzzer::expect (Fuzzer::appliedState (processor, drawn.generated.selectedPath), host.rate);
-    const auto verdict = Fuzzer::classify (Fuzzer::expect (before, host.rate), expectation, outcome, 0);
-
-    EXPECT_GT (expectation.powerDecibels[0], Fuzzer::soundDecibels);
-    EXPECT_GT (expectation.needleFillSeconds[0], Fuzzer::renderSeconds);
-    EXPECT_LE (outcome.powerDecibels[0], Fuzzer::silentDecibels);
+    EXPECT_GT (replay.after.powerDecibels[0], Fuzzer::soundDecibels);
+    EXPECT_GT (replay.after.needleFillSeconds[0], Fuzzer::renderSeconds);
+    EXPECT_LE (replay.outcome.powerDecibels[0], Fuzzer::silentDecibels);
     EXPECT_EQ (verdict.kind, "a level carried by one resonance narrower than the model's grid, slower to fill than a render");
     EXPECT_FALSE (verdict.fault);
 }
