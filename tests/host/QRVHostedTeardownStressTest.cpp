@@ -198,18 +198,17 @@ TEST_P (HostedTeardownStress, DISABLED_InstancesMadeAndFreedOnHostThreadsWhileEd
     const int seconds = churnSeconds();
     const QRVDeadlockGuard guard ("hosted teardown churn", std::chrono::seconds (seconds + 240));
 
-    // JUCE's VST3 hosting keeps its open modules in a list without a lock: a module goes from it
-    // on the thread that frees its last instance, while the message thread makes the next one and
-    // the host threads look it up, and its library handles are made on first use from any of them
-    // (the process's heap was corrupted now and then, and lookups found no plug-in). One instance
-    // made first and kept to the end leaves the module in that list, made once and then only
-    // read, so what the churn meets is the plug-in's.
-    std::unique_ptr<juce::AudioPluginInstance> moduleKeeper;
-    if (isVst3())
-    {
-        moduleKeeper = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
-        ASSERT_NE (moduleKeeper, nullptr);
-    }
+    // Both of JUCE's hostings share something among their instances that goes with the last one,
+    // on the thread that frees it. The VST3 hosting keeps its open modules in a list without a
+    // lock: a module goes from it while the message thread makes the next one and the host
+    // threads look it up, and its library handles are made on first use from any of them (the
+    // process's heap was corrupted now and then, and lookups found no plug-in). The LV2 hosting
+    // passes the plug-ins' messages to their views on one timer, which a host thread freeing the
+    // last instance deletes while the message thread may be about to call it (AddressSanitizer
+    // caught that call on the freed timer). One instance made first, here, and kept to the end
+    // keeps the module and the timer, made once, so what the churn meets is the plug-in's.
+    const auto hostKeeper = qrvCreateHostedPlugin (format(), sampleRate, blockSize);
+    ASSERT_NE (hostKeeper, nullptr);
 
     Counts counts;
     std::atomic<bool> stop { false };
