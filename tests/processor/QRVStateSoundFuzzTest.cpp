@@ -196,6 +196,17 @@ Replay replayState (int index)
     return replay;
 }
 
+/** The channel of a replayed state rendered silent, a silence the model names as kind, not as a
+    fault. */
+void expectSilenceNamed (const Replay& replay, int channel, const std::string& kind)
+{
+    const auto verdict = Fuzzer::classify (replay.before, replay.after, replay.outcome, channel);
+
+    EXPECT_LE (replay.outcome.powerDecibels[channel], Fuzzer::silentDecibels) << channel;
+    EXPECT_EQ (verdict.kind, kind) << channel;
+    EXPECT_FALSE (verdict.fault) << channel;
+}
+
 TEST (StateSoundFuzz, RandomAndDamagedStatesGiveFiniteSoundAndSilenceOnlyWhereTheStateAsksForIt)
 {
     QRVTemporaryDataHome dataHome;
@@ -436,13 +447,33 @@ TEST (StateSoundFuzz, ALevelCarriedByANeedleResonanceIsNamedAndNotCountedAsAFaul
     QRVTemporaryDataHome dataHome;
 
     const auto replay = replayState (609953);
-    const auto verdict = Fuzzer::classify (replay.before, replay.after, replay.outcome, 0);
 
     EXPECT_GT (replay.after.powerDecibels[0], Fuzzer::soundDecibels);
     EXPECT_GT (replay.after.needleFillSeconds[0], Fuzzer::renderSeconds);
-    EXPECT_LE (replay.outcome.powerDecibels[0], Fuzzer::silentDecibels);
-    EXPECT_EQ (verdict.kind, "a level carried by one resonance narrower than the model's grid, slower to fill than a render");
-    EXPECT_FALSE (verdict.fault);
+    expectSilenceNamed (replay, 0, "a level carried by one resonance narrower than the model's grid, slower to fill than a render");
+}
+
+//==============================================================================
+// Met by the long run (state 971677 of seed 33), a fault of the model, not of the sound: the
+// difference of one stereo peak soloed (-11.7 dB, Q 3.2, at 22 kHz), whose Spread of 0.83 puts
+// its right frequency at the filter's top clamp, 0.995 of half the bank's 96 kHz. There the
+// plain recipe has its poles and zeros close to the unit circle; the filters keep them within
+// the radius that lets every mode near half the rate die within 100 samples, which leaves the
+// audible band's magnitude within 0.001 dB but also takes away the plain recipe's small shift
+// of phase there, all that its difference was (-42 dB after the input gain). The model left the
+// bound out and expected that difference; it now bounds the roots as the filters do.
+TEST (StateSoundFuzz, TheSoloOfAPeakAtTheTopClampIsAsSilentAsItsBoundedRootsMakeIt)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const auto replay = replayState (971677);
+
+    EXPECT_LT (replay.after.powerDecibels[1], Fuzzer::silentDecibels);
+    expectSilenceNamed (replay, 1, "solo of a path that changes (almost) nothing here");
+
+    // The left frequency lies within the band, where the peak cuts: that channel sounds.
+    EXPECT_GT (replay.outcome.powerDecibels[0], 0.0);
+    EXPECT_EQ (Fuzzer::classify (replay.before, replay.after, replay.outcome, 0).kind, "");
 }
 
 //==============================================================================

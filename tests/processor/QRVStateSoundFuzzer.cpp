@@ -95,7 +95,8 @@ namespace
     }
 
     //==============================================================================
-    // The expectation: exact biquads from the spec's recipes (bilinear, std::tan).
+    // The expectation: exact biquads from the recipes (bilinear, std::tan), with the bound the
+    // filters keep on their roots near half the rate.
 
     struct Coefficients
     {
@@ -107,6 +108,72 @@ namespace
             return (b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2);
         }
     };
+
+    /** z^2 + c1 z + c2 with its roots kept as the filters keep them near half the rate: a root at
+        an angle above 0.75 pi within the radius 1 - 0.01 t, t rising from 0 there to 1 at pi
+        linearly in the angle's cosine (a real root below -0.99 raised to it), so that a mode
+        there dies within 100 samples. With the quadratic's value at z = 1 before and after. */
+    struct BoundedQuadratic
+    {
+        double c1 = 0.0, c2 = 0.0, atOneBefore = 1.0, atOneAfter = 1.0;
+        bool moved = false;
+    };
+
+    BoundedQuadratic _bounded (double c1, double c2)
+    {
+        const double margin = 0.01, regionCosine = std::cos (0.75 * juce::MathConstants<double>::pi);
+        const double half = -0.5 * c1, discriminant = half * half - c2;
+        BoundedQuadratic q { c1, c2, 1.0 + c1 + c2, 1.0 + c1 + c2, false };
+
+        if (discriminant < 0.0)
+        {
+            const double r = std::sqrt (c2);
+            const double t = std::clamp ((regionCosine - half / r) / (1.0 + regionCosine), 0.0, 1.0);
+            const double highest = 1.0 - margin * t;
+            q.moved = r > highest;
+            if (q.moved)
+            {
+                q.c1 = c1 * highest / r;
+                q.c2 = highest * highest;
+            }
+        }
+        else
+        {
+            const double root = std::sqrt (discriminant), floor = margin - 1.0;
+            q.moved = half - root < floor;
+            if (q.moved)
+            {
+                const double lower = floor, upper = std::max (half + root, floor);
+                q.c1 = -(lower + upper);
+                q.c2 = lower * upper;
+            }
+        }
+
+        q.atOneAfter = 1.0 + q.c1 + q.c2;
+        return q;
+    }
+
+    /** The set of a second-order type with its roots bounded as the filters bound them: the poles
+        of every type, the zeros too for peaks and shelves, an all-pass's zeros following its
+        poles; the numerator scaled so that the gain at 0 Hz stays what it was. */
+    Coefficients _withRootsBounded (const Coefficients& c, int type)
+    {
+        const auto poles = _bounded (c.a1, c.a2);
+        if (type == 8)
+            return { poles.c2, poles.c1, 1.0, poles.c1, poles.c2 };
+
+        const bool peakOrShelf = type >= 4 && type <= 6;
+        const auto zeros = peakOrShelf ? _bounded (c.b1 / c.b0, c.b2 / c.b0) : BoundedQuadratic {};
+        if (! poles.moved && ! zeros.moved)
+            return c;
+
+        double scale = poles.moved ? poles.atOneAfter / poles.atOneBefore : 1.0;
+        if (! zeros.moved)
+            return { c.b0 * scale, c.b1 * scale, c.b2 * scale, poles.c1, poles.c2 };
+
+        scale *= zeros.atOneBefore / zeros.atOneAfter;
+        return { c.b0 * scale, c.b0 * scale * zeros.c1, c.b0 * scale * zeros.c2, poles.c1, poles.c2 };
+    }
 
     Coefficients _design (int type, double rate, double frequency, double q, double gain)
     {
@@ -154,7 +221,7 @@ namespace
             default: break;
         }
 
-        return c;
+        return type <= 8 ? _withRootsBounded (c, type) : c;
     }
 
     /** One path placed by the macro values: what its filter is given. */
