@@ -229,4 +229,9 @@ tiravo_patch_juce_module_file(juce_core native/juce_linux_Files.cpp
 tiravo_patch_juce_module_file(juce_data_structures app_properties/juce_PropertiesFile.cpp
     "${CMAKE_CURRENT_LIST_DIR}/patches/juce_PropertiesFile_bounded_read.patch")
 
+# JUCE's edge tables (the patch file says what and why): a clipped row is copied to the spare row
+# with memmove, since on a full bottom row the two ranges overlap by one value.
+tiravo_patch_juce_module_file(juce_graphics geometry/juce_EdgeTable.cpp
+    "${CMAKE_CURRENT_LIST_DIR}/patches/juce_EdgeTable_overlapping_row_copy.patch")
+
 tiravo_use_patched_juce_units()
