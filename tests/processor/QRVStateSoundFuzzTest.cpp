@@ -477,6 +477,23 @@ TEST (StateSoundFuzz, TheSoloOfAPeakAtTheTopClampIsAsSilentAsItsBoundedRootsMake
 }
 
 //==============================================================================
+// Met by the long run (state 1088907 of seed 33), a fault of the model: at a host rate of 22.05
+// kHz the node doubles its rate twice, to 88.2 kHz, where the model doubled it once. The state
+// solos the difference of a left notch at 22 kHz (a Q of 1e6 from its height): at 88.2 kHz that
+// lies at a quarter of the rate, far from the bound on roots near half the rate, and changes
+// nothing the host hears (-120 dB rendered); at the 44.1 kHz the model took, it lay at the top
+// clamp, where the bound widens it across the band (-35 dB expected).
+TEST (StateSoundFuzz, ANotchSoloedAtAHostRateOf22kHzRunsAtTheBanks88kHzAndChangesNothingHeard)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const auto replay = replayState (1088907);
+
+    EXPECT_LT (replay.after.powerDecibels[0], Fuzzer::silentDecibels);
+    expectSilenceNamed (replay, 0, "solo of a path that changes (almost) nothing here");
+}
+
+//==============================================================================
 // Found by the long run (state 9587 of seed 33). A side-routed high shelf boosting by the
 // filter's largest gain, then a stereo low shelf with a Q of 1000 (times the adaptive factor:
 // -72 dB gives 12) at 22 kHz, the bank at 88.2 kHz (the processor oversampling twice at 44.1

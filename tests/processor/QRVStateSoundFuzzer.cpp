@@ -345,10 +345,13 @@ namespace
         return power > 0.0 ? 10.0 * std::log10 (power) : -400.0;
     }
 
+    /** The node doubles its rate until it reaches 88.2 kHz: 22.05 kHz runs its bank at 88.2. */
     double _bankRate (const Fuzzer::State& state, double hostRate)
     {
-        const double graphRate = hostRate * (1 << std::clamp (state.oversampling, 0, 2));
-        return graphRate < 88200.0 ? graphRate * 2.0 : graphRate;
+        double rate = hostRate * (1 << std::clamp (state.oversampling, 0, 2));
+        while (rate < 88200.0)
+            rate *= 2.0;
+        return rate;
     }
 }
 }
