@@ -96,7 +96,8 @@ namespace
 
     //==============================================================================
     // The expectation: exact biquads from the recipes (bilinear, std::tan), with the bound the
-    // filters keep on their roots near half the rate.
+    // filters keep on their roots near half the rate, written apart from the filters' own
+    // (QRVIIRRecipeHelpers) so that the model checks them rather than repeats them.
 
     struct Coefficients
     {
