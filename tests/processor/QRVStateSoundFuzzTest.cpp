@@ -494,6 +494,26 @@ TEST (StateSoundFuzz, ANotchSoloedAtAHostRateOf22kHzRunsAtTheBanks88kHzAndChange
 }
 
 //==============================================================================
+// Met by the long run (state 1198615 of seed 33), a fault of the model: automated Scale lifts the
+// height that gives a unity band pass on the right channel its Q, to 7670 at 107.6 Hz (a
+// half-power width of 0.014 Hz). The model's grid caught the needle at one point (-59 dB
+// expected), but bounded its fill time by the grid's step there (0.96 Hz: 0.33 s, within a
+// render). Its true width fills it in Q / (pi f) = 22.7 s, so the render, rightly, gives -104 dB.
+// The model now measures the needle's width about that point.
+TEST (StateSoundFuzz, ANeedleOfAutomatedQIsTimedByItsOwnWidthNotTheGridStep)
+{
+    QRVTemporaryDataHome dataHome;
+
+    const auto replay = replayState (1198615);
+
+    EXPECT_NEAR (replay.after.needleFillSeconds[1], 7669.8 / (juce::MathConstants<double>::pi * 107.62), 0.5);
+    expectSilenceNamed (replay, 1, "a level carried by one resonance narrower than the model's grid, slower to fill than a render");
+
+    // The left channel takes the stereo all pass alone.
+    EXPECT_EQ (Fuzzer::classify (replay.before, replay.after, replay.outcome, 0).kind, "");
+}
+
+//==============================================================================
 // Found by the long run (state 9587 of seed 33). A side-routed high shelf boosting by the
 // filter's largest gain, then a stereo low shelf with a Q of 1000 (times the adaptive factor:
 // -72 dB gives 12) at 22 kHz, the bank at 88.2 kHz (the processor oversampling twice at 44.1

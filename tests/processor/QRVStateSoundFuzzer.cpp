@@ -346,6 +346,44 @@ namespace
         return power > 0.0 ? 10.0 * std::log10 (power) : -400.0;
     }
 
+    /** The half-power width, in Hz, of the one peak of value between low and high (a needle the
+        model's grid cannot resolve): its top by golden section, then the half-power point on
+        either side by bisection; a side where the peak is still above half its power at the
+        interval's end counts to that end. */
+    double _peakWidth (const std::function<double (double)>& value, double low, double high)
+    {
+        constexpr double golden = 0.6180339887498949;
+        double a = low, b = high;
+        for (int i = 0; i < 300 && b - a > 1.0e-13 * b; ++i)
+        {
+            const double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
+            if (value (x1) < value (x2))
+                a = x1;
+            else
+                b = x2;
+        }
+
+        const double peak = 0.5 * (a + b), half = 0.5 * value (peak);
+        auto halfPowerPoint = [&] (double outside)
+        {
+            if (value (outside) >= half)
+                return outside;
+
+            double inside = peak;
+            for (int i = 0; i < 300 && std::abs (outside - inside) > 1.0e-14 * peak; ++i)
+            {
+                const double middle = 0.5 * (inside + outside);
+                if (value (middle) >= half)
+                    inside = middle;
+                else
+                    outside = middle;
+            }
+            return 0.5 * (inside + outside);
+        };
+
+        return halfPowerPoint (high) - halfPowerPoint (low);
+    }
+
     /** The node doubles its rate until it reaches 88.2 kHz: 22.05 kHz runs its bank at 88.2. */
     double _bankRate (const Fuzzer::State& state, double hostRate)
     {
@@ -578,17 +616,9 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
     const int solo = state.solo && state.selectedPath >= 0 && state.selectedPath < numPaths ? state.selectedPath : -1;
     const double spread = std::clamp (v[6], -1.0, 1.0);
 
-    // Integrated over a log grid from 1 Hz to 0.45 of the host rate (trapezoids in linear
-    // frequency), the bottom Hz counted at the grid's first value.
-    constexpr int gridSize = 1200;
-    const double top = 0.45 * hostRate;
-    double power[2] {}, bankPower[2] {}, largestStep[2] {}, largestStepWidth[2] {}, width = 0.0;
-    double previous[2] {}, previousBank[2] {}, previousFrequency = 0.0;
-    double peakGain = 0.0;
-
-    for (int k = 0; k <= gridSize; ++k)
+    // The bank at one frequency; peakGain, where given, takes the largest gain along its chain.
+    auto bankAt = [&] (double frequency, double* peakGain)
     {
-        const double frequency = std::exp (std::log (top) * k / gridSize);
         Matrix bank;
 
         if (state.bypassed)
@@ -608,32 +638,60 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
                     for (int j = 0; j < 2; ++j)
                         bank.m[i][j] += m.m[i][j] / (double) numPaths;
             }
-            peakGain = std::max (peakGain, bank.largest());
+            if (peakGain != nullptr)
+                *peakGain = std::max (*peakGain, bank.largest());
         }
         else
         {
             for (const auto& p : placements)
             {
                 bank = _pathMatrix (p, spread, bankRate, frequency, false) * bank;
-                peakGain = std::max (peakGain, bank.largest());
+                if (peakGain != nullptr)
+                    *peakGain = std::max (*peakGain, bank.largest());
             }
         }
 
-        Matrix total = Matrix::zero();
+        return bank;
+    };
+
+    // The whole node (dry beside wet) around a bank.
+    auto totalOf = [&] (const Matrix& bank)
+    {
         if (state.bypassed)
-        {
-            total = Matrix();
-        }
-        else
-        {
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j)
-                    total.m[i][j] = wetGain * bank.m[i][j] + (i == j ? dryGain : 0.0);
-        }
+            return Matrix();
+
+        Matrix total = Matrix::zero();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                total.m[i][j] = wetGain * bank.m[i][j] + (i == j ? dryGain : 0.0);
+        return total;
+    };
+
+    // Integrated over a log grid from 1 Hz to 0.45 of the host rate (trapezoids in linear
+    // frequency), the bottom Hz counted at the grid's first value.
+    constexpr int gridSize = 1200;
+    const double top = 0.45 * hostRate;
+    auto gridFrequency = [top] (int k) { return std::exp (std::log (top) * (k < 0 ? 0 : k > gridSize ? gridSize : k) / gridSize); };
+    double power[2] {}, bankPower[2] {}, largestStep[2] {}, loudest[2] {}, width = 0.0;
+    int loudestPoint[2] {};
+    double previous[2] {}, previousBank[2] {}, previousFrequency = 0.0;
+    double peakGain = 0.0;
+
+    for (int k = 0; k <= gridSize; ++k)
+    {
+        const double frequency = gridFrequency (k);
+        const Matrix bank = bankAt (frequency, &peakGain);
+        const Matrix total = totalOf (bank);
 
         for (int c = 0; c < 2; ++c)
         {
             const double value = total.rowPower (c), bankValue = bank.rowPower (c);
+            if (value > loudest[c])
+            {
+                loudest[c] = value;
+                loudestPoint[c] = k;
+            }
+
             if (k == 0)
             {
                 power[c] += value * frequency;
@@ -642,12 +700,7 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
             else
             {
                 const double step = 0.5 * (value + previous[c]) * (frequency - previousFrequency);
-                if (step > largestStep[c])
-                {
-                    largestStep[c] = step;
-                    largestStepWidth[c] = frequency - previousFrequency;
-                }
-
+                largestStep[c] = std::max (largestStep[c], step);
                 power[c] += step;
                 bankPower[c] += 0.5 * (bankValue + previousBank[c]) * (frequency - previousFrequency);
             }
@@ -666,9 +719,14 @@ QRVStateSoundFuzzer::Expectation QRVStateSoundFuzzer::expect (const State& state
     {
         const double relative = power[c] / width;
         expectation.powerDecibels[c] = _decibels (relative);
-        // A peak shares its power between the two steps beside its grid point.
+        // A peak shares its power between the two steps beside its grid point. Noise fills it as
+        // a resonance's amplitude settles, within 1 / (pi times its half-power width).
         if (2.0 * largestStep[c] > 0.9 * power[c])
-            expectation.needleFillSeconds[c] = 1.0 / (juce::MathConstants<double>::pi * largestStepWidth[c]);
+        {
+            const auto valueAt = [&] (double frequency) { return totalOf (bankAt (frequency, nullptr)).rowPower (c); };
+            const double needleWidth = _peakWidth (valueAt, gridFrequency (loudestPoint[c] - 1), gridFrequency (loudestPoint[c] + 1));
+            expectation.needleFillSeconds[c] = 1.0 / (juce::MathConstants<double>::pi * std::max (needleWidth, 1.0e-300));
+        }
 
         if (expectation.powerDecibels[c] > silentDecibels)
             continue;

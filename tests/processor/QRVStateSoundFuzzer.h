@@ -70,10 +70,10 @@ public:
         /** The stacked boosts pass the float range somewhere in the chain. */
         bool overflows = false;
         /** Where most of a channel's expected power lies in one step of the model's grid (a
-            resonance narrower than the grid), how long noise takes at least to fill it: 1 / (pi
-            times the step's width in Hz); 0 where no step holds most of it. A needle that takes
-            longer than a render (a Q of 1e6 at 10 Hz takes hours) says little of what a render
-            gives. */
+            resonance narrower than the grid), how long noise takes to fill it: 1 / (pi times
+            its half-power width in Hz, measured about the grid's loudest point); 0 where no step
+            holds most of it. A needle that takes longer than a render (a Q of 1e6 at 10 Hz takes
+            hours) says little of what a render gives. */
         double needleFillSeconds[2] {};
     };
 
