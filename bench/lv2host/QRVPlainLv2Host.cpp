@@ -1,9 +1,11 @@
 // A plain LV2 host, as small as a user's host is at the plug-in's side: lilv finds the plug-in in its
 // bundle, and the host creates, activates, runs one block of 256 samples, deactivates and frees an
-// instance, twice. It links lilv and nothing else of ours, so the first instance pays for loading
-// the plug-in's library and everything it needs. Prints "first=<ms>" and "second=<ms>" (each from
-// lilv_plugin_instantiate to the end of lilv_instance_free), and "load=<ms>" for lilv's reading of
-// the bundle, which a host does when it scans, before any instance.
+// instance, twelve times one after another, as a host does when it scans or loads a session. It
+// links lilv and nothing else of ours, so the first instance pays for loading the plug-in's library
+// and everything it needs. Prints "first=<ms>", "second=<ms>" and a "later=<ms>" line for each of
+// the ten after them (each from lilv_plugin_instantiate to the end of lilv_instance_free), and
+// "load=<ms>" for lilv's reading of the bundle, which a host does when it scans, before any
+// instance.
 //
 //   tiravo_plain_lv2_host <bundle folder> <plug-in URI>
 
@@ -156,8 +158,10 @@ int main (int argc, char** argv)
     const LV2_Feature* const features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
 
     PortBuffers buffers;
-    for (const char* name : { "first", "second" })
+    constexpr int numInstances = 12;
+    for (int made = 0; made < numInstances; ++made)
     {
+        const char* name = made == 0 ? "first" : made == 1 ? "second" : "later";
         start = std::chrono::steady_clock::now();
         LilvInstance* instance = lilv_plugin_instantiate (plugin, sampleRate, features);
         if (instance == nullptr)

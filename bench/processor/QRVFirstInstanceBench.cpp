@@ -181,14 +181,16 @@ BENCHMARK (BM_QRVFirstInstanceByPhase)->ArgName ("fresh")->Arg (1)->Arg (0)->Ite
 namespace
 {
     // The first instance as a user's host meets it: the plain LV2 host (its own program, linked with
-    // lilv alone) loads the bundle and creates, activates, runs, deactivates and frees two instances
-    // in a fresh process per iteration; the first pays for loading the plug-in's library with the
-    // libraries it needs, and on a display for the X libraries and connection of JUCE's runtime.
-    // The requests it starts load libcurl and the libraries behind it on a pool thread, which its
-    // teardown does not wait for: pinned to one core, that loading shares the core with the
-    // second instance (up to a few ms of it, by how busy the machine is); unpinned, it runs beside
-    // it. "peer:0" is the built plug-in, "peer:1" LSP Parametric Equalizer x16 Stereo. Counters in
-    // ms: "first" and "second" (medians), "first_min" and "first_max". This process holds a
+    // lilv alone) loads the bundle and creates, activates, runs, deactivates and frees twelve
+    // instances one after another in a fresh process per iteration; the first pays for loading the
+    // plug-in's library with the libraries it needs, and on a display for the X libraries and
+    // connection of JUCE's runtime. The requests it starts load libcurl and the libraries behind it
+    // on a pool thread (some 20 ms of one core), which its teardown does not wait for: pinned to one
+    // core, that loading shares the core with the second instance when they overlap (up to a few ms
+    // of it, by how busy the machine is); unpinned, it runs beside it. The ten instances after the
+    // second meet only what every instance starts. "peer:0" is the built plug-in, "peer:1" LSP
+    // Parametric Equalizer x16 Stereo. Counters in ms: "first", "second" and "later" (medians; later
+    // over the ten of every run), "first_min" and "first_max". This process holds a
     // connection to the display meanwhile, as a desktop session does: an X server left without
     // clients resets itself, and the next process to connect would wait for that (some 40 ms on
     // Xvfb).
@@ -231,6 +233,7 @@ namespace
         state.counters["first_min"] = times["first"].front();
         state.counters["first_max"] = times["first"].back();
         state.counters["second"] = times["second"][times["second"].size() / 2];
+        state.counters["later"] = times["later"].empty() ? 0.0 : times["later"][times["later"].size() / 2];
     }
 } // namespace
 
